@@ -1,0 +1,172 @@
+#include "cConn.h"
+
+#include "modUtility.h"
+#include "qorDatabase.h"
+#include "qorSettings.h"
+#include "qorUI.h"
+
+#include <QSqlError>
+
+cConn gConn("gConn");
+cConn gSessionConn("gSessionConn");
+cConn gTransConn("gTransConn");
+
+namespace {
+
+int connectedCount()
+{
+    return int(gConn.Connected()) + int(gSessionConn.Connected()) + int(gTransConn.Connected());
+}
+
+} // namespace
+
+cConn::cConn(const char* name) : m_name(QString::fromLatin1(name)) {}
+
+bool cConn::StartConn()
+{
+    if (!qorDatabase::IsOpen()) {
+        QString file;
+        QString error;
+        const bool ok = qorDatabase::PrepareDatabase(qorModule::gDBPath, &file, &error) &&
+                        qorDatabase::OpenShared(file, &error);
+        if (!ok) {
+            m_connected = false;
+            m_lastError = ErrInfo{-2147467259, error};
+            m_lastFailed = true;
+            qorUI::MsgBox(QStringLiteral("Cannot establish connection with database!"), QString(),
+                          qorUI::Icon::Critical);
+            qorUI::EndProgram(1);
+            return false;
+        }
+    }
+    m_connected = true;
+    m_quiet = false;
+    return true;
+}
+
+void cConn::EndConn()
+{
+    if (m_connected) {
+        m_connected = false;
+        // The SQLite connection closes with the last instance that used it.
+        if (connectedCount() == 0)
+            qorDatabase::CloseShared();
+    }
+    m_connected = false;
+}
+
+bool cConn::run(QSqlQuery& q, const QString& sql, const QVariantList& binds)
+{
+    m_lastFailed = false;
+    m_lastError = ErrInfo{};
+    if (!qorDatabase::IsOpen()) {
+        m_lastFailed = true;
+        m_lastError = ErrInfo{-2147467259, QStringLiteral("The database connection is not open.")};
+        return false;
+    }
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& v : binds)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        m_lastFailed = true;
+        m_lastError = ErrInfo{qorErrors::DbErrorNumber(q.lastError()), q.lastError().text()};
+    }
+    return ok;
+}
+
+bool cConn::GetDataset(QSqlQuery& rs, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(qorDatabase::Shared());
+    q.setForwardOnly(true);
+    if (!run(q, sql, binds)) {
+        modUtility::DebugMessage(sql);
+        qorUI::MsgBox(QStringLiteral("GetDataset: ") + m_lastError.description, QString(), qorUI::Icon::Critical);
+        return false;
+    }
+    rs = std::move(q);
+    return true;
+}
+
+int cConn::Execute(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q(qorDatabase::Shared());
+    m_rowsAffected = 0;
+    m_lastInsertId = QVariant();
+    if (!run(q, sql, binds)) {
+        modUtility::DebugMessage(sql);
+        if (!m_quiet)
+            qorUI::MsgBox(QStringLiteral("Execute: ") + m_lastError.description, QString(), qorUI::Icon::Critical);
+        return 0;
+    }
+    m_rowsAffected = q.numRowsAffected();
+    m_lastInsertId = q.lastInsertId();
+    return 1;
+}
+
+bool cConn::GetValue(const QString& sql, QVariant& value, const QVariantList& binds)
+{
+    QSqlQuery rs;
+    if (!GetDataset(rs, sql, binds))
+        return false;
+    value = rs.next() ? rs.value(0) : QVariant();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+int g_txDepth = 0;
+int g_txCounter = 0;
+
+bool execOnShared(const QString& sql)
+{
+    QSqlQuery q(qorDatabase::Shared());
+    return q.exec(sql);
+}
+} // namespace
+
+cTransaction::cTransaction()
+{
+    if (!qorDatabase::IsOpen())
+        return;
+    m_name = QStringLiteral("talven_tx_%1").arg(++g_txCounter);
+    if (execOnShared(QStringLiteral("SAVEPOINT ") + m_name)) {
+        m_active = true;
+        ++g_txDepth;
+    }
+}
+
+cTransaction::~cTransaction()
+{
+    if (m_active)
+        Rollback();
+}
+
+bool cTransaction::Commit()
+{
+    if (!m_active)
+        return false;
+    if (!execOnShared(QStringLiteral("RELEASE SAVEPOINT ") + m_name))
+        return false;
+    m_active = false;
+    --g_txDepth;
+    return true;
+}
+
+void cTransaction::Rollback()
+{
+    if (!m_active)
+        return;
+    execOnShared(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    execOnShared(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_active = false;
+    --g_txDepth;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The run's error log: an XML file "errLog.xml" holding one <error> element per
+// error a procedure caught. It is emptied at every start and written to disk
+// after every entry, so a crash keeps what was logged before it.
+
+#include <QString>
+
+class QSqlError;
+
+// What a procedure's error trap hands to the log: an error number (negative for
+// database errors) and its description.
+struct ErrInfo {
+    qint64 number = 0;
+    QString description;
+};
+
+namespace qorErrors {
+
+// Opens the log at start and empties it. `folder` overrides where the file
+// lives (tests); by default it is the program's folder when that is writable,
+// else the per-user data folder. A missing, unreadable or malformed file is
+// created anew. Never throws.
+void OpenErrLog(const QString& folder = QString());
+
+// Appends one entry (date, number, description, source) and saves the file.
+// Safe to call before OpenErrLog (the log is then opened first). Never throws.
+void LogError(const ErrInfo& err, const QString& source);
+void LogError(qint64 number, const QString& description, const QString& source);
+void LogError(const QSqlError& err, const QString& source);
+
+// With True removes every entry; saves in both cases.
+void ClearErrLog(bool clear);
+
+// Saves and releases the log (the last step of the program's end).
+void CloseErrLog();
+
+// The file the log is written to (empty before OpenErrLog).
+QString ErrLogPath();
+
+// Error number given to a database failure: the driver's native code, negated.
+qint64 DbErrorNumber(const QSqlError& err);
+
+} // namespace qorErrors

@@ -1,0 +1,105 @@
+#include "qorUI.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+
+namespace qorUI {
+
+namespace {
+
+class FallbackInteraction final : public UserInteraction {
+public:
+    void MsgBox(const QString& text, const QString& title, Icon) override
+    {
+        qWarning().noquote() << "[message]" << (title.isEmpty() ? AppTitle() : title) << ":" << text;
+    }
+    bool AskYesNo(const QString& text, const QString&, bool defaultYes) override
+    {
+        qWarning().noquote() << "[question]" << text << "->" << (defaultYes ? "Yes" : "No");
+        return defaultYes;
+    }
+    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    int ShowForm(const QString&, const QString&, bool, const QVariantMap&) override { return -1; }
+    void EndProgram(int exitCode) override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::exit(exitCode);
+    }
+};
+
+FallbackInteraction g_fallback;
+MainWindowPort g_nullMain;
+UserInteraction* g_ui = nullptr;
+MainWindowPort* g_main = nullptr;
+bool g_endRequested = false;
+int g_exitCode = 0;
+
+} // namespace
+
+QString AppTitle()
+{
+    return QStringLiteral("Price Wright");
+}
+
+UserInteraction& UI()
+{
+    return g_ui ? *g_ui : g_fallback;
+}
+
+void SetUserInteraction(UserInteraction* ui)
+{
+    g_ui = ui;
+}
+
+MainWindowPort& MainWindow()
+{
+    return g_main ? *g_main : g_nullMain;
+}
+
+void SetMainWindow(MainWindowPort* mainWindow)
+{
+    g_main = mainWindow;
+}
+
+void MsgBox(const QString& text, const QString& title, Icon icon)
+{
+    UI().MsgBox(text, title, icon);
+}
+
+bool AskYesNo(const QString& text, const QString& title, bool defaultYes)
+{
+    return UI().AskYesNo(text, title, defaultYes);
+}
+
+int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
+{
+    return UI().ShowForm(formName, mode, modal, properties);
+}
+
+void EndProgram(int exitCode)
+{
+    if (g_endRequested)
+        return; // the end runs once
+    g_endRequested = true;
+    g_exitCode = exitCode;
+    UI().EndProgram(exitCode);
+}
+
+bool EndRequested()
+{
+    return g_endRequested;
+}
+
+int RequestedExitCode()
+{
+    return g_exitCode;
+}
+
+void ResetEndRequest()
+{
+    g_endRequested = false;
+    g_exitCode = 0;
+}
+
+} // namespace qorUI

@@ -1,0 +1,68 @@
+#include "QtUserInteraction.h"
+
+#include "TalvenForm.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTimer>
+
+namespace {
+
+QMessageBox::Icon toQt(qorUI::Icon icon)
+{
+    switch (icon) {
+    case qorUI::Icon::Information: return QMessageBox::Information;
+    case qorUI::Icon::Warning: return QMessageBox::Warning;
+    case qorUI::Icon::Critical: return QMessageBox::Critical;
+    case qorUI::Icon::Question: return QMessageBox::Question;
+    case qorUI::Icon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString titleOr(const QString& title)
+{
+    return title.isEmpty() ? qorUI::AppTitle() : title;
+}
+
+} // namespace
+
+void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
+{
+    QMessageBox box(toQt(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+bool QtUserInteraction::AskYesNo(const QString& text, const QString& title, bool defaultYes)
+{
+    QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow());
+    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtUserInteraction::GetOpenFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), title, dir, filter);
+}
+
+QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter);
+}
+
+int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal,
+                                const QVariantMap& properties)
+{
+    return qorForms::Show(formName, mode, modal, properties);
+}
+
+void QtUserInteraction::EndProgram(int exitCode)
+{
+    // Queued, so that it also ends a program whose event loop has not
+    // started yet; the windows go at once, so nothing more can be clicked.
+    QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->hide();
+}

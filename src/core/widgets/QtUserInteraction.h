@@ -1,0 +1,15 @@
+#pragma once
+// The Qt side of the user-interaction seam: real message boxes, file dialogs
+// and forms.
+
+#include "qorUI.h"
+
+class QtUserInteraction final : public qorUI::UserInteraction {
+public:
+    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
+    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override;
+    QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override;
+    QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
+    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;
+    void EndProgram(int exitCode) override;
+};

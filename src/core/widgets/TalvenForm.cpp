@@ -1,0 +1,167 @@
+#include "TalvenForm.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHash>
+#include <QScreen>
+#include <QShowEvent>
+
+TalvenForm::TalvenForm(QWidget* parent) : QDialog(parent) {}
+
+void TalvenForm::CenterForm()
+{
+    const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
+                                      : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid())
+        move(area.center() - rect().center());
+}
+
+void TalvenForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Spontaneous show events come from the window system (a window restored
+    // from the task bar), not from the program showing the form.
+    if (!event->spontaneous()) {
+        qorForms::NoteShown(this);
+        Form_Activate();
+    }
+}
+
+namespace qorForms {
+
+namespace {
+
+struct Entry {
+    Factory factory;
+    QPointer<QWidget> instance;
+};
+
+struct Registry {
+    QStringList order;
+    QHash<QString, Entry> entries;
+};
+
+Registry& registry()
+{
+    static Registry r;
+    return r;
+}
+
+QPointer<QWidget> g_lastShown;
+
+// The window whose activate handler runs when a modal child closes: the modal
+// form in front, else the active window, else the form shown last.
+QWidget* currentOpener()
+{
+    if (QWidget* w = QApplication::activeModalWidget())
+        return w;
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    if (g_lastShown && g_lastShown->isVisible())
+        return g_lastShown;
+    return nullptr;
+}
+
+void reactivate(QWidget* previous)
+{
+    if (!previous)
+        return;
+    if (auto* form = dynamic_cast<ActivatableForm*>(previous); form && previous->isVisible())
+        form->Form_Activate();
+}
+
+} // namespace
+
+void Register(const QString& name, const Factory& factory)
+{
+    Registry& r = registry();
+    if (!r.entries.contains(name))
+        r.order << name;
+    r.entries[name].factory = factory;
+}
+
+bool IsRegistered(const QString& name)
+{
+    return registry().entries.contains(name);
+}
+
+QStringList Names()
+{
+    return registry().order;
+}
+
+QWidget* Form(const QString& name)
+{
+    Registry& r = registry();
+    auto it = r.entries.find(name);
+    if (it == r.entries.end())
+        return nullptr;
+    if (!it->instance && it->factory) {
+        QWidget* w = it->factory();
+        if (w && w->objectName().isEmpty())
+            w->setObjectName(name);
+        it->instance = w;
+    }
+    return it->instance;
+}
+
+QWidget* Existing(const QString& name)
+{
+    Registry& r = registry();
+    auto it = r.entries.find(name);
+    return it == r.entries.end() ? nullptr : it->instance.data();
+}
+
+void Unload(const QString& name)
+{
+    Registry& r = registry();
+    auto it = r.entries.find(name);
+    if (it == r.entries.end() || !it->instance)
+        return;
+    QWidget* w = it->instance;
+    it->instance = nullptr;
+    w->close();
+    delete w;
+}
+
+void NoteShown(QWidget* form)
+{
+    g_lastShown = form;
+}
+
+int ExecModal(QWidget* child)
+{
+    QPointer<QWidget> previous = currentOpener();
+    int result = 0;
+    if (auto* dlg = qobject_cast<QDialog*>(child)) {
+        result = dlg->exec();
+    } else {
+        child->setWindowModality(Qt::ApplicationModal);
+        child->show();
+        QEventLoop loop;
+        while (child->isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (previous && previous != child)
+        reactivate(previous);
+    return result;
+}
+
+int Show(const QString& name, const QString& mode, bool modal, const QVariantMap& properties)
+{
+    QWidget* w = Form(name);
+    if (!w)
+        return -1;
+    if (auto* form = dynamic_cast<ActivatableForm*>(w))
+        form->setMode(mode);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        w->setProperty(it.key().toUtf8().constData(), it.value());
+    if (modal)
+        return ExecModal(w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return 0;
+}
+
+} // namespace qorForms

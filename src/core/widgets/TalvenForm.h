@@ -1,0 +1,77 @@
+#pragma once
+// Base of TALVEN's forms and the registry of their single instances.
+//
+// A form has a mode (a text its caller sets just before showing it) and an
+// activate handler. The handler runs when the form is shown and again when a
+// modal child form it opened closes; a message box closing never runs it.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+class QShowEvent;
+
+// What every form offers, whatever widget class it derives from.
+class ActivatableForm {
+public:
+    virtual ~ActivatableForm() = default;
+    // The form's activate handler.
+    virtual void Form_Activate() {}
+    QString Mode() const { return m_mode; }
+    void setMode(const QString& mode) { m_mode = mode; }
+
+private:
+    QString m_mode;
+};
+
+class TalvenForm : public QDialog, public ActivatableForm {
+    Q_OBJECT
+    Q_PROPERTY(QString Mode READ Mode WRITE setMode)
+public:
+    explicit TalvenForm(QWidget* parent = nullptr);
+
+    // Centres the form on the screen (or on its parent window).
+    void CenterForm();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+namespace qorForms {
+
+using Factory = std::function<QWidget*()>;
+
+// Registers a form under its name; its instance is made on first use.
+void Register(const QString& name, const Factory& factory);
+bool IsRegistered(const QString& name);
+// Names in registration order.
+QStringList Names();
+
+// The single instance of a form, created on first use; nullptr for an unknown
+// name.
+QWidget* Form(const QString& name);
+// The instance when it exists, without creating it.
+QWidget* Existing(const QString& name);
+// Closes and destroys a form's instance (the next use makes a new one).
+void Unload(const QString& name);
+
+// Shows a form: sets its mode and properties, then shows it modally (waits
+// until it closes, then runs the activate handler of the window that was
+// active before) or modelessly. Returns the dialog result for a modal form
+// (1 accepted, 0 otherwise), 0 for a modeless one, -1 for an unknown name.
+int Show(const QString& name, const QString& mode, bool modal, const QVariantMap& properties);
+
+// Runs `child` modally over whatever window is active and re-activates that
+// window afterwards, as a form opened by name would.
+int ExecModal(QWidget* child);
+
+// Forms note here that they were shown, so that the opener of a modal child
+// is known even while the window system has not yet reported which window
+// is active.
+void NoteShown(QWidget* form);
+
+} // namespace qorForms

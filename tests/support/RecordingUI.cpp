@@ -1,0 +1,103 @@
+#include "RecordingUI.h"
+
+const QStringList& RecordingUI::mainWindowKinds()
+{
+    static const QStringList k = {
+        QStringLiteral("FillSessInfo"), QStringLiteral("AccChange"), QStringLiteral("MethodChange"),
+        QStringLiteral("SetEnabled"), QStringLiteral("StartGrid"), QStringLiteral("Return_to_traffic"),
+        QStringLiteral("Return_To_CostElements"), QStringLiteral("SetStatusBarLeftText"),
+        QStringLiteral("SetStatusBarBold"), QStringLiteral("SetAdministrator"), QStringLiteral("AppendTrace")};
+    return k;
+}
+
+void RecordingUI::record(const QString& kind, const QString& text, const QString& title)
+{
+    events.append(UIEvent{kind, text, title, {}});
+}
+
+QStringList RecordingUI::kinds() const
+{
+    QStringList out;
+    for (const UIEvent& e : events)
+        out << e.kind;
+    return out;
+}
+
+static QStringList textsOf(const QList<UIEvent>& events, const QString& kind)
+{
+    QStringList out;
+    for (const UIEvent& e : events)
+        if (e.kind == kind)
+            out << e.text;
+    return out;
+}
+
+QStringList RecordingUI::messages() const
+{
+    return textsOf(events, QStringLiteral("MsgBox"));
+}
+
+QStringList RecordingUI::questions() const
+{
+    return textsOf(events, QStringLiteral("AskYesNo"));
+}
+
+QStringList RecordingUI::forms() const
+{
+    return textsOf(events, QStringLiteral("ShowForm"));
+}
+
+QStringList RecordingUI::mainWindowCalls() const
+{
+    QStringList out;
+    for (const UIEvent& e : events)
+        if (mainWindowKinds().contains(e.kind))
+            out << e.kind;
+    return out;
+}
+
+int RecordingUI::count(const QString& kind) const
+{
+    int n = 0;
+    for (const UIEvent& e : events)
+        n += e.kind == kind ? 1 : 0;
+    return n;
+}
+
+void RecordingUI::MsgBox(const QString& text, const QString& title, qorUI::Icon)
+{
+    record(QStringLiteral("MsgBox"), text, title.isEmpty() ? qorUI::AppTitle() : title);
+    if (onMessage)
+        onMessage(text);
+}
+
+bool RecordingUI::AskYesNo(const QString& text, const QString& title, bool defaultYes)
+{
+    record(QStringLiteral("AskYesNo"), text, title.isEmpty() ? qorUI::AppTitle() : title);
+    return yesNoAnswers.isEmpty() ? defaultYes : yesNoAnswers.dequeue();
+}
+
+QString RecordingUI::GetOpenFileName(const QString& title, const QString&, const QString&)
+{
+    record(QStringLiteral("GetOpenFileName"), QString(), title);
+    return openFileNames.isEmpty() ? QString() : openFileNames.dequeue();
+}
+
+QString RecordingUI::GetSaveFileName(const QString& title, const QString&, const QString&)
+{
+    record(QStringLiteral("GetSaveFileName"), QString(), title);
+    return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
+}
+
+int RecordingUI::ShowForm(const QString& formName, const QString& mode, bool, const QVariantMap& properties)
+{
+    events.append(UIEvent{QStringLiteral("ShowForm"), formName, mode, properties});
+    if (auto it = formHandlers.constFind(formName); it != formHandlers.constEnd())
+        return (*it)(mode, properties);
+    return knownForms.contains(formName) ? 1 : -1;
+}
+
+void RecordingUI::EndProgram(int exitCode)
+{
+    record(QStringLiteral("EndProgram"), QString::number(exitCode));
+}

@@ -1,0 +1,87 @@
+#pragma once
+// The test side of the user-interaction seam: records every message, question,
+// dialog, form and main-window call in order, and answers from a script.
+
+#include "qorUI.h"
+
+#include <QHash>
+#include <QList>
+#include <QQueue>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+
+struct UIEvent {
+    QString kind;  // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
+                   // "ShowForm", "EndProgram", or a main-window operation
+    QString text;  // message or question text, form name, trace line, ...
+    QString title; // box title, form mode, ...
+    QVariantMap properties; // properties a form was shown with
+};
+
+class RecordingUI final : public qorUI::UserInteraction, public qorUI::MainWindowPort {
+public:
+    using FormHandler = std::function<int(const QString& mode, const QVariantMap& properties)>;
+
+    // --- What happened --------------------------------------------------
+    QList<UIEvent> events;
+    // The kinds of all events, in order.
+    QStringList kinds() const;
+    // The texts of the message boxes, in order.
+    QStringList messages() const;
+    // The texts of the Yes/No questions, in order.
+    QStringList questions() const;
+    // The forms shown, in order.
+    QStringList forms() const;
+    // The main-window operations called, in order.
+    QStringList mainWindowCalls() const;
+    int count(const QString& kind) const;
+    void clear() { events.clear(); }
+
+    // --- The script -------------------------------------------------------
+    // Answers to the next questions, in order; when none is left a question
+    // takes its default button.
+    QQueue<bool> yesNoAnswers;
+    QQueue<QString> openFileNames;
+    QQueue<QString> saveFileNames;
+    // What happens when a form is shown; forms without a handler count as
+    // absent from this build (-1) unless `knownForms` lists them (result 1).
+    QHash<QString, FormHandler> formHandlers;
+    QStringList knownForms;
+    // Called for every message box (after recording), e.g. to fail a test on
+    // an unexpected message.
+    std::function<void(const QString& text)> onMessage;
+
+    // --- UserInteraction ------------------------------------------------
+    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
+    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override;
+    QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override;
+    QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
+    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;
+    void EndProgram(int exitCode) override;
+
+    // --- MainWindowPort ---------------------------------------------------
+    void FillSessInfo() override { record(QStringLiteral("FillSessInfo")); }
+    void AccChange() override { record(QStringLiteral("AccChange")); }
+    void MethodChange() override { record(QStringLiteral("MethodChange")); }
+    void SetEnabled() override { record(QStringLiteral("SetEnabled")); }
+    void StartGrid() override { record(QStringLiteral("StartGrid")); }
+    void Return_to_traffic() override { record(QStringLiteral("Return_to_traffic")); }
+    void Return_To_CostElements() override { record(QStringLiteral("Return_To_CostElements")); }
+    void SetStatusBarLeftText(const QString& text) override { record(QStringLiteral("SetStatusBarLeftText"), text); }
+    void SetStatusBarBold(bool bold) override
+    {
+        record(QStringLiteral("SetStatusBarBold"), bold ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    void SetAdministrator(bool admin) override
+    {
+        record(QStringLiteral("SetAdministrator"), admin ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    void AppendTrace(const QString& text) override { record(QStringLiteral("AppendTrace"), text); }
+
+    static const QStringList& mainWindowKinds();
+
+private:
+    void record(const QString& kind, const QString& text = QString(), const QString& title = QString());
+};

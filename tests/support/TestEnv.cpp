@@ -1,0 +1,143 @@
+#include "TestEnv.h"
+
+#include "cConn.h"
+#include "qorDatabase.h"
+#include "qorErrors.h"
+#include "qorSettings.h"
+#include "qorUI.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QSettings>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStandardPaths>
+#include <QtTest>
+
+TestEnv::TestEnv(Option option)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/settings"));
+    qorUI::ResetEndRequest();
+    qorUI::SetUserInteraction(&ui);
+    qorUI::SetMainWindow(&ui);
+    qorErrors::OpenErrLog(m_dir.path());
+
+    qorModule::gDBPath = m_dir.path();
+    qorModule::gLangID = 1;
+    qorModule::gDebug = QStringLiteral("0");
+    qorModule::gDecimalSep = QStringLiteral(".");
+    qorModule::gThousandSep = QStringLiteral(",");
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kDBPath), m_dir.path());
+
+    if (option == WithDatabase) {
+        if (!gConn.StartConn())
+            qFatal("TestEnv: cannot create the test database: %s",
+                   qPrintable(gConn.LastError().description));
+    }
+}
+
+TestEnv::~TestEnv()
+{
+    gTransConn.EndConn();
+    gSessionConn.EndConn();
+    gConn.EndConn();
+    gConn.PropErr(false);
+    gSessionConn.PropErr(false);
+    gTransConn.PropErr(false);
+    qorDatabase::CloseShared();
+    qorErrors::CloseErrLog();
+    qorUI::SetUserInteraction(nullptr);
+    qorUI::SetMainWindow(nullptr);
+    qorUI::ResetEndRequest();
+}
+
+QString TestEnv::dbFile() const
+{
+    return QDir(m_dir.path()).filePath(QLatin1String(qorDatabase::kFileName));
+}
+
+QString TestEnv::errLogFile() const
+{
+    return QDir(m_dir.path()).filePath(QStringLiteral("errLog.xml"));
+}
+
+QList<QVariantList> TestEnv::rows(const QString& sql, const QVariantList& binds) const
+{
+    QList<QVariantList> out;
+    QSqlQuery q(qorDatabase::Shared());
+    q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    if (!q.exec()) {
+        qWarning("TestEnv::rows failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+        return out;
+    }
+    while (q.next()) {
+        QVariantList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i);
+        out << row;
+    }
+    return out;
+}
+
+QVariant TestEnv::scalar(const QString& sql, const QVariantList& binds) const
+{
+    const auto r = rows(sql, binds);
+    return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
+}
+
+int TestEnv::count(const QString& table, const QString& where) const
+{
+    QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    return scalar(sql).toInt();
+}
+
+bool TestEnv::exec(const QString& sql, const QVariantList& binds) const
+{
+    QSqlQuery q(qorDatabase::Shared());
+    bool ok = q.prepare(sql);
+    for (const QVariant& b : binds)
+        q.addBindValue(b);
+    ok = ok && q.exec();
+    if (!ok)
+        qWarning("TestEnv::exec failed: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
+    return ok;
+}
+
+bool TestEnv::script(const QString& sql) const
+{
+    for (const QString& stmt : qorDatabase::SplitSqlScript(sql))
+        if (!exec(stmt))
+            return false;
+    return true;
+}
+
+QStringList TestEnv::columns(const QString& table) const
+{
+    QStringList out;
+    for (const QVariantList& r : rows(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table}))
+        out << r.first().toString();
+    return out;
+}
+
+QList<QStringList> TestEnv::errLogEntries() const
+{
+    QList<QStringList> out;
+    QFile f(errLogFile());
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    QDomDocument doc;
+    if (!doc.setContent(&f))
+        return out;
+    for (QDomElement e = doc.documentElement().firstChildElement(QStringLiteral("error")); !e.isNull();
+         e = e.nextSiblingElement(QStringLiteral("error")))
+        out << QStringList{e.attribute(QStringLiteral("number")), e.attribute(QStringLiteral("desc")),
+                           e.attribute(QStringLiteral("source"))};
+    return out;
+}
