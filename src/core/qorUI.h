@@ -55,6 +55,15 @@ public:
     virtual void StartGrid() {}
     virtual void Return_to_traffic() {}
     virtual void Return_To_CostElements() {}
+    // The loaders that fill the main window's tabs from the current session.
+    virtual void PopulateTraffic(int /*method*/) {}
+    virtual void PopulateCosts() {}
+    virtual void PopulateUnitCosts() {}
+    virtual void PopulateTariffs() {}
+    virtual void PopulateSimulParams() {}
+    // Empties the session header (operator, exchange rate 1, year, currency,
+    // country) before a new session is filled in.
+    virtual void ClearSessionHeader() {}
     virtual void SetStatusBarLeftText(const QString& /*text*/) {}
     virtual void SetStatusBarBold(bool /*bold*/) {}
     virtual void SetAdministrator(bool /*admin*/) {}

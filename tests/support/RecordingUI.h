@@ -69,6 +69,12 @@ public:
     void StartGrid() override { record(QStringLiteral("StartGrid")); }
     void Return_to_traffic() override { record(QStringLiteral("Return_to_traffic")); }
     void Return_To_CostElements() override { record(QStringLiteral("Return_To_CostElements")); }
+    void PopulateTraffic(int method) override { record(QStringLiteral("PopulateTraffic"), QString::number(method)); }
+    void PopulateCosts() override { record(QStringLiteral("PopulateCosts")); }
+    void PopulateUnitCosts() override { record(QStringLiteral("PopulateUnitCosts")); }
+    void PopulateTariffs() override { record(QStringLiteral("PopulateTariffs")); }
+    void PopulateSimulParams() override { record(QStringLiteral("PopulateSimulParams")); }
+    void ClearSessionHeader() override { record(QStringLiteral("ClearSessionHeader")); }
     void SetStatusBarLeftText(const QString& text) override { record(QStringLiteral("SetStatusBarLeftText"), text); }
     void SetStatusBarBold(bool bold) override
     {
