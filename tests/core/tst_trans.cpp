@@ -663,10 +663,13 @@ void TestTrans::formMadeLaterIsTranslated()
         ++refreshed;
         QCOMPARE(w->objectName(), QStringLiteral("frmTest"));
     });
+    QVERIFY(!gTransConn.Connected());
     QWidget* form = qorForms::Form("frmTest");
     QCOMPARE(form->windowTitle(), QStringLiteral("Test form"));
     QCOMPARE(form->findChild<QPushButton*>("cmdCancel")->text(), QStringLiteral("Cancel"));
     QCOMPARE(refreshed, 1);
+    QVERIFY(!gTransConn.Connected());
+    QVERIFY(gConn.Connected());
     qorForms::Unload("frmTest");
 
     // Made later still, in another language and in debug mode: refreshed,

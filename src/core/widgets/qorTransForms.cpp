@@ -237,9 +237,17 @@ void translateControl(QObject* o)
 
 void translateOnCreation(const QString& name, QWidget* form)
 {
+    // As around a re-translation, the term store's connection is left as it
+    // was found.
+    const bool wasOpen = gTransConn.Connected();
     if (!qorModule::IsDebug())
         TranslateForm(form);
-    RefreshForm(name, form);
+    refillLists(name, form);
+    if (!wasOpen)
+        gTransConn.EndConn();
+    for (const Refresh& r : ordered())
+        if (r.form == name)
+            r.fn(form);
 }
 
 } // namespace
