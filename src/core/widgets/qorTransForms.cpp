@@ -28,7 +28,7 @@ const char* const kSavedPaletteProperty = "talvenPaletteBeforeMark";
 const char* const kHadPaletteProperty = "talvenHadOwnPalette";
 const char* const kSavedStyleProperty = "talvenStyleBeforeMark";
 
-// The operations the spec's order knows, as "form.operation"; the main
+// The operations called in a fixed order, as "form.operation"; the main
 // window's StartGrid comes through the port between the first two.
 const QStringList& fixedOrder()
 {
