@@ -74,6 +74,7 @@ private slots:
     void setIsGSMWritesOneOrZero();
     void setSessionOfAnUnknownIdMakesTheBaseCurrent();
     void setSessionLoadsTheCacheAndRefreshesInOrder();
+    void setSessionLoadsEachFieldBeforeTheWindowShowsIt();
     void clearAllDataEmptiesTheHeaderAndReloads();
 };
 
@@ -436,6 +437,36 @@ void TestSessionState::setSessionLoadsTheCacheAndRefreshesInOrder()
     for (const UIEvent& e : env.ui.events)
         if (e.kind == "SetStatusBarLeftText")
             QCOMPARE(e.text, QStringLiteral("alice - Full"));
+}
+
+namespace {
+// A main window that notes what the session store held when it was called.
+class WatchingWindow : public qorUI::MainWindowPort {
+public:
+    QStringList seen;
+    void MethodChange() override { seen << QStringLiteral("MethodChange %1").arg(gTrafficMethod); }
+    void AccChange() override { seen << QStringLiteral("AccChange %1").arg(gAccountancy); }
+    void SetStatusBarLeftText(const QString& text) override
+    {
+        seen << QStringLiteral("Status %1 %2 %3").arg(gRepartition).arg(gValidUC).arg(text);
+    }
+    void FillSessInfo() override { seen << QStringLiteral("FillSessInfo %1").arg(gSessionID); }
+    void PopulateTariffs() override { seen << QStringLiteral("PopulateTariffs %1").arg(gStatus); }
+};
+} // namespace
+
+void TestSessionState::setSessionLoadsEachFieldBeforeTheWindowShowsIt()
+{
+    TestEnv env;
+    addFullSession(env, 9, 0);
+    WatchingWindow window;
+    qorUI::SetMainWindow(&window);
+    gUserName = QStringLiteral("bob");
+    SetSession(9);
+    qorUI::SetMainWindow(&env.ui);
+    const QStringList expected{"MethodChange 3", "AccChange 1", "Status 1 1 bob - Full", "FillSessInfo 9",
+                               "PopulateTariffs 2"};
+    QCOMPARE(window.seen, expected);
 }
 
 void TestSessionState::clearAllDataEmptiesTheHeaderAndReloads()
