@@ -14,6 +14,8 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <cmath>
+
 namespace qorSession {
 
 int gSessionID = 0;
@@ -146,7 +148,7 @@ void writeNumberText(const char* column, const QString& sqlNumber, const char* p
 {
     bool ok = false;
     const double value = QLocale::c().toDouble(sqlNumber.trimmed(), &ok);
-    if (!ok) {
+    if (!ok || !std::isfinite(value)) {
         qorTrans::ShowMessage(1109);
         qorErrors::LogError(13, QStringLiteral("Not a number: \"%1\"").arg(sqlNumber), Source(procedure));
         return;

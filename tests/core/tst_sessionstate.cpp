@@ -357,11 +357,12 @@ void TestSessionState::percentageSettersWriteNumbersOnly()
 
     // Text that is no SQL number never reaches the row.
     set(QStringLiteral("12; DELETE FROM T_SESSION"));
+    set(QStringLiteral("inf"));
     set(QString());
     QCOMPARE(env.scalar("SELECT " + column + " FROM T_SESSION WHERE SE_ID = 1").toDouble(), 37.125);
     QCOMPARE(env.count("T_SESSION"), 1);
-    QCOMPARE(env.ui.messages(), QStringList({qorTrans::GetMessage(1109), qorTrans::GetMessage(1109)}));
-    QCOMPARE(env.errLogEntries().size(), 2);
+    QCOMPARE(env.ui.messages(), QStringList(3, qorTrans::GetMessage(1109)));
+    QCOMPARE(env.errLogEntries().size(), 3);
 }
 
 void TestSessionState::normSettersStoreWholeUnits()
