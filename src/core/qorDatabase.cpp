@@ -1,5 +1,7 @@
 #include "qorDatabase.h"
 
+#include "qorReferenceData.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -115,7 +117,10 @@ bool FillDefault(QSqlDatabase& db, QString* error)
     const QString schema = ReadResourceText(QStringLiteral(":/data/schema.sql"), error);
     if (schema.isEmpty() || !RunScript(db, schema, error))
         return false;
-    // Reference rows: every .sql file under data/reference, in name order.
+    // Reference rows: the data files, then every .sql file of data/reference
+    // in name order (these may refer to rows the data files made).
+    if (!qorReferenceData::Load(db, QStringLiteral(":/data/reference"), error))
+        return false;
     QStringList files;
     QDirIterator it(QStringLiteral(":/data/reference"), {QStringLiteral("*.sql")}, QDir::Files);
     while (it.hasNext())

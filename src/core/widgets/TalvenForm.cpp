@@ -48,6 +48,7 @@ Registry& registry()
 }
 
 QPointer<QWidget> g_lastShown;
+CreatedHook g_createdHook;
 
 // The window whose activate handler runs when a modal child closes: the modal
 // form in front, else the active window, else the form shown last.
@@ -101,8 +102,18 @@ QWidget* Form(const QString& name)
         if (w && w->objectName().isEmpty())
             w->setObjectName(name);
         it->instance = w;
+        // The hook may reach the registry again: keep no iterator across it.
+        QPointer<QWidget> made = w;
+        if (w && g_createdHook)
+            g_createdHook(name, w);
+        return made;
     }
     return it->instance;
+}
+
+void SetCreatedHook(const CreatedHook& hook)
+{
+    g_createdHook = hook;
 }
 
 QWidget* Existing(const QString& name)

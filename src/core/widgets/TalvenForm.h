@@ -54,6 +54,11 @@ QStringList Names();
 // The single instance of a form, created on first use; nullptr for an unknown
 // name.
 QWidget* Form(const QString& name);
+// Called with every instance the registry makes, right after its factory
+// (the translation sets one, so that a form made late shows the current
+// language). nullptr removes it.
+using CreatedHook = std::function<void(const QString& name, QWidget* form)>;
+void SetCreatedHook(const CreatedHook& hook);
 // The instance when it exists, without creating it.
 QWidget* Existing(const QString& name);
 // Closes and destroys a form's instance (the next use makes a new one).

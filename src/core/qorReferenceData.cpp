@@ -1,0 +1,396 @@
+#include "qorReferenceData.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QFile>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTextStream>
+
+namespace qorReferenceData {
+
+namespace {
+
+QString where(const TsvFile& f, int row)
+{
+    return QStringLiteral("%1:%2: ").arg(f.name).arg(f.lines.value(row));
+}
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// The column of `name` in the header, or -1 (with the error set).
+int column(const TsvFile& f, const QString& name, QString* error)
+{
+    const int i = f.header.indexOf(name);
+    if (i < 0)
+        fail(error, QStringLiteral("%1: the header has no column \"%2\".").arg(f.name, name));
+    return i;
+}
+
+bool readFile(const QString& root, const QString& relative, TsvFile* out, QString* error)
+{
+    QFile file(QDir(root).filePath(relative));
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("%1: %2").arg(relative, file.errorString()));
+    QTextStream ts(&file);
+    ts.setEncoding(QStringConverter::Utf8);
+    return ParseTsv(relative, ts.readAll(), out, error);
+}
+
+// The files of a folder under `root`, relative to it, in name order.
+QStringList filesIn(const QString& root, const QString& folder)
+{
+    QStringList out;
+    QDirIterator it(QDir(root).filePath(folder), {QStringLiteral("*.tsv")}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        out << folder + QLatin1Char('/') + it.fileName();
+    }
+    out.sort();
+    return out;
+}
+
+bool toInt(const QString& text, int* value)
+{
+    bool ok = false;
+    *value = text.trimmed().toInt(&ok);
+    return ok;
+}
+
+class Writer {
+public:
+    explicit Writer(QSqlDatabase& db) : m_term(db), m_db(db)
+    {
+        m_term.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                                      "VALUES (?, 1, ?, ?, ?, ?)"));
+    }
+
+    bool term(int id, const QString& gui, const QString& text, int index, const QString& comment, QString* error,
+              const QString& at)
+    {
+        m_term.addBindValue(id);
+        m_term.addBindValue(gui);
+        m_term.addBindValue(text);
+        m_term.addBindValue(index);
+        m_term.addBindValue(comment);
+        if (!m_term.exec())
+            return fail(error, at + m_term.lastError().text());
+        return true;
+    }
+
+    bool exec(const QString& sql, const QVariantList& binds, QString* error, const QString& at)
+    {
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql))
+            return fail(error, at + q.lastError().text());
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            return fail(error, at + q.lastError().text());
+        return true;
+    }
+
+    QSqlDatabase& db() { return m_db; }
+
+private:
+    QSqlQuery m_term;
+    QSqlDatabase& m_db;
+};
+
+bool loadMessages(Writer& w, const QString& root, QString* error)
+{
+    QHash<int, QString> seen;
+    for (const QString& name : filesIn(root, QStringLiteral("messages"))) {
+        TsvFile f;
+        if (!readFile(root, name, &f, error))
+            return false;
+        const int cId = column(f, QStringLiteral("id"), error);
+        const int cText = column(f, QStringLiteral("text"), error);
+        if (cId < 0 || cText < 0)
+            return false;
+        for (int r = 0; r < f.rows.size(); ++r) {
+            int id = 0;
+            if (!toInt(f.rows[r].value(cId), &id) ||
+                ((id < kFirstMessageId || id > kLastMessageId) && id != kConfirmationTitleId))
+                return fail(error, where(f, r) + QStringLiteral("a message id lies between %1 and %2, or is %3.")
+                                                      .arg(kFirstMessageId)
+                                                      .arg(kLastMessageId)
+                                                      .arg(kConfirmationTitleId));
+            const QString text = Unescape(f.rows[r].value(cText));
+            if (text.trimmed().isEmpty())
+                return fail(error, where(f, r) + QStringLiteral("message %1 has no text.").arg(id));
+            if (seen.contains(id))
+                return fail(error, where(f, r) + QStringLiteral("message %1 is already in %2.").arg(id).arg(seen[id]));
+            seen.insert(id, f.name);
+            if (!w.term(id, QStringLiteral("MSG%1").arg(id), text, 0, QStringLiteral("MSG"), error, where(f, r)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// services.tsv and costelements.tsv: an id and a name.
+bool loadNames(Writer& w, const QString& root, const QString& file, const QString& table, const QString& idColumn,
+               const QString& termColumn, int base, int maxId, const QString& guiPrefix, const QString& comment,
+               QString* error)
+{
+    TsvFile f;
+    if (!readFile(root, file, &f, error))
+        return false;
+    const int cId = column(f, QStringLiteral("id"), error);
+    const int cName = column(f, QStringLiteral("name"), error);
+    if (cId < 0 || cName < 0)
+        return false;
+    QSet<int> seen;
+    for (int r = 0; r < f.rows.size(); ++r) {
+        int id = 0;
+        if (!toInt(f.rows[r].value(cId), &id) || id < 1 || id > maxId)
+            return fail(error, where(f, r) + QStringLiteral("an id lies between 1 and %1.").arg(maxId));
+        if (seen.contains(id))
+            return fail(error, where(f, r) + QStringLiteral("id %1 is listed twice.").arg(id));
+        seen.insert(id);
+        const QString name = Unescape(f.rows[r].value(cName));
+        if (name.trimmed().isEmpty())
+            return fail(error, where(f, r) + QStringLiteral("id %1 has no name.").arg(id));
+        if (!w.term(base + id, guiPrefix + QString::number(id), name, 0, comment, error, where(f, r)) ||
+            !w.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, termColumn),
+                    {id, base + id}, error, where(f, r)))
+            return false;
+    }
+    return true;
+}
+
+bool loadCountries(Writer& w, const QString& root, QString* error)
+{
+    TsvFile f;
+    if (!readFile(root, QStringLiteral("countries.tsv"), &f, error))
+        return false;
+    const int cId = column(f, QStringLiteral("id"), error);
+    const int cIso2 = column(f, QStringLiteral("iso2"), error);
+    const int cIso3 = column(f, QStringLiteral("iso3"), error);
+    const int cCcy = column(f, QStringLiteral("currency"), error);
+    const int cName = column(f, QStringLiteral("name"), error);
+    if (cId < 0 || cIso2 < 0 || cIso3 < 0 || cCcy < 0 || cName < 0)
+        return false;
+    static const QRegularExpression two(QStringLiteral("^[A-Z]{2}$"));
+    static const QRegularExpression three(QStringLiteral("^[A-Z]{3}$"));
+    const int maxId = kLastCountryNameId - kCountryNameBase;
+    QSet<int> ids;
+    QSet<QString> codes;
+    for (int r = 0; r < f.rows.size(); ++r) {
+        const QStringList& row = f.rows[r];
+        int id = 0;
+        if (!toInt(row.value(cId), &id) || id < 1 || id > maxId)
+            return fail(error, where(f, r) + QStringLiteral("a country id lies between 1 and %1.").arg(maxId));
+        const QString iso2 = row.value(cIso2).trimmed();
+        const QString iso3 = row.value(cIso3).trimmed();
+        const QString ccy = row.value(cCcy).trimmed();
+        const QString name = Unescape(row.value(cName)).trimmed();
+        if (!two.match(iso2).hasMatch() || !three.match(iso3).hasMatch() || !three.match(ccy).hasMatch())
+            return fail(error, where(f, r) +
+                                   QStringLiteral("codes are two and three capitals, the currency three capitals."));
+        if (name.isEmpty())
+            return fail(error, where(f, r) + QStringLiteral("the country has no name."));
+        if (ids.contains(id) || codes.contains(iso2))
+            return fail(error, where(f, r) + QStringLiteral("id %1 or code %2 is listed twice.").arg(id).arg(iso2));
+        ids.insert(id);
+        codes.insert(iso2);
+        const int nameId = kCountryNameBase + id;
+        if (!w.term(nameId, QStringLiteral("cntr") + iso2, name, 0, QStringLiteral("COUNTRY"), error, where(f, r)) ||
+            !w.exec(QStringLiteral("INSERT INTO COUNTRY (CO_ID, CO_ISOID, CO_NAMEID, CO_CCYISO, CO_ISO3) "
+                                   "VALUES (?, ?, ?, ?, ?)"),
+                    {id, iso2, nameId, ccy, iso3}, error, where(f, r)))
+            return false;
+    }
+    return true;
+}
+
+// tables/<TABLE>.tsv: the header names the table's columns; a column whose
+// header begins with "#" is a note for the reader and is not loaded.
+bool loadTables(Writer& w, const QString& root, QString* error)
+{
+    for (const QString& name : filesIn(root, QStringLiteral("tables"))) {
+        TsvFile f;
+        if (!readFile(root, name, &f, error))
+            return false;
+        const QString table = QFileInfo(name).completeBaseName();
+        QStringList existing;
+        {
+            QSqlQuery q(w.db());
+            q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+            q.addBindValue(table);
+            if (q.exec())
+                while (q.next())
+                    existing << q.value(0).toString().toUpper();
+        }
+        if (existing.isEmpty())
+            return fail(error, QStringLiteral("%1: there is no table %2.").arg(name, table));
+        QList<int> used;
+        QStringList columns;
+        for (int i = 0; i < f.header.size(); ++i) {
+            const QString c = f.header[i].trimmed();
+            if (c.startsWith(QLatin1Char('#')))
+                continue;
+            if (!existing.contains(c.toUpper()))
+                return fail(error, QStringLiteral("%1: the table %2 has no column \"%3\".").arg(name, table, c));
+            used << i;
+            columns << c;
+        }
+        if (columns.isEmpty())
+            continue;
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        for (int r = 0; r < f.rows.size(); ++r) {
+            QVariantList binds;
+            for (int i : used) {
+                const QString v = Unescape(f.rows[r].value(i)).trimmed();
+                binds << (v.isEmpty() ? QVariant() : QVariant(v));
+            }
+            if (!w.exec(sql, binds, error, where(f, r)))
+                return false;
+        }
+    }
+    return true;
+}
+
+bool loadGui(Writer& w, const QString& root, QString* error)
+{
+    struct Seen {
+        QString text;
+        QString at;
+    };
+    QHash<QString, Seen> seen;
+    int next = kFirstGuiId;
+    for (const QString& name : filesIn(root, QStringLiteral("gui"))) {
+        TsvFile f;
+        if (!readFile(root, name, &f, error))
+            return false;
+        const int cGui = column(f, QStringLiteral("gui"), error);
+        const int cIndex = column(f, QStringLiteral("index"), error);
+        const int cText = column(f, QStringLiteral("text"), error);
+        if (cGui < 0 || cIndex < 0 || cText < 0)
+            return false;
+        for (int r = 0; r < f.rows.size(); ++r) {
+            const QString gui = f.rows[r].value(cGui).trimmed();
+            int index = 0;
+            const QString indexText = f.rows[r].value(cIndex).trimmed();
+            if (gui.isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, &index) || index < 0)))
+                return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
+            // One blank is how the term table stores "no text".
+            QString text = Unescape(f.rows[r].value(cText));
+            if (text.isEmpty())
+                text = QStringLiteral(" ");
+            // Keys are compared without regard to case, as the lookups do.
+            const QString key = gui.toLower() + QLatin1Char('\x1f') + QString::number(index);
+            const auto it = seen.constFind(key);
+            if (it != seen.constEnd()) {
+                if (it->text == text)
+                    continue; // the same text for a key two forms share
+                return fail(error, where(f, r) + QStringLiteral("%1 (%2) already has the text \"%3\" at %4.")
+                                                      .arg(gui)
+                                                      .arg(index)
+                                                      .arg(it->text, it->at));
+            }
+            if (next > kLastGuiId)
+                return fail(error, where(f, r) + QStringLiteral("too many user-interface texts."));
+            seen.insert(key, Seen{text, where(f, r).chopped(2)});
+            if (!w.term(next++, gui, text, index, QStringLiteral("GUI"), error, where(f, r)))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QString Unescape(const QString& field)
+{
+    if (!field.contains(QLatin1Char('\\')))
+        return field;
+    QString out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c == QLatin1Char('\\') && i + 1 < field.size()) {
+            const QChar n = field.at(i + 1);
+            if (n == QLatin1Char('n')) {
+                out += QLatin1Char('\n');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('t')) {
+                out += QLatin1Char('\t');
+                ++i;
+                continue;
+            }
+            if (n == QLatin1Char('\\')) {
+                out += QLatin1Char('\\');
+                ++i;
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+bool ParseTsv(const QString& name, const QString& text, TsvFile* out, QString* error)
+{
+    *out = TsvFile{};
+    out->name = name;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    bool haveHeader = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines[i];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (!haveHeader) {
+            for (const QString& h : fields)
+                out->header << h.trimmed();
+            haveHeader = true;
+            continue;
+        }
+        if (fields.size() > out->header.size())
+            return fail(error, QStringLiteral("%1:%2: %3 fields, the header has %4.")
+                                   .arg(name)
+                                   .arg(i + 1)
+                                   .arg(fields.size())
+                                   .arg(out->header.size()));
+        out->rows << fields;
+        out->lines << i + 1;
+    }
+    if (!haveHeader)
+        return fail(error, QStringLiteral("%1: the file has no header.").arg(name));
+    return true;
+}
+
+bool Load(QSqlDatabase& db, const QString& root, QString* error)
+{
+    Writer w(db);
+    return loadMessages(w, root, error) &&
+           loadNames(w, root, QStringLiteral("services.tsv"), QStringLiteral("SERVICE"), QStringLiteral("SR_ID"),
+                     QStringLiteral("SR_TERMID"), kServiceNameBase, 99, QStringLiteral("SRV"),
+                     QStringLiteral("SERVICE"), error) &&
+           loadNames(w, root, QStringLiteral("costelements.tsv"), QStringLiteral("COSTELEMENTS"),
+                     QStringLiteral("CE_ID"), QStringLiteral("CE_TERMID"), kCostElementNameBase, 99,
+                     QStringLiteral("CE"), QStringLiteral("COSTELEMENT"), error) &&
+           loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error);
+}
+
+} // namespace qorReferenceData

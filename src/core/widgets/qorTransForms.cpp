@@ -1,0 +1,319 @@
+#include "qorTransForms.h"
+
+#include "TalvenForm.h"
+#include "cConn.h"
+#include "qorErrors.h"
+#include "qorSettings.h"
+#include "qorUI.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPalette>
+#include <QSqlQuery>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace qorTrans {
+
+namespace {
+
+const char* const kMarkProperty = "untranslated";
+const char* const kSavedPaletteProperty = "talvenPaletteBeforeMark";
+const char* const kHadPaletteProperty = "talvenHadOwnPalette";
+
+// The operations the spec's order knows, as "form.operation"; the main
+// window's StartGrid comes through the port between the first two.
+const QStringList& fixedOrder()
+{
+    static const QStringList order{QStringLiteral("frmGetSesName.FillCombos"), QStringLiteral("frmIPE.StartGrid"),
+                                   QStringLiteral("frmNumInf.StartGrid"), QStringLiteral("frmMatrix.StartGrid")};
+    return order;
+}
+
+struct Refresh {
+    QString form;
+    QString key; // form.operation
+    RefreshFunction fn;
+};
+
+QList<Refresh>& refreshes()
+{
+    static QList<Refresh> list;
+    return list;
+}
+
+// Registered operations in calling order: the known ones first, in their
+// order, then the others as registered.
+QList<Refresh> ordered()
+{
+    QList<Refresh> out;
+    for (const QString& key : fixedOrder())
+        for (const Refresh& r : refreshes())
+            if (r.key == key)
+                out << r;
+    for (const Refresh& r : refreshes())
+        if (!fixedOrder().contains(r.key))
+            out << r;
+    return out;
+}
+
+void runRefreshes()
+{
+    // A copy: an operation may register another.
+    const QList<Refresh> list = ordered();
+    qsizetype i = 0;
+    auto run = [](const Refresh& r) {
+        if (QWidget* w = qorForms::Existing(r.form))
+            r.fn(w);
+    };
+    if (!list.isEmpty() && list.first().key == fixedOrder().first())
+        run(list[i++]);
+    qorUI::MainWindow().StartGrid();
+    for (; i < list.size(); ++i)
+        run(list[i]);
+}
+
+void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds, const QString& source)
+{
+    combo->clear();
+    QSqlQuery rs;
+    if (!gTransConn.Connected())
+        gTransConn.StartConn();
+    if (!gTransConn.GetDataset(rs, sql, binds)) {
+        qorErrors::LogError(gTransConn.LastError(), source);
+        return;
+    }
+    while (rs.next())
+        combo->addItem(rs.value(0).toString());
+}
+
+// The two lists of names that TranslateAll refills itself.
+void refillLists(const QString& formName, QWidget* form)
+{
+    const QString source = QStringLiteral("qorTrans.TranslateAll()");
+    if (formName == QLatin1String("frmGetSesName")) {
+        if (auto* combo = form->findChild<QComboBox*>(QStringLiteral("cboNSCountry")))
+            fillCombo(combo,
+                      QStringLiteral("SELECT TE_TERM from TERM INNER JOIN COUNTRY on TERM.TE_ID=COUNTRY.CO_NAMEID "
+                                     "where TE_LANGID = ? order by TE_TERM"),
+                      {qorModule::gLangID}, source);
+    } else if (formName == QLatin1String("frmNumInf")) {
+        if (auto* combo = form->findChild<QComboBox*>(QStringLiteral("cboNIType"))) {
+            fillCombo(combo,
+                      QStringLiteral("SELECT TERM.TE_TERM AS SERV , SERVICE.SR_ID AS ID   FROM TERM INNER JOIN "
+                                     "SERVICE ON TERM.TE_ID = SERVICE.SR_TERMID   WHERE TE_LANGID = ? AND "
+                                     "SERVICE.SR_ID < 17 ORDER BY SERVICE.SR_ID"),
+                      {qorModule::gLangID}, source);
+            if (combo->count() > 0)
+                combo->setCurrentIndex(0);
+        }
+    }
+}
+
+void markPalette(QWidget* w, bool red)
+{
+    const bool marked = w->property(kMarkProperty).toBool();
+    if (red) {
+        if (!marked) {
+            w->setProperty(kSavedPaletteProperty, QVariant::fromValue(w->palette()));
+            w->setProperty(kHadPaletteProperty, w->testAttribute(Qt::WA_SetPalette));
+        }
+        QPalette p = w->palette();
+        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
+                                         QPalette::PlaceholderText})
+            p.setColor(role, QColor(255, 0, 0));
+        w->setPalette(p);
+    } else if (marked) {
+        // Back to what the control had before: its own palette, or the one it
+        // inherits (so a dark theme keeps its light text).
+        if (w->property(kHadPaletteProperty).toBool())
+            w->setPalette(w->property(kSavedPaletteProperty).value<QPalette>());
+        else
+            w->setPalette(QPalette());
+        w->setProperty(kSavedPaletteProperty, QVariant());
+        w->setProperty(kHadPaletteProperty, QVariant());
+    }
+}
+
+// Sets what a control shows as its caption; false when it has none.
+bool setCaption(QObject* o, const QString& text)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(o))
+        b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(o))
+        l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(o))
+        g->setTitle(text);
+    else if (auto* m = qobject_cast<QMenu*>(o))
+        m->setTitle(text);
+    else if (auto* a = qobject_cast<QAction*>(o))
+        a->setText(text);
+    else if (auto* w = qobject_cast<QWidget*>(o); w && w->isWindow())
+        w->setWindowTitle(text);
+    else
+        return false;
+    return true;
+}
+
+void translateTabs(QObject* o, const QString& name)
+{
+    QTabBar* bar = qobject_cast<QTabBar*>(o);
+    QTabWidget* tabs = qobject_cast<QTabWidget*>(o);
+    if (tabs)
+        bar = tabs->tabBar();
+    if (!bar)
+        return;
+    for (int i = 0; i < bar->count(); ++i) {
+        const QString text = GetTermValue(gTransConn, qorModule::gLangID, name, i + 1);
+        if (tabs)
+            tabs->setTabText(i, text);
+        else
+            bar->setTabText(i, text);
+        // Each tab shows its own fallback.
+        bar->setTabTextColor(i, qorModule::gUntranslated ? QColor(255, 0, 0) : QColor());
+        qorModule::gUntranslated = 0;
+    }
+}
+
+void translateControl(QObject* o)
+{
+    const QString name = o->objectName();
+    const QString prefix = name.left(3);
+    if (auto* a = qobject_cast<QAction*>(o); a && a->isSeparator())
+        return;
+    const long lang = qorModule::gLangID;
+    if (prefix == QLatin1String("lbl") || prefix == QLatin1String("cmd") || prefix == QLatin1String("frm") ||
+        prefix == QLatin1String("mnu") || prefix == QLatin1String("chk")) {
+        setCaption(o, GetTermValue(gTransConn, lang, name, 0));
+    } else if (prefix == QLatin1String("fra")) {
+        QString text = GetTermValue(gTransConn, lang, name, 0);
+        if (text == kUntranslated)
+            text.clear();
+        setCaption(o, text);
+    } else if (prefix == QLatin1String("opt")) {
+        setCaption(o, GetTermValue(gTransConn, lang, name, o->property("index").toInt()));
+    } else if (prefix == QLatin1String("cbo")) {
+        const QString text = GetTermValue(gTransConn, lang, name, 0);
+        if (auto* combo = qobject_cast<QComboBox*>(o)) {
+            combo->setPlaceholderText(text);
+            if (combo->lineEdit())
+                combo->lineEdit()->setPlaceholderText(text);
+        }
+    } else if (prefix == QLatin1String("tab")) {
+        translateTabs(o, name);
+    }
+    MarkUntranslated(o);
+}
+
+void translateOnCreation(const QString& name, QWidget* form)
+{
+    if (!qorModule::IsDebug())
+        TranslateForm(form);
+    RefreshForm(name, form);
+}
+
+} // namespace
+
+void MarkUntranslated(QObject* ctrl)
+{
+    const bool red = qorModule::gUntranslated != 0;
+    // The flag belongs to the lookup made for this control, whatever the
+    // control can show.
+    qorModule::gUntranslated = 0;
+    if (!ctrl)
+        return;
+    if (auto* w = qobject_cast<QWidget*>(ctrl))
+        markPalette(w, red);
+    if (red)
+        ctrl->setProperty(kMarkProperty, true);
+    else if (ctrl->property(kMarkProperty).isValid())
+        ctrl->setProperty(kMarkProperty, QVariant());
+}
+
+void TranslateForm(QWidget* frm)
+{
+    if (!frm || frm->objectName() == QLatin1String("frmTR"))
+        return;
+    frm->setWindowTitle(GetTermValue(gTransConn, qorModule::gLangID, frm->objectName(), 0));
+    // A title bar cannot be coloured: its lookup must not colour the first
+    // control.
+    qorModule::gUntranslated = 0;
+    const QList<QObject*> controls = frm->findChildren<QObject*>();
+    for (QObject* o : controls)
+        translateControl(o);
+}
+
+void TranslateAll()
+{
+    const bool wasOpen = gTransConn.Connected();
+    if (!wasOpen && !gTransConn.StartConn())
+        return;
+    qorForms::SetCreatedHook(translateOnCreation);
+    if (!qorModule::IsDebug()) {
+        for (const QString& name : qorForms::Names())
+            if (QWidget* w = qorForms::Existing(name))
+                TranslateForm(w);
+    }
+    for (const QString& name : {QStringLiteral("frmGetSesName"), QStringLiteral("frmNumInf")})
+        if (QWidget* w = qorForms::Existing(name))
+            refillLists(name, w);
+    if (!wasOpen)
+        gTransConn.EndConn();
+    runRefreshes();
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kLangID), QString::number(qorModule::gLangID));
+    SetHelpFile(HelpFileFor(qorModule::gLangID));
+}
+
+void RegisterRefresh(const QString& formName, const QString& operation, const RefreshFunction& refresh)
+{
+    const QString key = formName + QLatin1Char('.') + operation;
+    for (Refresh& r : refreshes())
+        if (r.key == key) {
+            r.fn = refresh;
+            return;
+        }
+    refreshes() << Refresh{formName, key, refresh};
+}
+
+void UnregisterRefresh(const QString& formName, const QString& operation)
+{
+    const QString key = formName + QLatin1Char('.') + operation;
+    refreshes().removeIf([&](const Refresh& r) { return r.key == key; });
+}
+
+QStringList RefreshOrder()
+{
+    QStringList out;
+    for (const Refresh& r : ordered())
+        out << r.key;
+    return out;
+}
+
+void RefreshForm(const QString& formName, QWidget* form)
+{
+    if (!form)
+        return;
+    refillLists(formName, form);
+    for (const Refresh& r : ordered())
+        if (r.form == formName)
+            r.fn(form);
+}
+
+bool ExistsInList(const QComboBox* combo, const QString& text)
+{
+    if (!combo)
+        return false;
+    const QString wanted = text.toLower();
+    for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i).toLower() == wanted)
+            return true;
+    return false;
+}
+
+} // namespace qorTrans

@@ -1,0 +1,72 @@
+#pragma once
+// The widget half of qorTrans: translating whole forms from the term table by
+// their controls' names, and re-translating the application.
+//
+// A control's objectName is its key (TE_GUI); the first three letters of the
+// name decide what is translated:
+//
+//   lbl cmd frm mnu chk  the caption (label or button text, group-box or menu
+//                        title, action text, window title), index 0
+//   fra                  the same; a text of one blank gives no caption
+//   opt                  the caption, index = the dynamic property "index"
+//                        (a control array is several widgets of one name,
+//                        told apart by "index")
+//   cbo                  the text shown while nothing is chosen, index 0
+//   tab                  each tab of a tab bar or tab widget, index = the
+//                        tab's number from 1
+//
+// Other names are left alone. A text that came from language 1 because the
+// current language has none yet is drawn in red, and the control carries the
+// dynamic property "untranslated" = true.
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "qorTrans.h"
+
+class QComboBox;
+class QObject;
+class QWidget;
+
+namespace qorTrans {
+
+// Marks `ctrl` red when the last lookup fell back to language 1 (and clears
+// that flag), else takes a red mark away again.
+void MarkUntranslated(QObject* ctrl);
+
+// Translates one form and its controls in the current language, through
+// gTransConn. The term editor ("frmTR") is never translated.
+void TranslateForm(QWidget* frm);
+
+// Re-translates the application: every form that exists (not in debug mode),
+// the country list of frmGetSesName and the service list of frmNumInf, then
+// the refresh operations of the forms that exist, in this order:
+// frmGetSesName.FillCombos, the main window's StartGrid (through the
+// main-window port), frmIPE.StartGrid, frmNumInf.StartGrid,
+// frmMatrix.StartGrid, then any other in the order registered. Saves the
+// setting LangID and sets the help file. From then on a form that the
+// registry makes later is translated and refreshed as it is made.
+void TranslateAll();
+
+// A form's operation that reloads the translated texts it holds in lists or
+// grids; it receives the form's instance. Registering the same form and
+// operation again replaces it. The main window's StartGrid is not registered
+// here: it is reached through the main-window port.
+using RefreshFunction = std::function<void(QWidget* form)>;
+void RegisterRefresh(const QString& formName, const QString& operation, const RefreshFunction& refresh);
+void UnregisterRefresh(const QString& formName, const QString& operation);
+// "form.operation" of the registered operations, in the order TranslateAll
+// calls them.
+QStringList RefreshOrder();
+
+// Refills the lists of a form that hold translated names and runs its
+// refresh operations (what TranslateAll does for each form that exists).
+void RefreshForm(const QString& formName, QWidget* form);
+
+// True when an item of the combo's list equals the text, without regard to
+// case.
+bool ExistsInList(const QComboBox* combo, const QString& text);
+
+} // namespace qorTrans
