@@ -1,0 +1,334 @@
+// The reference rows a new database starts with, and the loader of the data
+// files they come from.
+
+#include "TestEnv.h"
+#include "cConn.h"
+#include "qorDatabase.h"
+#include "qorReferenceData.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtTest>
+
+namespace {
+
+// Every message id the program shows (1055 is a fixed text, not a row).
+QList<int> shownMessageIds()
+{
+    QList<int> ids;
+    for (int id = 1000; id <= 1115; ++id) {
+        static const QList<int> unused{1003, 1021, 1022, 1025, 1041, 1044, 1054, 1055,
+                                       1059, 1070, 1073, 1074, 1075, 1094, 1098};
+        if (!unused.contains(id))
+            ids << id;
+    }
+    ids << 78342;
+    return ids;
+}
+
+// Writes files (relative path -> text) under a folder.
+void writeFiles(const QString& root, const QMap<QString, QString>& files)
+{
+    for (auto it = files.cbegin(); it != files.cend(); ++it) {
+        const QString path = QDir(root).filePath(it.key());
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(it.value().toUtf8());
+    }
+}
+
+// The minimal files every load needs besides the ones a case gives.
+QMap<QString, QString> minimalFiles()
+{
+    return {{"services.tsv", "id\tname\n1\tUrban\n"},
+            {"costelements.tsv", "id\tname\n1\tInternational transmission\n"},
+            {"countries.tsv", "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tSwitzerland\n"}};
+}
+
+// Loads `files` into a fresh in-memory database holding the schema.
+bool loadInto(const QMap<QString, QString>& files, QString* error, QList<QVariantList>* terms = nullptr)
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> all = minimalFiles();
+    for (auto it = files.cbegin(); it != files.cend(); ++it)
+        all[it.key()] = it.value();
+    writeFiles(dir.path(), all);
+    const QString conn = QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
+        db.setDatabaseName(":memory:");
+        db.open();
+        ok = qorDatabase::RunScript(db, qorDatabase::ReadResourceText(":/data/schema.sql"), error) &&
+             qorReferenceData::Load(db, dir.path(), error);
+        if (terms) {
+            QSqlQuery q(db);
+            q.exec("SELECT TE_ID, TE_GUI, TE_INDEX, TE_TERM FROM TERM WHERE TE_COMMENT = 'GUI' ORDER BY TE_ID");
+            while (q.next())
+                *terms << QVariantList{q.value(0), q.value(1), q.value(2), q.value(3)};
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
+}
+
+} // namespace
+
+class TestRefData : public QObject {
+    Q_OBJECT
+private slots:
+    void everyShownMessageHasAText();
+    void messageKeysAreUnique();
+    void servicesAndCostElementsHaveNames();
+    void countriesHaveNamesCodesAndCurrencies();
+    void costRepartitionMatrix();
+    void baseSessionAndFirstLogin();
+    void termIdsLeaveMessagesAlone();
+    void sharedKeysAreThere();
+
+    void tsvParsing();
+    void guiFilesGetIdsInFileOrder();
+    void badDataStopsTheLoad_data();
+    void badDataStopsTheLoad();
+};
+
+void TestRefData::everyShownMessageHasAText()
+{
+    TestEnv env;
+    QStringList missing;
+    for (int id : shownMessageIds()) {
+        const QVariant text = env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id});
+        if (text.isNull() || text.toString().trimmed().isEmpty())
+            missing << QString::number(id);
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable("No text for messages " + missing.join(", ")));
+    // The texts that the program fills in have their placeholders.
+    const QList<QPair<int, QString>> filled{{1000, "%1"}, {1006, "%3"}, {1008, "%1"}, {1014, "%2"},
+                                            {1043, "%2"}, {1048, "%1"}, {1049, "%1"}, {1057, "%1"},
+                                            {1069, "%1"}, {1082, "%1"}};
+    for (const auto& [id, mark] : filled)
+        QVERIFY2(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id}).toString().contains(mark),
+                 qPrintable(QString::number(id)));
+}
+
+void TestRefData::messageKeysAreUnique()
+{
+    TestEnv env;
+    // The term editor's synchronisation matches rows by (TE_GUI, TE_INDEX):
+    // no two rows of a language may share one.
+    QCOMPARE(env.scalar("SELECT COUNT(*) FROM (SELECT TE_GUI, TE_INDEX FROM TERM WHERE TE_LANGID = 1 "
+                        "GROUP BY TE_GUI COLLATE NOCASE, TE_INDEX HAVING COUNT(*) > 1)")
+                 .toInt(),
+             0);
+    QCOMPARE(env.count("TERM", "TE_GUI IS NULL OR TE_GUI = ''"), 0);
+    QCOMPARE(env.scalar("SELECT TE_GUI FROM TERM WHERE TE_ID = 1040").toString(), QStringLiteral("MSG1040"));
+}
+
+void TestRefData::servicesAndCostElementsHaveNames()
+{
+    TestEnv env;
+    const auto services = env.rows("SELECT SR_ID, TE_TERM FROM SERVICE LEFT JOIN TERM ON TE_ID = SR_TERMID "
+                                   "AND TE_LANGID = 1 ORDER BY SR_ID");
+    QCOMPARE(services.size(), 22);
+    for (int i = 0; i < 22; ++i) {
+        QCOMPARE(services[i][0].toInt(), i + 1);
+        QVERIFY2(!services[i][1].toString().trimmed().isEmpty(), qPrintable(QString::number(i + 1)));
+    }
+    // Service names are looked up by their text: each names one service.
+    QCOMPARE(env.scalar("SELECT COUNT(DISTINCT TE_TERM) FROM TERM INNER JOIN SERVICE ON TE_ID = SR_TERMID "
+                        "WHERE TE_LANGID = 1")
+                 .toInt(),
+             22);
+    // 17 to 22 are the network elements 1 to 6: the same names.
+    QCOMPARE(env.rows("SELECT t1.TE_TERM, t2.TE_TERM FROM SERVICE INNER JOIN TERM t1 ON t1.TE_ID = SR_TERMID "
+                      "INNER JOIN COSTELEMENTS ON CE_ID = SR_ID - 16 INNER JOIN TERM t2 ON t2.TE_ID = CE_TERMID "
+                      "WHERE SR_ID > 16 AND t1.TE_LANGID = 1 AND t2.TE_LANGID = 1 AND t1.TE_TERM = t2.TE_TERM")
+                 .size(),
+             6);
+
+    const auto elements = env.rows("SELECT CE_ID, TE_TERM FROM COSTELEMENTS LEFT JOIN TERM ON TE_ID = CE_TERMID "
+                                   "AND TE_LANGID = 1 ORDER BY CE_ID");
+    QCOMPARE(elements.size(), 14);
+    for (int i = 0; i < 14; ++i) {
+        QCOMPARE(elements[i][0].toInt(), i + 1);
+        QVERIFY2(!elements[i][1].toString().trimmed().isEmpty(), qPrintable(QString::number(i + 1)));
+    }
+}
+
+void TestRefData::countriesHaveNamesCodesAndCurrencies()
+{
+    TestEnv env;
+    const auto rows = env.rows("SELECT CO_ID, CO_ISOID, CO_ISO3, CO_CCYISO, TE_TERM, TE_GUI, TE_COMMENT "
+                               "FROM COUNTRY LEFT JOIN TERM ON TE_ID = CO_NAMEID AND TE_LANGID = 1");
+    QVERIFY(rows.size() > 240);
+    const QRegularExpression two("^[A-Z]{2}$"), three("^[A-Z]{3}$");
+    for (const QVariantList& r : rows) {
+        const QString what = r[1].toString();
+        QVERIFY2(two.match(r[1].toString()).hasMatch(), qPrintable(what));
+        QVERIFY2(three.match(r[2].toString()).hasMatch(), qPrintable(what));
+        QVERIFY2(three.match(r[3].toString()).hasMatch(), qPrintable(what));
+        QVERIFY2(!r[4].toString().trimmed().isEmpty(), qPrintable(what));
+        QCOMPARE(r[5].toString(), "cntr" + r[1].toString());
+        QCOMPARE(r[6].toString(), QStringLiteral("COUNTRY"));
+    }
+    QCOMPARE(env.scalar("SELECT COUNT(DISTINCT CO_ISOID) FROM COUNTRY").toInt(), rows.size());
+    QCOMPARE(env.rows("SELECT CO_ISO3, CO_CCYISO, TE_TERM FROM COUNTRY INNER JOIN TERM ON TE_ID = CO_NAMEID "
+                      "WHERE CO_ISOID = 'JP' AND TE_LANGID = 1"),
+             (QList<QVariantList>{{"JPN", "JPY", "Japan"}}));
+    // No country without a telephone network of its own to cost.
+    QCOMPARE(env.count("COUNTRY", "CO_ISOID = 'AQ'"), 0);
+    QCOMPARE(env.count("FXRATE"), 0);
+}
+
+void TestRefData::costRepartitionMatrix()
+{
+    TestEnv env;
+    const auto rows = env.rows("SELECT CRM_SERVID, CRM_INTTRANS, CRM_INTSWITCH, CRM_NATTRAN, CRM_NATSWITCH, "
+                               "CRM_NETACC, CRM_INVCAPCST, CRM_OTCOMCST, CRM_SPECINT, CRM_SPECFARINT, "
+                               "CRM_SPECLOCCLI, CRM_SPECINTIN, CRM_ICXOUT, CRM_LOCOP, CRM_INEFCST "
+                               "FROM COSTREPMAT ORDER BY CRM_SERVID");
+    QCOMPARE(rows.size(), 16);
+    for (int s = 1; s <= 16; ++s) {
+        const QVariantList& r = rows[s - 1];
+        QCOMPARE(r[0].toInt(), s);
+        for (int c = 1; c <= 14; ++c)
+            QVERIFY2(!r[c].isNull() && r[c].toDouble() >= 0, qPrintable(QStringLiteral("%1/%2").arg(s).arg(c)));
+        // Inefficiency is spread over every service.
+        QCOMPARE(r[14].toDouble(), 1.0);
+    }
+    // The network elements whose unit costs services 1 to 3 carry.
+    const QList<QList<int>> carried{{4, 5}, {3, 4, 5}, {1, 2, 3, 4, 5}};
+    for (int s = 1; s <= 3; ++s)
+        for (int e : carried[s - 1])
+            QVERIFY2(rows[s - 1][e].toDouble() > 0, qPrintable(QStringLiteral("service %1, element %2").arg(s).arg(e)));
+    // National transmission of services 3, 4 and 13 is scaled by a percentage.
+    for (int s : {3, 4, 13})
+        QCOMPARE(rows[s - 1][3].toDouble(), 1.0);
+    // Row ids follow the services as well: readers by position get service order.
+    QCOMPARE(env.scalar("SELECT GROUP_CONCAT(CRM_SERVID) FROM (SELECT CRM_SERVID FROM COSTREPMAT ORDER BY CRM_ID)")
+                 .toString(),
+             QStringLiteral("1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16"));
+    // The weights are real numbers: a division by them is never an integer one.
+    QCOMPARE(env.scalar("SELECT CRM_NETACC / 4 FROM COSTREPMAT WHERE CRM_SERVID = 1").toDouble(), 0.5);
+}
+
+void TestRefData::baseSessionAndFirstLogin()
+{
+    TestEnv env;
+    const auto base = env.rows("SELECT SE_NAME, SE_UID, SE_YEAR, SE_ACCOUNTANCY, SE_GCC, SE_STATUS, CO_ISOID "
+                               "FROM T_SESSION INNER JOIN COUNTRY ON CO_ID = SE_COUNTRYID WHERE SE_ID = 1");
+    QCOMPARE(base.size(), 1);
+    QCOMPARE(base[0][0].toString(), QStringLiteral("Base"));
+    QVERIFY(base[0][1].isNull());
+    QCOMPARE(base[0][2].toInt(), QDate::currentDate().year());
+    QCOMPARE(base[0][3].toInt(), 2);
+    QCOMPARE(base[0][4].toDouble(), 1.0);
+    QCOMPARE(base[0][5].toInt(), 0);
+    QCOMPARE(base[0][6].toString(), QStringLiteral("CH"));
+    QCOMPARE(env.rows("SELECT U_ID, U_ADMIN, U_RESPONSIBLE FROM USERS WHERE U_NAME = 'admin'"),
+             (QList<QVariantList>{{1, 1, 1}}));
+    QCOMPARE(env.rows("SELECT LA_ID, LA_NAME FROM LANG"), (QList<QVariantList>{{1, "English"}}));
+}
+
+void TestRefData::termIdsLeaveMessagesAlone()
+{
+    TestEnv env;
+    // Ids 1000 to 1999 are messages only; the largest id is the Yes/No title,
+    // so "largest plus 1" never lands on a message.
+    QCOMPARE(env.count("TERM", "TE_ID BETWEEN 1000 AND 1999 AND TE_COMMENT <> 'MSG'"), 0);
+    QCOMPARE(env.scalar("SELECT MAX(TE_ID) FROM TERM").toInt(), 78342);
+    QCOMPARE(env.count("TERM", "TE_COMMENT = 'GUI' AND (TE_ID < 10001 OR TE_ID > 78341)"), 0);
+    QCOMPARE(env.count("TERM", "TE_COMMENT = 'COUNTRY' AND (TE_ID < 2001 OR TE_ID > 9999)"), 0);
+    QCOMPARE(env.count("TERM", "TE_LANGID <> 1"), 0);
+}
+
+void TestRefData::sharedKeysAreThere()
+{
+    TestEnv env;
+    for (int i = 0; i <= 3; ++i)
+        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'txtMethod' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)), 1);
+    for (int i = 1; i <= 2; ++i)
+        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'optCEAcc' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)), 1);
+}
+
+void TestRefData::tsvParsing()
+{
+    qorReferenceData::TsvFile f;
+    QString error;
+    QVERIFY(qorReferenceData::ParseTsv("x.tsv",
+                                       "# a note\r\n\r\n a \tb\tc\r\n1\ttwo\\nlines\n# skipped\n2\n3\t\t\n", &f,
+                                       &error));
+    QCOMPARE(f.header, (QStringList{"a", "b", "c"}));
+    QCOMPARE(f.rows.size(), 3);
+    QCOMPARE(f.rows[0], (QStringList{"1", "two\\nlines"})); // unescaped by the loader, per field
+    QCOMPARE(f.rows[1], QStringList{"2"});
+    QCOMPARE(f.lines, (QList<int>{4, 6, 7}));
+
+    QVERIFY(!qorReferenceData::ParseTsv("y.tsv", "a\tb\n1\t2\t3\n", &f, &error));
+    QVERIFY(error.startsWith("y.tsv:2:"));
+    QVERIFY(!qorReferenceData::ParseTsv("z.tsv", "# only a note\n", &f, &error));
+
+    QCOMPARE(qorReferenceData::Unescape("a\\nb\\tc\\\\n\\x"), QStringLiteral("a\nb\tc\\n\\x"));
+}
+
+void TestRefData::guiFilesGetIdsInFileOrder()
+{
+    QString error;
+    QList<QVariantList> terms;
+    QVERIFY2(loadInto({{"gui/b.tsv", "gui\tindex\ttext\nlblB\t\tB\ncmdOK\t0\tOK\n"},
+                       {"gui/a.tsv", "text\tgui\tindex\nA\tlblA\t0\n\toptA\t2\nOK\tCMDok\t0\n"}},
+                      &error, &terms),
+             qPrintable(error));
+    // a.tsv before b.tsv; the empty text is one blank; the key two files
+    // share with one text is stored once.
+    QCOMPARE(terms, (QList<QVariantList>{{10001, "lblA", 0, "A"},
+                                         {10002, "optA", 2, " "},
+                                         {10003, "CMDok", 0, "OK"},
+                                         {10004, "lblB", 0, "B"}}));
+}
+
+void TestRefData::badDataStopsTheLoad_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("message id out of range") << "messages/x.tsv" << "id\ttext\n2500\tHello\n" << "messages/x.tsv:2:";
+    QTest::newRow("message without text") << "messages/x.tsv" << "id\ttext\n1001\t \n" << "message 1001 has no text";
+    QTest::newRow("message twice") << "messages/x.tsv" << "id\ttext\n1001\tA\n1001\tB\n" << "already in";
+    QTest::newRow("header without text") << "messages/x.tsv" << "id\tmessage\n1001\tA\n" << "no column \"text\"";
+    QTest::newRow("one key, two texts") << "gui/z.tsv" << "gui\tindex\ttext\ncmdOK\t0\tOk\ncmdok\t0\tOkay\n"
+                                        << "gui/z.tsv:3: cmdok (0) already has the text \"Ok\" at gui/z.tsv:2";
+    QTest::newRow("negative index") << "gui/z.tsv" << "gui\tindex\ttext\nlblA\t-1\tA\n" << "gui/z.tsv:2:";
+    QTest::newRow("unknown table") << "tables/NOPE.tsv" << "A\n1\n" << "there is no table NOPE";
+    QTest::newRow("unknown column") << "tables/FXRATE.tsv" << "FX_COUNTRY\tFX_WHEN\n1\t2\n"
+                                    << "has no column \"FX_WHEN\"";
+    QTest::newRow("table row refused") << "tables/FXRATE.tsv" << "FX_COUNTRY\tFX_YEAR\tFX_RATE\n1\t2000\t1\n1\t2000\t2\n"
+                                       << "tables/FXRATE.tsv:3:";
+    QTest::newRow("bad country code") << "countries.tsv" << "id\tiso2\tiso3\tcurrency\tname\n1\tC\tCHE\tCHF\tX\n"
+                                      << "countries.tsv:2:";
+    QTest::newRow("country code twice")
+        << "countries.tsv" << "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tX\n2\tCH\tCHE\tCHF\tY\n"
+        << "listed twice";
+    QTest::newRow("service without name") << "services.tsv" << "id\tname\n1\t\n" << "id 1 has no name";
+}
+
+void TestRefData::badDataStopsTheLoad()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, error);
+    QString actual;
+    QVERIFY(!loadInto({{file, text}}, &actual));
+    QVERIFY2(actual.contains(error), qPrintable(actual));
+}
+
+QTEST_GUILESS_MAIN(TestRefData)
+#include "tst_refdata.moc"
