@@ -164,6 +164,8 @@ bool isRed(QObject* o)
 {
     if (!o->property("untranslated").toBool())
         return false;
+    if (auto* box = qobject_cast<QGroupBox*>(o))
+        return box->styleSheet().contains(QStringLiteral("::title { color: #ff0000; }"));
     auto* w = qobject_cast<QWidget*>(o);
     return !w || w->palette().color(QPalette::ButtonText) == kRed || w->palette().color(QPalette::WindowText) == kRed;
 }
@@ -467,11 +469,32 @@ void TestTrans::marksAreTakenAwayAgain()
     own.setColor(QPalette::ButtonText, Qt::blue);
     t.cmdCancel->setPalette(own);
     const QColor inherited = t.opt1->palette().color(QPalette::WindowText);
+    // A frame whose title falls back, with a control inside that does not.
+    QVERIFY(addTerm(env, 60020, 1, "fraMarked", "Options"));
+    QVERIFY(addTerm(env, 60020, 2, "fraMarked", " "));
+    QVERIFY(addTerm(env, 60021, 1, "lblInside", "Inside"));
+    QVERIFY(addTerm(env, 60021, 2, "lblInside", "Innen"));
+    auto* frame = named<QGroupBox>(t.form, "fraMarked", "design");
+    frame->setStyleSheet("QGroupBox { font-weight: bold; }");
+    frame->setLayout(new QVBoxLayout);
+    auto* inside = named<QLabel>(frame, "lblInside", "design");
 
     qorModule::gLangID = 2;
     TranslateForm(t.form);
     QVERIFY(isRed(t.cmdCancel));
     QVERIFY(isRed(t.opt1));
+    QCOMPARE(frame->title(), QStringLiteral("Options"));
+    QVERIFY(isRed(frame));
+    QVERIFY(frame->styleSheet().startsWith("QGroupBox { font-weight: bold; }"));
+    // Only the title: the control inside keeps its colour.
+    QCOMPARE(inside->text(), QStringLiteral("Innen"));
+    QVERIFY(!isRed(inside));
+    QCOMPARE(inside->palette().color(QPalette::WindowText), inherited);
+    // A list shows only its empty-choice text in red, never its items.
+    qorModule::gUntranslated = 1;
+    MarkUntranslated(t.cboCountry);
+    QCOMPARE(t.cboCountry->palette().color(QPalette::PlaceholderText), kRed);
+    QVERIFY(t.cboCountry->palette().color(QPalette::ButtonText) != kRed);
 
     qorModule::gLangID = 1;
     TranslateForm(t.form);
@@ -482,6 +505,9 @@ void TestTrans::marksAreTakenAwayAgain()
     QCOMPARE(t.opt1->palette().color(QPalette::WindowText), inherited);
     QVERIFY(!t.tabMain->tabBar()->tabTextColor(1).isValid());
     QVERIFY(!t.mnuOpen->property("untranslated").toBool());
+    QVERIFY(!isRed(frame));
+    QCOMPARE(frame->styleSheet(), QStringLiteral("QGroupBox { font-weight: bold; }"));
+    QVERIFY(t.cboCountry->palette().color(QPalette::PlaceholderText) != kRed);
 
     // MarkUntranslated alone: the flag colours one control and is spent.
     qorModule::gUntranslated = 1;
@@ -637,10 +663,13 @@ void TestTrans::formMadeLaterIsTranslated()
         ++refreshed;
         QCOMPARE(w->objectName(), QStringLiteral("frmTest"));
     });
+    QVERIFY(!gTransConn.Connected());
     QWidget* form = qorForms::Form("frmTest");
     QCOMPARE(form->windowTitle(), QStringLiteral("Test form"));
     QCOMPARE(form->findChild<QPushButton*>("cmdCancel")->text(), QStringLiteral("Cancel"));
     QCOMPARE(refreshed, 1);
+    QVERIFY(!gTransConn.Connected());
+    QVERIFY(gConn.Connected());
     qorForms::Unload("frmTest");
 
     // Made later still, in another language and in debug mode: refreshed,
