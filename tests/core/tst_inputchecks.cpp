@@ -21,21 +21,6 @@ using namespace modUtility;
 
 namespace {
 
-void ensureMessages(const TestEnv& env, const QList<int>& ids)
-{
-    for (const int id : ids)
-        env.exec("INSERT OR IGNORE INTO TERM (TE_ID, TE_LANGID, TE_TERM, TE_INDEX) VALUES (?, 1, ?, 0)",
-                 {id, QStringLiteral("Test message %1").arg(id)});
-}
-
-QStringList messagesOf(const QList<int>& ids)
-{
-    QStringList out;
-    for (const int id : ids)
-        out << qorTrans::GetMessage(id);
-    return out;
-}
-
 void settle()
 {
     for (int i = 0; i < 3; ++i)
@@ -155,7 +140,6 @@ void TestInputChecks::checkControl()
     QFETCH(QList<int>, messages);
     QFETCH(bool, focusBack);
     TestEnv env;
-    ensureMessages(env, {1010, 1079, 1091});
     QWidget window;
     auto* layout = new QVBoxLayout(&window);
     auto* other = new QLineEdit(&window);
@@ -171,7 +155,7 @@ void TestInputChecks::checkControl()
     QCOMPARE(CheckControl(box, report), result);
     settle();
     QCOMPARE(box->text(), shown);
-    QCOMPARE(env.ui.messages(), messagesOf(messages));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts(messages));
     QCOMPARE(box->hasFocus(), focusBack);
 }
 
@@ -216,7 +200,6 @@ void TestInputChecks::formCheck()
     QFETCH(QString, perc);
     QFETCH(bool, result);
     TestEnv env;
-    ensureMessages(env, {1010, 1079, 1091, 1109});
     EntryForm form;
     form.txtAmount->setText(amount);
     form.txtShare->setText(share);
@@ -226,7 +209,7 @@ void TestInputChecks::formCheck()
     // The editors inside the combo and spin boxes are not the form's boxes.
     QCOMPARE(form.cboName->currentText(), QStringLiteral("not a number"));
     // Only a plain percentage box out of range says so itself.
-    QCOMPARE(env.ui.messages(), share == "150" ? messagesOf({1079}) : QStringList());
+    QCOMPARE(env.ui.messages(), share == "150" ? TestEnv::messageTexts({1079}) : QStringList());
     if (amount.isEmpty())
         QCOMPARE(form.txtAmount->text(), QStringLiteral("0.0000"));
 }
@@ -251,7 +234,6 @@ void TestInputChecks::formCheckTakesATypedNumber()
 void TestInputChecks::okRefusesAnOutOfRangePercentage()
 {
     TestEnv env;
-    ensureMessages(env, {1040, 1079});
     EntryForm form;
     form.showActive();
     form.txtShare->setText("10");
@@ -261,7 +243,7 @@ void TestInputChecks::okRefusesAnOutOfRangePercentage()
     QTest::mouseClick(form.cmdOK, Qt::LeftButton);
     settle();
     // The box says what is wrong once, OK says nothing was saved.
-    QCOMPARE(env.ui.messages(), messagesOf({1079, 1040}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079, 1040}));
     QCOMPARE(form.saved, 0);
     QCOMPARE(env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = 1").toDouble(), 0.0);
     QVERIFY(form.jexPerc->hasFocus());

@@ -16,21 +16,6 @@
 
 namespace {
 
-void ensureMessages(const TestEnv& env, const QList<int>& ids)
-{
-    for (const int id : ids)
-        env.exec("INSERT OR IGNORE INTO TERM (TE_ID, TE_LANGID, TE_TERM, TE_INDEX) VALUES (?, 1, ?, 0)",
-                 {id, QStringLiteral("Test message %1").arg(id)});
-}
-
-QStringList messagesOf(const QList<int>& ids)
-{
-    QStringList out;
-    for (const int id : ids)
-        out << qorTrans::GetMessage(id);
-    return out;
-}
-
 // A window with a plain line edit (which has the focus at first) and two
 // numeric boxes after it.
 struct BoxWindow {
@@ -147,7 +132,6 @@ void TestJexTxtDbl::newBoxHoldsZero()
 void TestJexTxtDbl::notANumberIsReportedOnce()
 {
     TestEnv env;
-    ensureMessages(env, {1109});
     jexTxtDblModel m;
     m.SetRawValue(7);
     m.Enter("7");
@@ -159,7 +143,7 @@ void TestJexTxtDbl::notANumberIsReportedOnce()
     QCOMPARE(m.Enter("abc"), QStringLiteral("abc"));
     o = m.Validate("abc");
     QVERIFY(o.keepFocus);
-    QCOMPARE(env.ui.messages(), messagesOf({1109}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
     QCOMPARE(env.ui.events.at(0).title, qorUI::AppTitle());
     QCOMPARE(m.RawValue(), 7.0);
     QCOMPARE(m.DbValue(), QStringLiteral("7"));
@@ -173,7 +157,6 @@ void TestJexTxtDbl::notANumberIsReportedOnce()
 void TestJexTxtDbl::percentageOutOfRangeStaysUntilCorrected()
 {
     TestEnv env;
-    ensureMessages(env, {1079, 1091});
     jexTxtDblModel m;
     m.SetBehavior("2P");
     m.SetPrecision(2);
@@ -187,7 +170,7 @@ void TestJexTxtDbl::percentageOutOfRangeStaysUntilCorrected()
     // Leaving after the validation reports nothing more.
     o = m.Leave(o.text);
     QVERIFY(o.keepFocus);
-    QCOMPARE(env.ui.messages(), messagesOf({1079}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
     QCOMPARE(m.RawValue(), 150.0);
     // Back in the box, the text stays as it is while the error is pending.
     QCOMPARE(m.Enter("150.00"), QStringLiteral("150.00"));
@@ -198,7 +181,7 @@ void TestJexTxtDbl::percentageOutOfRangeStaysUntilCorrected()
     // A new wrong entry is reported again.
     m.Enter("100.00");
     m.Validate("-1");
-    QCOMPARE(env.ui.messages(), messagesOf({1079, 1079}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079, 1079}));
 }
 
 void TestJexTxtDbl::signedPercentageBounds_data()
@@ -217,20 +200,18 @@ void TestJexTxtDbl::signedPercentageBounds()
     QFETCH(QString, typed);
     QFETCH(bool, accepted);
     TestEnv env;
-    ensureMessages(env, {1079, 1091});
     jexTxtDblModel m;
     m.SetBehavior("2P-");
     m.Enter("");
     const jexTxtDblModel::Outcome o = m.Validate(typed);
     QCOMPARE(o.keepFocus, !accepted);
     QCOMPARE(m.ErrorPending(), !accepted);
-    QCOMPARE(env.ui.messages(), accepted ? QStringList() : messagesOf({1091}));
+    QCOMPARE(env.ui.messages(), accepted ? QStringList() : TestEnv::messageTexts({1091}));
 }
 
 void TestJexTxtDbl::refusedValueKeepsItsDecimals()
 {
     TestEnv env;
-    ensureMessages(env, {1079});
     jexTxtDblModel m;
     m.SetBehavior("2P");
     m.SetPrecision(0);
@@ -309,7 +290,6 @@ void TestJexTxtDbl::formCheckIsQuiet()
 void TestJexTxtDbl::writingClearsAPendingError()
 {
     TestEnv env;
-    ensureMessages(env, {1109});
     jexTxtDblModel m;
     m.Enter("");
     m.Validate("abc");
@@ -318,13 +298,12 @@ void TestJexTxtDbl::writingClearsAPendingError()
     QVERIFY(!m.ErrorPending());
     m.Enter("3");
     m.Validate("xyz");
-    QCOMPARE(env.ui.messages(), messagesOf({1109, 1109}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109, 1109}));
 }
 
 void TestJexTxtDbl::typingTextAndLeavingKeepsTheFocus()
 {
     TestEnv env;
-    ensureMessages(env, {1109});
     BoxWindow w;
     w.box->setRawValue(5);
     tabInto(w.box);
@@ -334,7 +313,7 @@ void TestJexTxtDbl::typingTextAndLeavingKeepsTheFocus()
     QCOMPARE(w.box->text(), QStringLiteral("abc"));
     QTest::keyClick(w.box, Qt::Key_Tab);
     settle();
-    QCOMPARE(env.ui.messages(), messagesOf({1109}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
     QVERIFY(w.box->hasFocus());
     QCOMPARE(w.box->text(), QStringLiteral("abc"));
     QCOMPARE(w.box->RawValue(), 5.0);
@@ -369,7 +348,6 @@ void TestJexTxtDbl::validEntryIsTakenOnLeaving()
 void TestJexTxtDbl::windowSwitchDoesNotValidate()
 {
     TestEnv env;
-    ensureMessages(env, {1109});
     BoxWindow w;
     tabInto(w.box);
     QTest::keyClicks(w.box, "abc");
@@ -389,14 +367,13 @@ void TestJexTxtDbl::windowSwitchDoesNotValidate()
 void TestJexTxtDbl::percentageBoxKeepsTheFocus()
 {
     TestEnv env;
-    ensureMessages(env, {1079});
     BoxWindow w;
     w.box->setBehavior("2P");
     tabInto(w.box);
     QTest::keyClicks(w.box, "150");
     w.other->setFocus(Qt::MouseFocusReason);
     settle();
-    QCOMPARE(env.ui.messages(), messagesOf({1079}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
     QVERIFY(w.box->hasFocus());
     QCOMPARE(w.box->RawValue(), 150.0);
     QCOMPARE(w.box->selectedText(), w.box->text());

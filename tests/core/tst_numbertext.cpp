@@ -25,13 +25,6 @@ void setSeparators(const QString& dec, const QString& thou)
 
 // Message texts the checks show; the test database gets its own text for
 // any the reference data does not hold yet, so that they can be told apart.
-void ensureMessages(const TestEnv& env, const QList<int>& ids)
-{
-    for (const int id : ids)
-        env.exec("INSERT OR IGNORE INTO TERM (TE_ID, TE_LANGID, TE_TERM, TE_INDEX) VALUES (?, 1, ?, 0)",
-                 {id, QStringLiteral("Test message %1").arg(id)});
-}
-
 // The three pairs of separators the tests run with.
 struct Pair {
     const char* name;
@@ -177,7 +170,6 @@ void TestNumberText::notANumberShowsMessageOnce()
     QFETCH(QString, thou);
     QFETCH(QString, text);
     TestEnv env;
-    ensureMessages(env, {1109});
     setSeparators(dec, thou);
     QCOMPARE(ConvText(text, 2), QString());
     QVERIFY(qorTrans::GetMessage(1109) != qorTrans::GetMessage(999999999)); // a text of its own

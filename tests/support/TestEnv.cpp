@@ -4,6 +4,7 @@
 #include "qorDatabase.h"
 #include "qorErrors.h"
 #include "qorSettings.h"
+#include "qorTrans.h"
 #include "qorUI.h"
 
 #include <QDir>
@@ -139,5 +140,13 @@ QList<QStringList> TestEnv::errLogEntries() const
          e = e.nextSiblingElement(QStringLiteral("error")))
         out << QStringList{e.attribute(QStringLiteral("number")), e.attribute(QStringLiteral("desc")),
                            e.attribute(QStringLiteral("source"))};
+    return out;
+}
+
+QStringList TestEnv::messageTexts(const QList<int>& ids)
+{
+    QStringList out;
+    for (const int id : ids)
+        out << qorTrans::GetMessage(id);
     return out;
 }

@@ -49,6 +49,10 @@ public:
     // Entries of the error log file as (number, desc, source) triples.
     QList<QStringList> errLogEntries() const;
 
+    // The texts of messages, in the current language, as the program shows
+    // them: what the recorded message boxes are compared with.
+    static QStringList messageTexts(const QList<int>& ids);
+
 private:
     QTemporaryDir m_dir;
 };
