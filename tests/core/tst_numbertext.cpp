@@ -23,8 +23,6 @@ void setSeparators(const QString& dec, const QString& thou)
     qorModule::gThousandSep = thou;
 }
 
-// Message texts the checks show; the test database gets its own text for
-// any the reference data does not hold yet, so that they can be told apart.
 // The three pairs of separators the tests run with.
 struct Pair {
     const char* name;
