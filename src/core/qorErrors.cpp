@@ -100,8 +100,14 @@ void OpenErrLog(const QString& folder)
 void LogError(const ErrInfo& err, const QString& source)
 {
     LogState& s = state();
-    if (!s.open)
-        OpenErrLog();
+    if (!s.open) {
+        // After CloseErrLog the run's log is still the one to write to:
+        // opening it anew would empty it.
+        if (s.path.isEmpty())
+            OpenErrLog();
+        else
+            s.open = true;
+    }
     s.entries.append(Entry{QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                            QString::number(err.number), err.description, source});
     save();
@@ -131,7 +137,6 @@ void CloseErrLog()
     if (!s.open)
         return;
     save();
-    s.entries.clear();
     s.open = false;
 }
 

@@ -31,7 +31,8 @@ void LogError(const QSqlError& err, const QString& source);
 // With True removes every entry; saves in both cases.
 void ClearErrLog(bool clear);
 
-// Saves and releases the log (the last step of the program's end).
+// Saves and releases the log (the last step of the program's end). An error
+// logged after it still goes to the end of this run's log.
 void CloseErrLog();
 
 // The file the log is written to (empty before OpenErrLog).

@@ -18,6 +18,7 @@ private slots:
     void unreadableLogIsCreatedAnew_data();
     void unreadableLogIsCreatedAnew();
     void databaseErrorsHaveNegativeNumbers();
+    void errorAfterCloseKeepsTheRunsEntries();
 };
 
 void TestErrLog::startWithoutFileCreatesAnEmptyLog()
@@ -98,6 +99,22 @@ void TestErrLog::databaseErrorsHaveNegativeNumbers()
     qorErrors::LogError(err, "qorModule.Adjust([string])");
     QCOMPARE(env.errLogEntries().first().at(0), QStringLiteral("-1"));
     QVERIFY(env.errLogEntries().first().at(1).contains("no such table: X"));
+}
+
+
+void TestErrLog::errorAfterCloseKeepsTheRunsEntries()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    qorErrors::OpenErrLog(env.dir());
+    qorErrors::LogError(5, "first", "qorModule.Initialize()");
+    qorErrors::CloseErrLog();
+    // Something that ends after the log was closed still has its say, and
+    // what the run logged before stays.
+    qorErrors::LogError(91, "late", "qorModule.EndApplication()");
+    const auto entries = env.errLogEntries();
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0].at(1), QStringLiteral("first"));
+    QCOMPARE(entries[1].at(1), QStringLiteral("late"));
 }
 
 QTEST_GUILESS_MAIN(TestErrLog)
