@@ -45,6 +45,7 @@ private slots:
     void modeAndPropertiesAreSetBeforeTheFormShows();
     void activationRule();
     void unknownFormIsMinusOne();
+    void modalWindowDestroyedWhileShown();
 };
 
 void TestForms::singleInstanceByName()
@@ -116,6 +117,16 @@ void TestForms::unknownFormIsMinusOne()
     qorUI::SetUserInteraction(&ui);
     QCOMPARE(qorUI::ShowForm("frmNothing"), -1);
     qorUI::SetUserInteraction(nullptr);
+}
+
+void TestForms::modalWindowDestroyedWhileShown()
+{
+    // A form that is no dialog, unloaded while it is shown modally: the wait
+    // for it ends instead of reading a window that is gone.
+    qorForms::Register("frmPlain", [] { return new QWidget; });
+    QTimer::singleShot(50, [] { qorForms::Unload("frmPlain"); });
+    QCOMPARE(qorForms::Show("frmPlain", QString(), true, {}), 0);
+    QCOMPARE(qorForms::Existing("frmPlain"), nullptr);
 }
 
 QTEST_MAIN(TestForms)

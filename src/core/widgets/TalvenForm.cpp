@@ -147,10 +147,13 @@ int ExecModal(QWidget* child)
     if (auto* dlg = qobject_cast<QDialog*>(child)) {
         result = dlg->exec();
     } else {
+        // The window may be destroyed while it is shown (unloaded by its own
+        // code): the wait ends then too.
+        QPointer<QWidget> shown(child);
         child->setWindowModality(Qt::ApplicationModal);
         child->show();
         QEventLoop loop;
-        while (child->isVisible())
+        while (shown && shown->isVisible())
             loop.processEvents(QEventLoop::WaitForMoreEvents);
     }
     if (previous && previous != child)
