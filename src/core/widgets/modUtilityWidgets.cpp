@@ -109,26 +109,30 @@ bool CheckFormControls(QWidget* form)
     return result;
 }
 
-int FillList(QComboBox* list, cConn& conn, const QString& sql, const QString& field)
+namespace {
+
+// Both kinds of list: emptied, then the field of every row added in order.
+template <typename List>
+int fillList(List* list, cConn& conn, const QString& sql, const QString& field)
 {
     if (!list)
         return 0;
     list->clear();
-    bool ok = false;
-    const QStringList items = QueryList(conn, sql, field, &ok, QString::fromLatin1(kFillListSource));
+    const QStringList items = QueryList(conn, sql, field, nullptr, QString::fromLatin1(kFillListSource));
     list->addItems(items);
     return int(items.size());
 }
 
+} // namespace
+
+int FillList(QComboBox* list, cConn& conn, const QString& sql, const QString& field)
+{
+    return fillList(list, conn, sql, field);
+}
+
 int FillList(QListWidget* list, cConn& conn, const QString& sql, const QString& field)
 {
-    if (!list)
-        return 0;
-    list->clear();
-    bool ok = false;
-    const QStringList items = QueryList(conn, sql, field, &ok, QString::fromLatin1(kFillListSource));
-    list->addItems(items);
-    return int(items.size());
+    return fillList(list, conn, sql, field);
 }
 
 void ClearGrid(QTableWidget* grid)
