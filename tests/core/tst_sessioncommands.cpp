@@ -182,6 +182,7 @@ class TestSessionCommands : public QObject {
 private slots:
     void init();
 
+    void tablesCoverEverySessionTableOfTheSchema();
     void checkSessionName_data();
     void checkSessionName();
 
@@ -224,6 +225,24 @@ void TestSessionCommands::init()
 }
 
 // --- Names ---------------------------------------------------------------------
+
+void TestSessionCommands::tablesCoverEverySessionTableOfTheSchema()
+{
+    // The copy and delete tests go through this list: a table of the schema
+    // that holds rows of a session and is missing here would escape them.
+    // The report tables are scratch, refilled before each report.
+    TestEnv env;
+    QSet<QString> inSchema{"T_SESSION"};
+    for (const QVariantList& r :
+         env.rows("SELECT m.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                  "WHERE m.type = 'table' AND c.name LIKE '%\\_SESID' ESCAPE '\\' "
+                  "AND m.name NOT LIKE 'RPTS\\_%' ESCAPE '\\'"))
+        inSchema.insert(r.at(0).toString().toUpper());
+    QSet<QString> listed;
+    for (const auto& entry : sessionTables())
+        listed.insert(entry.first);
+    QCOMPARE(listed, inSchema);
+}
 
 void TestSessionCommands::checkSessionName_data()
 {
