@@ -142,6 +142,14 @@ bool writeCurrent(const char* column, const QVariant& value, const char* procedu
     return false;
 }
 
+// Writes a cached column of the current session; the cache follows only a
+// write that ran, so that it never holds what the row does not.
+void writeCached(const char* column, int value, int& cache, const char* procedure)
+{
+    if (writeCurrent(column, value, procedure))
+        cache = value;
+}
+
 // SQL number text as the callers pass it ("12.5"); refused with message 1109
 // when it is not a number, so that nothing but a number reaches the row.
 void writeNumberText(const char* column, const QString& sqlNumber, const char* procedure)
@@ -347,8 +355,7 @@ double GetNormNat()
 
 void setTraffic(int method)
 {
-    if (writeCurrent("SE_TRAFFIC", method, "setTraffic([integer])"))
-        gTrafficMethod = method;
+    writeCached("SE_TRAFFIC", method, gTrafficMethod, "setTraffic([integer])");
 }
 
 void setPercUrb(const QString& sqlNumber)
@@ -368,20 +375,17 @@ void setPercDblTran(const QString& sqlNumber)
 
 void setRepartition(int flag)
 {
-    if (writeCurrent("SE_REPART", flag, "setRepartition([integer])"))
-        gRepartition = flag;
+    writeCached("SE_REPART", flag, gRepartition, "setRepartition([integer])");
 }
 
 void setStatus(int status)
 {
-    if (writeCurrent("SE_STATUS", status, "setStatus([integer])"))
-        gStatus = status;
+    writeCached("SE_STATUS", status, gStatus, "setStatus([integer])");
 }
 
 void setValidUC(int flag)
 {
-    if (writeCurrent("SE_VALIDUC", flag, "setValidUC([integer])"))
-        gValidUC = flag;
+    writeCached("SE_VALIDUC", flag, gValidUC, "setValidUC([integer])");
 }
 
 void setNormInt(const QString& value)
