@@ -42,20 +42,19 @@ QString jexTxtDblModel::Enter(const QString& shown)
 
 jexTxtDblModel::Outcome jexTxtDblModel::Validate(const QString& text)
 {
-    if (!modUtility::IsNumber(text)) {
-        if (!m_errorPending)
-            qorTrans::ShowMessage(kMsgNotANumber);
-        m_errorPending = true;
-        return Outcome{true, QString()};
-    }
-    return valueCheck(text, false);
+    return checkEntry(text, [] { qorTrans::ShowMessage(kMsgNotANumber); });
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Leave(const QString& text)
 {
+    return checkEntry(text, [this] { qorUI::MsgBox(m_message); });
+}
+
+jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text, const std::function<void()>& tellNotANumber)
+{
     if (!modUtility::IsNumber(text)) {
         if (!m_errorPending)
-            qorUI::MsgBox(m_message);
+            tellNotANumber();
         m_errorPending = true;
         return Outcome{true, QString()};
     }

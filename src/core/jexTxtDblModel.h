@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class jexTxtDblModel {
 public:
     // The Message shown when the box is left holding no number (without the
@@ -54,6 +56,9 @@ public:
     bool Check(const QString& text, Outcome* outcome = nullptr);
 
 private:
+    // A text that is no number is told once per wrong entry and keeps the
+    // focus; a number goes through the value check.
+    Outcome checkEntry(const QString& text, const std::function<void()>& tellNotANumber);
     Outcome valueCheck(const QString& text, bool quiet, bool* accepted = nullptr);
     bool inRange(double value) const;
 
