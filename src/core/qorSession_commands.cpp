@@ -27,6 +27,8 @@ constexpr long kMsgNameExists = 1043;
 constexpr long kMsgCopyFailed = 1041;
 constexpr long kMsgDeleteFailed = 1044;
 constexpr long kMsgListFailed = 1059;
+// The session commands title their boxes with the product's name.
+const QString kCommandTitle = QStringLiteral("TALVEN");
 
 // Every per-session table with its session column, in the order in which a
 // session's rows are deleted; the header comes last.
@@ -280,7 +282,7 @@ int SaveAsSession()
         }
     }
     if (newId <= 0) {
-        qorTrans::ShowMessage(kMsgCopyFailed, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(kMsgCopyFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return sessionToKeep();
     }
     return newId;
@@ -302,7 +304,7 @@ int OpenSession()
 {
     QList<SessionListItem> items;
     if (!listSessions(false, items, "OpenSession()")) {
-        qorTrans::ShowMessage(kMsgListFailed, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(kMsgListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return sessionToKeep();
     }
     return chooseSession(QStringLiteral("frmOpenSession"), items);
@@ -312,7 +314,7 @@ int DeleteSession()
 {
     QList<SessionListItem> items;
     if (!listSessions(true, items, "DeleteSession()")) {
-        qorTrans::ShowMessage(kMsgListFailed, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(kMsgListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return 0;
     }
     if (items.isEmpty())
@@ -358,14 +360,14 @@ bool DeleteSessioninDB(const QString& sessionId)
         }
     }
     if (!done)
-        qorTrans::ShowMessage(kMsgDeleteFailed, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(kMsgDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);
     return done;
 }
 
 bool checkSessionName(const QString& name)
 {
     if (name.trimmed().isEmpty()) {
-        qorTrans::ShowMessage(kMsgNameEmpty);
+        qorTrans::ShowMessageTitled(kMsgNameEmpty, kCommandTitle);
         return false;
     }
     const QString stored = name.left(kMaxSessionNameLength);
@@ -383,7 +385,7 @@ bool checkSessionName(const QString& name)
             exists = QString::compare(rs.value(0).toString(), stored, Qt::CaseInsensitive) == 0;
     }
     if (exists) {
-        qorTrans::ShowMessage(kMsgNameExists, {stored, QStringLiteral("\n")});
+        qorTrans::ShowMessageTitled(kMsgNameExists, kCommandTitle, {stored, QStringLiteral("\n")});
         return false;
     }
     return true;
@@ -393,7 +395,7 @@ void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
 {
     const QString source = Source("UpdateFXRateInDB([integer],[double],[integer])");
     if (year < 1) {
-        qorTrans::ShowMessage(kMsgYearMissing);
+        qorTrans::ShowMessageTitled(kMsgYearMissing, kCommandTitle);
         return;
     }
     const QString rateText = modUtility::ConvDouble(rate, 12);

@@ -279,6 +279,8 @@ void TestSessionCommands::checkSessionName()
     else
         QCOMPARE(env.ui.messages(),
                  QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1043), {shownName, "\n"})});
+    if (message != 0)
+        QCOMPARE(env.ui.events.last().title, QStringLiteral("TALVEN"));
     QVERIFY(!gSessionConn.Connected());
 }
 
@@ -718,6 +720,7 @@ void TestSessionCommands::updateFXRate()
     const int rates = env.count("FXRATE");
     UpdateFXRateInDB(999, 2.5, 901, 0);
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1030)});
+    QCOMPARE(env.ui.events.last().title, QStringLiteral("TALVEN"));
     QCOMPARE(env.count("FXRATE"), rates);
 
     env.ui.clear();
