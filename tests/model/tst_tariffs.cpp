@@ -92,6 +92,7 @@ class TestTariffs : public QObject {
 private slots:
     void costBasedWithoutDeficit();
     void costBasedWithDeficit();
+    void costBasedDeficitUsesTheCurrentTariffs();
     void simulation_data();
     void simulation();
     void negativeDeficit_data();
@@ -148,6 +149,29 @@ void TestTariffs::costBasedWithDeficit()
     QCOMPARE(st.traceRows(), 16);
     QCOMPARE(at(st.env.scalar("SELECT SUM(aaa_CI) FROM tests"), 8), at(2.68469253, 8)); // the unit costs 1 to 16
     QCOMPARE(st.env.ui.events.size(), 1); // PopulateTariffs
+    QCOMPARE(st.env.errLogEntries().size(), 0);
+}
+
+void TestTariffs::costBasedDeficitUsesTheCurrentTariffs()
+{
+    // Mode "C" with the answer YES and the interurban service in the
+    // deficit: the deficit is measured against the current tariffs 0.05 and
+    // 0.12, while services 1 and 2 get the prices typed on the tab.
+    const double expected[16] = {0.040000000000, 0.100000000000, 0.202982708360, 0.261220069726,
+                                 0.225560325079, 0.290051390777, 0.144505129068, 0.144505129068,
+                                 0.144505117971, 0.144505195650, 0.157993501185, 0.182056292477,
+                                 0.102763960592, 0.121325293627, 0.219479984524, 0.214768992766};
+    Study st;
+    st.markResults();
+    QVERIFY(st.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = 1"));
+    st.tab.fields.PriUrb = 0.04;
+    st.tab.fields.PriInt = 0.10;
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
+    compareTariffs(st.tariffs(), expected);
+    QCOMPARE(at(st.deficit(), 2), QStringLiteral("1324216.12"));
+    checkSurchargesAddUpToDeficit();
+    QCOMPARE(qorSimulation::gSimValues.Sur[2], 0.0);
+    QCOMPARE(st.traceRows(), 16);
     QCOMPARE(st.env.errLogEntries().size(), 0);
 }
 
