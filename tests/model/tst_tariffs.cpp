@@ -107,6 +107,7 @@ private slots:
     void incompleteCurrentTariffs();
     void currentTariffsFormComputesAgain();
     void divisionByZeroInTheRebalancing();
+    void rebalancingWithoutLines();
     void defaultTabGivesZeros();
 };
 
@@ -412,6 +413,23 @@ void TestTariffs::divisionByZeroInTheRebalancing()
     QVERIFY(st.resultsUnchanged());
     QCOMPARE(st.env.errLogEntries().size(), 2);
     QCOMPARE(st.env.errLogEntries()[1][2], QStringLiteral("qorSimulation.ComputeTariffs([string])"));
+}
+
+void TestTariffs::rebalancingWithoutLines()
+{
+    // No lines (K1 = 0): the surplus stays a yearly amount, compared with the
+    // rental as it is. A tax rate of 110 % makes every tariff negative; their
+    // surplus is 33 673 814.421 a year, which a rental of 10^9 absorbs.
+    Study st;
+    st.markResults();
+    QVERIFY(st.env.exec("UPDATE COSTEVALDATA SET CED_USEDCAP = 0, CED_CORPTAXRATE = 110"));
+    st.tab.fields.Fare = 1e9;
+    QVERIFY(!qorSimulation::RebalanceTariffs());
+    QCOMPARE(qorSimulation::gSimError, QStringList({msg(1068), msg(1113), "CUR", "50.0000", msg(1114), "CUR",
+                                                    "966,326,185.5790"})
+                                           .join(' '));
+    QVERIFY(st.resultsUnchanged());
+    QCOMPARE(st.env.errLogEntries().size(), 0);
 }
 
 void TestTariffs::defaultTabGivesZeros()
