@@ -101,7 +101,8 @@ double Div(double numerator, double denominator)
 
 double Pow(double base, double exponent)
 {
-    if (base < 0.0)
+    // A negative base has a real power only for a whole exponent.
+    if (base < 0.0 && exponent != std::floor(exponent))
         Fail(kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (base == 0.0 && exponent < 0.0)
         Fail(kErrDivisionByZero, QStringLiteral("Division by zero"));

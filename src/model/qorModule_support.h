@@ -2,10 +2,10 @@
 // Ground rules shared by the model's computations.
 //
 // - A failed statement, a missing value (NULL) where a number is needed, a
-//   division by zero, a power of a negative base or any other non-finite
-//   intermediate result is a failure: it throws Failure, the procedure's
-//   Guarded() wrapper writes one entry to the error log with the procedure's
-//   source text and the procedure returns False.
+//   division by zero, a fractional power of a negative base or any other
+//   non-finite intermediate result is a failure: it throws Failure, the
+//   procedure's Guarded() wrapper writes one entry to the error log with the
+//   procedure's source text and the procedure returns False.
 // - Reads are materialised before anything is written, so that every write
 //   of a procedure can run in one cTransaction on the shared connection.
 // - Stored amounts are rounded the way the number text rounds them (Stored),

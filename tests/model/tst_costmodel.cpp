@@ -523,6 +523,8 @@ void TestCostModel::currentCost_data()
     QTest::newRow("erosion 100 percent") << 100.0 << 0.0 << 20.0 << QVariant() << 1033L;
     QTest::newRow("erosion above 100 percent") << 150.0 << 0.0 << 15.0 << QVariant() << 1033L;
     QTest::newRow("growth below -100 percent") << 0.0 << -150.0 << 15.0 << QVariant() << 0L;
+    // A whole half-time still gives a real power of the negative base: (-0.5)^10.
+    QTest::newRow("growth below -100 percent, whole half-time") << 0.0 << -150.0 << 20.0 << QVariant(-999.0) << 0L;
 }
 
 void TestCostModel::currentCost()
