@@ -4,7 +4,6 @@
 #include "qorTrans.h"
 #include "qorUI.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -126,13 +125,6 @@ int AccType(const QString& accType)
     if (!ok)
         Fail(kErrTypeMismatch, QStringLiteral("Type mismatch"));
     return t;
-}
-
-QString FormatNumber(double value, int decimals)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
 }
 
 void ShowMessagePair(long textId, long captionId)

@@ -109,10 +109,6 @@ bool Guarded(const QString& source, QString* reason, Body&& body)
     }
 }
 
-// Number text for the screen: `decimals` places, the locale's separators and
-// digit grouping.
-QString FormatNumber(double value, int decimals);
-
 // An OK box titled with the application title, " - " and the text of
 // `captionId`, showing the text of `textId`.
 void ShowMessagePair(long textId, long captionId);

@@ -3,6 +3,7 @@
 #include "TariffTabPort.h"
 #include "qorModule_support.h"
 
+#include "modUtility.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -28,7 +29,7 @@ void showCurrentTariffs()
 
 void showAccessDeficit()
 {
-    TariffTab().ShowAccessDeficit(FormatNumber(v.D, 2));
+    TariffTab().ShowAccessDeficit(modUtility::FormatNumber(v.D, 2));
 }
 
 // The capital data, traffic, unit costs and inefficiency of the session, and
@@ -327,12 +328,12 @@ bool RebalanceTariffs()
         const QString space = QStringLiteral(" ");
         if (l <= v.Fare) {
             gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1113) + space + currency + space
-                        + FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(1114) + space + currency + space
-                        + FormatNumber(v.Fare - l, 4);
+                        + modUtility::FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(1114) + space
+                        + currency + space + modUtility::FormatNumber(v.Fare - l, 4);
         } else {
             const double newConTax = Finite(v.ConTax - Div((l - v.Fare) * v.K1 * 12.0, v.K2));
             gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1115) + space + currency + space
-                        + FormatNumber(newConTax, 4);
+                        + modUtility::FormatNumber(newConTax, 4);
         }
         return false;
     });

@@ -8,6 +8,7 @@
 
 #include "qorSimulation.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
@@ -108,6 +109,7 @@ private slots:
     void currentTariffsFormComputesAgain();
     void divisionByZeroInTheRebalancing();
     void rebalancingWithoutLines();
+    void numbersShownWithTheProgramsSeparators();
     void defaultTabGivesZeros();
 };
 
@@ -430,6 +432,21 @@ void TestTariffs::rebalancingWithoutLines()
                                            .join(' '));
     QVERIFY(st.resultsUnchanged());
     QCOMPARE(st.env.errLogEntries().size(), 0);
+}
+
+void TestTariffs::numbersShownWithTheProgramsSeparators()
+{
+    // The access deficit and the rebalancing summary are written with the
+    // separators the program reads from the user's settings.
+    Study st;
+    qorModule::gDecimalSep = ",";
+    qorModule::gThousandSep = ".";
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
+    QCOMPARE(st.tab.accessDeficits.last(), QStringLiteral("3.048.404,25"));
+    st.tab.fields.ConTax = 4000;
+    QVERIFY(!qorSimulation::RebalanceTariffs());
+    QVERIFY2(qorSimulation::gSimError.endsWith(" CUR 2.311,6771"), qPrintable(qorSimulation::gSimError));
+    QCOMPARE(st.tab.accessDeficits.size(), 2); // nothing shown by the rebalancing that stores nothing
 }
 
 void TestTariffs::defaultTabGivesZeros()
