@@ -89,6 +89,7 @@ private slots:
     void capitalCost();
     void zeroDivisorInTheWeights();
     void missingElementRowKeepsEarlierCosts();
+    void networkCostsWithoutOptionalRows();
     void specificItemsAboveExpenses();
     void specificCostsMissingInputs();
     void ovNetTotalOfTheCurrentSession();
@@ -646,6 +647,31 @@ void TestCostModel::missingElementRowKeepsEarlierCosts()
     // The in-memory total of the failed run is not used.
     QVERIFY(!qorModule::gOVNetTotal.computedForCurrentSession());
     QCOMPARE(static_cast<double>(qorModule::gOVNetTotal), 28.0);
+}
+
+void TestCostModel::networkCostsWithoutOptionalRows()
+{
+    // Without a COGEN row nothing is reduced (k = 1); without cost-evaluation
+    // data there is no research, advertising or other cost to add.
+    TestEnv env;
+    loadInputs(env);
+    loadDistribution(env);
+    QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_MARUCST = 100 * AE_CELID, AE_AMORTADJ = 10 * AE_CELID, "
+                     "AE_AMOCURCADJ = AE_CELID, AE_AMORT = 7 WHERE AE_SESID = 2"));
+    QVERIFY(env.exec("DELETE FROM COGEN"));
+    QVERIFY(qorModule::ComputeOVNetCosts("2"));
+    const double rdShares[5] = {77838, 97297, 311351, 194595, 518919}; // 1 200 000 by the weights
+    for (int e = 1; e <= 5; ++e)
+        QCOMPARE(cost(env, e), 111.0 * e + rdShares[e - 1]);
+    QCOMPARE(cost(env, 6), 1500000.0); // advertising and other costs, whole
+
+    QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
+    QVERIFY(qorModule::ComputeOVNetCosts("2"));
+    for (int e = 1; e <= 5; ++e)
+        QCOMPARE(cost(env, e), 111.0 * e);
+    QCOMPARE(cost(env, 6), 0.0);
+    QCOMPARE(env.ui.events.size(), 0);
+    QCOMPARE(env.errLogEntries().size(), 0);
 }
 
 void TestCostModel::specificItemsAboveExpenses()
