@@ -574,6 +574,15 @@ void TestCostModel::currentCostRange()
             got << r[1].toDouble();
         QCOMPARE(got, (QList<double>{629, 629, 629, 629, 629, 7}));
     }
+    // A missing element row: message 1029, and the elements before it keep
+    // their figures.
+    QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AMOCURCADJ = 7"));
+    QVERIFY(env.exec("DELETE FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_CELID = 4"));
+    QVERIFY(!qorModule::AdjustCurrentCost("2", 0));
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1029)});
+    QCOMPARE(env.count("ACCELEMENTS", "AE_SESID = 2 AND AE_AMOCURCADJ <> 7"), 0);
+    QVERIFY(qorModule::AdjustCurrentCost("2", 3)); // an element that has its row
+    env.ui.clear();
     QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
     QVERIFY(!qorModule::AdjustCurrentCost("2", 0));
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1029)});
