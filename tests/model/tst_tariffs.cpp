@@ -151,6 +151,12 @@ void TestTariffs::costBasedWithDeficit()
     checkSurchargesAddUpToDeficit();
     QCOMPARE(st.traceRows(), 16);
     QCOMPARE(at(st.env.scalar("SELECT SUM(aaa_CI) FROM tests"), 8), at(2.68469253, 8)); // the unit costs 1 to 16
+    // Service 2's row: unit cost, contribution, tax, subscription shares and surcharge.
+    const auto trace = st.env.rows("SELECT aaa_CI, aaa_USO, aaa_FI, aaa_PA, aaa_vd FROM tests ORDER BY rowid");
+    QCOMPARE(trace.size(), 16);
+    const double service2[5] = {0.15363228, 0.0032322854, 0.0079819896, 0.0369795211, 0.0079216957};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(at(trace[1][c], 10), at(service2[c], 10));
     QCOMPARE(st.env.ui.events.size(), 1); // PopulateTariffs
     QCOMPARE(st.env.errLogEntries().size(), 0);
 }
