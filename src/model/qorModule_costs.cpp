@@ -424,8 +424,8 @@ bool ComputeSpecificCosts(const QString& accType)
             if (m < 0.0) {
                 tx.Rollback();
                 qorUI::MsgBox(modUtility::FillPlaceholders(qorTrans::GetMessage(1069), {QStringLiteral("\n")})
-                              + QStringLiteral("\n") + FormatNumber(s, 0) + QStringLiteral(" > ")
-                              + FormatNumber(g, 0) + QStringLiteral("."));
+                              + QStringLiteral("\n") + modUtility::FormatNumber(s, 0) + QStringLiteral(" > ")
+                              + modUtility::FormatNumber(g, 0) + QStringLiteral("."));
                 return false;
             }
             const QList<double> d = distribute(k * m, w, 0);

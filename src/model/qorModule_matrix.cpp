@@ -21,26 +21,6 @@ namespace {
 constexpr int kServices = 16;
 constexpr int kElements = 14;
 
-// TV_AMOUNT and TV_AMOUNT_EQ of the session's traffic method, placed by
-// service (index 1 to 16); a missing service counts as 0.
-void readTraffic(std::array<double, kServices + 1>& amount, std::array<double, kServices + 1>* equivalent)
-{
-    amount.fill(0.0);
-    if (equivalent)
-        equivalent->fill(0.0);
-    const Rows rows = Select(QStringLiteral("Select TV_SERVID,TV_AMOUNT,TV_AMOUNT_EQ from TRAFFICVOLUME where TV_SESID=? "
-                                            "and TV_METHOD=? order by TV_SERVID"),
-                             {qorSession::gSessionID, qorSession::gTrafficMethod});
-    for (const Row& row : rows) {
-        const int s = Key(row.at(0));
-        if (s < 1 || s > kServices)
-            Fail(kErrSubscript, QStringLiteral("Subscript out of range: traffic of service %1").arg(s));
-        amount[s] = Num(row.at(1));
-        if (equivalent)
-            (*equivalent)[s] = Num(row.at(2));
-    }
-}
-
 // The repartition flag columns, in the order of the cost elements they
 // spread (element 6, "other", with CRM_INVCAPCST; element 7, the capital
 // cost, with CRM_OTCOMCST).
@@ -57,17 +37,13 @@ bool computeCostDistrib()
         const int sid = qorSession::gSessionID;
 
         std::array<double, kElements + 1> cost{};
-        for (const Row& row : Select(QStringLiteral("Select ONC_CELID,ONC_COSTAMOUNT from OVNETCOSTS where ONC_SESID=? "
-                                                    "order by ONC_CELID"),
-                                     {sid})) {
-            const int e = Key(row.at(0));
-            if (e < 1 || e > kElements)
-                Fail(kErrSubscript, QStringLiteral("Subscript out of range: cost element %1").arg(e));
-            cost[e] = Num(row.at(1));
-        }
+        ForEachKeyedRow(QStringLiteral("Select ONC_CELID,ONC_COSTAMOUNT from OVNETCOSTS where ONC_SESID=? "
+                                       "order by ONC_CELID"),
+                        {sid}, kElements, QStringLiteral("cost element"),
+                        [&](int e, const Row& row) { cost[e] = Num(row.at(1)); });
 
-        std::array<double, kServices + 1> t{}, teq{};
-        readTraffic(t, &teq);
+        ServiceValues t{}, teq{};
+        ReadTraffic(t, &teq);
 
         const double percProv = qorSession::getPercProv();
         const double percDblTran = qorSession::getPercDblTran();
@@ -78,15 +54,11 @@ bool computeCostDistrib()
         flagSql += QStringLiteral(" from COSTREPMAT order by CRM_SERVID");
         // flags[s][e]: a service without a row carries no element.
         std::array<std::array<double, kElements + 1>, kServices + 1> flags{};
-        std::array<bool, kServices + 1> seen{};
-        for (const Row& row : Select(flagSql)) {
-            const int s = Key(row.at(0));
-            if (s < 1 || s > kServices || seen[s])
-                Fail(kErrSubscript, QStringLiteral("Subscript out of range: repartition row of service %1").arg(s));
-            seen[s] = true;
-            for (int e = 1; e <= kElements; ++e)
-                flags[s][e] = Num(row.at(e));
-        }
+        ForEachKeyedRow(flagSql, {}, kServices, QStringLiteral("repartition row of service"),
+                        [&](int s, const Row& row) {
+                            for (int e = 1; e <= kElements; ++e)
+                                flags[s][e] = Num(row.at(e));
+                        });
 
         // m[e][s], e = 1..15 (15: the inefficiency component).
         std::array<std::array<double, kServices + 1>, kElements + 2> m{};
@@ -147,8 +119,8 @@ bool ComputeUnitCost()
     return Guarded(QStringLiteral("qorModule.ComputeUnitCost()"), [&] {
         const int sid = qorSession::gSessionID;
 
-        std::array<double, kServices + 1> t{};
-        readTraffic(t, nullptr);
+        ServiceValues t{};
+        ReadTraffic(t);
 
         // c[s][j], j = 1..14 in the catalogue's column order (CM_OTCOMCST
         // before CM_INVCAPCST); a service without a row costs nothing.

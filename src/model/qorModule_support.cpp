@@ -1,10 +1,10 @@
 #include "qorModule_support.h"
 
 #include "modUtility.h"
+#include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
-#include <QLocale>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -85,6 +85,34 @@ int Key(const QVariant& value)
     return static_cast<int>(d);
 }
 
+void ForEachKeyedRow(const QString& sql, const QVariantList& binds, int maxKey, const QString& what,
+                     const std::function<void(int key, const Row& row)>& place)
+{
+    QList<bool> seen(maxKey + 1, false);
+    for (const Row& row : Select(sql, binds)) {
+        const int key = Key(row.at(0));
+        if (key < 1 || key > maxKey || seen.at(key))
+            Fail(kErrSubscript, QStringLiteral("Subscript out of range: %1 %2").arg(what).arg(key));
+        seen[key] = true;
+        place(key, row);
+    }
+}
+
+void ReadTraffic(ServiceValues& amount, ServiceValues* equivalent)
+{
+    amount.fill(0.0);
+    if (equivalent)
+        equivalent->fill(0.0);
+    ForEachKeyedRow(QStringLiteral("Select TV_SERVID,TV_AMOUNT,TV_AMOUNT_EQ from TRAFFICVOLUME where TV_SESID=? "
+                                   "and TV_METHOD=? order by TV_SERVID"),
+                    {qorSession::gSessionID, qorSession::gTrafficMethod}, 16, QStringLiteral("traffic of service"),
+                    [&](int s, const Row& row) {
+                        amount[s] = Num(row.at(1));
+                        if (equivalent)
+                            (*equivalent)[s] = Num(row.at(2));
+                    });
+}
+
 double Finite(double value)
 {
     if (!std::isfinite(value))
@@ -101,7 +129,8 @@ double Div(double numerator, double denominator)
 
 double Pow(double base, double exponent)
 {
-    if (base < 0.0)
+    // A negative base has a real power only for a whole exponent.
+    if (base < 0.0 && exponent != std::floor(exponent))
         Fail(kErrInvalidCall, QStringLiteral("Invalid procedure call or argument"));
     if (base == 0.0 && exponent < 0.0)
         Fail(kErrDivisionByZero, QStringLiteral("Division by zero"));
@@ -125,13 +154,6 @@ int AccType(const QString& accType)
     if (!ok)
         Fail(kErrTypeMismatch, QStringLiteral("Type mismatch"));
     return t;
-}
-
-QString FormatNumber(double value, int decimals)
-{
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
 }
 
 void ShowMessagePair(long textId, long captionId)

@@ -2,10 +2,10 @@
 // Ground rules shared by the model's computations.
 //
 // - A failed statement, a missing value (NULL) where a number is needed, a
-//   division by zero, a power of a negative base or any other non-finite
-//   intermediate result is a failure: it throws Failure, the procedure's
-//   Guarded() wrapper writes one entry to the error log with the procedure's
-//   source text and the procedure returns False.
+//   division by zero, a fractional power of a negative base or any other
+//   non-finite intermediate result is a failure: it throws Failure, the
+//   procedure's Guarded() wrapper writes one entry to the error log with the
+//   procedure's source text and the procedure returns False.
 // - Reads are materialised before anything is written, so that every write
 //   of a procedure can run in one cTransaction on the shared connection.
 // - Stored amounts are rounded the way the number text rounds them (Stored),
@@ -19,6 +19,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 namespace qorModel {
@@ -57,6 +59,18 @@ void Exec(const QString& sql, const QVariantList& binds = {});
 double Num(const QVariant& value);
 // A whole number read from the database (a key).
 int Key(const QVariant& value);
+
+// The rows of a query whose first column is a key from 1 to `maxKey` (a
+// service, a cost element), each handed to `place` with its key; a key out of
+// that range, or given twice, is a failure naming `what`.
+void ForEachKeyedRow(const QString& sql, const QVariantList& binds, int maxKey, const QString& what,
+                     const std::function<void(int key, const Row& row)>& place);
+
+// Values by service, index 1 to 16 (index 0 unused).
+using ServiceValues = std::array<double, 17>;
+// TV_AMOUNT and, when asked, TV_AMOUNT_EQ of the current session's traffic
+// method by service; a service without a row counts 0.
+void ReadTraffic(ServiceValues& amount, ServiceValues* equivalent = nullptr);
 
 // Arithmetic that fails instead of giving an infinite or undefined result.
 double Finite(double value);
@@ -108,10 +122,6 @@ bool Guarded(const QString& source, QString* reason, Body&& body)
         return false;
     }
 }
-
-// Number text for the screen: `decimals` places, the locale's separators and
-// digit grouping.
-QString FormatNumber(double value, int decimals);
 
 // An OK box titled with the application title, " - " and the text of
 // `captionId`, showing the text of `textId`.

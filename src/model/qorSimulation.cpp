@@ -3,6 +3,7 @@
 #include "TariffTabPort.h"
 #include "qorModule_support.h"
 
+#include "modUtility.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -28,7 +29,7 @@ void showCurrentTariffs()
 
 void showAccessDeficit()
 {
-    TariffTab().ShowAccessDeficit(FormatNumber(v.D, 2));
+    TariffTab().ShowAccessDeficit(modUtility::FormatNumber(v.D, 2));
 }
 
 // The capital data, traffic, unit costs and inefficiency of the session, and
@@ -52,42 +53,25 @@ long computeShares()
     v.K1 = Finite(usedCap * Div(1.0 + (growth / 100.0) / 2.0, 1.0 + growth / 100.0));
     v.K2 = Finite(usedCap * growth / 100.0);
 
-    v.Tv.fill(0.0);
-    v.UC.fill(0.0);
-    v.INEF.fill(0.0);
+    ReadTraffic(v.Tv);
     double traffic = 0.0;
-    for (const Row& row : Select(QStringLiteral("Select TV_SERVID,TV_AMOUNT from TRAFFICVOLUME where TV_SESID=? and "
-                                                "TV_METHOD=? order by TV_SERVID"),
-                                 {sid, qorSession::gTrafficMethod})) {
-        const int s = Key(row.at(0));
-        if (s < 1 || s > 16)
-            Fail(kErrSubscript, QStringLiteral("Subscript out of range: traffic of service %1").arg(s));
-        v.Tv[s] = Num(row.at(1));
-    }
     for (int s = 1; s <= 16; ++s)
         traffic = traffic + v.Tv[s];
-    for (const Row& row : Select(QStringLiteral("Select UC_SERVID,UC_AMOUNT from UNITCOST where UC_SESID=? AND "
-                                                "UC_SERVID < 17 ORDER by UC_SERVID"),
-                                 {sid})) {
-        const int s = Key(row.at(0));
-        if (s < 1 || s > 16)
-            Fail(kErrSubscript, QStringLiteral("Subscript out of range: unit cost of service %1").arg(s));
-        v.UC[s] = Num(row.at(1));
-    }
+    v.UC.fill(0.0);
+    ForEachKeyedRow(QStringLiteral("Select UC_SERVID,UC_AMOUNT from UNITCOST where UC_SESID=? AND UC_SERVID < 17 "
+                                   "ORDER by UC_SERVID"),
+                    {sid}, 16, QStringLiteral("unit cost of service"),
+                    [](int s, const Row& row) { v.UC[s] = Num(row.at(1)); });
     if (traffic == 0.0)
         return 1058;
 
     const auto sp = SelectRow(QStringLiteral("SELECT SP_IntUrbInDeficit FROM SIMULPARAMETERS WHERE sp_sesid = ?"), {sid});
     // A check box's value: anything but 0 means ticked.
     v.f = (sp && Num(sp->at(0)) != 0.0) ? 1.0 : 0.0;
-    for (const Row& row : Select(QStringLiteral("SELECT CM_SERVID,CM_INEFCOMP FROM COSTMAT WHERE CM_SESID = ? "
-                                                "ORDER BY CM_SERVID"),
-                                 {sid})) {
-        const int s = Key(row.at(0));
-        if (s < 1 || s > 16)
-            Fail(kErrSubscript, QStringLiteral("Subscript out of range: matrix row of service %1").arg(s));
-        v.INEF[s] = Num(row.at(1));
-    }
+    v.INEF.fill(0.0);
+    ForEachKeyedRow(QStringLiteral("SELECT CM_SERVID,CM_INEFCOMP FROM COSTMAT WHERE CM_SESID = ? ORDER BY CM_SERVID"),
+                    {sid}, 16, QStringLiteral("matrix row of service"),
+                    [](int s, const Row& row) { v.INEF[s] = Num(row.at(1)); });
     v.IO = v.INEF[1] + v.f * v.INEF[2];
 
     if (v.t == 1.0)
@@ -327,12 +311,12 @@ bool RebalanceTariffs()
         const QString space = QStringLiteral(" ");
         if (l <= v.Fare) {
             gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1113) + space + currency + space
-                        + FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(1114) + space + currency + space
-                        + FormatNumber(v.Fare - l, 4);
+                        + modUtility::FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(1114) + space
+                        + currency + space + modUtility::FormatNumber(v.Fare - l, 4);
         } else {
             const double newConTax = Finite(v.ConTax - Div((l - v.Fare) * v.K1 * 12.0, v.K2));
             gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1115) + space + currency + space
-                        + FormatNumber(newConTax, 4);
+                        + modUtility::FormatNumber(newConTax, 4);
         }
         return false;
     });

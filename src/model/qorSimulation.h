@@ -43,7 +43,8 @@ extern SimulationValues gSimValues;
 extern QString gMode;
 // The reason of the last failure, to be shown by the caller. Cleared when a
 // computation starts; empty after a failure only when the user has already
-// been told in a message box.
+// been told in a message box, or has just been shown the current-tariffs
+// form by the rebalancing.
 extern QString gSimError;
 // The answer of the current-tariffs form to whether the urban and interurban
 // prices are imposed by the universal-service policy maker (YES by default).

@@ -77,6 +77,7 @@ private slots:
     void goldenUnitCosts();
     void goldenChainFromCosts();
     void negativeFlagVariant();
+    void nationalTransmissionWeights();
 
     void matrixWithoutTraffic_data();
     void matrixWithoutTraffic();
@@ -171,6 +172,30 @@ void TestCostDistrib::negativeFlagVariant()
                                     {19, 0.01382501}, {20, 0.01730217}, {21, 0.05576568}};
     for (int s = 1; s <= 21; ++s)
         QCOMPARE(at(uc[s - 1], 8), at(changed.value(s, kUnitCost[s - 1]), 8));
+}
+
+void TestCostDistrib::nationalTransmissionWeights()
+{
+    // The national transmission column: the province share scales the flags
+    // of services 3 and 4, replaces those of 5 and 6 (they weigh 1.2 whatever
+    // their flag), and the double-transit share scales the flag of 13.
+    TestEnv env;
+    loadInputs(env);
+    loadTrafficEq(env);
+    loadCosts(env);
+    QVERIFY(env.exec("UPDATE COSTREPMAT SET CRM_NATTRAN = CASE CRM_SERVID WHEN 4 THEN 2 WHEN 5 THEN 0 WHEN 6 THEN 3 "
+                     "WHEN 13 THEN 2 ELSE CRM_NATTRAN END"));
+    const double expected[16] = {0.00,       7390189.92, 200027.81,  628658.82,  342904.81,  400055.61,
+                                 0.00,       0.00,       0.00,       0.00,       1724377.65, 591215.19,
+                                 1693722.04, 369509.50,  533735.94,  451622.72};
+    QVERIFY(qorModule::computeCostDistrib());
+    const auto got = matrix(env);
+    QCOMPARE(got.size(), 16);
+    for (int s = 1; s <= 16; ++s)
+        for (int c = 0; c < 15; ++c)
+            QVERIFY2(at(got[s - 1][c + 2], 2) == at(c == 2 ? expected[s - 1] : kCostMat[s - 1][c], 2),
+                     qPrintable(QStringLiteral("service %1 %2: %3").arg(s).arg(kCostMatColumns[c + 2],
+                                                                              at(got[s - 1][c + 2], 2))));
 }
 
 void TestCostDistrib::matrixWithoutTraffic_data()

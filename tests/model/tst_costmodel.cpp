@@ -89,6 +89,7 @@ private slots:
     void capitalCost();
     void zeroDivisorInTheWeights();
     void missingElementRowKeepsEarlierCosts();
+    void networkCostsWithoutOptionalRows();
     void specificItemsAboveExpenses();
     void specificCostsMissingInputs();
     void ovNetTotalOfTheCurrentSession();
@@ -523,6 +524,8 @@ void TestCostModel::currentCost_data()
     QTest::newRow("erosion 100 percent") << 100.0 << 0.0 << 20.0 << QVariant() << 1033L;
     QTest::newRow("erosion above 100 percent") << 150.0 << 0.0 << 15.0 << QVariant() << 1033L;
     QTest::newRow("growth below -100 percent") << 0.0 << -150.0 << 15.0 << QVariant() << 0L;
+    // A whole half-time still gives a real power of the negative base: (-0.5)^10.
+    QTest::newRow("growth below -100 percent, whole half-time") << 0.0 << -150.0 << 20.0 << QVariant(-999.0) << 0L;
 }
 
 void TestCostModel::currentCost()
@@ -571,6 +574,15 @@ void TestCostModel::currentCostRange()
             got << r[1].toDouble();
         QCOMPARE(got, (QList<double>{629, 629, 629, 629, 629, 7}));
     }
+    // A missing element row: message 1029, and the elements before it keep
+    // their figures.
+    QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AMOCURCADJ = 7"));
+    QVERIFY(env.exec("DELETE FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_CELID = 4"));
+    QVERIFY(!qorModule::AdjustCurrentCost("2", 0));
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1029)});
+    QCOMPARE(env.count("ACCELEMENTS", "AE_SESID = 2 AND AE_AMOCURCADJ <> 7"), 0);
+    QVERIFY(qorModule::AdjustCurrentCost("2", 3)); // an element that has its row
+    env.ui.clear();
     QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
     QVERIFY(!qorModule::AdjustCurrentCost("2", 0));
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1029)});
@@ -644,6 +656,31 @@ void TestCostModel::missingElementRowKeepsEarlierCosts()
     // The in-memory total of the failed run is not used.
     QVERIFY(!qorModule::gOVNetTotal.computedForCurrentSession());
     QCOMPARE(static_cast<double>(qorModule::gOVNetTotal), 28.0);
+}
+
+void TestCostModel::networkCostsWithoutOptionalRows()
+{
+    // Without a COGEN row nothing is reduced (k = 1); without cost-evaluation
+    // data there is no research, advertising or other cost to add.
+    TestEnv env;
+    loadInputs(env);
+    loadDistribution(env);
+    QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_MARUCST = 100 * AE_CELID, AE_AMORTADJ = 10 * AE_CELID, "
+                     "AE_AMOCURCADJ = AE_CELID, AE_AMORT = 7 WHERE AE_SESID = 2"));
+    QVERIFY(env.exec("DELETE FROM COGEN"));
+    QVERIFY(qorModule::ComputeOVNetCosts("2"));
+    const double rdShares[5] = {77838, 97297, 311351, 194595, 518919}; // 1 200 000 by the weights
+    for (int e = 1; e <= 5; ++e)
+        QCOMPARE(cost(env, e), 111.0 * e + rdShares[e - 1]);
+    QCOMPARE(cost(env, 6), 1500000.0); // advertising and other costs, whole
+
+    QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
+    QVERIFY(qorModule::ComputeOVNetCosts("2"));
+    for (int e = 1; e <= 5; ++e)
+        QCOMPARE(cost(env, e), 111.0 * e);
+    QCOMPARE(cost(env, 6), 0.0);
+    QCOMPARE(env.ui.events.size(), 0);
+    QCOMPARE(env.errLogEntries().size(), 0);
 }
 
 void TestCostModel::specificItemsAboveExpenses()

@@ -8,6 +8,7 @@
 
 #include "qorSimulation.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
@@ -92,6 +93,7 @@ class TestTariffs : public QObject {
 private slots:
     void costBasedWithoutDeficit();
     void costBasedWithDeficit();
+    void costBasedDeficitUsesTheCurrentTariffs();
     void simulation_data();
     void simulation();
     void negativeDeficit_data();
@@ -106,6 +108,8 @@ private slots:
     void incompleteCurrentTariffs();
     void currentTariffsFormComputesAgain();
     void divisionByZeroInTheRebalancing();
+    void rebalancingWithoutLines();
+    void numbersShownWithTheProgramsSeparators();
     void defaultTabGivesZeros();
 };
 
@@ -147,7 +151,36 @@ void TestTariffs::costBasedWithDeficit()
     checkSurchargesAddUpToDeficit();
     QCOMPARE(st.traceRows(), 16);
     QCOMPARE(at(st.env.scalar("SELECT SUM(aaa_CI) FROM tests"), 8), at(2.68469253, 8)); // the unit costs 1 to 16
+    // Service 2's row: unit cost, contribution, tax, subscription shares and surcharge.
+    const auto trace = st.env.rows("SELECT aaa_CI, aaa_USO, aaa_FI, aaa_PA, aaa_vd FROM tests ORDER BY rowid");
+    QCOMPARE(trace.size(), 16);
+    const double service2[5] = {0.15363228, 0.0032322854, 0.0079819896, 0.0369795211, 0.0079216957};
+    for (int c = 0; c < 5; ++c)
+        QCOMPARE(at(trace[1][c], 10), at(service2[c], 10));
     QCOMPARE(st.env.ui.events.size(), 1); // PopulateTariffs
+    QCOMPARE(st.env.errLogEntries().size(), 0);
+}
+
+void TestTariffs::costBasedDeficitUsesTheCurrentTariffs()
+{
+    // Mode "C" with the answer YES and the interurban service in the
+    // deficit: the deficit is measured against the current tariffs 0.05 and
+    // 0.12, while services 1 and 2 get the prices typed on the tab.
+    const double expected[16] = {0.040000000000, 0.100000000000, 0.202982708360, 0.261220069726,
+                                 0.225560325079, 0.290051390777, 0.144505129068, 0.144505129068,
+                                 0.144505117971, 0.144505195650, 0.157993501185, 0.182056292477,
+                                 0.102763960592, 0.121325293627, 0.219479984524, 0.214768992766};
+    Study st;
+    st.markResults();
+    QVERIFY(st.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = 1"));
+    st.tab.fields.PriUrb = 0.04;
+    st.tab.fields.PriInt = 0.10;
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
+    compareTariffs(st.tariffs(), expected);
+    QCOMPARE(at(st.deficit(), 2), QStringLiteral("1324216.12"));
+    checkSurchargesAddUpToDeficit();
+    QCOMPARE(qorSimulation::gSimValues.Sur[2], 0.0);
+    QCOMPARE(st.traceRows(), 16);
     QCOMPARE(st.env.errLogEntries().size(), 0);
 }
 
@@ -388,6 +421,38 @@ void TestTariffs::divisionByZeroInTheRebalancing()
     QVERIFY(st.resultsUnchanged());
     QCOMPARE(st.env.errLogEntries().size(), 2);
     QCOMPARE(st.env.errLogEntries()[1][2], QStringLiteral("qorSimulation.ComputeTariffs([string])"));
+}
+
+void TestTariffs::rebalancingWithoutLines()
+{
+    // No lines (K1 = 0): the surplus stays a yearly amount, compared with the
+    // rental as it is. A tax rate of 110 % makes every tariff negative; their
+    // surplus is 33 673 814.421 a year, which a rental of 10^9 absorbs.
+    Study st;
+    st.markResults();
+    QVERIFY(st.env.exec("UPDATE COSTEVALDATA SET CED_USEDCAP = 0, CED_CORPTAXRATE = 110"));
+    st.tab.fields.Fare = 1e9;
+    QVERIFY(!qorSimulation::RebalanceTariffs());
+    QCOMPARE(qorSimulation::gSimError, QStringList({msg(1068), msg(1113), "CUR", "50.0000", msg(1114), "CUR",
+                                                    "966,326,185.5790"})
+                                           .join(' '));
+    QVERIFY(st.resultsUnchanged());
+    QCOMPARE(st.env.errLogEntries().size(), 0);
+}
+
+void TestTariffs::numbersShownWithTheProgramsSeparators()
+{
+    // The access deficit and the rebalancing summary are written with the
+    // separators the program reads from the user's settings.
+    Study st;
+    qorModule::gDecimalSep = ",";
+    qorModule::gThousandSep = ".";
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
+    QCOMPARE(st.tab.accessDeficits.last(), QStringLiteral("3.048.404,25"));
+    st.tab.fields.ConTax = 4000;
+    QVERIFY(!qorSimulation::RebalanceTariffs());
+    QVERIFY2(qorSimulation::gSimError.endsWith(" CUR 2.311,6771"), qPrintable(qorSimulation::gSimError));
+    QCOMPARE(st.tab.accessDeficits.size(), 2); // nothing shown by the rebalancing that stores nothing
 }
 
 void TestTariffs::defaultTabGivesZeros()
