@@ -35,7 +35,15 @@ QString GetWindowsDir();
 // --- Number text -----------------------------------------------------------
 // Numbers go to SQL as text with a "." decimal point, in fixed notation,
 // rounded to a given number of decimals (half to even); the locale's
-// separators are qorModule::gDecimalSep and gThousandSep.
+// separators are qorModule::gDecimalSep and gThousandSep (a separator that is
+// not one character falls back to "." and ",").
+//
+// Rounding works on decimal digits, not on the binary value: a number is
+// first taken at 15 significant digits (every decimal text of up to 15
+// digits reads back to those digits exactly, and the noise of binary
+// arithmetic lies beyond them), and those digits are rounded half to even.
+// So 0.125 gives 0.12 at 2 places and 1234.5 gives 1234 at 0, as typed; a
+// computed 2.675 (binary 2.67499999...) gives 2.68 like the text "2.675".
 
 // Any number text, as typed in the user's locale, to SQL number text rounded
 // to `decimals`: "0" for an empty text; an empty text (after message 1109)
@@ -45,8 +53,39 @@ QString ConvText(const QString& text, int decimals);
 QString ConvDouble(double value, int decimals);
 // The rounding of ConvText, on a number.
 double RoundHalfEven(double value, int decimals);
-// Keeps the digits, the decimal separator, "-" and "E" of a text.
+// Keeps the digits, the decimal separator, "-" and "E" of a text (a lower-case
+// "e" is kept as "E").
 QString Elimine1000(const QString& text);
+
+// The locale-aware numeric test: after the thousands separators are removed,
+// an optional sign, digits with at most one decimal separator, and an
+// optional exponent ("E" or "e"); blanks around are allowed. A text too large
+// for a Double is not a number.
+bool IsNumber(const QString& text);
+// Reads such a text by the locale's separators; 0 with *ok false when it is
+// not a number.
+double ParseNumber(const QString& text, bool* ok = nullptr);
+
+// A number as SQL number text at full precision (15 significant digits,
+// fixed notation, no rounding to decimals); empty for an infinite or NaN value.
+QString SqlText(double value);
+// A number for the screen: rounded to `decimals`, shown with exactly that
+// many decimals, the locale's decimal separator and digit grouping.
+QString FormatNumber(double value, int decimals);
+// A number for editing: full precision, the locale's decimal separator, no
+// grouping, no exponent.
+QString NumberText(double value);
+
+// The check of a text box's text by its format code ("2", "2P", "2P-", "4",
+// anything else 0 decimals); the widget-free part of CheckControl.
+struct NumberCheck {
+    bool isNumber = false;   // the text (or 0 for an empty text) is a number
+    QString text;            // the text to show: re-formatted when a number
+    long rangeMessage = 0;   // 1079 or 1091 when a percentage is out of range
+};
+// Decimals shown for a format code.
+int DecimalsOfCode(const QString& code);
+NumberCheck CheckNumberText(const QString& text, const QString& code);
 
 // --- Placeholders ----------------------------------------------------------
 
@@ -68,10 +107,41 @@ QStringList SliceString(const QString& text, const QString& separator);
 // "m:s" minutes and seconds to a time text "h:m:s" (no zero padding), or "-1".
 QString MinutesToTime(const QString& text);
 
+// Call lengths are stored in TRAFFICTICKETS.TT_TIME as a fraction of a day.
+// A time text "h:m:s" (as MinutesToTime gives it; minutes and seconds below
+// 60, whole numbers) to that fraction; -1 when the text is not such a time.
+double TimeToDayFraction(const QString& time);
+// A fraction of a day to "hh:mm:ss", rounded to the second (the hours may
+// pass 24); empty for a negative or non-finite value.
+QString DayFractionToTime(double fraction);
+
+// The values of one field of a query's rows, in row order (Null gives an
+// empty text); *ok false when the query failed or has no such field, which is
+// logged under `source` (by default this procedure's own). The widget-free
+// part of FillList.
+QStringList QueryList(cConn& conn, const QString& sql, const QString& field, bool* ok = nullptr,
+                      const QString& source = QString());
+
+// The term editor's list key: a letter, a term id, "|" and a language id, to
+// the end of a term update whose text stops at "te_id = ":
+// "<id> AND te_langid = <language>". Empty for a key not of that form.
+QString keyID(const QString& key);
+
+// --- Main window -----------------------------------------------------------
+
+// The text of the first panel of the main window's status bar.
+void setStatusBarLeftText(const QString& text);
+// The status bar's font bold (an administrator is logged in) or not.
+void setStatusBarBold(bool bold);
+// Shows or hides the administrator menus of the main window.
+void setAdministrator(bool admin);
+
 // --- Distributions ---------------------------------------------------------
 
 // Spreads a total over percentages, rounded to `decimals`, the shares adding
-// up to the total exactly. Empty after a negative percentage (with a message).
+// up to the total exactly: the rounding difference goes to the first of the
+// largest shares (by size) among the elements above 0 %. Empty after a
+// negative percentage (with a message).
 QList<double> DistributeValue(double total, const QList<double>& percentages, int decimals);
 // Turns values into percentages rounded to `decimals`, adding up to 100.
 // Empty after a negative value (with a message).

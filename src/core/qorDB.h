@@ -50,15 +50,21 @@ extern QString sqlSelectUnitCost; // 41
 extern QString sqlTariffPL; // 42
 
 // Assigns the templates' texts (at start, and when the term editor opens).
+// They are also assigned when the program loads, so code that runs before
+// start-up finds them.
 void FillConst();
 
 // Fills the placeholders of a template: each value bare when its type is
-// exactly "N", else quoted as SQL text. An empty value stops the filling.
+// exactly "N", else quoted as SQL text with its quotes doubled (callers pass
+// the text as it is, never doubled). An empty value stops the filling: the
+// placeholders from there on stay in the text. All placeholders are filled
+// in one pass, so a value holding "%2" is never replaced again.
 QString QueryParam(const QString& sqlTemplate, const QString& value1, const QString& type1,
                    const QString& value2 = QString(), const QString& type2 = QString(),
                    const QString& value3 = QString(), const QString& type3 = QString());
 
-// The term editor's query of one text key (gui, index) in every language.
+// The term editor's query of one text key (gui, index) in every language;
+// the gui text is quoted like a text value of QueryParam.
 QString QueryTransl(const QString& gui, const QString& index);
 
 } // namespace qorDB

@@ -1,0 +1,467 @@
+// Number text: reading numbers typed in the user's locale, rounding them, and
+// writing them for SQL and for the screen.
+
+#include "modUtility.h"
+
+#include "qorErrors.h"
+#include "qorSettings.h"
+#include "qorTrans.h"
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+namespace modUtility {
+
+namespace {
+
+constexpr long kMsgNotANumber = 1109;
+constexpr long kMsgPercentRange = 1079;
+constexpr long kMsgSignedPercentRange = 1091;
+
+// Significant digits a number is taken at before it is rounded or written.
+constexpr int kDigits = 15;
+
+struct Separators {
+    QChar dec;
+    QChar thou;
+};
+
+// The locale's separators as read at start; a separator that is not a single
+// character (a locale that gave none) falls back to "." and ",".
+Separators separators()
+{
+    const QString& d = qorModule::gDecimalSep;
+    const QString& t = qorModule::gThousandSep;
+    Separators s;
+    s.dec = d.size() == 1 ? d.at(0) : QLatin1Char('.');
+    if (t.size() == 1 && t.at(0) != s.dec)
+        s.thou = t.at(0);
+    else
+        s.thou = s.dec == QLatin1Char(',') ? QLatin1Char('.') : QLatin1Char(',');
+    return s;
+}
+
+bool isNoBreakSpace(QChar c)
+{
+    return c.unicode() == 0x00A0 || c.unicode() == 0x202F;
+}
+
+// A no-break space, which some locales use for grouping, is typed as a blank.
+QString normalizeBlanks(const QString& text)
+{
+    QString out = text;
+    for (QChar& c : out)
+        if (isNoBreakSpace(c))
+            c = QLatin1Char(' ');
+    return out;
+}
+
+bool isBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// A decimal number: value = digits / 10^frac, digits without sign.
+struct Decimal {
+    bool negative = false;
+    QByteArray digits = "0";
+    int frac = 0;
+};
+
+void normalize(Decimal& d)
+{
+    while (d.frac > 0 && d.digits.size() > 1 && d.digits.endsWith('0')) {
+        d.digits.chop(1);
+        --d.frac;
+    }
+    if (d.frac > 0 && d.digits == "0")
+        d.frac = 0;
+    if (d.frac < 0) {
+        d.digits.append(QByteArray(-d.frac, '0'));
+        d.frac = 0;
+    }
+    int lead = 0;
+    while (lead < d.digits.size() - 1 && d.digits.at(lead) == '0')
+        ++lead;
+    d.digits.remove(0, lead);
+    if (d.digits == "0")
+        d.negative = false;
+}
+
+// A finite double at 15 significant digits.
+Decimal toDecimal(double value)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, kDigits - 1);
+    const QByteArray text(buf, int(res.ptr - buf));
+    Decimal d;
+    int pos = 0;
+    if (text.startsWith('-')) {
+        d.negative = true;
+        pos = 1;
+    }
+    const int ePos = text.indexOf('e');
+    QByteArray mantissa = text.mid(pos, ePos - pos);
+    mantissa.replace(".", "");
+    const int exponent = text.mid(ePos + 1).toInt();
+    d.digits = mantissa;
+    d.frac = (kDigits - 1) - exponent;
+    normalize(d);
+    return d;
+}
+
+// Rounds half to even to `decimals` places.
+void roundTo(Decimal& d, int decimals)
+{
+    if (decimals < 0)
+        decimals = 0;
+    if (d.frac <= decimals)
+        return;
+    const int drop = d.frac - decimals;
+    const int n = d.digits.size();
+    QByteArray kept;
+    bool up = false;
+    if (drop > n) {
+        kept = "0";
+    } else {
+        kept = d.digits.left(n - drop);
+        const char first = d.digits.at(n - drop);
+        bool restNonZero = false;
+        for (int i = n - drop + 1; i < n; ++i)
+            if (d.digits.at(i) != '0')
+                restNonZero = true;
+        const char last = kept.isEmpty() ? '0' : kept.back();
+        up = first > '5' || (first == '5' && (restNonZero || (last - '0') % 2 == 1));
+        if (kept.isEmpty())
+            kept = "0";
+    }
+    if (up) {
+        int i = kept.size() - 1;
+        while (i >= 0 && kept.at(i) == '9') {
+            kept[i] = '0';
+            --i;
+        }
+        if (i < 0)
+            kept.prepend('1');
+        else
+            kept[i] = char(kept.at(i) + 1);
+    }
+    d.digits = kept;
+    d.frac = decimals;
+    normalize(d);
+}
+
+// Writes a decimal with at least `minFrac` decimals, the given decimal sign
+// and, when `thou` is not null, digit grouping.
+QString render(const Decimal& d, int minFrac, QChar dec, QChar thou)
+{
+    QByteArray digits = d.digits;
+    int frac = d.frac;
+    if (frac < minFrac) {
+        digits.append(QByteArray(minFrac - frac, '0'));
+        frac = minFrac;
+    }
+    if (digits.size() <= frac)
+        digits.prepend(QByteArray(frac - digits.size() + 1, '0'));
+    const QString intPart = QString::fromLatin1(digits.left(digits.size() - frac));
+    QString out;
+    if (d.negative)
+        out += QLatin1Char('-');
+    if (thou.isNull()) {
+        out += intPart;
+    } else {
+        for (int i = 0; i < intPart.size(); ++i) {
+            if (i > 0 && (intPart.size() - i) % 3 == 0)
+                out += thou;
+            out += intPart.at(i);
+        }
+    }
+    if (frac > 0) {
+        out += dec;
+        out += QString::fromLatin1(digits.right(frac));
+    }
+    return out;
+}
+
+// Reads a plain number "[sign]digits[.digits][e[sign]digits]" whose decimal
+// sign is `dec`; no thousands separators. False when it is not one or is too
+// large for a Double (a number too small for one reads as 0).
+bool readPlain(const QString& text, QChar dec, double& value)
+{
+    const int n = text.size();
+    int i = 0;
+    QByteArray c;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        if (text.at(i) == QLatin1Char('-'))
+            c += '-';
+        ++i;
+    }
+    int intDigits = 0;
+    int fracDigits = 0;
+    bool seenSignificant = false;
+    int leadingFracZeros = 0;
+    QByteArray intPart;
+    while (i < n && isAsciiDigit(text.at(i))) {
+        intPart += char(text.at(i).unicode());
+        ++intDigits;
+        ++i;
+    }
+    c += intPart;
+    if (i < n && text.at(i) == dec) {
+        c += '.';
+        ++i;
+        while (i < n && isAsciiDigit(text.at(i))) {
+            const char ch = char(text.at(i).unicode());
+            if (!seenSignificant && ch == '0')
+                ++leadingFracZeros;
+            else
+                seenSignificant = true;
+            c += ch;
+            ++fracDigits;
+            ++i;
+        }
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    long exponent = 0; // only its sign and rough size matter
+    if (i < n && (text.at(i) == QLatin1Char('E') || text.at(i) == QLatin1Char('e'))) {
+        ++i;
+        bool negativeExp = false;
+        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+            negativeExp = text.at(i) == QLatin1Char('-');
+            ++i;
+        }
+        QByteArray e;
+        while (i < n && isAsciiDigit(text.at(i))) {
+            e += char(text.at(i).unicode());
+            ++i;
+        }
+        if (e.isEmpty())
+            return false;
+        c += negativeExp ? "e-" : "e";
+        c += e;
+        while (e.size() > 1 && e.startsWith('0'))
+            e.remove(0, 1);
+        exponent = e.size() > 9 ? 1000000000L : e.toLong();
+        if (negativeExp)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+
+    double v = 0;
+    const auto res = std::from_chars(c.constData(), c.constData() + c.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large, or too small: tell them apart by the place of the first
+        // significant digit.
+        QByteArray stripped = intPart;
+        while (stripped.startsWith('0'))
+            stripped.remove(0, 1);
+        const int firstSignificant = stripped.isEmpty() ? -leadingFracZeros : int(stripped.size());
+        if (long(firstSignificant) + exponent > 0)
+            return false;
+        value = 0;
+        return true;
+    }
+    if (res.ec != std::errc() || res.ptr != c.constData() + c.size() || !std::isfinite(v))
+        return false;
+    value = v == 0 ? 0.0 : v; // no negative zero
+    return true;
+}
+
+// The text without its thousands separators and surrounding blanks.
+QString withoutGrouping(const QString& text, const Separators& s)
+{
+    QString t = normalizeBlanks(text);
+    t.remove(s.thou);
+    int b = 0;
+    int e = t.size();
+    while (b < e && isBlank(t.at(b)))
+        ++b;
+    while (e > b && isBlank(t.at(e - 1)))
+        --e;
+    return t.mid(b, e - b);
+}
+
+bool usualPair(const Separators& s)
+{
+    return (s.dec == QLatin1Char(',') && s.thou == QLatin1Char('.')) ||
+           (s.dec == QLatin1Char('.') && s.thou == QLatin1Char(','));
+}
+
+} // namespace
+
+bool IsNumber(const QString& text)
+{
+    bool ok = false;
+    ParseNumber(text, &ok);
+    return ok;
+}
+
+double ParseNumber(const QString& text, bool* ok)
+{
+    const Separators s = separators();
+    double v = 0;
+    const bool good = readPlain(withoutGrouping(text, s), s.dec, v);
+    if (ok)
+        *ok = good;
+    return good ? v : 0.0;
+}
+
+QString Elimine1000(const QString& text)
+{
+    const QChar dec = separators().dec;
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isAsciiDigit(c) || c == dec || c == QLatin1Char('-') || c == QLatin1Char('E'))
+            out += c;
+        else if (c == QLatin1Char('e'))
+            out += QLatin1Char('E');
+    }
+    return out;
+}
+
+QString ConvDouble(double value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        qorErrors::LogError(6, QStringLiteral("Overflow: the number is not finite."),
+                            QStringLiteral("modUtility.ConvDouble([double],[integer])"));
+        return QString();
+    }
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    return render(d, 0, QLatin1Char('.'), QChar());
+}
+
+double RoundHalfEven(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return value;
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    const QByteArray text = render(d, 0, QLatin1Char('.'), QChar()).toLatin1();
+    double out = 0;
+    std::from_chars(text.constData(), text.constData() + text.size(), out);
+    return out;
+}
+
+QString SqlText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    return render(toDecimal(value), 0, QLatin1Char('.'), QChar());
+}
+
+QString FormatNumber(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (decimals < 0)
+        decimals = 0;
+    const Separators s = separators();
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    return render(d, decimals, s.dec, s.thou);
+}
+
+QString NumberText(double value)
+{
+    if (!std::isfinite(value))
+        return QString();
+    return render(toDecimal(value), 0, separators().dec, QChar());
+}
+
+QString ConvText(const QString& input, int decimals)
+{
+    const QString source = QStringLiteral("modUtility.ConvText([string],[integer])");
+    const Separators s = separators();
+    QString text = normalizeBlanks(input);
+    if (text.trimmed().isEmpty())
+        return QStringLiteral("0");
+
+    if (IsNumber(text)) {
+        if (usualPair(s)) {
+            // A last thousands sign after the last decimal sign that does not
+            // group three digits means the two signs were typed the other way
+            // round ("1,234.5" in a decimal-comma locale): exchange them.
+            const int lastThou = text.lastIndexOf(s.thou);
+            const int lastDec = text.lastIndexOf(s.dec);
+            if (lastThou >= 0 && lastThou > lastDec && text.size() - lastThou - 1 != 3) {
+                QString before = text.left(lastThou);
+                before.replace(s.dec, s.thou);
+                QString rest = text.mid(lastThou);
+                rest.replace(s.thou, s.dec);
+                text = before + rest;
+                if (!IsNumber(text)) {
+                    qorTrans::ShowMessage(kMsgNotANumber);
+                    return QString();
+                }
+            }
+        }
+        text = Elimine1000(text);
+    } else {
+        // Not a number as typed: take a "." or else a "," as the decimal sign.
+        for (const QChar sign : {QLatin1Char('.'), QLatin1Char(',')}) {
+            if (!text.contains(sign))
+                continue;
+            if (s.dec == sign)
+                text = Elimine1000(text);
+            else
+                text.replace(sign, s.dec);
+            break;
+        }
+        text = Elimine1000(text);
+        if (!IsNumber(text)) {
+            qorTrans::ShowMessage(kMsgNotANumber);
+            return QString();
+        }
+    }
+
+    bool ok = false;
+    const double value = ParseNumber(text, &ok);
+    if (!ok) {
+        qorErrors::LogError(13, QStringLiteral("Type mismatch: \"%1\" is not a number.").arg(text), source);
+        return QString();
+    }
+    return ConvDouble(value, decimals);
+}
+
+int DecimalsOfCode(const QString& code)
+{
+    if (code == QLatin1String("2") || code == QLatin1String("2P") || code == QLatin1String("2P-"))
+        return 2;
+    if (code == QLatin1String("4"))
+        return 4;
+    return 0;
+}
+
+NumberCheck CheckNumberText(const QString& text, const QString& code)
+{
+    const int decimals = DecimalsOfCode(code);
+    NumberCheck r;
+    r.text = text.trimmed().isEmpty() ? FormatNumber(0, decimals) : text;
+    bool ok = false;
+    const double value = ParseNumber(r.text, &ok);
+    r.isNumber = ok;
+    if (!ok) {
+        r.text = text;
+        return r;
+    }
+    r.text = FormatNumber(value, decimals);
+    // The range applies to the number as shown.
+    const double shown = RoundHalfEven(value, decimals);
+    if (code == QLatin1String("2P") && (shown < 0 || shown > 100))
+        r.rangeMessage = kMsgPercentRange;
+    else if (code == QLatin1String("2P-") && (shown < -100 || shown > 100))
+        r.rangeMessage = kMsgSignedPercentRange;
+    return r;
+}
+
+} // namespace modUtility
