@@ -1,0 +1,256 @@
+// The cost distribution matrix (14 cost elements over 16 services) and the
+// unit costs per minute.
+
+#include "qorModule.h"
+#include "qorModule_support.h"
+
+#include "modUtility.h"
+#include "qorDB.h"
+#include "qorSession.h"
+#include "qorUI.h"
+
+#include <array>
+#include <cmath>
+
+using namespace qorModel;
+
+namespace qorModule {
+
+namespace {
+
+constexpr int kServices = 16;
+constexpr int kElements = 14;
+
+// TV_AMOUNT and TV_AMOUNT_EQ of the session's traffic method, placed by
+// service (index 1 to 16); a missing service counts as 0.
+void readTraffic(std::array<double, kServices + 1>& amount, std::array<double, kServices + 1>* equivalent)
+{
+    amount.fill(0.0);
+    if (equivalent)
+        equivalent->fill(0.0);
+    const Rows rows = Select(QStringLiteral("Select TV_SERVID,TV_AMOUNT,TV_AMOUNT_EQ from TRAFFICVOLUME where TV_SESID=? "
+                                            "and TV_METHOD=? order by TV_SERVID"),
+                             {qorSession::gSessionID, qorSession::gTrafficMethod});
+    for (const Row& row : rows) {
+        const int s = Key(row.at(0));
+        if (s < 1 || s > kServices)
+            Fail(kErrSubscript, QStringLiteral("Subscript out of range: traffic of service %1").arg(s));
+        amount[s] = Num(row.at(1));
+        if (equivalent)
+            (*equivalent)[s] = Num(row.at(2));
+    }
+}
+
+// The repartition flag columns, in the order of the cost elements they
+// spread (element 6, "other", with CRM_INVCAPCST; element 7, the capital
+// cost, with CRM_OTCOMCST).
+const char* const kFlagColumns[kElements] = {
+    "CRM_INTTRANS", "CRM_INTSWITCH", "CRM_NATTRAN",    "CRM_NATSWITCH", "CRM_NETACC",
+    "CRM_INVCAPCST", "CRM_OTCOMCST", "CRM_SPECINT",    "CRM_SPECFARINT", "CRM_SPECLOCCLI",
+    "CRM_SPECINTIN", "CRM_ICXOUT",   "CRM_LOCOP",      "CRM_INEFCST"};
+
+} // namespace
+
+bool computeCostDistrib()
+{
+    return Guarded(QStringLiteral("qorModule.computeCostDistrib()"), [&] {
+        const int sid = qorSession::gSessionID;
+
+        std::array<double, kElements + 1> cost{};
+        for (const Row& row : Select(QStringLiteral("Select ONC_CELID,ONC_COSTAMOUNT from OVNETCOSTS where ONC_SESID=? "
+                                                    "order by ONC_CELID"),
+                                     {sid})) {
+            const int e = Key(row.at(0));
+            if (e < 1 || e > kElements)
+                Fail(kErrSubscript, QStringLiteral("Subscript out of range: cost element %1").arg(e));
+            cost[e] = Num(row.at(1));
+        }
+
+        std::array<double, kServices + 1> t{}, teq{};
+        readTraffic(t, &teq);
+
+        const double percProv = qorSession::getPercProv();
+        const double percDblTran = qorSession::getPercDblTran();
+
+        QString flagSql = QStringLiteral("Select CRM_SERVID");
+        for (const char* column : kFlagColumns)
+            flagSql += QLatin1Char(',') + QLatin1String(column);
+        flagSql += QStringLiteral(" from COSTREPMAT order by CRM_SERVID");
+        // flags[s][e]: a service without a row carries no element.
+        std::array<std::array<double, kElements + 1>, kServices + 1> flags{};
+        std::array<bool, kServices + 1> seen{};
+        for (const Row& row : Select(flagSql)) {
+            const int s = Key(row.at(0));
+            if (s < 1 || s > kServices || seen[s])
+                Fail(kErrSubscript, QStringLiteral("Subscript out of range: repartition row of service %1").arg(s));
+            seen[s] = true;
+            for (int e = 1; e <= kElements; ++e)
+                flags[s][e] = Num(row.at(e));
+        }
+
+        // m[e][s], e = 1..15 (15: the inefficiency component).
+        std::array<std::array<double, kServices + 1>, kElements + 2> m{};
+        for (int e = 1; e <= kElements; ++e) {
+            const bool equivalentBasis = e <= 5 || e == 7;
+            std::array<double, kServices + 1> w{};
+            double d = 0.0;
+            for (int s = 1; s <= kServices; ++s) {
+                w[s] = flags[s][e];
+                if (e == 3) {
+                    if (s == 3 || s == 4)
+                        w[s] = w[s] * percProv / 100.0;
+                    else if (s == 5 || s == 6)
+                        w[s] = 1.0 + percProv / 100.0;
+                    else if (s == 13)
+                        w[s] = w[s] * percDblTran / 100.0;
+                }
+                if (equivalentBasis)
+                    d = d + w[s] * teq[s];
+                else if (e == kElements)
+                    d = d + t[s];
+                else
+                    d = d + std::fabs(w[s]) * t[s];
+            }
+            Finite(d);
+            for (int s = 1; s <= kServices; ++s) {
+                if (d == 0.0) {
+                    m[e][s] = 0.0;
+                    if (e == kElements)
+                        m[kElements + 1][s] = 0.0;
+                    continue;
+                }
+                m[e][s] = Div(cost[e] * w[s] * (equivalentBasis ? teq[s] : t[s]), d);
+                if (e == kElements)
+                    m[kElements + 1][s] = Div(cost[e] * t[s], d);
+            }
+        }
+
+        Transaction tx;
+        Exec(QStringLiteral("delete from COSTMAT where CM_SESID=?"), {sid});
+        const QString insert = QStringLiteral(
+            "Insert into COSTMAT (CM_SESID,CM_SERVID,CM_INTTRANS,CM_INTSWITCH,CM_NATTRAN,CM_NATSWITCH,CM_NETACC,"
+            "CM_INVCAPCST,CM_OTCOMCST,CM_SPECINT,CM_SPECFARINT,CM_SPECLOCCLI,CM_SPECINTIN,CM_ICXOUT,CM_LOCOP,"
+            "CM_INEFCST,CM_INEFCOMP) values(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        for (int s = 1; s <= kServices; ++s) {
+            QVariantList values{sid, s};
+            for (int e = 1; e <= kElements + 1; ++e)
+                values << Stored(m[e][s], 2);
+            Exec(insert, values);
+        }
+        tx.Commit();
+        return true;
+    });
+}
+
+bool ComputeUnitCost()
+{
+    return Guarded(QStringLiteral("qorModule.ComputeUnitCost()"), [&] {
+        const int sid = qorSession::gSessionID;
+
+        std::array<double, kServices + 1> t{};
+        readTraffic(t, nullptr);
+
+        // c[s][j], j = 1..14 in the catalogue's column order (CM_OTCOMCST
+        // before CM_INVCAPCST); a service without a row costs nothing.
+        std::array<std::array<QVariant, kElements + 1>, kServices + 1> c;
+        for (int s = 1; s <= kServices; ++s) {
+            const auto row = SelectRow(qorDB::QueryParam(qorDB::sqlSelectCostMat, QString::number(s), QStringLiteral("N"))
+                                           + QStringLiteral(" AND CM_SESID = ?"),
+                                       {sid});
+            for (int j = 1; j <= kElements; ++j)
+                c[s][j] = row ? row->at(j) : QVariant(0.0);
+        }
+
+        std::array<double, 22> u{};
+        for (int s = 1; s <= kServices; ++s) {
+            if (t[s] == 0.0)
+                continue;
+            double sum = 0.0;
+            for (int j = 1; j <= kElements; ++j) {
+                sum = sum + Num(c[s][j]);
+                if (sum < 0.0) {
+                    // The user goes back to the cost data; nothing is stored.
+                    ShowMessagePair(1105, 1106);
+                    qorUI::MainWindow().Return_To_CostElements();
+                    const auto gsm = SelectRow(QStringLiteral("SELECT SE_ISGSM FROM T_SESSION WHERE SE_ID=?"), {sid});
+                    const bool wireless = gsm && !gsm->at(0).isNull() && Num(gsm->at(0)) == 1.0;
+                    qorUI::ShowForm(wireless ? QStringLiteral("frmGSM") : QStringLiteral("frmInef"), QString(), true);
+                    return false;
+                }
+            }
+            u[s] = Div(sum, t[s]);
+        }
+
+        // The network elements' unit costs from a reference group of services.
+        QList<int> group;
+        int refService = 0, firstElement = 0;
+        double divisor = 0.0;
+        if (t[3] + t[4] != 0.0) {
+            group = {3, 4};
+            refService = 3;
+            firstElement = 1;
+            divisor = t[3] + t[4];
+        } else if (t[2] != 0.0) {
+            group = {2};
+            refService = 2;
+            firstElement = 3;
+            divisor = t[2];
+        } else if (t[1] != 0.0) {
+            group = {1};
+            refService = 1;
+            firstElement = 4;
+            divisor = t[1];
+        }
+        if (!group.isEmpty()) {
+            std::array<double, kElements + 1> e{};
+            double x = 0.0;
+            for (int s : group)
+                for (int j = 1; j <= kElements; ++j) {
+                    const double v = Num(c[s][j]);
+                    e[j] = e[j] + v;
+                    if (j >= 6)
+                        x = x + v;
+                }
+            const QList<double> p = modUtility::ArrayDoubleToPercentage({e[1], e[2], e[3], e[4], e[5]}, 8);
+            if (p.size() != 5)
+                Fail(kErrSubscript, QStringLiteral("Subscript out of range: no percentages for a negative element total"));
+            const QList<double> d = modUtility::DistributeValue(Finite(x), p, 0);
+            if (d.size() != 5)
+                Fail(kErrSubscript, QStringLiteral("Subscript out of range: no shares of the other costs"));
+            const auto flags = SelectRow(
+                QStringLiteral("SELECT CRM_INTTRANS,CRM_INTSWITCH,CRM_NATTRAN,CRM_NATSWITCH,CRM_NETACC from costrepmat "
+                               "where CRM_SERVID=?"),
+                {refService});
+            if (!flags)
+                Fail(kErrNoCurrentRecord,
+                     QStringLiteral("No current record: repartition row of service %1").arg(refService));
+            for (int el = firstElement; el <= 5; ++el) {
+                const double f = Num(flags->at(el - 1));
+                u[16 + el] = f != 0.0 ? Div(e[el] + d.at(el - 1), divisor * f) : 0.0;
+            }
+        }
+
+        Transaction tx;
+        bool changed = false;
+        for (int s = 1; s <= 21; ++s) {
+            const double value = Stored(u[s], 8);
+            const auto stored = SelectRow(QStringLiteral("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"),
+                                          {sid, s});
+            if (!stored || stored->at(0).isNull() || stored->at(0).toDouble() != value)
+                changed = true;
+            Exec(QStringLiteral("DELETE FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"), {sid, s});
+            Exec(QStringLiteral("INSERT INTO UNITCOST (UC_SESID,UC_SERVID,UC_AMOUNT) VALUES(?,?,?)"), {sid, s, value});
+        }
+        // Benchmarks received for other unit costs no longer apply.
+        if (changed)
+            Exec(QStringLiteral("UPDATE COSTSRECEIVED SET UCR_MEANPRICE=0,UCR_MEAN10BEST=0,UCR_MIN10BEST=0,"
+                                "UCR_MAX10BEST=0 WHERE UCR_SESID = ?"),
+                 {sid});
+        tx.Commit();
+        qorSession::setValidUC(1);
+        qorSession::setStatus(3);
+        return true;
+    });
+}
+
+} // namespace qorModule
