@@ -162,7 +162,7 @@ bool UpdateTerm(const QString& text, const QString& key)
     const int bar = key.indexOf(QLatin1Char('|'));
     bool idOk = false;
     bool langOk = false;
-    const qlonglong id = bar > 0 ? key.mid(1, bar - 1).toLongLong(&idOk) : 0;
+    const qlonglong id = bar > 1 && key.startsWith(QLatin1Char('K')) ? key.mid(1, bar - 1).toLongLong(&idOk) : 0;
     const qlonglong lang = bar > 0 ? key.mid(bar + 1).toLongLong(&langOk) : 0;
     if (!idOk || !langOk) {
         qorErrors::LogError(0, QStringLiteral("Not a term key: %1").arg(key), source);

@@ -26,8 +26,9 @@ namespace {
 const char* const kMarkProperty = "untranslated";
 const char* const kSavedPaletteProperty = "talvenPaletteBeforeMark";
 const char* const kHadPaletteProperty = "talvenHadOwnPalette";
+const char* const kSavedStyleProperty = "talvenStyleBeforeMark";
 
-// The operations the spec's order knows, as "form.operation"; the main
+// The operations called in a fixed order, as "form.operation"; the main
 // window's StartGrid comes through the port between the first two.
 const QStringList& fixedOrder()
 {
@@ -116,28 +117,51 @@ void refillLists(const QString& formName, QWidget* form)
     }
 }
 
-void markPalette(QWidget* w, bool red)
+// The colour roles that draw a control's own text. Containers and lists are
+// left alone: a colour set on them would reach every control inside.
+QList<QPalette::ColorRole> textRoles(const QWidget* w)
+{
+    if (qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w))
+        return {QPalette::WindowText, QPalette::ButtonText, QPalette::Text};
+    if (qobject_cast<const QComboBox*>(w))
+        return {QPalette::PlaceholderText};
+    return {};
+}
+
+void markWidget(QWidget* w, bool red)
 {
     const bool marked = w->property(kMarkProperty).toBool();
+    auto* box = qobject_cast<QGroupBox*>(w);
+    const QList<QPalette::ColorRole> roles = textRoles(w);
+    if (red && !marked) {
+        w->setProperty(kHadPaletteProperty, w->testAttribute(Qt::WA_SetPalette));
+        w->setProperty(kSavedPaletteProperty, QVariant::fromValue(w->palette()));
+        w->setProperty(kSavedStyleProperty, w->styleSheet());
+    }
     if (red) {
-        if (!marked) {
-            w->setProperty(kSavedPaletteProperty, QVariant::fromValue(w->palette()));
-            w->setProperty(kHadPaletteProperty, w->testAttribute(Qt::WA_SetPalette));
+        if (box) {
+            // Only the title: the controls inside keep their colours.
+            const QString rule = QStringLiteral("QGroupBox#%1::title { color: #ff0000; }").arg(w->objectName());
+            const QString own = w->property(kSavedStyleProperty).toString();
+            w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
+        } else if (!roles.isEmpty()) {
+            QPalette p = w->palette();
+            for (QPalette::ColorRole role : roles)
+                p.setColor(role, QColor(255, 0, 0));
+            w->setPalette(p);
         }
-        QPalette p = w->palette();
-        for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText,
-                                         QPalette::PlaceholderText})
-            p.setColor(role, QColor(255, 0, 0));
-        w->setPalette(p);
     } else if (marked) {
-        // Back to what the control had before: its own palette, or the one it
+        // Back to what the control had: its own palette, or the one it
         // inherits (so a dark theme keeps its light text).
-        if (w->property(kHadPaletteProperty).toBool())
+        if (box)
+            w->setStyleSheet(w->property(kSavedStyleProperty).toString());
+        else if (w->property(kHadPaletteProperty).toBool())
             w->setPalette(w->property(kSavedPaletteProperty).value<QPalette>());
-        else
+        else if (!roles.isEmpty())
             w->setPalette(QPalette());
         w->setProperty(kSavedPaletteProperty, QVariant());
         w->setProperty(kHadPaletteProperty, QVariant());
+        w->setProperty(kSavedStyleProperty, QVariant());
     }
 }
 
@@ -213,9 +237,17 @@ void translateControl(QObject* o)
 
 void translateOnCreation(const QString& name, QWidget* form)
 {
+    // As around a re-translation, the term store's connection is left as it
+    // was found.
+    const bool wasOpen = gTransConn.Connected();
     if (!qorModule::IsDebug())
         TranslateForm(form);
-    RefreshForm(name, form);
+    refillLists(name, form);
+    if (!wasOpen)
+        gTransConn.EndConn();
+    for (const Refresh& r : ordered())
+        if (r.form == name)
+            r.fn(form);
 }
 
 } // namespace
@@ -229,7 +261,7 @@ void MarkUntranslated(QObject* ctrl)
     if (!ctrl)
         return;
     if (auto* w = qobject_cast<QWidget*>(ctrl))
-        markPalette(w, red);
+        markWidget(w, red);
     if (red)
         ctrl->setProperty(kMarkProperty, true);
     else if (ctrl->property(kMarkProperty).isValid())
