@@ -1,0 +1,122 @@
+#include "jexTxtDbl.h"
+
+#include <QFocusEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+
+// Focus that moves because another window (a message box, a menu, another
+// program) became active is not the user leaving the box.
+bool isWindowSwitch(Qt::FocusReason reason)
+{
+    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+}
+
+} // namespace
+
+jexTxtDbl::jexTxtDbl(QWidget* parent) : QLineEdit(parent)
+{
+    QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void jexTxtDbl::setRawValue(double value)
+{
+    setText(m_model.SetRawValue(value));
+}
+
+int jexTxtDbl::Alignment() const
+{
+    const Qt::Alignment h = alignment() & Qt::AlignHorizontal_Mask;
+    if (h & Qt::AlignHCenter)
+        return 2;
+    if (h & (Qt::AlignRight | Qt::AlignTrailing))
+        return 1;
+    return 0;
+}
+
+void jexTxtDbl::setAlignment(int code)
+{
+    const Qt::Alignment h = code == 2 ? Qt::AlignHCenter : code == 0 ? Qt::AlignLeft : Qt::AlignRight;
+    QLineEdit::setAlignment(h | Qt::AlignVCenter);
+}
+
+bool jexTxtDbl::CheckValue()
+{
+    jexTxtDblModel::Outcome outcome;
+    const bool ok = m_model.Check(text(), &outcome);
+    apply(outcome);
+    return ok;
+}
+
+void jexTxtDbl::apply(const jexTxtDblModel::Outcome& outcome)
+{
+    if (!outcome.text.isNull() && outcome.text != text())
+        setText(outcome.text);
+    if (outcome.keepFocus)
+        keepFocus();
+}
+
+void jexTxtDbl::keepFocus()
+{
+    // The focus is already on its way to another widget: bring it back once
+    // that move is over.
+    if (m_refocusQueued)
+        return;
+    m_refocusQueued = true;
+    QPointer<jexTxtDbl> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (!self)
+            return;
+        self->m_refocusQueued = false;
+        if (self->isVisible() && self->isEnabled() && !self->hasFocus()) {
+            self->setFocus(Qt::OtherFocusReason);
+            self->selectAll();
+        }
+    });
+}
+
+void jexTxtDbl::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    // Coming back from another window to a box the focus never left is not
+    // entering it: what was typed stays.
+    if (m_inside)
+        return;
+    m_inside = true;
+    const QString shown = m_model.Enter(text());
+    if (shown != text())
+        setText(shown);
+    selectAll();
+    if (event->reason() == Qt::MouseFocusReason) {
+        // The click that brought the focus would place the cursor: select
+        // after it.
+        QPointer<jexTxtDbl> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->hasFocus())
+                self->selectAll();
+        });
+    }
+}
+
+void jexTxtDbl::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    // A message box shown from here takes the focus too: that is no reason
+    // to check again.
+    if (isWindowSwitch(event->reason()) || m_leaving)
+        return;
+    m_inside = false;
+    m_leaving = true;
+    const jexTxtDblModel::Outcome validated = m_model.Validate(text());
+    apply(validated);
+    if (!validated.keepFocus || !validated.text.isNull())
+        apply(m_model.Leave(text()));
+    m_leaving = false;
+}
+
+void jexTxtDbl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QLineEdit::mouseDoubleClickEvent(event);
+    emit DblClick();
+}

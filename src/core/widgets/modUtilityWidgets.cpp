@@ -1,0 +1,144 @@
+#include "modUtilityWidgets.h"
+
+#include "cConn.h"
+#include "jexTxtDbl.h"
+#include "modUtility.h"
+#include "qorErrors.h"
+#include "qorTrans.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace modUtility {
+
+namespace {
+
+constexpr long kMsgNoNumber = 1010;
+
+const char* const kFillListSource = "modUtility.FillList([Object],[cConn],[string],[string])";
+
+void focusBack(QLineEdit* box)
+{
+    // Called while the focus may be moving elsewhere: put it back after.
+    QPointer<QLineEdit> p(box);
+    QTimer::singleShot(0, box, [p] {
+        if (p && p->isVisible() && p->isEnabled()) {
+            p->setFocus(Qt::OtherFocusReason);
+            p->selectAll();
+        }
+    });
+}
+
+struct BoxResult {
+    bool isNumber = false;
+    bool inRange = true;
+};
+
+BoxResult checkBox(QLineEdit* box, bool report)
+{
+    const NumberCheck r = CheckNumberText(box->text(), box->property("Tag").toString());
+    if (r.text != box->text())
+        box->setText(r.text);
+    BoxResult out;
+    out.isNumber = r.isNumber;
+    if (r.isNumber && r.rangeMessage != 0) {
+        out.inRange = false;
+        qorTrans::ShowMessage(r.rangeMessage);
+        focusBack(box);
+    }
+    if (!r.isNumber && report) {
+        qorTrans::ShowMessage(kMsgNoNumber);
+        focusBack(box);
+    }
+    return out;
+}
+
+// A line edit that is part of another widget (the editor of a combo box, a
+// spin box or a grid) is not a text box of the form.
+bool isPartOfOtherWidget(const QLineEdit* box, const QWidget* form)
+{
+    for (const QWidget* w = box->parentWidget(); w && w != form; w = w->parentWidget()) {
+        if (qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+            qobject_cast<const QAbstractItemView*>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool CheckControl(QLineEdit* box, bool report)
+{
+    if (!box) {
+        qorErrors::LogError(91, QStringLiteral("Object variable not set"),
+                            QStringLiteral("modUtility.CheckControl([TextBox],[Boolean])"));
+        return false;
+    }
+    return checkBox(box, report).isNumber;
+}
+
+bool CheckFormControls(QWidget* form)
+{
+    if (!form) {
+        qorErrors::LogError(91, QStringLiteral("Object variable not set"), QStringLiteral("modUtility.CheckControl([Form])"));
+        return false;
+    }
+    bool result = true;
+    const QList<QLineEdit*> boxes = form->findChildren<QLineEdit*>();
+    for (QLineEdit* box : boxes) {
+        if (isPartOfOtherWidget(box, form))
+            continue;
+        bool valid;
+        if (auto* numeric = qobject_cast<jexTxtDbl*>(box)) {
+            valid = numeric->CheckValue();
+        } else {
+            const BoxResult r = checkBox(box, false);
+            // An out-of-range percentage is no more fit to be saved than a
+            // text that is no number.
+            valid = r.isNumber && r.inRange;
+        }
+        if (!valid && !box->objectName().endsWith(QLatin1String("Guide")))
+            result = false;
+    }
+    return result;
+}
+
+int FillList(QComboBox* list, cConn& conn, const QString& sql, const QString& field)
+{
+    if (!list)
+        return 0;
+    list->clear();
+    bool ok = false;
+    const QStringList items = QueryList(conn, sql, field, &ok, QString::fromLatin1(kFillListSource));
+    list->addItems(items);
+    return int(items.size());
+}
+
+int FillList(QListWidget* list, cConn& conn, const QString& sql, const QString& field)
+{
+    if (!list)
+        return 0;
+    list->clear();
+    bool ok = false;
+    const QStringList items = QueryList(conn, sql, field, &ok, QString::fromLatin1(kFillListSource));
+    list->addItems(items);
+    return int(items.size());
+}
+
+void ClearGrid(QTableWidget* grid)
+{
+    if (!grid)
+        return;
+    for (int r = 1; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->columnCount(); ++c)
+            if (QTableWidgetItem* item = grid->item(r, c))
+                item->setText(QString());
+}
+
+} // namespace modUtility

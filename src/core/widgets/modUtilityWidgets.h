@@ -1,0 +1,43 @@
+#pragma once
+// The procedures of modUtility that work on widgets: checking text boxes by
+// their format code, filling lists and emptying grids. The computations
+// behind them are widget-free (modUtility.h).
+
+#include <QString>
+
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class QWidget;
+class cConn;
+
+namespace modUtility {
+
+// Checks one text box by the format code in its dynamic property "Tag" ("2",
+// "2P", "2P-", "4", anything else 0 decimals): an empty box receives 0, a
+// number is re-formatted with the code's decimals, a percentage out of range
+// shows message 1079 ("2P") or 1091 ("2P-") and keeps the focus. With
+// `report`, a box holding no number shows message 1010 and keeps the focus.
+// Returns whether the box holds a number.
+bool CheckControl(QLineEdit* box, bool report);
+
+// Checks every text box of a form before it saves: the plain line edits (the
+// editors inside combo and spin boxes excepted) through CheckControl, and the
+// numeric boxes (jexTxtDbl) through their own check. False when a box holds
+// no number or a number out of its percentage range; boxes whose name ends
+// with "Guide" are checked but never make the result False. The caller shows
+// message 1040 and saves nothing when it is False.
+bool CheckFormControls(QWidget* form);
+
+// Empties the list, then adds the field `field` of every row of the query, in
+// row order. Returns the number of items added (0 after a failure, which is
+// logged).
+int FillList(QComboBox* list, cConn& conn, const QString& sql, const QString& field);
+int FillList(QListWidget* list, cConn& conn, const QString& sql, const QString& field);
+
+// Empties the text of every cell of every row but the first (the header
+// row), in all columns.
+void ClearGrid(QTableWidget* grid);
+
+} // namespace modUtility

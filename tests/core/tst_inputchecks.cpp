@@ -1,0 +1,340 @@
+// Checks of a form's text boxes before saving, and the list and grid helpers.
+
+#include "TestEnv.h"
+#include "cConn.h"
+#include "jexTxtDbl.h"
+#include "modUtilityWidgets.h"
+#include "qorDB.h"
+#include "qorSettings.h"
+#include "qorTrans.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace modUtility;
+
+namespace {
+
+void ensureMessages(const TestEnv& env, const QList<int>& ids)
+{
+    for (const int id : ids)
+        env.exec("INSERT OR IGNORE INTO TERM (TE_ID, TE_LANGID, TE_TERM, TE_INDEX) VALUES (?, 1, ?, 0)",
+                 {id, QStringLiteral("Test message %1").arg(id)});
+}
+
+QStringList messagesOf(const QList<int>& ids)
+{
+    QStringList out;
+    for (const int id : ids)
+        out << qorTrans::GetMessage(id);
+    return out;
+}
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+// A small data-entry form: two tagged boxes, a guide box, an editable combo
+// box, a spin box, a percentage box of the numeric kind and an OK button that
+// saves the two percentages when the form check passes.
+class EntryForm : public QWidget {
+public:
+    QLineEdit* txtAmount;
+    QLineEdit* txtShare;
+    QLineEdit* txtGuide;
+    QComboBox* cboName;
+    QDoubleSpinBox* spnRate;
+    jexTxtDbl* jexPerc;
+    QPushButton* cmdOK;
+    int saved = 0;
+
+    EntryForm()
+    {
+        auto* layout = new QVBoxLayout(this);
+        txtAmount = add<QLineEdit>("txtAmount");
+        txtAmount->setProperty("Tag", "4");
+        txtShare = add<QLineEdit>("txtShare");
+        txtShare->setProperty("Tag", "2P");
+        txtGuide = add<QLineEdit>("txtEntryGuide");
+        txtGuide->setText("Type the amounts of the year.");
+        cboName = add<QComboBox>("cboName");
+        cboName->setEditable(true);
+        cboName->setEditText("not a number");
+        spnRate = add<QDoubleSpinBox>("spnRate");
+        jexPerc = add<jexTxtDbl>("jexPerc");
+        jexPerc->setBehavior("2P");
+        cmdOK = add<QPushButton>("cmdOK");
+        cmdOK->setText("OK");
+        for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            layout->addWidget(w);
+        connect(cmdOK, &QPushButton::clicked, this, [this] {
+            if (!CheckFormControls(this)) {
+                qorTrans::ShowMessage(1040);
+                return;
+            }
+            gConn.Execute("UPDATE T_SESSION SET SE_PERCURB = ?, SE_PERCNATOUT = ? WHERE SE_ID = 1",
+                          {jexPerc->DbValue().toDouble(), txtShare->text().toDouble()});
+            ++saved;
+        });
+    }
+
+    void showActive()
+    {
+        show();
+        activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(this));
+    }
+
+private:
+    template <class W>
+    W* add(const char* name)
+    {
+        auto* w = new W(this);
+        w->setObjectName(name);
+        return w;
+    }
+};
+
+} // namespace
+
+class TestInputChecks : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        qorModule::gDecimalSep = ".";
+        qorModule::gThousandSep = ",";
+    }
+    void checkControl_data();
+    void checkControl();
+    void checkControlInACommaLocale();
+    void formCheck_data();
+    void formCheck();
+    void formCheckTakesATypedNumber();
+    void okRefusesAnOutOfRangePercentage();
+    void fillListEmptiesTheListFirst();
+    void fillListFailure();
+    void clearGridKeepsTheHeaderRow();
+};
+
+void TestInputChecks::checkControl_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("report");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<bool>("focusBack");
+
+    QTest::newRow("2") << "2" << "1234.5" << true << true << "1,234.50" << QList<int>{} << false;
+    QTest::newRow("4 empty") << "4" << "" << false << true << "0.0000" << QList<int>{} << false;
+    QTest::newRow("no tag") << "" << "2.5" << true << true << "2" << QList<int>{} << false;
+    QTest::newRow("2P out of range") << "2P" << "150" << false << true << "150.00" << QList<int>{1079} << true;
+    QTest::newRow("2P- out of range") << "2P-" << "-100.01" << true << true << "-100.01" << QList<int>{1091} << true;
+    QTest::newRow("2P- at the bound") << "2P-" << "-100" << true << true << "-100.00" << QList<int>{} << false;
+    QTest::newRow("no number, reported") << "2" << "abc" << true << false << "abc" << QList<int>{1010} << true;
+    QTest::newRow("no number, quiet") << "2" << "abc" << false << false << "abc" << QList<int>{} << false;
+}
+
+void TestInputChecks::checkControl()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, text);
+    QFETCH(bool, report);
+    QFETCH(bool, result);
+    QFETCH(QString, shown);
+    QFETCH(QList<int>, messages);
+    QFETCH(bool, focusBack);
+    TestEnv env;
+    ensureMessages(env, {1010, 1079, 1091});
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* other = new QLineEdit(&window);
+    auto* box = new QLineEdit(&window);
+    layout->addWidget(other);
+    layout->addWidget(box);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    other->setFocus();
+    box->setProperty("Tag", tag);
+    box->setText(text);
+    QCOMPARE(CheckControl(box, report), result);
+    settle();
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(env.ui.messages(), messagesOf(messages));
+    QCOMPARE(box->hasFocus(), focusBack);
+}
+
+void TestInputChecks::checkControlInACommaLocale()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    qorModule::gDecimalSep = ",";
+    qorModule::gThousandSep = " ";
+    QLineEdit box;
+    box.setProperty("Tag", "2");
+    box.setText("1 234,567");
+    QVERIFY(CheckControl(&box, true));
+    QCOMPARE(box.text(), QStringLiteral("1 234,57"));
+    box.setText("");
+    box.setProperty("Tag", "4");
+    QVERIFY(CheckControl(&box, true));
+    QCOMPARE(box.text(), QStringLiteral("0,0000"));
+}
+
+void TestInputChecks::formCheck_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("share");
+    QTest::addColumn<QString>("guide");
+    QTest::addColumn<QString>("perc");
+    QTest::addColumn<bool>("result");
+
+    QTest::newRow("all valid") << "1000" << "50" << "Some guide text." << "20" << true;
+    QTest::newRow("empty boxes become 0") << "" << "" << "Guide" << "0" << true;
+    QTest::newRow("no number") << "abc" << "50" << "Guide" << "20" << false;
+    QTest::newRow("only the guide is no number") << "1" << "50" << "Guide" << "20" << true;
+    QTest::newRow("plain percentage out of range") << "1" << "150" << "Guide" << "20" << false;
+    QTest::newRow("numeric percentage out of range") << "1" << "50" << "Guide" << "150" << false;
+    QTest::newRow("numeric box holds no number") << "1" << "50" << "Guide" << "abc" << false;
+}
+
+void TestInputChecks::formCheck()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, share);
+    QFETCH(QString, guide);
+    QFETCH(QString, perc);
+    QFETCH(bool, result);
+    TestEnv env;
+    ensureMessages(env, {1010, 1079, 1091, 1109});
+    EntryForm form;
+    form.txtAmount->setText(amount);
+    form.txtShare->setText(share);
+    form.txtGuide->setText(guide);
+    form.jexPerc->setText(perc);
+    QCOMPARE(CheckFormControls(&form), result);
+    // The editors inside the combo and spin boxes are not the form's boxes.
+    QCOMPARE(form.cboName->currentText(), QStringLiteral("not a number"));
+    // Only a plain percentage box out of range says so itself.
+    QCOMPARE(env.ui.messages(), share == "150" ? messagesOf({1079}) : QStringList());
+    if (amount.isEmpty())
+        QCOMPARE(form.txtAmount->text(), QStringLiteral("0.0000"));
+}
+
+void TestInputChecks::formCheckTakesATypedNumber()
+{
+    // OK pressed by the keyboard while the focus is still in a numeric box:
+    // what was typed there is what gets saved.
+    TestEnv env;
+    EntryForm form;
+    form.showActive();
+    form.jexPerc->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClicks(form.jexPerc, "42.5");
+    form.txtShare->setText("10");
+    QVERIFY(CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("42.5"));
+    QVERIFY(form.jexPerc->hasFocus());
+    QVERIFY(env.ui.messages().isEmpty());
+}
+
+void TestInputChecks::okRefusesAnOutOfRangePercentage()
+{
+    TestEnv env;
+    ensureMessages(env, {1040, 1079});
+    EntryForm form;
+    form.showActive();
+    form.txtShare->setText("10");
+    form.jexPerc->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClicks(form.jexPerc, "150");
+    QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    settle();
+    // The box says what is wrong once, OK says nothing was saved.
+    QCOMPARE(env.ui.messages(), messagesOf({1079, 1040}));
+    QCOMPARE(form.saved, 0);
+    QCOMPARE(env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = 1").toDouble(), 0.0);
+    QVERIFY(form.jexPerc->hasFocus());
+    // Corrected, it saves.
+    form.jexPerc->selectAll();
+    QTest::keyClicks(form.jexPerc, "15");
+    QTest::mouseClick(form.cmdOK, Qt::LeftButton);
+    settle();
+    QCOMPARE(form.saved, 1);
+    QCOMPARE(env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = 1").toDouble(), 15.0);
+    QCOMPARE(env.ui.messages().size(), 2);
+}
+
+void TestInputChecks::fillListEmptiesTheListFirst()
+{
+    TestEnv env;
+    QVERIFY(env.script("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch');"
+                       "INSERT INTO LANG (LA_ID, LA_NAME) VALUES (3, 'Français');"));
+    QComboBox combo;
+    combo.addItems({"old 1", "old 2"});
+    QCOMPARE(FillList(&combo, gConn, qorDB::sqlLangNames, "la_name"), 3);
+    QStringList items;
+    for (int i = 0; i < combo.count(); ++i)
+        items << combo.itemText(i);
+    QCOMPARE(items, (QStringList{"English", "Deutsch", "Français"}));
+    // Filling again does not append.
+    QCOMPARE(FillList(&combo, gConn, qorDB::sqlLangNames, "LA_NAME"), 3);
+    QCOMPARE(combo.count(), 3);
+
+    QListWidget list;
+    list.addItem("old");
+    QCOMPARE(FillList(&list, gConn, "SELECT la_name AS name FROM lang WHERE la_id > 1 ORDER BY la_id DESC", "name"), 2);
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.item(0)->text(), QStringLiteral("Français"));
+    QVERIFY(env.ui.messages().isEmpty());
+}
+
+void TestInputChecks::fillListFailure()
+{
+    TestEnv env;
+    QComboBox combo;
+    combo.addItem("old");
+    QCOMPARE(FillList(&combo, gConn, "SELECT x FROM nosuchtable", "x"), 0);
+    QCOMPARE(combo.count(), 0);
+    QCOMPARE(env.ui.count("MsgBox"), 1); // the database's own failure text
+    QCOMPARE(FillList(&combo, gConn, qorDB::sqlLangNames, "nosuchfield"), 0);
+    const QList<QStringList> log = env.errLogEntries();
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].at(2), QStringLiteral("modUtility.FillList([Object],[cConn],[string],[string])"));
+    QCOMPARE(log[1].at(2), QStringLiteral("modUtility.FillList([Object],[cConn],[string],[string])"));
+}
+
+void TestInputChecks::clearGridKeepsTheHeaderRow()
+{
+    QTableWidget grid(4, 3);
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (!(r == 2 && c == 1)) // one cell without an item
+                grid.setItem(r, c, new QTableWidgetItem(QStringLiteral("%1/%2").arg(r).arg(c)));
+    grid.item(3, 2)->setBackground(Qt::yellow);
+    ClearGrid(&grid);
+    QCOMPARE(grid.rowCount(), 4);
+    QCOMPARE(grid.columnCount(), 3);
+    for (int c = 0; c < 3; ++c)
+        QCOMPARE(grid.item(0, c)->text(), QStringLiteral("0/%1").arg(c));
+    for (int r = 1; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (grid.item(r, c))
+                QCOMPARE(grid.item(r, c)->text(), QString());
+    // The cells keep their look; only their text goes.
+    QCOMPARE(grid.item(3, 2)->background().color(), QColor(Qt::yellow));
+    ClearGrid(nullptr);
+}
+
+QTEST_MAIN(TestInputChecks)
+#include "tst_inputchecks.moc"
