@@ -6,6 +6,7 @@
 // is missing: "" for texts, 0 for numbers, 1 for an exchange rate and for the
 // geographical correction coefficient.
 
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -32,6 +33,57 @@ extern bool gDialogOK;
 extern QString gNewSessionName;
 extern bool gNewSessionPrivate;
 
+// --- What the session dialogs show and leave -----------------------------------
+// The commands below open their dialog with qorUI::ShowForm(name, mode, true)
+// after putting what it shows into this state, and read its outcome from here
+// once it has closed. A dialog closed through its window frame must leave the
+// outcome of Cancel.
+//
+// "frmOpenSession", "frmDeleteSession" (mode ""): list the texts of
+//   gSessionList in order and select the row gSelectedIndex. OK: gDialogOK =
+//   true and gSelectedIndex = the selected row (-1 for none). Cancel:
+//   gDialogOK = false.
+// "frmSaveAsSession" (mode ""): the private check box is shown only when
+//   gUserResponsible and starts unticked. OK, once checkSessionName accepted
+//   the name: gNewSessionName = the name, gNewSessionPrivate = the box.
+//   Cancel: gNewSessionName = "".
+// "frmGetSesName" in mode "NEW": the private check box is shown only when
+//   gUserResponsible and starts unticked. OK, once checkSessionName accepted
+//   the name: gNewSessionHeader = what was typed, gNewSessionName = the name,
+//   gIsGSM = the wireless flag, and the exchange rate is stored through
+//   UpdateFXRateInDB. Cancel leaves gNewSessionHeader empty. The dialog
+//   writes no SQL: CreateNewSession inserts the header.
+
+// Session names are unique without regard to case and hold at most this many
+// characters; longer names are cut.
+inline constexpr int kMaxSessionNameLength = 15;
+
+// One row of the Open and Delete lists.
+struct SessionListItem {
+    int id = 0;
+    QString text; // the name in a 36-character field, a Tab, the last-modified time
+};
+extern QList<SessionListItem> gSessionList; // newest first; emptied after each use
+extern int gSelectedIndex;                  // row of gSessionList, -1 for none
+
+// The header of a new session as typed in the session settings dialog.
+struct NewSessionHeader {
+    QString name;
+    QString opName;
+    long countryId = 0;
+    int year = 0;
+    double gcc = 1;       // geographical correction coefficient (stored with 4 decimals)
+    int traffic = 0;      // traffic method 0 to 3
+    int accountancy = 1;  // 1 analytical, 2 general
+    bool isPrivate = false; // owned by the logged-in user
+    int isGSM = 0;        // 1 wireless
+};
+extern std::optional<NewSessionHeader> gNewSessionHeader;
+
+// The text of a list row: the name in a 36-character field (cut or padded
+// with blanks), a Tab, then the timestamp.
+QString SessionListText(const QString& name, const QString& timestamp);
+
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);
@@ -54,7 +106,9 @@ int CheckSesID(int sessionId);
 
 // --- Getters of the current session ----------------------------------------------
 void getTraffic();      // loads gTrafficMethod
-void getAccountancy();  // loads gAccountancy
+// Loads gAccountancy; without a row the accountancy of the last header the
+// new-session dialog left (0 when none) is taken.
+void getAccountancy();
 void getStatus();       // loads gStatus
 void getRepartition();  // loads gRepartition
 void getValidUC();      // loads gValidUC
@@ -73,6 +127,8 @@ void setStatus(int status);
 void setValidUC(int flag);
 void setNormInt(const QString& value);
 void setNormNat(const QString& value);
+// Writes the wireless flag (1/0) of a session; the cache gIsGSM follows when
+// it is the current session.
 void SetIsGSM(int sessionId, bool wireless);
 
 // --- Making a session current ----------------------------------------------------
@@ -80,13 +136,37 @@ void SetSession(int sessionId);
 void clearAllData();
 
 // --- Session commands --------------------------------------------------------------
+// The commands return a session id; making it current is the caller's step.
+
+// Shows the new-session dialog and inserts the header it leaves. The new id,
+// or 0 when the user cancelled or the insert failed.
 int CreateNewSession();
+// Shows the Save As dialog and copies the current session under the new name,
+// whole or not at all. The new id; -1 when the user cancelled; after a failure
+// (the user is told) the current session when it still exists, else 1.
 int SaveAsSession();
+// Shows the sessions the user may open (public ones, the user's private ones,
+// newest first). The chosen id; -1 when the user cancelled or chose nothing;
+// after a failure (the user is told) the current session when it still
+// exists, else 1.
 int OpenSession();
+// As OpenSession without the base session. 0 without showing the dialog when
+// there is nothing to delete, and after a failure; -1 when cancelled.
 int DeleteSession();
-void DeleteSessioninDB(const QString& sessionId);
-void CopySessioninDB(int newId, int sourceId);
+// Deletes a session's rows in every per-session table and its header, in one
+// transaction. False (the user is told, nothing deleted) on a failure; the
+// base session is never deleted.
+bool DeleteSessioninDB(const QString& sessionId);
+// Copies every row of every per-session table of the source session to the
+// new one, in one transaction; copied tickets get new data-set ids. False
+// (logged, nothing copied) on a failure.
+bool CopySessioninDB(int newId, int sourceId);
+// Whether a name may be given to a new session: not empty (message 1042) and
+// not the name of a session, without regard to case (message 1043).
 bool checkSessionName(const QString& name);
+// Stores the exchange rate of a country and year, shared by all sessions of
+// that country and year. A year below 1 shows message 1030 and stores
+// nothing. `sessionId` is not used.
 void UpdateFXRateInDB(int sessionId, double rate, long countryId, int year);
 
 } // namespace qorSession

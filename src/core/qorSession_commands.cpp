@@ -1,0 +1,423 @@
+// The session commands: create, save as (copy), open, delete, the name check
+// and the storing of an exchange rate.
+
+#include "qorSession.h"
+#include "qorSession_p.h"
+
+#include "cConn.h"
+#include "modUtility.h"
+#include "qorErrors.h"
+#include "qorTrans.h"
+#include "qorUI.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace qorSession {
+
+using namespace detail;
+
+namespace {
+
+// Messages of the commands.
+constexpr long kMsgYearMissing = 1030;
+constexpr long kMsgNameEmpty = 1042;
+constexpr long kMsgNameExists = 1043;
+constexpr long kMsgCopyFailed = 1041;
+constexpr long kMsgDeleteFailed = 1044;
+constexpr long kMsgListFailed = 1059;
+
+// Every per-session table with its session column, in the order in which a
+// session's rows are deleted; the header comes last.
+struct SessionTable {
+    const char* table;
+    const char* column;
+};
+constexpr SessionTable kSessionTables[] = {
+    {"AADETAILED", "AD_SESID"},       {"ACCELEMENTS", "AE_SESID"},    {"COGEN", "CG_SESID"},
+    {"COSTEVALDATA", "CED_SESID"},    {"COSTSRECEIVED", "UCR_SESID"}, {"COSTMAT", "CM_SESID"},
+    {"CURRENTPRICES", "CP_SESID"},    {"NETWDISTRIB", "ND_SESID"},    {"NTWSEGCONTRIB", "NSC_SESID"},
+    {"OVNETCOSTS", "ONC_SESID"},      {"PRICES", "PR_SESID"},         {"PRICESEVAL", "IPE_SESID"},
+    {"SERVICESCOST", "SC_SESID"},     {"SIMULPARAMETERS", "SP_SESID"}, {"TARIFF", "TA_SESID"},
+    {"TRAFFICERLANGS", "TEL_SESID"},  {"TRAFFICGR", "TGR_SESID"},     {"TRAFFICTICKETS", "TT_SESID"},
+    {"TRAFFICVOLUME", "TV_SESID"},    {"UNITCOST", "UC_SESID"},
+};
+
+constexpr const char* kTicketTable = "TRAFFICTICKETS";
+constexpr const char* kDatasetColumn = "TT_DATASETID";
+
+// Logs why a batch failed: the database's text when a statement failed, else
+// `what`.
+void logFailure(const QString& source, const QString& what)
+{
+    if (gSessionConn.LastFailed())
+        qorErrors::LogError(gSessionConn.LastError(), source);
+    else
+        qorErrors::LogError(5, what, source);
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+// The columns of a table in their physical order, without `skip` and without
+// an automatic key (an INTEGER PRIMARY KEY is the row's own id: copies get new
+// ones). False when the schema cannot be read.
+bool copyableColumns(const QString& table, const QStringList& skip, QStringList& out)
+{
+    QSqlQuery rs;
+    if (!gSessionConn.GetDataset(rs, QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid"),
+                                 {table}))
+        return false;
+    QStringList names;
+    QString autoKey;
+    int keyColumns = 0;
+    while (rs.next()) {
+        const QString name = rs.value(0).toString();
+        names << name;
+        if (rs.value(2).toInt() > 0) {
+            ++keyColumns;
+            if (rs.value(1).toString().compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+                autoKey = name;
+        }
+    }
+    if (names.isEmpty())
+        return false;
+    out.clear();
+    for (const QString& name : std::as_const(names)) {
+        if (skip.contains(name, Qt::CaseInsensitive))
+            continue;
+        if (keyColumns == 1 && name == autoKey)
+            continue;
+        out << name;
+    }
+    return true;
+}
+
+// Copies the tickets of the source session data set by data set, each under a
+// new data-set id (the largest in use plus 1), so that work on the copy's
+// tickets, which is done by data-set id, never reaches the source's.
+bool copyTickets(int newId, int sourceId, const QStringList& columns)
+{
+    QSqlQuery rs;
+    if (!gSessionConn.GetDataset(rs,
+                                 QStringLiteral("SELECT DISTINCT TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID=? "
+                                                "ORDER BY TT_DATASETID"),
+                                 {sourceId}))
+        return false;
+    QVariantList datasets;
+    while (rs.next())
+        datasets << rs.value(0);
+    rs = QSqlQuery();
+
+    const QString list = columns.join(QLatin1Char(','));
+    const QString sql = QStringLiteral("INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,%1) SELECT ?,?,%1 FROM "
+                                       "TRAFFICTICKETS WHERE TT_SESID=? AND TT_DATASETID IS ?")
+                            .arg(list);
+    for (const QVariant& dataset : std::as_const(datasets)) {
+        bool ok = false;
+        const qlonglong fresh =
+            modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn)).toLongLong(&ok);
+        if (!ok)
+            return false;
+        if (gSessionConn.Execute(sql, {newId, fresh, sourceId, dataset}) != 1)
+            return false;
+    }
+    return true;
+}
+
+// The rows of every per-session table of `sourceId`, copied to `newId`.
+// Stops at the first failure; the caller's transaction undoes the rest.
+bool copyRows(int newId, int sourceId)
+{
+    for (const SessionTable& t : kSessionTables) {
+        const QString table = QLatin1String(t.table);
+        const QString column = QLatin1String(t.column);
+        const bool tickets = table == QLatin1String(kTicketTable);
+        QStringList skip{column};
+        if (tickets)
+            skip << QLatin1String(kDatasetColumn);
+        QStringList columns;
+        if (!copyableColumns(table, skip, columns))
+            return false;
+        if (tickets) {
+            if (!copyTickets(newId, sourceId, columns))
+                return false;
+            continue;
+        }
+        QString sql;
+        if (columns.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 (%2) SELECT ? FROM %1 WHERE %2=?").arg(table, column);
+        else
+            sql = QStringLiteral("INSERT INTO %1 (%2,%3) SELECT ?,%3 FROM %1 WHERE %2=?")
+                      .arg(table, column, columns.join(QLatin1Char(',')));
+        if (gSessionConn.Execute(sql, {newId, sourceId}) != 1)
+            return false;
+    }
+    return true;
+}
+
+// A copy of the current session's header under a new name and timestamp,
+// owned by the user when private. The new id, or 0 on a failure.
+int copyHeader(const QString& name, bool isPrivate)
+{
+    QStringList columns;
+    if (!copyableColumns(QStringLiteral("T_SESSION"),
+                         {QStringLiteral("SE_ID"), QStringLiteral("SE_TIMESTAMP"), QStringLiteral("SE_NAME"),
+                          QStringLiteral("SE_UID")},
+                         columns))
+        return 0;
+    const QString list = columns.join(QLatin1Char(','));
+    const QString sql = QStringLiteral("INSERT INTO T_SESSION (SE_TIMESTAMP,SE_NAME,SE_UID,%1) SELECT ?,?,?,%1 "
+                                       "FROM T_SESSION WHERE SE_ID=?")
+                            .arg(list);
+    const QVariant owner = isPrivate ? QVariant(qlonglong(gUserID)) : NullValue();
+    if (gSessionConn.Execute(sql, {nowText(), name, owner, gSessionID}) != 1)
+        return 0;
+    if (gSessionConn.RowsAffected() != 1) // the current session no longer exists
+        return 0;
+    return gSessionConn.LastInsertId().toInt();
+}
+
+// The sessions the user may see: the public ones and the user's private ones,
+// newest first; without the base session for deleting.
+bool listSessions(bool withoutBase, QList<SessionListItem>& out, const char* procedure)
+{
+    SessionConnScope conn;
+    QString sql = QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE ");
+    sql += withoutBase ? QStringLiteral("SE_ID <> 1 AND (SE_UID IS NULL OR SE_UID = ?)")
+                       : QStringLiteral("SE_UID IS NULL OR SE_UID = ?");
+    sql += QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC");
+    QSqlQuery rs;
+    if (!gSessionConn.GetDataset(rs, sql, {qlonglong(gUserID)})) {
+        qorErrors::LogError(gSessionConn.LastError(), Source(procedure));
+        return false;
+    }
+    out.clear();
+    while (rs.next())
+        out << SessionListItem{rs.value(2).toInt(), SessionListText(rs.value(0).toString(), rs.value(1).toString())};
+    return true;
+}
+
+// Shows the Open or Delete dialog over a list; the chosen row, or -1.
+int chooseSession(const QString& form, const QList<SessionListItem>& items)
+{
+    gSessionList = items;
+    gSelectedIndex = items.isEmpty() ? -1 : 0;
+    gDialogOK = false;
+    qorUI::ShowForm(form, QString(), true);
+    const bool accepted = gDialogOK;
+    const int index = gSelectedIndex;
+    gSessionList.clear();
+    gSelectedIndex = -1;
+    if (!accepted || index < 0 || index >= items.size())
+        return -1;
+    return items.at(index).id;
+}
+
+// What a failed Open or Save As leaves current: the current session while it
+// exists, else the base session.
+int sessionToKeep()
+{
+    return gSessionID > 0 ? CheckSesID(gSessionID) : 1;
+}
+
+} // namespace
+
+// --- Commands ----------------------------------------------------------------------
+
+int CreateNewSession()
+{
+    gSessionCreated = true;
+    gNewSessionHeader.reset();
+    qorUI::ShowForm(QStringLiteral("frmGetSesName"), QStringLiteral("NEW"), true);
+    if (!gNewSessionHeader)
+        return 0;
+    const NewSessionHeader h = *gNewSessionHeader;
+    const QString name = h.name.left(kMaxSessionNameLength);
+    if (name.trimmed().isEmpty())
+        return 0;
+
+    SessionConnScope conn;
+    const QVariant owner = h.isPrivate ? QVariant(qlonglong(gUserID)) : NullValue();
+    if (gSessionConn.Execute(QStringLiteral("INSERT INTO T_SESSION(SE_TIMESTAMP,SE_NAME,SE_STATUS,SE_COUNTRYID,"
+                                            "SE_YEAR,SE_OPNAME,SE_GCC,SE_TRAFFIC,SE_ACCOUNTANCY,SE_UID,SE_ISGSM) "
+                                            "VALUES (?,?,0,?,?,?,?,?,?,?,?)"),
+                             {nowText(), name, qlonglong(h.countryId), h.year, h.opName,
+                              modUtility::RoundHalfEven(h.gcc, 4), h.traffic, h.accountancy, owner, h.isGSM}) != 1) {
+        qorErrors::LogError(gSessionConn.LastError(), Source("CreateNewSession()"));
+        return 0;
+    }
+    return gSessionConn.LastInsertId().toInt();
+}
+
+int SaveAsSession()
+{
+    gNewSessionName.clear();
+    gNewSessionPrivate = false;
+    qorUI::ShowForm(QStringLiteral("frmSaveAsSession"), QString(), true);
+    const QString name = gNewSessionName.left(kMaxSessionNameLength);
+    const bool isPrivate = gNewSessionPrivate;
+    gNewSessionPrivate = false;
+    if (name.isEmpty())
+        return -1;
+
+    int newId = 0;
+    {
+        SessionConnScope conn;
+        cTransaction tx;
+        cQuietScope quiet(gSessionConn);
+        if (tx.IsActive()) {
+            newId = copyHeader(name, isPrivate);
+            if (newId > 0 && (!copyRows(newId, gSessionID) || !tx.Commit()))
+                newId = 0;
+        }
+        if (newId <= 0) {
+            logFailure(Source("SaveAsSession()"), QStringLiteral("Session %1 could not be copied.").arg(gSessionID));
+            tx.Rollback();
+        }
+    }
+    if (newId <= 0) {
+        qorTrans::ShowMessage(kMsgCopyFailed, {}, qorUI::Icon::Warning);
+        return sessionToKeep();
+    }
+    return newId;
+}
+
+bool CopySessioninDB(int newId, int sourceId)
+{
+    SessionConnScope conn;
+    cTransaction tx;
+    cQuietScope quiet(gSessionConn);
+    if (tx.IsActive() && copyRows(newId, sourceId) && tx.Commit())
+        return true;
+    logFailure(Source("CopySessioninDB([integer],[integer])"),
+               QStringLiteral("Session %1 could not be copied.").arg(sourceId));
+    return false;
+}
+
+int OpenSession()
+{
+    QList<SessionListItem> items;
+    if (!listSessions(false, items, "OpenSession()")) {
+        qorTrans::ShowMessage(kMsgListFailed, {}, qorUI::Icon::Warning);
+        return sessionToKeep();
+    }
+    return chooseSession(QStringLiteral("frmOpenSession"), items);
+}
+
+int DeleteSession()
+{
+    QList<SessionListItem> items;
+    if (!listSessions(true, items, "DeleteSession()")) {
+        qorTrans::ShowMessage(kMsgListFailed, {}, qorUI::Icon::Warning);
+        return 0;
+    }
+    if (items.isEmpty())
+        return 0;
+    return chooseSession(QStringLiteral("frmDeleteSession"), items);
+}
+
+bool DeleteSessioninDB(const QString& sessionId)
+{
+    const QString source = Source("DeleteSessioninDB([string])");
+    bool isNumber = false;
+    const int id = sessionId.trimmed().toInt(&isNumber);
+    if (!isNumber) {
+        qorErrors::LogError(13, QStringLiteral("Not a session id: \"%1\"").arg(sessionId), source);
+        return false;
+    }
+    if (id == 1) {
+        qorErrors::LogError(5, QStringLiteral("The base session is never deleted."), source);
+        return false;
+    }
+
+    bool done = false;
+    {
+        SessionConnScope conn;
+        cTransaction tx;
+        cQuietScope quiet(gSessionConn);
+        if (tx.IsActive()) {
+            done = true;
+            for (const SessionTable& t : kSessionTables) {
+                const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=?")
+                                        .arg(QLatin1String(t.table), QLatin1String(t.column));
+                if (gSessionConn.Execute(sql, {id}) != 1) {
+                    done = false;
+                    break;
+                }
+            }
+            done = done && gSessionConn.Execute(QStringLiteral("DELETE FROM T_SESSION WHERE SE_ID=?"), {id}) == 1 &&
+                   tx.Commit();
+        }
+        if (!done) {
+            logFailure(source, QStringLiteral("Session %1 could not be deleted.").arg(id));
+            tx.Rollback();
+        }
+    }
+    if (!done)
+        qorTrans::ShowMessage(kMsgDeleteFailed, {}, qorUI::Icon::Warning);
+    return done;
+}
+
+bool checkSessionName(const QString& name)
+{
+    if (name.trimmed().isEmpty()) {
+        qorTrans::ShowMessage(kMsgNameEmpty);
+        return false;
+    }
+    const QString stored = name.left(kMaxSessionNameLength);
+    bool exists = false;
+    {
+        SessionConnScope conn;
+        QSqlQuery rs;
+        if (!gSessionConn.GetDataset(rs, QStringLiteral("SELECT SE_NAME from T_SESSION"))) {
+            qorErrors::LogError(gSessionConn.LastError(), Source("checkSessionName([string])"));
+            return false;
+        }
+        // Compared here rather than in SQL, whose case-blind comparison knows
+        // only the Latin letters.
+        while (!exists && rs.next())
+            exists = QString::compare(rs.value(0).toString(), stored, Qt::CaseInsensitive) == 0;
+    }
+    if (exists) {
+        qorTrans::ShowMessage(kMsgNameExists, {stored, QStringLiteral("\n")});
+        return false;
+    }
+    return true;
+}
+
+void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
+{
+    const QString source = Source("UpdateFXRateInDB([integer],[double],[integer])");
+    if (year < 1) {
+        qorTrans::ShowMessage(kMsgYearMissing);
+        return;
+    }
+    const QString rateText = modUtility::ConvDouble(rate, 12);
+    if (rateText.isEmpty()) {
+        qorErrors::LogError(13, QStringLiteral("Not a valid exchange rate."), source);
+        return;
+    }
+    const double stored = QLocale::c().toDouble(rateText);
+
+    SessionConnScope conn;
+    QVariant count;
+    if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) FROM FXRATE WHERE FX_COUNTRY=? AND FX_YEAR=?"), count,
+                               {qlonglong(countryId), year})) {
+        qorErrors::LogError(gSessionConn.LastError(), source);
+        return;
+    }
+    const int done =
+        count.toInt() != 0
+            ? gSessionConn.Execute(QStringLiteral("UPDATE FXRATE SET FX_RATE=? WHERE FX_COUNTRY=? AND FX_YEAR=?"),
+                                   {stored, qlonglong(countryId), year})
+            : gSessionConn.Execute(QStringLiteral("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?,?,?)"),
+                                   {qlonglong(countryId), year, stored});
+    if (done != 1)
+        qorErrors::LogError(gSessionConn.LastError(), source);
+}
+
+} // namespace qorSession

@@ -1,0 +1,41 @@
+#pragma once
+// Helpers shared by the two halves of the session store (field access and
+// commands). Not part of its interface.
+
+#include "cConn.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+namespace qorSession::detail {
+
+// "qorSession." and the procedure with the types of its arguments.
+QString Source(const char* procedure);
+
+// Opens the session store's connection for the length of an operation when
+// it is not open yet, and closes it again only then: an operation that calls
+// another one keeps the connection it opened.
+class SessionConnScope {
+public:
+    SessionConnScope();
+    ~SessionConnScope();
+    SessionConnScope(const SessionConnScope&) = delete;
+    SessionConnScope& operator=(const SessionConnScope&) = delete;
+    bool IsOpen() const { return gSessionConn.Connected(); }
+
+private:
+    bool m_started = false;
+};
+
+enum class Read { Value, Null, NoRow, Failed };
+
+// The first column of the first row of a query. A failing query is logged
+// under the procedure's source text.
+Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value,
+               const char* procedure);
+
+// A bound NULL.
+QVariant NullValue();
+
+} // namespace qorSession::detail
