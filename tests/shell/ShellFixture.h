@@ -51,6 +51,8 @@ public:
     {
         using namespace qorSession;
         qorModule::ResetEnding();
+        // What an earlier start in this process left behind.
+        qorForms::SetCreatedHook(nullptr);
         gSessionID = 0;
         gTrafficMethod = 0;
         gAccountancy = 0;
