@@ -82,6 +82,11 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     ui->layMHeader->setColumnStretch(1, 3);
     ui->layMHeader->setColumnStretch(3, 2);
     ui->jexMRate->setPrecision(4);
+    // The header shows the session; the Tab key goes past it.
+    for (QWidget* w : {static_cast<QWidget*>(ui->txtMOperName), static_cast<QWidget*>(ui->txtMCountry),
+                       static_cast<QWidget*>(ui->txtMYear), static_cast<QWidget*>(ui->txtMCurr),
+                       static_cast<QWidget*>(ui->jexMRate)})
+        w->setFocusPolicy(Qt::ClickFocus);
 
     // The tab strip, numbered from 1 as the term keys number its tabs.
     for (const char* caption : {"Traffic Estimation", "Cost of Elements", "Unit Costs", "Tariffs / Simulation"})
@@ -110,6 +115,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setFocusPolicy(Qt::NoFocus);
+    // Compact rows; the header row holds captions of two lines.
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->setRowHeight(0, 2 * g->fontMetrics().height() + 10);
     for (int r = 0; r < g->rowCount(); ++r)
         for (int c = 0; c < g->columnCount(); ++c) {
             auto* item = new QTableWidgetItem;

@@ -74,11 +74,16 @@ void frmSplash::showEvent(QShowEvent* event)
 
 void frmSplash::Form_Load()
 {
-    adjustSize();
-    CenterForm();
     ui->lblVersion->setText(QStringLiteral("Version %1.%2").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR));
     ui->lblProductName->setText(QStringLiteral("TALVEN"));
     langs();
+    // A fixed width, and the height the wrapped notices need at it.
+    constexpr int width = 520;
+    setFixedWidth(width);
+    layout()->activate();
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    setFixedHeight(qMax(height, sizeHint().height()));
+    CenterForm();
 }
 
 QStringList frmSplash::Notices(long langId)

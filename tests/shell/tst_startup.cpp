@@ -15,6 +15,8 @@
 #include <memory>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTimer>
 #include <QSettings>
 #include <QTableWidget>
 
@@ -41,6 +43,8 @@ private slots:
     void endApplicationAfterALogin();
     void closingAfterLoginAsksAndNoKeepsTheWindow();
     void closingBeforeLoginEndsWithoutAQuestion();
+    void wholeRunEndsWithStatusZero();
+    void wholeRunWithoutDatabaseEndsWithStatusOne();
 };
 
 void TestStartup::formsAreRegisteredInTheirOrder()
@@ -223,6 +227,82 @@ void TestStartup::closingBeforeLoginEndsWithoutAQuestion()
     QCOMPARE(f.env.ui.count("EndProgram"), 1);
     // Nobody logged in: the last user is saved empty.
     QCOMPARE(qorSettings::GetSetting("LastUser", "x"), QString());
+}
+
+void TestStartup::wholeRunEndsWithStatusZero()
+{
+    // The program as main() runs it, with real message boxes: log in, close
+    // the window, answer Yes.
+    TestEnv env(TestEnv::NoDatabase);
+    ShellFixture::resetProgramState();
+    frmSplash::SetInterval(0);
+    frmMain::SetErrLogFolder(env.dir());
+    QStringList boxes;
+    bool loggedIn = false;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->button(QMessageBox::Yes) ? box->button(QMessageBox::Yes)->click() : box->accept();
+            return;
+        }
+        auto* login = qobject_cast<frmLogin*>(qorForms::Existing("frmLogin"));
+        if (!loggedIn && login && login->isVisible()) {
+            login->findChild<QLineEdit*>("txtUserName")->setText("admin");
+            login->findChild<QLineEdit*>("txtPassword")->setText("admin");
+            QMetaObject::invokeMethod(login->findChild<QPushButton*>("cmdOK"), &QPushButton::click,
+                                      Qt::QueuedConnection);
+            loggedIn = true;
+            return;
+        }
+        // Closed after this tick: the question it asks waits for the next.
+        if (loggedIn && frmMain::Instance() && frmMain::Instance()->isVisible())
+            QMetaObject::invokeMethod(frmMain::Instance(), &QWidget::close, Qt::QueuedConnection);
+    });
+    user.start();
+    const int rc = qorModule::RunProgram(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    user.stop();
+    QCOMPARE(rc, 0);
+    QVERIFY(loggedIn);
+    QCOMPARE(boxes.size(), 1); // the question before closing
+    QCOMPARE(qorSettings::GetSetting("LastUser"), QStringLiteral("admin"));
+    QCOMPARE(qorSettings::GetSetting(qorSettings::LastSessionKey("admin")), QStringLiteral("1"));
+    QVERIFY(!frmMain::Instance());
+    frmSplash::SetInterval(2000);
+    frmMain::SetErrLogFolder(QString());
+}
+
+void TestStartup::wholeRunWithoutDatabaseEndsWithStatusOne()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    ShellFixture::resetProgramState();
+    QFile junk(env.dbFile());
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(4096, 'x'));
+    junk.close();
+    frmSplash::SetInterval(0);
+    frmMain::SetErrLogFolder(env.dir());
+    QStringList boxes;
+    bool loginSeen = false;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->text();
+            box->accept();
+        }
+        if (QWidget* login = qorForms::Existing("frmLogin"); login && login->isVisible())
+            loginSeen = true;
+    });
+    user.start();
+    const int rc = qorModule::RunProgram(*qobject_cast<QApplication*>(QCoreApplication::instance()));
+    user.stop();
+    QCOMPARE(rc, 1);
+    QCOMPARE(boxes, QStringList{"Cannot establish connection with database!"});
+    QVERIFY(!loginSeen);
+    frmSplash::SetInterval(2000);
+    frmMain::SetErrLogFolder(QString());
 }
 
 QTEST_MAIN(TestStartup)
