@@ -49,7 +49,9 @@ QString GetWindowsDir();
 // to `decimals`: "0" for an empty text; an empty text (after message 1109)
 // when the text is not a number.
 QString ConvText(const QString& text, int decimals);
-// A number to SQL number text, rounded as ConvText rounds.
+// A number to SQL number text, rounded as ConvText rounds: ConvDouble(v, d)
+// equals ConvText of v's text. Empty (and logged) for an infinite or NaN
+// value, so that the statement fails rather than stores a wrong number.
 QString ConvDouble(double value, int decimals);
 // The rounding of ConvText, on a number.
 double RoundHalfEven(double value, int decimals);
@@ -101,10 +103,11 @@ QString FillPlaceholders(const QString& text, const QStringList& values);
 QString NextID(cConn& conn, const QString& table, const QString& field);
 
 // Splits a text at a one-character separator; runs of blanks are reduced to
-// one and every piece is trimmed.
+// one and every piece is trimmed of blanks (other white space stays).
 QStringList SliceString(const QString& text, const QString& separator);
 
-// "m:s" minutes and seconds to a time text "h:m:s" (no zero padding), or "-1".
+// "m:s" minutes and seconds to a time text "h:m:s" (no zero padding); "-1",
+// logged, when the text is not whole minutes and seconds.
 QString MinutesToTime(const QString& text);
 
 // Call lengths are stored in TRAFFICTICKETS.TT_TIME as a fraction of a day.

@@ -91,8 +91,11 @@ QString MinutesToTime(const QString& text)
     const QStringList parts = SliceString(text, QStringLiteral(":"));
     // Minutes and seconds, both whole numbers; anything else is a bad line.
     if (parts.size() != 2 || !isWholeNumber(parts.at(0)) || !isWholeNumber(parts.at(1)) ||
-        parts.at(0).size() > 9)
+        parts.at(0).size() > 9) {
+        qorErrors::LogError(13, QStringLiteral("Type mismatch: \"%1\" is not minutes and seconds.").arg(text),
+                            QStringLiteral("modUtility.MinutesToTime([string])"));
         return failed;
+    }
     const QString& m = parts.at(0);
     const QString& s = parts.at(1);
     const long minutes = m.toLong();

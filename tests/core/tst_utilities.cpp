@@ -116,7 +116,13 @@ void TestUtilities::minutesToTime()
 {
     QFETCH(QString, text);
     QFETCH(QString, time);
+    TestEnv env(TestEnv::NoDatabase);
     QCOMPARE(MinutesToTime(text), time);
+    // A bad line leaves one entry in the error log.
+    const QList<QStringList> log = env.errLogEntries();
+    QCOMPARE(log.size(), time == "-1" ? 1 : 0);
+    if (!log.isEmpty())
+        QCOMPARE(log[0].at(2), QStringLiteral("modUtility.MinutesToTime([string])"));
 }
 
 void TestUtilities::callLengths_data()
