@@ -145,6 +145,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     connect(ui->cmdTEGenRep, &QPushButton::clicked, this, &frmMain::cmdTEGenRep_Click);
     connect(ui->mnuExit, &QAction::triggered, this, &frmMain::mnuExit_Click);
     connect(ui->mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(ui->mnuTranslation, &QAction::triggered, this, &frmMain::mnuTranslation_Click);
+    connect(ui->mnuCreate, &QAction::triggered, this, &frmMain::mnuCreate_Click);
+    connect(ui->mnuModify, &QAction::triggered, this, &frmMain::mnuModify_Click);
 
     // The session of the desktop ends: the window closes without asking.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_systemEnding = true; });
@@ -567,6 +570,32 @@ void frmMain::mnuExit_Click()
 void frmMain::mnuAbout_Click()
 {
     qorUI::ShowForm(QStringLiteral("frmAbout"), QString(), true);
+}
+
+void frmMain::mnuTranslation_Click()
+{
+    qorUI::ShowForm(QStringLiteral("frmTR"), QString(), false);
+}
+
+void frmMain::mnuCreate_Click()
+{
+    qorUI::ShowForm(QStringLiteral("frmCreateLogin"), QString(), false);
+    // A new login starts with neither role.
+    if (QWidget* form = qorForms::Form(QStringLiteral("frmCreateLogin"))) {
+        if (auto* admin = form->findChild<QCheckBox*>(QStringLiteral("chkCLAdmin"))) {
+            admin->setChecked(false);
+            admin->setEnabled(true);
+        }
+        if (auto* resp = form->findChild<QCheckBox*>(QStringLiteral("chkCLResp")))
+            resp->setChecked(false);
+    }
+}
+
+void frmMain::mnuModify_Click()
+{
+    qorUI::ShowForm(QStringLiteral("frmModLogin"), QString(), false);
+    if (QWidget* form = qorForms::Form(QStringLiteral("frmModLogin")))
+        QMetaObject::invokeMethod(form, "Initialize");
 }
 
 void frmMain::AppendTrace(const QString& text)

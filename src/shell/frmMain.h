@@ -118,6 +118,9 @@ private:
     void cmdTEGenRep_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
+    void mnuTranslation_Click();
+    void mnuCreate_Click();
+    void mnuModify_Click();
     void trafficBoxGotFocus(QLineEdit* box);
     void trafficBoxLostFocus(QLineEdit* box);
     bool SaveField(QLineEdit* box, int service);

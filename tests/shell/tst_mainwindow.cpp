@@ -98,6 +98,7 @@ private slots:
     void setEnabledByMethod();
     void methodChangeShowsTheMethod();
     void menusShowOnlyWhatExists();
+    void administratorItemsOpenTheirForms();
     void everyTextTheWindowLooksUpExists();
 };
 
@@ -477,6 +478,48 @@ void TestMainWindow::menusShowOnlyWhatExists()
     f.main->show();
     exit->trigger();
     QCOMPARE(f.env.ui.count("EndProgram"), 1);
+}
+
+namespace {
+
+// A stand-in for the login management forms, with what the menu touches.
+class FakeLoginForm : public TalvenForm {
+    Q_OBJECT
+public:
+    FakeLoginForm()
+    {
+        for (const char* name : {"chkCLAdmin", "chkCLResp"}) {
+            auto* box = new QCheckBox(this);
+            box->setObjectName(QString::fromLatin1(name));
+            box->setChecked(true);
+            box->setEnabled(false);
+        }
+    }
+    int initialized = 0;
+    Q_INVOKABLE void Initialize() { ++initialized; }
+};
+
+} // namespace
+
+void TestMainWindow::administratorItemsOpenTheirForms()
+{
+    ShellFixture f;
+    for (const char* name : {"frmTR", "frmCreateLogin", "frmModLogin"})
+        qorForms::Register(QString::fromLatin1(name), [] { return new FakeLoginForm; });
+    f.main->SetAdministrator(true);
+    for (const char* name : {"mnuTranslation", "mnuCreate", "mnuModify"})
+        QVERIFY2(f.main->findChild<QAction*>(name)->isVisible(), name);
+    f.main->findChild<QAction*>("mnuTranslation")->trigger();
+    f.main->findChild<QAction*>("mnuCreate")->trigger();
+    f.main->findChild<QAction*>("mnuModify")->trigger();
+    QCOMPARE(f.env.ui.forms(), (QStringList{"frmTR", "frmCreateLogin", "frmModLogin"}));
+    QWidget* create = qorForms::Existing("frmCreateLogin");
+    QVERIFY(!create->findChild<QCheckBox*>("chkCLAdmin")->isChecked());
+    QVERIFY(create->findChild<QCheckBox*>("chkCLAdmin")->isEnabled());
+    QVERIFY(!create->findChild<QCheckBox*>("chkCLResp")->isChecked());
+    QCOMPARE(static_cast<FakeLoginForm*>(qorForms::Existing("frmModLogin"))->initialized, 1);
+    for (const char* name : {"frmTR", "frmCreateLogin", "frmModLogin"})
+        qorForms::Unload(QString::fromLatin1(name));
 }
 
 void TestMainWindow::everyTextTheWindowLooksUpExists()
