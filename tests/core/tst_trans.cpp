@@ -34,6 +34,8 @@ const QColor kRed(255, 0, 0);
 
 bool addTerm(const TestEnv& env, int id, int lang, const QString& gui, const QString& text, int index = 0)
 {
+    // The fixture's text replaces a shipped one of the same key.
+    env.exec("DELETE FROM TERM WHERE TE_GUI = ? AND TE_INDEX = ? AND TE_LANGID = ?", {gui, index, lang});
     return env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
                     "VALUES (?, ?, ?, ?, ?, 'GUI')",
                     {id, lang, gui, text, index});

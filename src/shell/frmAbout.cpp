@@ -1,0 +1,104 @@
+#include "frmAbout.h"
+#include "ui_frmAbout.h"
+
+#include "qorDatabase.h"
+#include "qorSettings.h"
+#include "qorUI.h"
+
+#include <QLocale>
+#include <QPainter>
+#include <QSysInfo>
+
+namespace {
+
+frmAbout::SystemInfoSource g_source;
+
+QString systemInfo()
+{
+    const QString product = QSysInfo::prettyProductName();
+    const QString kernel = QSysInfo::kernelType();
+    if (product.isEmpty() && kernel.isEmpty())
+        return QString();
+    QStringList lines;
+    lines << QStringLiteral("Operating system: %1").arg(product);
+    lines << QStringLiteral("Kernel: %1 %2").arg(kernel, QSysInfo::kernelVersion());
+    lines << QStringLiteral("Processor architecture: %1").arg(QSysInfo::currentCpuArchitecture());
+    lines << QStringLiteral("Computer name: %1").arg(QSysInfo::machineHostName());
+    lines << QStringLiteral("Qt version: %1").arg(QString::fromLatin1(qVersion()));
+    lines << QStringLiteral("Locale: %1").arg(QLocale::system().name());
+    if (qorDatabase::IsOpen())
+        lines << QStringLiteral("Database: %1").arg(qorDatabase::OpenFilePath());
+    lines << QStringLiteral("Settings: %1").arg(qorSettings::SettingsFilePath());
+    return lines.join(QLatin1Char('\n'));
+}
+
+QPixmap icon()
+{
+    QPixmap pm(64, 64);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x2c, 0x5f, 0x9e));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
+    QFont f = p.font();
+    f.setPixelSize(40);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 2, 60, 60), Qt::AlignCenter, QStringLiteral("T"));
+    return pm;
+}
+
+} // namespace
+
+frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
+{
+    ui->setupUi(this);
+    ui->picIcon->setPixmap(icon());
+    ui->lbtVersion->setText(VersionText());
+    ui->lblTitle->setText(qorUI::AppTitle());
+    connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+}
+
+frmAbout::~frmAbout()
+{
+    delete ui;
+}
+
+void frmAbout::Form_Activate()
+{
+    CenterForm();
+}
+
+QString frmAbout::VersionText()
+{
+    return QStringLiteral("Version %1.%2.SP%3").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR).arg(TALVEN_SERVICE_PACK);
+}
+
+void frmAbout::SetSystemInfoSource(const SystemInfoSource& source)
+{
+    g_source = source;
+}
+
+QString frmAbout::SystemInformation()
+{
+    return g_source ? g_source() : systemInfo();
+}
+
+void frmAbout::StartSysInfo()
+{
+    const QString info = SystemInformation();
+    if (info.isEmpty())
+        qorUI::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), QString(),
+                      qorUI::Icon::Information);
+    else
+    {
+        // Titled with the button's caption, in the current language.
+        QString title = ui->cmdSysInfo->text();
+        title.remove(QLatin1Char('&'));
+        title.remove(QStringLiteral("..."));
+        qorUI::MsgBox(info, title.trimmed(), qorUI::Icon::Information);
+    }
+}

@@ -1,0 +1,117 @@
+#include "frmSplash.h"
+#include "ui_frmSplash.h"
+
+#include "qorErrors.h"
+#include "qorSettings.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QShowEvent>
+#include <QSysInfo>
+
+namespace {
+
+int g_interval = 2000;
+
+// The product's mark: a blue tile with the initial.
+QPixmap logo()
+{
+    QPixmap pm(96, 96);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient grad(0, 0, 96, 96);
+    grad.setColorAt(0, QColor(0x2c, 0x5f, 0x9e));
+    grad.setColorAt(1, QColor(0x12, 0x33, 0x5c));
+    p.setBrush(grad);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(4, 4, 88, 88), 14, 14);
+    QFont f = p.font();
+    f.setPixelSize(60);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(4, 4, 88, 88), Qt::AlignCenter, QStringLiteral("T"));
+    return pm;
+}
+
+} // namespace
+
+frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
+    ui->picLogo->setPixmap(logo());
+    Timer1.setSingleShot(true);
+    Timer1.setInterval(g_interval);
+    connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
+}
+
+frmSplash::~frmSplash()
+{
+    delete ui;
+}
+
+void frmSplash::SetInterval(int milliseconds)
+{
+    g_interval = milliseconds < 0 ? 0 : milliseconds;
+}
+
+int frmSplash::Interval()
+{
+    return g_interval;
+}
+
+void frmSplash::showEvent(QShowEvent* event)
+{
+    TalvenForm::showEvent(event);
+    if (event->spontaneous() || m_loaded)
+        return;
+    m_loaded = true;
+    Form_Load();
+    Timer1.start();
+}
+
+void frmSplash::Form_Load()
+{
+    ui->lblVersion->setText(QStringLiteral("Version %1.%2").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR));
+    ui->lblProductName->setText(QStringLiteral("TALVEN"));
+    langs();
+    // A fixed width, and the height the wrapped notices need at it.
+    constexpr int width = 520;
+    setFixedWidth(width);
+    layout()->activate();
+    const int height = hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+    setFixedHeight(qMax(height, sizeHint().height()));
+    CenterForm();
+}
+
+QStringList frmSplash::Notices(long langId)
+{
+    switch (langId) {
+    case 3:
+        return {QStringLiteral("Ce programme et sa documentation sont protégés par le droit d'auteur."),
+                QStringLiteral("Cette copie est concédée sous licence à l'utilisateur de cette installation."),
+                QStringLiteral("Toute reproduction ou diffusion non autorisée de ce programme, en tout ou en partie, "
+                               "est interdite et peut entraîner des poursuites.")};
+    case 4:
+        return {QStringLiteral("Este programa y su documentación están protegidos por derechos de autor."),
+                QStringLiteral("Esta copia se concede bajo licencia al usuario de esta instalación."),
+                QStringLiteral("Queda prohibida la reproducción o distribución no autorizada de este programa, total "
+                               "o parcial, que podrá ser perseguida.")};
+    default:
+        return {QStringLiteral("This program and its documentation are protected by copyright."),
+                QStringLiteral("This copy is licensed to the user of this installation."),
+                QStringLiteral("Unauthorised copying or distribution of this program, in whole or in part, is "
+                               "prohibited and may be prosecuted.")};
+    }
+}
+
+void frmSplash::langs()
+{
+    const QStringList texts = Notices(qorModule::gLangID);
+    ui->lblOwnership->setText(texts.value(0));
+    ui->lblCompany->setText(texts.value(1));
+    ui->lblWarning->setText(texts.value(2));
+    ui->lblPlatform->setText(QSysInfo::prettyProductName());
+}
