@@ -306,7 +306,10 @@ void frmMain::tabMain_Click(int index)
         }
         break;
     case 4:
-        if (qorModule::computeCostDistrib())
+        // Unit costs come only from complete costs: below status 2 they
+        // would raise the status to 3 on missing figures and open the
+        // tariffs to them. The tariffs then apply their own gate.
+        if (gStatus >= 2 && qorModule::computeCostDistrib())
             qorModule::ComputeUnitCost();
         runTariffsOfTab();
         break;

@@ -83,6 +83,7 @@ private slots:
     void tariffsByTheCurrentTariffsAnswer_data();
     void tariffsByTheCurrentTariffsAnswer();
     void tariffFailureBelowStatusThreeShowsOneMessage();
+    void tariffTabBelowStatusTwoComputesNoUnitCosts();
     void failedRebalancingSaysNothing();
     void interurbanPriceBox_data();
     void interurbanPriceBox();
@@ -198,6 +199,23 @@ void TestMainWindow::tariffFailureBelowStatusThreeShowsOneMessage()
     qorSimulation::gSimError = "A reason left from before";
     f.main->show();
     tabs(f)->setCurrentIndex(3);
+    QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1064)});
+    QCOMPARE(f.env.count("TARIFF", "TA_SESID = 2 AND TA_AMOUNT <> 0"), 0);
+}
+
+void TestMainWindow::tariffTabBelowStatusTwoComputesNoUnitCosts()
+{
+    ShellFixture f;
+    // Traffic complete, one cost element missing: the unit costs must not be
+    // computed from the incomplete costs, nor the status raised to 3.
+    loadGolden(f, 1);
+    f.main->show();
+    tabs(f)->setCurrentIndex(3);
+    QCOMPARE(f.main->CurrentTab(), 4);
+    QCOMPARE(qorSession::gStatus, 1);
+    QCOMPARE(f.env.scalar("SELECT SE_STATUS FROM T_SESSION WHERE SE_ID = 2").toInt(), 1);
+    QCOMPARE(f.env.count("UNITCOST", "UC_SESID = 2"), 0);
+    // The tariffs' own gate speaks.
     QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1064)});
     QCOMPARE(f.env.count("TARIFF", "TA_SESID = 2 AND TA_AMOUNT <> 0"), 0);
 }
