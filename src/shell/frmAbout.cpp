@@ -1,12 +1,12 @@
 #include "frmAbout.h"
 #include "ui_frmAbout.h"
 
+#include "ProductLogo.h"
 #include "qorDatabase.h"
 #include "qorSettings.h"
 #include "qorUI.h"
 
 #include <QLocale>
-#include <QPainter>
 #include <QSysInfo>
 
 namespace {
@@ -32,30 +32,12 @@ QString systemInfo()
     return lines.join(QLatin1Char('\n'));
 }
 
-QPixmap icon()
-{
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(0x2c, 0x5f, 0x9e));
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
-    QFont f = p.font();
-    f.setPixelSize(40);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 2, 60, 60), Qt::AlignCenter, QStringLiteral("T"));
-    return pm;
-}
-
 } // namespace
 
 frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
 {
     ui->setupUi(this);
-    ui->picIcon->setPixmap(icon());
+    ui->picIcon->setPixmap(ProductLogo(64));
     ui->lbtVersion->setText(VersionText());
     ui->lblTitle->setText(qorUI::AppTitle());
     connect(ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);

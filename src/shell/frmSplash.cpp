@@ -1,11 +1,10 @@
 #include "frmSplash.h"
 #include "ui_frmSplash.h"
 
+#include "ProductLogo.h"
 #include "qorErrors.h"
 #include "qorSettings.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 #include <QShowEvent>
 #include <QSysInfo>
 
@@ -13,35 +12,13 @@ namespace {
 
 int g_interval = 2000;
 
-// The product's mark: a blue tile with the initial.
-QPixmap logo()
-{
-    QPixmap pm(96, 96);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient grad(0, 0, 96, 96);
-    grad.setColorAt(0, QColor(0x2c, 0x5f, 0x9e));
-    grad.setColorAt(1, QColor(0x12, 0x33, 0x5c));
-    p.setBrush(grad);
-    p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRectF(4, 4, 88, 88), 14, 14);
-    QFont f = p.font();
-    f.setPixelSize(60);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(4, 4, 88, 88), Qt::AlignCenter, QStringLiteral("T"));
-    return pm;
-}
-
 } // namespace
 
 frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-    ui->picLogo->setPixmap(logo());
+    ui->picLogo->setPixmap(ProductLogo(96));
     Timer1.setSingleShot(true);
     Timer1.setInterval(g_interval);
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
