@@ -9,6 +9,7 @@
 #include "qorErrors.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QLocale>
@@ -441,6 +442,28 @@ void clearAllData()
     main.PopulateUnitCosts();
     main.PopulateTariffs();
     main.PopulateSimulParams();
+}
+
+void ResetState()
+{
+    gSessionID = 0;
+    gTrafficMethod = 0;
+    gAccountancy = 0;
+    gRepartition = 0;
+    gValidUC = 0;
+    gStatus = 0;
+    gIsGSM = 0;
+    gSessionCreated = false;
+    gUserName.clear();
+    gUserID = 0;
+    gUserAdmin = false;
+    gUserResponsible = false;
+    gDialogOK = false;
+    gNewSessionName.clear();
+    gNewSessionPrivate = false;
+    gSessionList.clear();
+    gSelectedIndex = -1;
+    gNewSessionHeader.reset();
 }
 
 } // namespace qorSession

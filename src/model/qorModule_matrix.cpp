@@ -7,6 +7,7 @@
 #include "modUtility.h"
 #include "qorDB.h"
 #include "qorSession.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <array>

@@ -1,11 +1,13 @@
 #include "qorSimulation.h"
 
 #include "TariffTabPort.h"
+#include "qorModule.h"
 #include "qorModule_support.h"
 
 #include "modUtility.h"
 #include "qorSession.h"
 #include "qorTrans.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 using namespace qorModel;
@@ -323,6 +325,15 @@ bool RebalanceTariffs()
     if (!ok && gSimError.isEmpty())
         gSimError = reason;
     return ok;
+}
+
+void ResetState()
+{
+    gSimValues = SimulationValues{};
+    gMode.clear();
+    gSimError.clear();
+    gUSOAnswerYes = true;
+    qorModule::gOVNetTotal.reset();
 }
 
 } // namespace qorSimulation
