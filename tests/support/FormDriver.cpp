@@ -2,8 +2,11 @@
 
 #include "TalvenForm.h"
 #include "qorModule_forms.h"
+#include "qorUI.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFocusEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -20,6 +23,45 @@ void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script)
         QCoreApplication::processEvents();
         return result;
     };
+}
+
+QWidget* OpenForm(RecordingUI& ui, const QString& name, const QString& mode, const QVariantMap& properties)
+{
+    DriveForm(ui, name, [](QWidget*) { return 0; });
+    qorUI::ShowForm(name, mode, true, properties);
+    return qorForms::Existing(name);
+}
+
+namespace {
+
+void sendFocus(QWidget* box, QEvent::Type type)
+{
+    QFocusEvent e(type, Qt::TabFocusReason);
+    QApplication::sendEvent(box, &e);
+}
+
+} // namespace
+
+void EnterBox(QWidget* box)
+{
+    sendFocus(box, QEvent::FocusIn);
+    QCoreApplication::processEvents();
+}
+
+void LeaveBox(QWidget* box)
+{
+    sendFocus(box, QEvent::FocusOut);
+    QCoreApplication::processEvents();
+}
+
+void TypeInto(QLineEdit* box, const QString& text)
+{
+    QVERIFY(box);
+    EnterBox(box);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, text);
+    LeaveBox(box);
 }
 
 void RegisterOffered()

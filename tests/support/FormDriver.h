@@ -16,7 +16,9 @@
 
 #include "RecordingUI.h"
 
+#include <QLineEdit>
 #include <QString>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +26,19 @@
 using FormScript = std::function<int(QWidget* form)>;
 
 void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script);
+
+// Opens a form as the program does (qorUI::ShowForm, modal) and answers by
+// showing the registry's instance modelessly; returns that instance, still
+// shown, for the test to drive.
+QWidget* OpenForm(RecordingUI& ui, const QString& name, const QString& mode = QString(),
+                  const QVariantMap& properties = QVariantMap());
+
+// The user tabs into a box (its text selected), types over it and tabs on:
+// the handlers of entering and leaving run as for a real change of focus.
+void TypeInto(QLineEdit* box, const QString& text);
+// Entering or leaving a box without typing.
+void EnterBox(QWidget* box);
+void LeaveBox(QWidget* box);
 
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
