@@ -28,8 +28,8 @@ void settle()
 }
 
 // A small data-entry form: two tagged boxes, a guide box, an editable combo
-// box, a spin box, a percentage box of the numeric kind and an OK button that
-// saves the two percentages when the form check passes.
+// box, a spin box, a percentage box of the numeric kind, a masked box and an
+// OK button that saves the two percentages when the form check passes.
 class EntryForm : public QWidget {
 public:
     QLineEdit* txtAmount;
@@ -38,6 +38,7 @@ public:
     QComboBox* cboName;
     QDoubleSpinBox* spnRate;
     jexTxtDbl* jexPerc;
+    QLineEdit* mskBeta;
     QPushButton* cmdOK;
     int saved = 0;
 
@@ -56,6 +57,9 @@ public:
         spnRate = add<QDoubleSpinBox>("spnRate");
         jexPerc = add<jexTxtDbl>("jexPerc");
         jexPerc->setBehavior("2P");
+        mskBeta = add<QLineEdit>("mskBeta");
+        mskBeta->setProperty(kMaskedProperty, true);
+        mskBeta->setText("1.2345 or so");
         cmdOK = add<QPushButton>("cmdOK");
         cmdOK->setText("OK");
         for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -208,6 +212,8 @@ void TestInputChecks::formCheck()
     QCOMPARE(CheckFormControls(&form), result);
     // The editors inside the combo and spin boxes are not the form's boxes.
     QCOMPARE(form.cboName->currentText(), QStringLiteral("not a number"));
+    // Nor is a masked box: its form checks its value itself.
+    QCOMPARE(form.mskBeta->text(), QStringLiteral("1.2345 or so"));
     // Only a plain percentage box out of range says so itself.
     QCOMPARE(env.ui.messages(), share == "150" ? TestEnv::messageTexts({1079}) : QStringList());
     if (amount.isEmpty())

@@ -92,7 +92,7 @@ bool CheckFormControls(QWidget* form)
     bool result = true;
     const QList<QLineEdit*> boxes = form->findChildren<QLineEdit*>();
     for (QLineEdit* box : boxes) {
-        if (isPartOfOtherWidget(box, form))
+        if (isPartOfOtherWidget(box, form) || box->property(kMaskedProperty).toBool())
             continue;
         bool valid;
         if (auto* numeric = qobject_cast<jexTxtDbl*>(box)) {

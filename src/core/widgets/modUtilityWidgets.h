@@ -22,9 +22,14 @@ namespace modUtility {
 // Returns whether the box holds a number.
 bool CheckControl(QLineEdit* box, bool report);
 
+// A line edit that stands for a masked edit box carries this dynamic property
+// (true): its form reads and checks its value itself, and the form check
+// leaves its text alone.
+inline constexpr char kMaskedProperty[] = "masked";
+
 // Checks every text box of a form before it saves: the plain line edits (the
-// editors inside combo and spin boxes excepted) through CheckControl, and the
-// numeric boxes (jexTxtDbl) through their own check. False when a box holds
+// editors inside combo and spin boxes and the masked boxes excepted) through
+// CheckControl, and the numeric boxes (jexTxtDbl) through their own check. False when a box holds
 // no number or a number out of its percentage range; boxes whose name ends
 // with "Guide" are checked but never make the result False. The caller shows
 // message 1040 and saves nothing when it is False.
