@@ -118,6 +118,8 @@ frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
     // reads its value itself, the form check leaves it alone.
     ui->mskBeta->setProperty(modUtility::kMaskedProperty, true);
     showBeta(0);
+    for (jexTxtDbl* box : {ui->jexDICorTax, ui->jexDIAvErRa, ui->jexDIAdReCa, ui->jexDIAdAvInRa})
+        box->setRawValue(0);
 
     const auto checkOnly = [](QLineEdit* box) { return modUtility::CheckControl(box, true); };
     for (int i = 1; i <= 24; ++i)

@@ -167,6 +167,11 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     connect(ui->cmdGADamDis, &QPushButton::clicked, this, &frmGA::cmdGADamDis_Click);
 
     ui->txtGATotal->setFocusPolicy(Qt::ClickFocus);
+    // Numeric boxes show their 0 until the store fills them.
+    ui->jexGACPerOther->setRawValue(0);
+    ui->jexGANFAPerSum->setRawValue(0);
+    for (int e = 1; e <= 6; ++e)
+        m_perc[e]->setRawValue(0);
     SetNFAFields(0);
     SetAmoFields(0);
 }
