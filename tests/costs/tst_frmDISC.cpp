@@ -3,8 +3,7 @@
 // at each failing step, saves that land whole, the required periods, the
 // beta box, the after-tax return and the erosion adjustment.
 
-#include "FormDriver.h"
-#include "GoldenStudy.h"
+#include "GoldenEntry.h"
 #include "TermCheck.h"
 #include "TestEnv.h"
 
@@ -27,46 +26,6 @@
 using namespace golden;
 
 namespace {
-
-// The 24 boxes in their order, with the study's values (the loan time and
-// the beta are not part of the study).
-struct Typed {
-    const char* name;
-    QString text;
-    const char* column;
-    double stored;
-};
-const QList<Typed>& studyValues()
-{
-    static const QList<Typed> values{
-        {"txtDINetFinDebt", "60000000", "CED_NFDEBT", 60000000},
-        {"txtDILonMeaDeb", "20000000", "CED_LMTDEBT", 20000000},
-        {"txtDIEquity", "100000000", "CED_EQUITY", 100000000},
-        {"jexDICorTax", "30", "CED_CORPTAXRATE", 30},
-        {"txtDICProCli", "300000", "CED_PROVCLIENT", 300000},
-        {"txtDICProLoc", "200000", "CED_PROVLOCOP", 200000},
-        {"txtDICProInt", "250000", "CED_PROVINTOP", 250000},
-        {"txtDICCosLoc", "900000", "CED_COSTLOCOP", 900000},
-        {"txtDICCosInt", "1100000", "CED_COSTINTOP", 1100000},
-        {"txtDICIntSer", "400000", "CED_INTSERVREIC", 400000},
-        {"txtDICIntFees", "350000", "CED_INTTRANSIT", 350000},
-        {"txtDICIntAcCos", "150000", "CED_INTACCOUNT", 150000},
-        {"txtDICProDes", "250000", "CED_PRODDES", 250000},
-        {"txtDICComSho", "450000", "CED_COMSH", 450000},
-        {"txtDICAdv", "800000", "CED_ADV", 800000},
-        {"txtDICBilCos", "600000", "CED_BILLING", 600000},
-        {"txtDICComInfSys", "150000", "CED_COMINFO", 150000},
-        {"txtDICRaD", "1200000", "CED_RD", 1200000},
-        {"txtDICOther", "700000", "CED_OTH", 700000},
-        {"jexDIAvErRa", "3", "CED_AVEROSRATE", 3},
-        {"txtDIAvLoTi", "8", "CED_AVLOANTIME", 8},
-        {"jexDIAdReCa", "12", "CED_EXPRETURNADJ", 12},
-        {"jexDIAdAvInRa", "6", "CED_AVINTRATEADJ", 6},
-        {"mskBeta", "1.5", "CED_BETA", 1.5}};
-    return values;
-}
-
-const double kRequired[5] = {15, 10, 20, 12, 25};
 
 struct DISC {
     TestEnv env;
@@ -107,13 +66,7 @@ struct DISC {
     QCheckBox* chk(const char* name) const { return form->findChild<QCheckBox*>(QString::fromLatin1(name)); }
     QPushButton* cmd(const char* name) const { return form->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
-    void typeStudy(const QList<Typed>& values = studyValues()) const
-    {
-        for (const Typed& v : values)
-            TypeInto(box(v.name), v.text);
-        for (int e = 1; e <= 5; ++e)
-            TypeInto(box("txtDIDTR", e), QString::number(kRequired[e - 1]));
-    }
+    void typeStudy() const { typeCostEvaluation(form); }
     QVariant ced(const char* column) const
     {
         return env.scalar(QStringLiteral("SELECT %1 FROM COSTEVALDATA WHERE CED_SESID = ?").arg(QLatin1String(column)),
@@ -197,7 +150,7 @@ void TestFrmDISC::goldenStudy()
     QCOMPARE(t.env.errLogEntries().size(), 0);
 
     QCOMPARE(t.env.count("COSTEVALDATA"), 1);
-    for (const Typed& v : studyValues())
+    for (const TypedValue& v : costEvaluation())
         QVERIFY2(t.ced(v.column).toDouble() == v.stored, v.column);
     QCOMPARE(t.required(), doubles({15, 10, 20, 12, 25}));
     QCOMPARE(t.env.count("ACCELEMENTS", "AE_ACCTYPE = 2 AND AE_CELID BETWEEN 1 AND 5 AND AE_USEADJ = 1"), 5);
@@ -288,9 +241,9 @@ void TestFrmDISC::withoutARowEverythingIsZero()
     DISC t;
     t.loadStudy();
     QVERIFY(t.open());
-    for (const Typed& v : studyValues()) {
-        const QString shown = t.box(v.name)->text();
-        QVERIFY2(shown == "0" || shown == "0.00", v.name);
+    for (const TypedValue& v : costEvaluation()) {
+        const QString shown = t.box(v.box)->text();
+        QVERIFY2(shown == "0" || shown == "0.00", v.box);
     }
     QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("0.00"));
     QVERIFY(!t.chk("chkDIWithTax")->isChecked());

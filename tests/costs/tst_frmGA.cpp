@@ -3,8 +3,7 @@
 // balancing of the percentages, the asset checks against the traffic, saves
 // that write whole or nothing, and the handover to the cost evaluation.
 
-#include "FormDriver.h"
-#include "GoldenStudy.h"
+#include "GoldenEntry.h"
 #include "TermCheck.h"
 #include "TestEnv.h"
 
@@ -17,7 +16,9 @@
 #include "qorSession.h"
 #include "qorTrans.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -63,7 +64,8 @@ struct GA {
 
     ~GA()
     {
-        qorForms::Unload(QStringLiteral("frmGA"));
+        for (const char* name : {"frmGA", "frmDISC"})
+            qorForms::Unload(QString::fromLatin1(name));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -125,11 +127,6 @@ struct GA {
     }
 };
 
-QString text(double v)
-{
-    return QLocale::c().toString(v, 'f', 0);
-}
-
 } // namespace
 
 class TestFrmGA : public QObject {
@@ -153,6 +150,8 @@ private slots:
     void assetChecks_data();
     void assetChecks();
     void assetChecksOnOk();
+    void newSessionChecksOnceTheMousePassed();
+    void okEndsTheFormsLife();
     void nonNumberOnOk();
     void refusedSaveWritesNothing();
     void notANumberSavesNothing();
@@ -182,21 +181,7 @@ void TestFrmGA::goldenStudyTypedIn()
     QVERIFY(t.open());
     QPointer<frmGA> form = t.form;
 
-    t.chk("chkGANFARep")->setChecked(true);
-    t.chk("chkGADRep")->setChecked(true);
-    const QList<QPair<const char*, double>> costs{{"txtGAPur", 4000000}, {"txtGATra", 1000000},
-                                                  {"txtGAExtSer", 6000000}, {"txtGAPay", 2000000},
-                                                  {"txtGATax", 1500000},  {"txtGAEmp", 20000000},
-                                                  {"txtGAOthCos", 3000000}};
-    for (const auto& [name, value] : costs)
-        TypeInto(t.box(name), text(value));
-    TypeInto(t.jex("jexGACPerOther"), "10");
-    for (int e = 1; e <= 6; ++e)
-        TypeInto(t.box("txtGANFA", e), text(golden::kElements[e - 1][1]));
-    for (int e = 1; e <= 5; ++e)
-        TypeInto(t.box("txtGADT", e), text(golden::kElements[e - 1][2]));
-    for (int e = 1; e <= 6; ++e)
-        TypeInto(t.box("txtGAD", e), text(golden::kElements[e - 1][0]));
+    golden::typeAccountancy(t.form);
     QVERIFY(t.env.ui.messages().isEmpty());
 
     t.cmd("cmdGAOK")->click();
@@ -213,14 +198,11 @@ void TestFrmGA::goldenStudyTypedIn()
         QCOMPARE(t.stored("AE_AMORTTIME", e), golden::kElements[e - 1][2]);
         QCOMPARE(t.stored("AE_AMORTTIMEREQ", e), golden::kElements[e - 1][2]);
     }
-    const auto cogen = t.env.rows("SELECT CG_STOCK, CG_TRANS, CG_EXTSERVR, CG_EXTSERVTT, CG_TAX, CG_EMPL, CG_OTH, "
-                                  "CG_PERCSOT, CG_NFA FROM COGEN WHERE CG_SESID = ?",
-                                  {golden::kSession});
-    QCOMPARE(cogen.size(), 1);
-    for (int i = 0; i < costs.size(); ++i)
-        QCOMPARE(cogen.first().at(i).toDouble(), costs.at(i).second);
-    QCOMPARE(cogen.first().at(7).toDouble(), 10.0);
-    QCOMPARE(cogen.first().at(8).toDouble(), 200000000.0);
+    for (const golden::TypedCost& c : golden::accountancyCosts())
+        QCOMPARE(t.env.scalar(QStringLiteral("SELECT %1 FROM COGEN WHERE CG_SESID = 2").arg(c.column)).toDouble(),
+                 c.value);
+    QCOMPARE(t.env.scalar("SELECT CG_PERCSOT FROM COGEN WHERE CG_SESID = 2").toDouble(), golden::kPercentOtherServices);
+    QCOMPARE(t.env.scalar("SELECT CG_NFA FROM COGEN WHERE CG_SESID = 2").toDouble(), 200000000.0);
     QCOMPARE(t.distribution(), (QList<double>{6, 7.5, 24, 15, 40, 7.5}));
     // The total row.
     QCOMPARE(t.stored("AE_NFA", 16), 200000000.0);
@@ -630,6 +612,66 @@ void TestFrmGA::assetChecksOnOk()
     QVERIFY(t.form->isHidden());
     QVERIFY(t.env.ui.forms().isEmpty());
     QCOMPARE(t.snapshot(), before);
+}
+
+// Right after a session is created, filling the asset boxes checks nothing
+// until the mouse has passed over one of them.
+void TestFrmGA::newSessionChecksOnceTheMousePassed()
+{
+    GA t;
+    newSession(t.env);
+    QVERIFY(t.env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (3,0,5,100)"));
+    QVERIFY(t.open());
+    qorSession::gSessionCreated = true;
+    QLineEdit* box = t.box("txtGANFA", 2);
+    box->setText("5");
+    box->setText("0");
+    QVERIFY(t.env.ui.questions().isEmpty());
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), box->mapToGlobal(QPointF(3, 3)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(box, &move);
+    QVERIFY(!qorSession::gSessionCreated);
+    t.env.ui.yesNoAnswers << false;
+    box->setText("5");
+    box->setText("0");
+    QCOMPARE(t.env.ui.questions(), TestEnv::messageTexts({1102}));
+    // A text that is no number yet asks nothing.
+    box->setText("");
+    box->setText("-");
+    QCOMPARE(t.env.ui.questions().size(), 1);
+}
+
+// Once OK handed over to the cost evaluation, the form only goes: the
+// activation that follows the closed child changes nothing.
+void TestFrmGA::okEndsTheFormsLife()
+{
+    GA t;
+    newSession(t.env);
+    storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    QVERIFY(t.env.exec("INSERT INTO COGEN (CG_SESID, CG_AMODOT, CG_AMO) VALUES (3, 1000, 1000)"));
+    QVERIFY(t.open());
+    const QList<double> amortisation = t.storedColumn("AE_AMORT");
+    bool reactivated = false;
+    DriveForm(t.env.ui, QStringLiteral("frmDISC"), [&](QWidget*) -> int {
+        if (!t.env.exec("UPDATE ACCELEMENTS SET AE_AMORTTIME = 77, AE_AMORT = 5 WHERE AE_CELID = 6"))
+            return 0;
+        // What the opener does once a modal child closes.
+        if (auto* ga = qobject_cast<frmGA*>(qorForms::Existing("frmGA"))) {
+            ga->Form_Activate();
+            reactivated = true;
+        }
+        return 1;
+    });
+    t.cmd("cmdGAOK")->click();
+    QVERIFY(reactivated);
+    QCOMPARE(t.stored("AE_AMORTTIME", 6), 77.0);
+    QCOMPARE(t.stored("AE_AMORT", 6), 5.0);
+    QCOMPARE(t.storedColumn("AE_AMORT").mid(0, 5), amortisation.mid(0, 5));
+    // Gone once the click is over, not under its own handler.
+    QVERIFY(qorForms::Existing("frmGA"));
+    QVERIFY(t.form->isHidden());
+    QCoreApplication::processEvents();
+    QVERIFY(!qorForms::Existing("frmGA"));
 }
 
 void TestFrmGA::nonNumberOnOk()

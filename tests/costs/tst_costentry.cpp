@@ -1,0 +1,120 @@
+// Cost entry end to end on the real main window: the golden study's traffic
+// and tariff inputs stored, its general accountancy and cost evaluation typed
+// into the two forms, the cost results answered as that form works, then the
+// main window's cost, unit-cost and tariff tabs hold the study's figures.
+
+#include "ShellFixture.h"
+
+#include "GoldenEntry.h"
+
+#include "costForms.h"
+#include "modUtility.h"
+#include "qorModule.h"
+#include "qorMainWindowPort.h"
+
+#include <QPushButton>
+#include <QTabBar>
+
+using namespace golden;
+
+class TestCostEntry : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { OfferCostForms(); }
+    void goldenStudyFromComputeToTariffs();
+};
+
+void TestCostEntry::goldenStudyFromComputeToTariffs()
+{
+    ShellFixture f;
+    QVERIFY(f.initialized);
+    qorModule::gOVNetTotal.reset();
+    loadInputs(f.env);
+    loadTrafficEq(f.env);
+    // What the analyst types.
+    for (const char* table : {"ACCELEMENTS", "COGEN", "COSTEVALDATA"})
+        QVERIFY(f.env.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))));
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_STATUS = 1 WHERE SE_ID = ?", {kSession}));
+    qorSession::SetSession(kSession);
+    QCOMPARE(qorSession::gStatus, 1);
+    f.main->show();
+
+    DriveForm(f.env.ui, QStringLiteral("frmGA"), [](QWidget* ga) {
+        typeAccountancy(ga);
+        ga->findChild<QPushButton*>(QStringLiteral("cmdGAOK"))->click();
+        return 1;
+    });
+    DriveForm(f.env.ui, QStringLiteral("frmDISC"), [](QWidget* disc) {
+        typeCostEvaluation(disc);
+        disc->findChild<QPushButton*>(QStringLiteral("cmdDIOK"))->click();
+        return 1;
+    });
+    // The cost results form: the elements' growth rates and their
+    // current-cost adjustment, the network and capital costs again; then the
+    // inefficiency form stores its capacities and growth, and element 14, and
+    // the cost boxes are reloaded.
+    f.env.ui.formHandlers[QStringLiteral("frmCI")] = [&f](const QString&, const QVariantMap& properties) {
+        const QString acc = properties.value(QStringLiteral("AccType")).toString();
+        bool ok = acc == QLatin1String("2");
+        for (int e = 1; e <= 5; ++e) {
+            ok = ok && f.env.exec("UPDATE ACCELEMENTS SET AE_AAGR = ? WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND "
+                                  "AE_CELID = ?",
+                                  {kElements[e - 1][4], kSession, e});
+            ok = ok && qorModule::AdjustCurrentCost(acc, e);
+        }
+        ok = ok && qorModule::ComputeOVNetCosts(acc) && qorModule::ComputeCapitalCosts(acc);
+        ok = ok && f.env.exec("UPDATE COSTEVALDATA SET CED_CURRCAP = 1000000, CED_USEDCAP = 700000, CED_ANNGRRATE = 5, "
+                              "CED_EXTTIME = 3 WHERE CED_SESID = ?",
+                              {kSession});
+        ok = ok && f.env.exec("INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) VALUES (?,14,?)",
+                              {kSession, kCosts[13]});
+        qorUI::MainWindow().PopulateCosts();
+        return ok ? 1 : 0;
+    };
+
+    // Compute on the cost tab; while the main window has no such button yet,
+    // what it does: the accountancy form of the session, reloaded, modal.
+    if (auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom")))
+        compute->click();
+    else
+        qorUI::ShowForm(QStringLiteral("frmGA"), QString(), true, {{QStringLiteral("Reload"), true}});
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join(" | ")));
+    QCOMPARE(f.env.errLogEntries().size(), 0);
+    QCOMPARE(f.env.ui.forms(), (QStringList{"frmGA", "frmDISC", "frmCI"}));
+    QCOMPARE(f.env.ui.events.first().properties.value("Reload").toBool(), true);
+    QVERIFY(!qorForms::Existing(QStringLiteral("frmGA")));
+
+    // The cost tab shows the 14 costs; the costs are complete.
+    for (int e = 1; e <= 14; ++e)
+        QCOMPARE(f.main->CostBox(e)->text(), modUtility::FormatNumber(kCosts[e - 1], 0));
+    QCOMPARE(qorSession::gStatus, 2);
+    QCOMPARE(f.env.scalar("SELECT SE_STATUS FROM T_SESSION WHERE SE_ID = ?", {kSession}).toInt(), 2);
+
+    // The unit-cost tab distributes them and divides by the traffic.
+    auto* tabs = f.main->findChild<QTabBar*>(QStringLiteral("tabMain"));
+    tabs->setCurrentIndex(2);
+    const auto matrix = f.env.rows("SELECT * FROM COSTMAT WHERE CM_SESID = ? ORDER BY CM_SERVID", {kSession});
+    QCOMPARE(matrix.size(), 16);
+    for (int s = 1; s <= 16; ++s)
+        for (int c = 0; c < 15; ++c)
+            QVERIFY2(at(matrix[s - 1][c + 2], 2) == at(kCostMat[s - 1][c], 2),
+                     qPrintable(QStringLiteral("service %1 column %2").arg(s).arg(c)));
+    const auto unitCosts = f.env.rows("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? ORDER BY UC_SERVID", {kSession});
+    QCOMPARE(unitCosts.size(), 21);
+    for (int s = 1; s <= 21; ++s)
+        QCOMPARE(at(unitCosts[s - 1][0], 8), at(kUnitCost[s - 1], 8));
+
+    // The tariff tab: the cost-oriented tariffs with the access deficit.
+    qorSimulation::gUSOAnswerYes = true;
+    tabs->setCurrentIndex(3);
+    QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join(" | ")));
+    for (int s = 1; s <= 16; ++s)
+        QCOMPARE(at(f.env.scalar("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? AND TA_SERVID = ?", {kSession, s}), 8),
+                 at(kTariffT2[s - 1], 8));
+}
+
+QTEST_MAIN(TestCostEntry)
+#include "tst_costentry.moc"
