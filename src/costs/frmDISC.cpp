@@ -84,6 +84,8 @@ QString selectColumns()
 frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
 {
     ui->setupUi(this);
+    // Tab moves on from the help pane.
+    ui->wbDISC->setTabChangesFocus(true);
     m_box = {nullptr,
              ui->txtDINetFinDebt,
              ui->txtDILonMeaDeb,

@@ -92,6 +92,8 @@ void logNotANumber(const QString& what, const QString& src)
 frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
 {
     ui->setupUi(this);
+    // Tab moves on from the help pane.
+    ui->wbGA->setTabChangesFocus(true);
 
     m_nfa = {nullptr, ui->txtGANFA_1, ui->txtGANFA_2, ui->txtGANFA_3, ui->txtGANFA_4, ui->txtGANFA_5, ui->txtGANFA_6};
     m_amo = {nullptr, ui->txtGAD_1, ui->txtGAD_2, ui->txtGAD_3, ui->txtGAD_4, ui->txtGAD_5, ui->txtGAD_6};

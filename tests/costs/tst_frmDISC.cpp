@@ -10,6 +10,7 @@
 #include "costForms.h"
 #include "frmDISC.h"
 #include "jexTxtDbl.h"
+#include "cConn.h"
 #include "modUtilityWidgets.h"
 #include "qorDB.h"
 #include "qorFieldBoxes.h"
@@ -21,6 +22,9 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QtTest>
 
 using namespace golden;
@@ -102,6 +106,26 @@ QList<double> doubles(std::initializer_list<double> v)
     return QList<double>(v);
 }
 
+// Every caption of a form's labels, buttons and check boxes is the text of
+// its key in the term table: what the design shows is what language 1 says.
+QStringList captionsNotFromTheTerms(const QWidget* form)
+{
+    QStringList wrong;
+    for (const QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        QString caption;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
+            caption = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
+            caption = b->text();
+        else
+            continue;
+        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
+            wrong << name;
+    }
+    return wrong;
+}
+
 } // namespace
 
 class TestFrmDISC : public QObject {
@@ -125,6 +149,7 @@ private slots:
     void adjustButtonEnabledByTheInputs();
     void cancelOnlyHides();
     void unknownModeRunsNothing();
+    void walkingThroughTheForm();
     void terms();
 };
 
@@ -524,6 +549,29 @@ void TestFrmDISC::unknownModeRunsNothing()
     QVERIFY(log.size() >= 2);
     QCOMPARE(log.first().at(2), QStringLiteral("frmDISC.Form_Activate()"));
     QCOMPARE(log.last().at(2), QStringLiteral("frmDISC.cmdDIOK_Click()"));
+}
+
+// A walk through the form as a user makes it: the focus reaches every box
+// with Tab, nothing is said on the way, the captions are the term table's,
+// and Escape leaves as Cancel does.
+void TestFrmDISC::walkingThroughTheForm()
+{
+    DISC t;
+    t.loadStudy();
+    QVERIFY(t.open());
+    QVERIFY(QTest::qWaitForWindowActive(t.form));
+    if (!QApplication::focusWidget())
+        t.form->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> walk = TabThrough();
+    QVERIFY(walk.size() > 3);
+    const QStringList missed = BoxesNotReached(t.form, walk);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    TALVEN_VERIFY_FORM_TERMS(t.form);
+    QTest::keyClick(t.form, Qt::Key_Escape);
+    QVERIFY(t.form->isHidden());
 }
 
 void TestFrmDISC::terms()

@@ -11,12 +11,17 @@
 #include "frmDISC.h"
 #include "frmERO.h"
 #include "jexTxtDbl.h"
+#include "qorTrans.h"
+#include "cConn.h"
 #include "qorModule_forms.h"
 #include "qorSession.h"
 
 #include <QDate>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -68,6 +73,26 @@ struct ERO {
     }
 };
 
+// Every caption of a form's labels, buttons and check boxes is the text of
+// its key in the term table: what the design shows is what language 1 says.
+QStringList captionsNotFromTheTerms(const QWidget* form)
+{
+    QStringList wrong;
+    for (const QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        QString caption;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
+            caption = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
+            caption = b->text();
+        else
+            continue;
+        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
+            wrong << name;
+    }
+    return wrong;
+}
+
 } // namespace
 
 class TestFrmERO : public QObject {
@@ -84,6 +109,7 @@ private slots:
     void cancelLeavesTheCostEvaluation();
     void openedFromTheCostEvaluation();
     void eachOpeningStartsEmpty();
+    void walkingThroughTheForm();
     void terms();
 };
 
@@ -250,6 +276,28 @@ void TestFrmERO::eachOpeningStartsEmpty()
     QCOMPARE(t.rate(2)->RawValue(), 0.0);
     QVERIFY(frmERO::LastYear() >= 2025);
     QVERIFY(frmERO::LastYear() >= QDate::currentDate().year());
+}
+
+// A walk through the form as a user makes it: the focus reaches every box
+// with Tab, nothing is said on the way, the captions are the term table's,
+// and Escape leaves as Cancel does.
+void TestFrmERO::walkingThroughTheForm()
+{
+    ERO t;
+    QVERIFY(t.open());
+    QVERIFY(QTest::qWaitForWindowActive(t.form));
+    if (!QApplication::focusWidget())
+        t.form->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> walk = TabThrough();
+    QVERIFY(walk.size() > 3);
+    const QStringList missed = BoxesNotReached(t.form, walk);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    TALVEN_VERIFY_FORM_TERMS(t.form);
+    QTest::keyClick(t.form, Qt::Key_Escape);
+    QVERIFY(t.form->isHidden());
 }
 
 void TestFrmERO::terms()

@@ -10,6 +10,7 @@
 #include "costForms.h"
 #include "frmGA.h"
 #include "jexTxtDbl.h"
+#include "cConn.h"
 #include "qorDB.h"
 #include "qorFieldBoxes.h"
 #include "qorModule_forms.h"
@@ -21,6 +22,8 @@
 #include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractButton>
+#include <QLabel>
 #include <QtTest>
 
 namespace {
@@ -127,6 +130,26 @@ struct GA {
     }
 };
 
+// Every caption of a form's labels, buttons and check boxes is the text of
+// its key in the term table: what the design shows is what language 1 says.
+QStringList captionsNotFromTheTerms(const QWidget* form)
+{
+    QStringList wrong;
+    for (const QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        QString caption;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
+            caption = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
+            caption = b->text();
+        else
+            continue;
+        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
+            wrong << name;
+    }
+    return wrong;
+}
+
 } // namespace
 
 class TestFrmGA : public QObject {
@@ -160,6 +183,7 @@ private slots:
     void getRepartition();
     void cancelOnlyHides();
     void sumOfCosts();
+    void walkingThroughTheForm();
     void terms();
 };
 
@@ -847,6 +871,30 @@ void TestFrmGA::sumOfCosts()
     QCOMPARE(t.box("txtGATotal")->text(), QStringLiteral("123"));
     t.box("txtGATra")->setText("7");
     QCOMPARE(t.box("txtGATotal")->text(), QStringLiteral("130"));
+}
+
+// A walk through the form as a user makes it: the focus reaches every box
+// with Tab, nothing is said on the way, the captions are the term table's,
+// and Escape leaves as Cancel does.
+void TestFrmGA::walkingThroughTheForm()
+{
+    GA t;
+    golden::loadInputs(t.env);
+    golden::loadDistribution(t.env);
+    QVERIFY(t.open());
+    QVERIFY(QTest::qWaitForWindowActive(t.form));
+    if (!QApplication::focusWidget())
+        t.form->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+    const QList<QWidget*> walk = TabThrough();
+    QVERIFY(walk.size() > 3);
+    const QStringList missed = BoxesNotReached(t.form, walk);
+    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
+    TALVEN_VERIFY_FORM_TERMS(t.form);
+    QTest::keyClick(t.form, Qt::Key_Escape);
+    QVERIFY(t.form->isHidden());
 }
 
 void TestFrmGA::terms()

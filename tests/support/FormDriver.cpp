@@ -5,6 +5,7 @@
 #include "qorUI.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
 #include <QPointer>
@@ -62,6 +63,38 @@ void TypeInto(QLineEdit* box, const QString& text)
     box->del();
     QTest::keyClicks(box, text);
     LeaveBox(box);
+}
+
+QList<QWidget*> TabThrough(int maxSteps)
+{
+    QList<QWidget*> walk;
+    QWidget* start = QApplication::focusWidget();
+    for (int i = 0; start && i < maxSteps; ++i) {
+        QWidget* current = QApplication::focusWidget();
+        if (!current)
+            break;
+        walk << current;
+        QTest::keyClick(current, Qt::Key_Tab);
+        QCoreApplication::processEvents();
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    return walk;
+}
+
+QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk)
+{
+    QStringList missed;
+    for (QLineEdit* box : form->findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || !box->isEnabled() || !(box->focusPolicy() & Qt::TabFocus) ||
+            qobject_cast<QComboBox*>(box->parentWidget()))
+            continue;
+        if (!walk.contains(box)) {
+            const QVariant index = box->property("index");
+            missed << box->objectName() + (index.isValid() ? QStringLiteral("(%1)").arg(index.toInt()) : QString());
+        }
+    }
+    return missed;
 }
 
 void RegisterOffered()

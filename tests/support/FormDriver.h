@@ -17,7 +17,9 @@
 #include "RecordingUI.h"
 
 #include <QLineEdit>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -39,6 +41,14 @@ void TypeInto(QLineEdit* box, const QString& text);
 // Entering or leaving a box without typing.
 void EnterBox(QWidget* box);
 void LeaveBox(QWidget* box);
+
+// Presses Tab from the widget that has the focus until the focus is back
+// there (at most `maxSteps` times); the widgets the focus went through, in
+// order. The form must be the active window.
+QList<QWidget*> TabThrough(int maxSteps = 100);
+// The visible, enabled line edits of a form that take the focus by Tab and
+// that a walk did not reach.
+QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk);
 
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
