@@ -10,6 +10,7 @@
 #include "costForms.h"
 #include "frmGA.h"
 #include "jexTxtDbl.h"
+#include "modUtilityWidgets.h"
 #include "cConn.h"
 #include "qorDB.h"
 #include "qorFieldBoxes.h"
@@ -395,6 +396,8 @@ void TestFrmGA::balancingOfPercentages()
     }
     QCOMPARE(shown, expected);
     QCOMPARE(t.jex("jexGANFAPerSum")->RawValue(), sum);
+    // A sum away from 100 is shown as it is and stops no save.
+    QVERIFY(modUtility::CheckFormControls(t.form));
 }
 
 // The global amortisation by asset share over period (the stored
