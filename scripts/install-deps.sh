@@ -3,7 +3,7 @@
 # those that are missing. Safe to run again.
 set -eu
 
-PACKAGES="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev"
+PACKAGES="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libsqlite3-dev sqlite3 poppler-utils"
 # Needed only for `make screenshot` (a look at the running program).
 OPTIONAL_PACKAGES="xvfb xauth imagemagick"
 

@@ -1,13 +1,11 @@
 #include "jexTxtDblModel.h"
+#include "qorMessages.h"
 
 #include "modUtility.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
 namespace {
-constexpr long kMsgNotANumber = 1109;
-constexpr long kMsgPercentRange = 1079;
-constexpr long kMsgSignedPercentRange = 1091;
 } // namespace
 
 QString jexTxtDblModel::DefaultMessage()
@@ -42,7 +40,7 @@ QString jexTxtDblModel::Enter(const QString& shown)
 
 jexTxtDblModel::Outcome jexTxtDblModel::Validate(const QString& text)
 {
-    return checkEntry(text, [] { qorTrans::ShowMessage(kMsgNotANumber); });
+    return checkEntry(text, [] { qorTrans::ShowMessage(qorMsg::kNotANumber); });
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Leave(const QString& text)
@@ -105,7 +103,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool qui
     // A refused number stays stored until it is corrected.
     if (!quiet) {
         if (!m_errorPending)
-            qorTrans::ShowMessage(m_behavior == QLatin1String("2P") ? kMsgPercentRange : kMsgSignedPercentRange);
+            qorTrans::ShowMessage(m_behavior == QLatin1String("2P") ? qorMsg::kPercentRange : qorMsg::kSignedPercentRange);
         m_errorPending = true;
     }
     out.keepFocus = true;

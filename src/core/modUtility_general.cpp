@@ -5,6 +5,7 @@
 
 #include "cConn.h"
 #include "qorErrors.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QRegularExpression>

@@ -2,6 +2,7 @@
 // writing them for SQL and for the screen.
 
 #include "modUtility.h"
+#include "qorMessages.h"
 
 #include "qorErrors.h"
 #include "qorSettings.h"
@@ -15,9 +16,6 @@ namespace modUtility {
 
 namespace {
 
-constexpr long kMsgNotANumber = 1109;
-constexpr long kMsgPercentRange = 1079;
-constexpr long kMsgSignedPercentRange = 1091;
 
 // Significant digits a number is taken at before it is rounded or written.
 constexpr int kDigits = 15;
@@ -400,7 +398,7 @@ QString ConvText(const QString& input, int decimals)
                 rest.replace(s.thou, s.dec);
                 text = before + rest;
                 if (!IsNumber(text)) {
-                    qorTrans::ShowMessage(kMsgNotANumber);
+                    qorTrans::ShowMessage(qorMsg::kNotANumber);
                     return QString();
                 }
             }
@@ -419,7 +417,7 @@ QString ConvText(const QString& input, int decimals)
         }
         text = Elimine1000(text);
         if (!IsNumber(text)) {
-            qorTrans::ShowMessage(kMsgNotANumber);
+            qorTrans::ShowMessage(qorMsg::kNotANumber);
             return QString();
         }
     }
@@ -458,9 +456,9 @@ NumberCheck CheckNumberText(const QString& text, const QString& code)
     // The range applies to the number as shown.
     const double shown = RoundHalfEven(value, decimals);
     if (code == QLatin1String("2P") && (shown < 0 || shown > 100))
-        r.rangeMessage = kMsgPercentRange;
+        r.rangeMessage = qorMsg::kPercentRange;
     else if (code == QLatin1String("2P-") && (shown < -100 || shown > 100))
-        r.rangeMessage = kMsgSignedPercentRange;
+        r.rangeMessage = qorMsg::kSignedPercentRange;
     return r;
 }
 

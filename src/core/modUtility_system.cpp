@@ -2,6 +2,7 @@
 
 #include "qorErrors.h"
 #include "qorSettings.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QDir>

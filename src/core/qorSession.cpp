@@ -1,6 +1,7 @@
 // The session store's state, the getters and setters of session fields, and
 // making a session current.
 
+#include "qorMessages.h"
 #include "qorSession.h"
 #include "qorSession_p.h"
 
@@ -9,6 +10,7 @@
 #include "qorErrors.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QLocale>
@@ -157,7 +159,7 @@ void writeNumberText(const char* column, const QString& sqlNumber, const char* p
     bool ok = false;
     const double value = QLocale::c().toDouble(sqlNumber.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) {
-        qorTrans::ShowMessage(1109);
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         qorErrors::LogError(13, QStringLiteral("Not a number: \"%1\"").arg(sqlNumber), Source(procedure));
         return;
     }
@@ -441,6 +443,28 @@ void clearAllData()
     main.PopulateUnitCosts();
     main.PopulateTariffs();
     main.PopulateSimulParams();
+}
+
+void ResetState()
+{
+    gSessionID = 0;
+    gTrafficMethod = 0;
+    gAccountancy = 0;
+    gRepartition = 0;
+    gValidUC = 0;
+    gStatus = 0;
+    gIsGSM = 0;
+    gSessionCreated = false;
+    gUserName.clear();
+    gUserID = 0;
+    gUserAdmin = false;
+    gUserResponsible = false;
+    gDialogOK = false;
+    gNewSessionName.clear();
+    gNewSessionPrivate = false;
+    gSessionList.clear();
+    gSelectedIndex = -1;
+    gNewSessionHeader.reset();
 }
 
 } // namespace qorSession

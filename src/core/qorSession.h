@@ -169,4 +169,8 @@ bool checkSessionName(const QString& name);
 // nothing. `sessionId` is not used.
 void UpdateFXRateInDB(int sessionId, double rate, long countryId, int year);
 
+// Puts every value of the session store (current session and its cache, the
+// user, the dialog outcomes) back to its start value.
+void ResetState();
+
 } // namespace qorSession

@@ -1,6 +1,7 @@
 // The session commands: create, save as (copy), open, delete, the name check
 // and the storing of an exchange rate.
 
+#include "qorMessages.h"
 #include "qorSession.h"
 #include "qorSession_p.h"
 
@@ -21,12 +22,6 @@ using namespace detail;
 namespace {
 
 // Messages of the commands.
-constexpr long kMsgYearMissing = 1030;
-constexpr long kMsgNameEmpty = 1042;
-constexpr long kMsgNameExists = 1043;
-constexpr long kMsgCopyFailed = 1041;
-constexpr long kMsgDeleteFailed = 1044;
-constexpr long kMsgListFailed = 1059;
 // The session commands title their boxes with the product's name.
 const QString kCommandTitle = QStringLiteral("TALVEN");
 
@@ -282,7 +277,7 @@ int SaveAsSession()
         }
     }
     if (newId <= 0) {
-        qorTrans::ShowMessageTitled(kMsgCopyFailed, kCommandTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(qorMsg::kCopyFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return sessionToKeep();
     }
     return newId;
@@ -304,7 +299,7 @@ int OpenSession()
 {
     QList<SessionListItem> items;
     if (!listSessions(false, items, "OpenSession()")) {
-        qorTrans::ShowMessageTitled(kMsgListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(qorMsg::kListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return sessionToKeep();
     }
     return chooseSession(QStringLiteral("frmOpenSession"), items);
@@ -314,7 +309,7 @@ int DeleteSession()
 {
     QList<SessionListItem> items;
     if (!listSessions(true, items, "DeleteSession()")) {
-        qorTrans::ShowMessageTitled(kMsgListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(qorMsg::kListFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return 0;
     }
     if (items.isEmpty())
@@ -360,14 +355,14 @@ bool DeleteSessioninDB(const QString& sessionId)
         }
     }
     if (!done)
-        qorTrans::ShowMessageTitled(kMsgDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(qorMsg::kDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);
     return done;
 }
 
 bool checkSessionName(const QString& name)
 {
     if (name.trimmed().isEmpty()) {
-        qorTrans::ShowMessageTitled(kMsgNameEmpty, kCommandTitle);
+        qorTrans::ShowMessageTitled(qorMsg::kNameEmpty, kCommandTitle);
         return false;
     }
     const QString stored = name.left(kMaxSessionNameLength);
@@ -385,7 +380,7 @@ bool checkSessionName(const QString& name)
             exists = QString::compare(rs.value(0).toString(), stored, Qt::CaseInsensitive) == 0;
     }
     if (exists) {
-        qorTrans::ShowMessageTitled(kMsgNameExists, kCommandTitle, {stored, QStringLiteral("\n")});
+        qorTrans::ShowMessageTitled(qorMsg::kNameExists, kCommandTitle, {stored, QStringLiteral("\n")});
         return false;
     }
     return true;
@@ -395,7 +390,7 @@ void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
 {
     const QString source = Source("UpdateFXRateInDB([integer],[double],[integer])");
     if (year < 1) {
-        qorTrans::ShowMessageTitled(kMsgYearMissing, kCommandTitle);
+        qorTrans::ShowMessageTitled(qorMsg::kYearMissing, kCommandTitle);
         return;
     }
     const QString rateText = modUtility::ConvDouble(rate, 12);

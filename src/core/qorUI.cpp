@@ -1,5 +1,7 @@
 #include "qorUI.h"
 
+#include "qorMainWindowPort.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 
@@ -84,6 +86,21 @@ void EndProgram(int exitCode)
     g_endRequested = true;
     g_exitCode = exitCode;
     UI().EndProgram(exitCode);
+}
+
+void BeginProgress(const QString& title, const QString& text, qint64 maximum)
+{
+    UI().BeginProgress(title, text, maximum);
+}
+
+bool StepProgress(qint64 value)
+{
+    return UI().StepProgress(value);
+}
+
+void EndProgress()
+{
+    UI().EndProgress();
 }
 
 bool EndRequested()

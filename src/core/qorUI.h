@@ -10,6 +10,8 @@
 
 namespace qorUI {
 
+class MainWindowPort; // qorMainWindowPort.h
+
 enum class Icon { None, Information, Warning, Critical, Question };
 
 // The title of the program's message boxes.
@@ -41,34 +43,14 @@ public:
     // Ends the program with the given exit status. Windows are closed; the
     // call returns, and the caller stops what it was doing.
     virtual void EndProgram(int exitCode) = 0;
-};
 
-// The operations of the main window that code below it calls. Every operation
-// does nothing until a main window registers itself.
-class MainWindowPort {
-public:
-    virtual ~MainWindowPort() = default;
-    virtual void FillSessInfo() {}
-    virtual void AccChange() {}
-    virtual void MethodChange() {}
-    virtual void SetEnabled() {}
-    virtual void StartGrid() {}
-    virtual void Return_to_traffic() {}
-    virtual void Return_To_CostElements() {}
-    // The loaders that fill the main window's tabs from the current session.
-    virtual void PopulateTraffic(int /*method*/) {}
-    virtual void PopulateCosts() {}
-    virtual void PopulateUnitCosts() {}
-    virtual void PopulateTariffs() {}
-    virtual void PopulateSimulParams() {}
-    // Empties the session header (operator, exchange rate 1, year, currency,
-    // country) before a new session is filled in.
-    virtual void ClearSessionHeader() {}
-    virtual void SetStatusBarLeftText(const QString& /*text*/) {}
-    virtual void SetStatusBarBold(bool /*bold*/) {}
-    virtual void SetAdministrator(bool /*admin*/) {}
-    // Debug mode: a line for the trace box.
-    virtual void AppendTrace(const QString& /*text*/) {}
+    // Progress of long work (an import, an export, a long report): Begin
+    // opens it with a title, a text and the number of steps (0: unknown),
+    // Step reports how far the work is and returns false once the user
+    // cancelled, End closes it. The default shows nothing and never cancels.
+    virtual void BeginProgress(const QString& /*title*/, const QString& /*text*/, qint64 /*maximum*/) {}
+    virtual bool StepProgress(qint64 /*value*/) { return true; }
+    virtual void EndProgress() {}
 };
 
 // The installed implementations (not owned). Installing nullptr restores the
@@ -76,8 +58,6 @@ public:
 // answer, forms do not exist, the main window does nothing.
 UserInteraction& UI();
 void SetUserInteraction(UserInteraction* ui);
-MainWindowPort& MainWindow();
-void SetMainWindow(MainWindowPort* mainWindow);
 
 // Shorthands through the installed implementation.
 void MsgBox(const QString& text, const QString& title = QString(), Icon icon = Icon::Information);
@@ -85,6 +65,23 @@ bool AskYesNo(const QString& text, const QString& title = QString(), bool defaul
 int ShowForm(const QString& formName, const QString& mode = QString(), bool modal = true,
              const QVariantMap& properties = QVariantMap());
 void EndProgram(int exitCode);
+void BeginProgress(const QString& title, const QString& text, qint64 maximum);
+bool StepProgress(qint64 value);
+void EndProgress();
+
+// Progress for a scope: begun by the constructor, ended on every way out.
+class ProgressScope {
+public:
+    ProgressScope(const QString& title, const QString& text, qint64 maximum)
+    {
+        BeginProgress(title, text, maximum);
+    }
+    ~ProgressScope() { EndProgress(); }
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+    // False once the user cancelled.
+    bool Step(qint64 value) { return StepProgress(value); }
+};
 
 // Whether EndProgram was called in this run, and with which status.
 bool EndRequested();

@@ -101,4 +101,13 @@ bool computeCostDistrib();
 // form otherwise) and writes nothing (False).
 bool ComputeUnitCost();
 
+// --- Traffic groups the accountancy forms check assets against -------------
+
+// The sum of TV_AMOUNT of session `session` and traffic method `method` over
+// the international services (3 to 10, 15, 16), or over the long-distance
+// services (2, 5, 6, 8 to 10, 12); 0 when no row matches. False when the
+// database refused the read (logged with `source`), `sum` then 0.
+bool InternationalTraffic(int session, int method, double& sum, const QString& source);
+bool LongDistanceTraffic(int session, int method, double& sum, const QString& source);
+
 } // namespace qorModule

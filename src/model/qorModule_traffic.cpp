@@ -99,4 +99,35 @@ bool CreateManualVolume()
     });
 }
 
+namespace {
+
+bool trafficSum(const char* services, int session, int method, double& sum, const QString& source)
+{
+    sum = 0.0;
+    QVariant v;
+    const QString sql = QStringLiteral("SELECT SUM(TV_AMOUNT) FROM TRAFFICVOLUME WHERE TV_SESID = ? AND TV_METHOD = ? AND (") +
+                        QLatin1String(services) + QLatin1Char(')');
+    if (!gConn.GetValue(sql, v, {session, method})) {
+        qorErrors::LogError(gConn.LastError(), source);
+        return false;
+    }
+    sum = v.isNull() ? 0.0 : v.toDouble();
+    return true;
+}
+
+} // namespace
+
+bool InternationalTraffic(int session, int method, double& sum, const QString& source)
+{
+    return trafficSum("(TV_SERVID > 2 AND TV_SERVID < 11) OR (TV_SERVID > 14 AND TV_SERVID < 17)", session, method,
+                      sum, source);
+}
+
+bool LongDistanceTraffic(int session, int method, double& sum, const QString& source)
+{
+    return trafficSum("(TV_SERVID > 4 AND TV_SERVID < 7) OR TV_SERVID = 2 OR TV_SERVID = 12 OR "
+                      "(TV_SERVID > 7 AND TV_SERVID < 11)",
+                      session, method, sum, source);
+}
+
 } // namespace qorModule

@@ -67,4 +67,9 @@ bool SaveTariffs();
 // connection charge into gSimError.
 bool RebalanceTariffs();
 
+// Puts the model's run values (simulation values, mode, last failure, the
+// universal-service answer, the computed network total) back to their start
+// values.
+void ResetState();
+
 } // namespace qorSimulation

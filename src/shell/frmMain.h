@@ -7,6 +7,7 @@
 
 #include "TalvenForm.h"
 #include "TariffTabPort.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QHash>

@@ -16,37 +16,25 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QPointer>
 
 namespace qorModule {
 
 namespace {
 
-struct Offered {
-    QStringList order;
-    QHash<QString, qorForms::Factory> factories;
-};
-
-Offered& offered()
+// The shell's own forms, offered once before the first registration. The
+// main window exists before the start-up: its entry hands out the one instance.
+void offerShellForms()
 {
-    static Offered o;
-    static bool shellForms = false;
-    if (!shellForms) {
-        shellForms = true;
-        // The main window exists before the start-up: its entry hands out the
-        // one instance.
-        auto add = [](const QString& name, const qorForms::Factory& f) {
-            o.order << name;
-            o.factories.insert(name, f);
-        };
-        add(QStringLiteral("frmMain"), []() -> QWidget* {
-            return frmMain::Instance() ? static_cast<QWidget*>(frmMain::Instance()) : new frmMain;
-        });
-        add(QStringLiteral("frmLogin"), [] { return new frmLogin; });
-        add(QStringLiteral("frmAbout"), [] { return new frmAbout; });
-    }
-    return o;
+    static bool offeredOnce = false;
+    if (offeredOnce)
+        return;
+    offeredOnce = true;
+    AddFormFactory(QStringLiteral("frmMain"), []() -> QWidget* {
+        return frmMain::Instance() ? static_cast<QWidget*>(frmMain::Instance()) : new frmMain;
+    });
+    AddFormFactory(QStringLiteral("frmLogin"), [] { return new frmLogin; });
+    AddFormFactory(QStringLiteral("frmAbout"), [] { return new frmAbout; });
 }
 
 bool g_ending = false;
@@ -64,39 +52,10 @@ bool languageHasTexts(long langId)
 
 } // namespace
 
-const QStringList& FormOrder()
-{
-    static const QStringList order{
-        QStringLiteral("frmMain"),          QStringLiteral("frmAA"),           QStringLiteral("frmCD"),
-        QStringLiteral("frmDISC"),          QStringLiteral("frmERL"),          QStringLiteral("frmGA"),
-        QStringLiteral("frmNumInf"),        QStringLiteral("frmAAT"),          QStringLiteral("frmTA"),
-        QStringLiteral("frmTAN"),           QStringLiteral("frmTR"),           QStringLiteral("frmCreateLogin"),
-        QStringLiteral("frmLogin"),         QStringLiteral("frmModLogin"),     QStringLiteral("frmIPE"),
-        QStringLiteral("frmGetSesName"),    QStringLiteral("frmSaveAsSession"), QStringLiteral("frmOpenSession"),
-        QStringLiteral("frmDeleteSession"), QStringLiteral("frmMatrix"),       QStringLiteral("frmCurTar"),
-        QStringLiteral("frmCat"),           QStringLiteral("frmInef"),         QStringLiteral("frmCL"),
-        QStringLiteral("frmCI"),            QStringLiteral("frmGCC"),          QStringLiteral("frmAbout"),
-        QStringLiteral("frmERO"),           QStringLiteral("frmExp"),          QStringLiteral("frmGSM")};
-    return order;
-}
-
-void AddFormFactory(const QString& name, const qorForms::Factory& factory)
-{
-    Offered& o = offered();
-    if (!o.factories.contains(name))
-        o.order << name;
-    o.factories.insert(name, factory);
-}
-
 void FormNames()
 {
-    Offered& o = offered();
-    for (const QString& name : FormOrder())
-        if (o.factories.contains(name))
-            qorForms::Register(name, o.factories.value(name));
-    for (const QString& name : o.order)
-        if (!FormOrder().contains(name))
-            qorForms::Register(name, o.factories.value(name));
+    offerShellForms();
+    RegisterOfferedForms();
     // The main window exists from the start: its entry holds it at once.
     qorForms::Form(QStringLiteral("frmMain"));
 }

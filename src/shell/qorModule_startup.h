@@ -4,7 +4,7 @@
 // prepares what needs it, and the end that saves the settings and closes
 // everything.
 
-#include "TalvenForm.h"
+#include "qorModule_forms.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,17 +13,8 @@ class QApplication;
 
 namespace qorModule {
 
-// The forms of the program in the order they are registered (and so
-// translated and closed); forms that do not exist in this build are skipped.
-const QStringList& FormOrder();
-
-// Offers a form to the registration: forms of other parts of the program call
-// this before the start-up (Initialize) runs. The shell's own forms are
-// offered already.
-void AddFormFactory(const QString& name, const qorForms::Factory& factory);
-
-// Registers the forms offered, in FormOrder first, then any other offered
-// form in the order offered.
+// Offers the shell's own forms, then registers every form offered (see
+// qorModule_forms.h) and makes the main window's entry.
 void FormNames();
 
 // The start-up after the splash: the forms, the database, the locale, the

@@ -4,9 +4,12 @@
 
 #include "QtUserInteraction.h"
 #include "TalvenForm.h"
+#include "TestEnv.h"
+#include "qorModule_forms.h"
 #include "qorUI.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtTest>
@@ -15,6 +18,8 @@ namespace {
 
 class CountingForm : public TalvenForm {
 public:
+    // Declared the way a form declares a property set only by its openers.
+    CountingForm() { setProperty("Reload", false); }
     int activations = 0;
     QString modeAtActivation;
     void Form_Activate() override
@@ -46,6 +51,10 @@ private slots:
     void activationRule();
     void unknownFormIsMinusOne();
     void modalWindowDestroyedWhileShown();
+    void undeclaredPropertyIsRefused();
+    void callsByNameReportMisses();
+    void controlArrays();
+    void formOfferedBelowTheShellOpensByName();
 };
 
 void TestForms::singleInstanceByName()
@@ -127,6 +136,85 @@ void TestForms::modalWindowDestroyedWhileShown()
     QTimer::singleShot(50, [] { qorForms::Unload("frmPlain"); });
     QCOMPARE(qorForms::Show("frmPlain", QString(), true, {}), 0);
     QCOMPARE(qorForms::Existing("frmPlain"), nullptr);
+}
+
+void TestForms::undeclaredPropertyIsRefused()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QStringList refused;
+    // The test environment fails a test on a misspelt property; here the
+    // refusal itself is what is tested.
+    qorForms::SetPropertyErrorHook([&](const QString& form, const QString& property) {
+        refused << form + QLatin1Char('.') + property;
+    });
+    qorForms::Register("frmThree", [] { return new CountingForm; });
+    QCOMPARE(qorForms::Show("frmThree", "", false, {{"Reload", true}, {"Relaod", true}}), 0);
+    QWidget* f = qorForms::Existing("frmThree");
+    QCOMPARE(refused, QStringList{"frmThree.Relaod"});
+    QCOMPARE(f->property("Reload").toBool(), true);
+    QVERIFY(!f->property("Relaod").isValid());
+    // Mode is a declared property of every form.
+    QCOMPARE(qorForms::Show("frmThree", "", false, {{"Mode", "GCC"}}), 0);
+    QCOMPARE(static_cast<CountingForm*>(f)->Mode(), QStringLiteral("GCC"));
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(env.errLogEntries().size(), 1);
+    QVERIFY(env.errLogEntries().first().at(1).contains("Relaod"));
+    qorForms::Unload("frmThree");
+}
+
+void TestForms::callsByNameReportMisses()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QWidget form;
+    form.setObjectName("frmFour");
+    auto* box = new QLineEdit(&form);
+    box->setObjectName("txtFourA");
+    QCOMPARE(qorForms::Control(&form, "txtFourA"), box);
+    QVERIFY(qorForms::Invoke(&form, "deleteLater"));
+    QCOMPARE(env.errLogEntries().size(), 0);
+    QCOMPARE(qorForms::Control(&form, "txtFourB"), nullptr);
+    QVERIFY(!qorForms::Invoke(&form, "NoSuchMethod"));
+    QVERIFY(!qorForms::Invoke(nullptr, "PopulateData"));
+    const auto log = env.errLogEntries();
+    QCOMPARE(log.size(), 3);
+    QVERIFY(log.at(0).at(1).contains("txtFourB"));
+    QVERIFY(log.at(1).at(1).contains("NoSuchMethod"));
+}
+
+void TestForms::controlArrays()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QWidget form;
+    QList<QWidget*> boxes;
+    for (int i = 0; i < 3; ++i)
+        boxes << new QLineEdit(&form);
+    qorForms::MakeArray("txtArr", boxes);
+    for (int i = 1; i <= 3; ++i) {
+        QWidget* w = qorForms::Control(&form, "txtArr", i);
+        QCOMPARE(w, boxes.at(i - 1));
+        QCOMPARE(w->objectName(), QStringLiteral("txtArr"));
+    }
+    QCOMPARE(qorForms::Control(&form, "txtArr", 4), nullptr);
+    QCOMPARE(env.errLogEntries().size(), 1);
+}
+
+void TestForms::formOfferedBelowTheShellOpensByName()
+{
+    // This program links no shell: a form offered to the start-up's list is
+    // registered by it and opens through the seam.
+    TestEnv env(TestEnv::NoDatabase);
+    QtUserInteraction qtUi;
+    qorUI::SetUserInteraction(&qtUi);
+    qorModule::AddFormFactory("frmOffered", [] { return new CountingForm; });
+    QVERIFY(qorModule::IsOffered("frmOffered"));
+    QVERIFY(!qorForms::IsRegistered("frmOffered"));
+    qorModule::RegisterOfferedForms();
+    QVERIFY(qorForms::IsRegistered("frmOffered"));
+    closeNextModal(QDialog::Accepted);
+    QCOMPARE(qorUI::ShowForm("frmOffered", "X", true, {{"Reload", true}}), 1);
+    QCOMPARE(static_cast<CountingForm*>(qorForms::Existing("frmOffered"))->modeAtActivation, QStringLiteral("X"));
+    qorUI::SetUserInteraction(&env.ui);
+    qorForms::Unload("frmOffered");
 }
 
 QTEST_MAIN(TestForms)

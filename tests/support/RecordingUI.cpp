@@ -8,7 +8,8 @@ const QStringList& RecordingUI::mainWindowKinds()
         QStringLiteral("Return_To_CostElements"), QStringLiteral("PopulateTraffic"), QStringLiteral("PopulateCosts"),
         QStringLiteral("PopulateUnitCosts"), QStringLiteral("PopulateTariffs"), QStringLiteral("PopulateSimulParams"),
         QStringLiteral("ClearSessionHeader"), QStringLiteral("SetStatusBarLeftText"),
-        QStringLiteral("SetStatusBarBold"), QStringLiteral("SetAdministrator"), QStringLiteral("AppendTrace")};
+        QStringLiteral("SetStatusBarBold"), QStringLiteral("SetAdministrator"), QStringLiteral("AppendTrace"),
+        QStringLiteral("SetSecurityText"), QStringLiteral("RefreshLanguage")};
     return k;
 }
 
@@ -102,4 +103,22 @@ int RecordingUI::ShowForm(const QString& formName, const QString& mode, bool, co
 void RecordingUI::EndProgram(int exitCode)
 {
     record(QStringLiteral("EndProgram"), QString::number(exitCode));
+}
+
+void RecordingUI::BeginProgress(const QString& title, const QString& text, qint64 maximum)
+{
+    record(QStringLiteral("BeginProgress"), text, title);
+    events.last().properties.insert(QStringLiteral("maximum"), maximum);
+    progressSteps.clear();
+}
+
+bool RecordingUI::StepProgress(qint64 value)
+{
+    progressSteps << value;
+    return cancelAtStep < 0 || progressSteps.size() < cancelAtStep;
+}
+
+void RecordingUI::EndProgress()
+{
+    record(QStringLiteral("EndProgress"));
 }

@@ -2,6 +2,7 @@
 // The test side of the user-interaction seam: records every message, question,
 // dialog, form and main-window call in order, and answers from a script.
 
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QHash>
@@ -49,6 +50,11 @@ public:
     // absent from this build (-1) unless `knownForms` lists them (result 1).
     QHash<QString, FormHandler> formHandlers;
     QStringList knownForms;
+    // Progress: StepProgress answers false (cancelled) from this step on
+    // (counted from 1 within each progress); -1 never cancels.
+    int cancelAtStep = -1;
+    // The values reported by StepProgress since the last BeginProgress.
+    QList<qint64> progressSteps;
     // Called for every message box (after recording), e.g. to fail a test on
     // an unexpected message.
     std::function<void(const QString& text)> onMessage;
@@ -60,6 +66,9 @@ public:
     QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
     int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;
     void EndProgram(int exitCode) override;
+    void BeginProgress(const QString& title, const QString& text, qint64 maximum) override;
+    bool StepProgress(qint64 value) override;
+    void EndProgress() override;
 
     // --- MainWindowPort ---------------------------------------------------
     void FillSessInfo() override { record(QStringLiteral("FillSessInfo")); }
@@ -85,6 +94,11 @@ public:
         record(QStringLiteral("SetAdministrator"), admin ? QStringLiteral("1") : QStringLiteral("0"));
     }
     void AppendTrace(const QString& text) override { record(QStringLiteral("AppendTrace"), text); }
+    // The header's exchange rate, as the main window would give it.
+    QString exchangeRate = QStringLiteral("1");
+    QString ExchangeRate() const override { return exchangeRate; }
+    void SetSecurityText(const QString& text) override { record(QStringLiteral("SetSecurityText"), text); }
+    void RefreshLanguage() override { record(QStringLiteral("RefreshLanguage")); }
 
     static const QStringList& mainWindowKinds();
 

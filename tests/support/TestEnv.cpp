@@ -6,6 +6,9 @@
 #include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorUI.h"
+#include "TalvenForm.h"
+#include "qorSession.h"
+#include "qorSimulation.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -22,6 +25,13 @@ TestEnv::TestEnv(Option option)
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/settings"));
     qorUI::ResetEndRequest();
+    // No test inherits another's session, user or model values.
+    qorSession::ResetState();
+    qorSimulation::ResetState();
+    // A misspelt property of a form shown by name fails the test.
+    qorForms::SetPropertyErrorHook([](const QString& form, const QString& property) {
+        QTest::qFail(qPrintable(QStringLiteral("%1 has no property %2").arg(form, property)), __FILE__, __LINE__);
+    });
     qorUI::SetUserInteraction(&ui);
     qorUI::SetMainWindow(&ui);
     qorErrors::OpenErrLog(m_dir.path());
@@ -53,6 +63,7 @@ TestEnv::~TestEnv()
     qorUI::SetUserInteraction(nullptr);
     qorUI::SetMainWindow(nullptr);
     qorUI::ResetEndRequest();
+    qorForms::SetPropertyErrorHook(nullptr);
 }
 
 QString TestEnv::dbFile() const

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QTimer>
+
+#include <limits>
 
 namespace {
 
@@ -65,4 +68,44 @@ void QtUserInteraction::EndProgram(int exitCode)
     QTimer::singleShot(0, qApp, [exitCode] { QCoreApplication::exit(exitCode); });
     for (QWidget* w : QApplication::topLevelWidgets())
         w->hide();
+}
+
+void QtUserInteraction::BeginProgress(const QString& title, const QString& text, qint64 maximum)
+{
+    EndProgress();
+    m_scale = 1;
+    while (maximum / m_scale > std::numeric_limits<int>::max())
+        m_scale *= 2;
+    m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
+                                     QApplication::activeWindow());
+    m_progress->setWindowTitle(titleOr(title));
+    m_progress->setWindowModality(Qt::ApplicationModal);
+    // Short work shows nothing; longer work shows the dialog after half a second.
+    m_progress->setMinimumDuration(500);
+    m_progress->setAutoClose(false);
+    m_progress->setAutoReset(false);
+    m_progress->setValue(0);
+    m_sinceEvents.start();
+}
+
+bool QtUserInteraction::StepProgress(qint64 value)
+{
+    if (!m_progress)
+        return true;
+    // The work runs on the GUI thread: let the window breathe (repaint,
+    // Cancel) every 50 ms at most, so that the steps themselves stay cheap.
+    if (m_sinceEvents.elapsed() >= 50) {
+        m_progress->setValue(int(value / m_scale));
+        QCoreApplication::processEvents();
+        m_sinceEvents.restart();
+    }
+    return !m_progress->wasCanceled();
+}
+
+void QtUserInteraction::EndProgress()
+{
+    if (m_progress) {
+        m_progress->close();
+        delete m_progress.data();
+    }
 }

@@ -4,6 +4,11 @@
 
 #include "qorUI.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
+
+class QProgressDialog;
+
 class QtUserInteraction final : public qorUI::UserInteraction {
 public:
     void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
@@ -12,4 +17,12 @@ public:
     QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
     int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;
     void EndProgram(int exitCode) override;
+    void BeginProgress(const QString& title, const QString& text, qint64 maximum) override;
+    bool StepProgress(qint64 value) override;
+    void EndProgress() override;
+
+private:
+    QPointer<QProgressDialog> m_progress;
+    QElapsedTimer m_sinceEvents;
+    qint64 m_scale = 1; // QProgressDialog counts in int
 };

@@ -1,8 +1,11 @@
 #include "TalvenForm.h"
 
+#include "qorErrors.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -49,6 +52,13 @@ Registry& registry()
 
 QPointer<QWidget> g_lastShown;
 CreatedHook g_createdHook;
+PropertyErrorHook g_propertyErrorHook;
+
+bool declares(const QWidget* w, const QByteArray& property)
+{
+    return w->metaObject()->indexOfProperty(property.constData()) >= 0 ||
+           w->dynamicPropertyNames().contains(property);
+}
 
 // The window whose activate handler runs when a modal child closes: the modal
 // form in front, else the active window, else the form shown last.
@@ -168,14 +178,68 @@ int Show(const QString& name, const QString& mode, bool modal, const QVariantMap
         return -1;
     if (auto* form = dynamic_cast<ActivatableForm*>(w))
         form->setMode(mode);
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        w->setProperty(it.key().toUtf8().constData(), it.value());
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        const QByteArray key = it.key().toUtf8();
+        if (!declares(w, key)) {
+            qorErrors::LogError(438, QStringLiteral("Object doesn't support this property or method: ") + it.key(),
+                                QStringLiteral("qorForms.Show(") + name + QStringLiteral(")"));
+            if (g_propertyErrorHook)
+                g_propertyErrorHook(name, it.key());
+            continue;
+        }
+        w->setProperty(key.constData(), it.value());
+    }
     if (modal)
         return ExecModal(w);
     w->show();
     w->raise();
     w->activateWindow();
     return 0;
+}
+
+void SetPropertyErrorHook(const PropertyErrorHook& hook)
+{
+    g_propertyErrorHook = hook;
+}
+
+bool Invoke(QObject* target, const char* method)
+{
+    if (target && QMetaObject::invokeMethod(target, method, Qt::DirectConnection))
+        return true;
+    qorErrors::LogError(438,
+                        QStringLiteral("Object doesn't support this property or method: ") +
+                            QString::fromLatin1(method),
+                        QStringLiteral("qorForms.Invoke(") +
+                            (target ? target->objectName() : QStringLiteral("Nothing")) + QStringLiteral(")"));
+    return false;
+}
+
+QWidget* Control(const QWidget* form, const QString& name, int index)
+{
+    if (form) {
+        const QList<QWidget*> found = form->findChildren<QWidget*>(name);
+        for (QWidget* w : found)
+            if (index < 0 || w->property("index").toInt() == index)
+                return w;
+    }
+    qorErrors::LogError(340,
+                        QStringLiteral("Control array element or control does not exist: ") + name +
+                            (index >= 0 ? QStringLiteral("(%1)").arg(index) : QString()),
+                        QStringLiteral("qorForms.Control(") + (form ? form->objectName() : QStringLiteral("Nothing")) +
+                            QStringLiteral(")"));
+    return nullptr;
+}
+
+void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first)
+{
+    int i = first;
+    for (QWidget* w : widgets) {
+        if (w) {
+            w->setObjectName(name);
+            w->setProperty("index", i);
+        }
+        ++i;
+    }
 }
 
 } // namespace qorForms

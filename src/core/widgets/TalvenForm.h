@@ -79,4 +79,29 @@ int ExecModal(QWidget* child);
 // is active.
 void NoteShown(QWidget* form);
 
+// Show() refuses a property the form does not declare (a Q_PROPERTY, or a
+// dynamic property the form set on itself in its constructor): a misspelt
+// name must not pass silently. The refusal is logged and reported to this
+// hook (tests make it fail the test); nullptr removes it.
+using PropertyErrorHook = std::function<void(const QString& form, const QString& property)>;
+void SetPropertyErrorHook(const PropertyErrorHook& hook);
+
+// --- Reaching into another form by name -------------------------------------
+// Each miss is one logged error, so a renamed control or method is found.
+
+// Calls a method (Q_INVOKABLE or slot) of `target` by name, with no argument.
+bool Invoke(QObject* target, const char* method);
+// The control `name` of `form` (with `index` >= 0: the member of a control
+// array whose "index" property is `index`); nullptr, logged, when missing.
+QWidget* Control(const QWidget* form, const QString& name, int index = -1);
+template <class T>
+T* ControlAs(const QWidget* form, const QString& name, int index = -1)
+{
+    return qobject_cast<T*>(Control(form, name, index));
+}
+
+// Makes a control array: gives every widget the name `name` and the "index"
+// `first`, `first` + 1, ... in order.
+void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first = 1);
+
 } // namespace qorForms

@@ -4,6 +4,7 @@
 #include "cConn.h"
 #include "qorErrors.h"
 #include "qorSettings.h"
+#include "qorMainWindowPort.h"
 #include "qorUI.h"
 
 #include <QAbstractButton>

@@ -16,6 +16,32 @@ QString HelpLocation(const QString& controlName, const QString& suffix)
     return gHelpPath + QString::number(gLangID) + QLatin1Char('/') + controlName + suffix + QStringLiteral(".html");
 }
 
+namespace {
+
+QUrl findLocation(const QString& location)
+{
+    QStringList candidates;
+    if (QDir::isAbsolutePath(location)) {
+        candidates << location;
+    } else {
+        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(location);
+        candidates << QStringLiteral(":/data/") + location;
+    }
+    for (const QString& file : candidates)
+        if (QFileInfo::exists(file))
+            return file.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + file) : QUrl::fromLocalFile(file);
+    return QUrl();
+}
+
+} // namespace
+
+QUrl FindHelpFile(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return QUrl();
+    return findLocation(gHelpPath + QString::number(gLangID) + QLatin1Char('/') + fileName);
+}
+
 void SetHelp(QTextBrowser* browser, const QString& suffix)
 {
     if (!browser) {
@@ -26,19 +52,9 @@ void SetHelp(QTextBrowser* browser, const QString& suffix)
     const QString location = HelpLocation(browser->objectName(), suffix);
     // The page asked for, whether or not it exists.
     browser->setProperty("helpPage", location);
-    QStringList candidates;
-    if (QDir::isAbsolutePath(location)) {
-        candidates << location;
-    } else {
-        candidates << QDir(QCoreApplication::applicationDirPath()).filePath(location);
-        candidates << QStringLiteral(":/data/") + location;
-    }
-    for (const QString& file : candidates) {
-        if (QFileInfo::exists(file)) {
-            browser->setSource(file.startsWith(QLatin1Char(':')) ? QUrl(QStringLiteral("qrc") + file)
-                                                                 : QUrl::fromLocalFile(file));
-            return;
-        }
+    if (const QUrl url = findLocation(location); !url.isEmpty()) {
+        browser->setSource(url);
+        return;
     }
     browser->setSource(QUrl());
     browser->clear();

@@ -3,6 +3,7 @@
 // language, under the help folder of the settings.
 
 #include <QString>
+#include <QUrl>
 
 class QTextBrowser;
 
@@ -17,5 +18,11 @@ QString HelpLocation(const QString& controlName, const QString& suffix);
 // location is looked for beside the program, then among the pages built
 // into it; a page that exists nowhere leaves the pane blank.
 void SetHelp(QTextBrowser* browser, const QString& suffix);
+
+// Where a help file (a page name such as "wbGA1.html", or the contents page
+// of a language) is found for the current language: the help folder of the
+// settings, then the pages built into the program. An empty URL when it
+// exists nowhere.
+QUrl FindHelpFile(const QString& fileName);
 
 } // namespace qorModule

@@ -1,0 +1,40 @@
+#pragma once
+// Message ids shared by several parts of the program, by name. Each library
+// names the messages only it shows in a header of its own (costsMessages.h,
+// trafficMessages.h, ...); a message id appears as a number only there and in
+// data/reference/messages. A test checks that every named id has a text in
+// language 1.
+
+namespace qorMsg {
+
+// Entering numbers.
+constexpr long kEnterNumber = 1010;        // "Please enter a number."
+constexpr long kFieldsNotNumbers = 1040;   // the form check before a save
+constexpr long kPercentRange = 1079;       // 0 to 100
+constexpr long kSignedPercentRange = 1091; // -100 to 100
+constexpr long kNotANumber = 1109;         // a text that is no number
+
+// Status gates of the model.
+constexpr long kUnitCostsMissing = 1064;  // tariffs need unit costs
+constexpr long kCostsIncomplete = 1066;   // unit costs need traffic and costs
+constexpr long kTrafficIncomplete = 1067; // costs need the traffic
+
+// Asset checks of the accountancy forms.
+constexpr long kNoInternationalAssets = 1102;
+constexpr long kNoNationalTransmissionAssets = 1103;
+
+// Help.
+constexpr long kNoHelpFile = 1072;
+
+// Session commands.
+constexpr long kYearMissing = 1030;
+constexpr long kCopyFailed = 1041;
+constexpr long kNameEmpty = 1042;
+constexpr long kNameExists = 1043;
+constexpr long kDeleteFailed = 1044;
+constexpr long kListFailed = 1059;
+
+// The title of every Yes/No question.
+constexpr long kQuestionTitle = 78342;
+
+} // namespace qorMsg

@@ -1,0 +1,131 @@
+#include "qorFieldBoxes.h"
+
+#include "jexTxtDbl.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QPalette>
+#include <QTimer>
+
+namespace qorFields {
+
+namespace {
+
+const QColor kLocked(0xFF, 0xFF, 0x00);
+const QColor kFree(0xFF, 0xFF, 0xFF);
+
+} // namespace
+
+void SetLockColour(QWidget* box, bool locked)
+{
+    if (!box)
+        return;
+    QPalette p = box->palette();
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, locked ? kLocked : kFree);
+    box->setPalette(p);
+}
+
+bool IsLockColour(const QWidget* box)
+{
+    return box && box->palette().color(QPalette::Disabled, QPalette::Base) == kLocked &&
+           box->palette().color(QPalette::Active, QPalette::Base) == kLocked;
+}
+
+bool IsUserFocusChange(Qt::FocusReason reason)
+{
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+           reason != Qt::MenuBarFocusReason;
+}
+
+void RefocusLater(QLineEdit* box)
+{
+    QPointer<QLineEdit> p(box);
+    QTimer::singleShot(0, box, [p] {
+        if (p && p->isVisible() && p->isEnabled()) {
+            p->setFocus(Qt::OtherFocusReason);
+            p->selectAll();
+        }
+    });
+}
+
+FieldBoxes::FieldBoxes(QWidget* form) : QObject(form) {}
+
+void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& onEnter)
+{
+    if (!box)
+        return;
+    m_boxes.append(Box{box, onLeave, onEnter, box->text()});
+    box->installEventFilter(this);
+}
+
+FieldBoxes::Box* FieldBoxes::find(const QObject* o)
+{
+    for (Box& b : m_boxes)
+        if (b.box == o)
+            return &b;
+    return nullptr;
+}
+
+const FieldBoxes::Box* FieldBoxes::find(const QObject* o) const
+{
+    for (const Box& b : m_boxes)
+        if (b.box == o)
+            return &b;
+    return nullptr;
+}
+
+QString FieldBoxes::TextOnEntry(const QLineEdit* box) const
+{
+    const Box* b = find(box);
+    return b ? b->entryText : QString();
+}
+
+bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+        return QObject::eventFilter(watched, event);
+    const auto* fe = static_cast<QFocusEvent*>(event);
+    Box* b = find(watched);
+    if (!b || !b->box)
+        return QObject::eventFilter(watched, event);
+    QLineEdit* box = b->box;
+    const bool userChange = IsUserFocusChange(fe->reason());
+    if (event->type() == QEvent::FocusIn) {
+        if (!userChange && m_entered == box)
+            return QObject::eventFilter(watched, event);
+        m_entered = box;
+        b->entryText = box->text();
+        if (b->onEnter && !Busy())
+            b->onEnter(box);
+        QPointer<QLineEdit> p(box);
+        QTimer::singleShot(0, box, [p] {
+            if (p && p->hasFocus())
+                p->selectAll();
+        });
+        return QObject::eventFilter(watched, event);
+    }
+    if (!userChange)
+        return QObject::eventFilter(watched, event);
+    // Leaving. A numeric box first takes or refuses the number itself.
+    if (m_entered == box)
+        m_entered = nullptr;
+    if (auto* jex = qobject_cast<jexTxtDbl*>(box)) {
+        static_cast<QObject*>(jex)->event(event);
+        if (!jex->Model().ErrorPending() && b->onLeave && !Busy()) {
+            LeaveCheck check = b->onLeave; // the handler may change the list
+            if (!check(box))
+                RefocusLater(box);
+        }
+        return true;
+    }
+    if (b->onLeave && !Busy()) {
+        LeaveCheck check = b->onLeave;
+        if (!check(box))
+            RefocusLater(box);
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace qorFields

@@ -1,0 +1,88 @@
+#pragma once
+// The text-box conventions of the data-entry forms, written once:
+//   - entering a box selects its whole text (posted, so that the click that
+//     gave the focus does not undo it);
+//   - leaving a box runs its check; focus lost to a message box, a menu or
+//     another window is no leaving; a check that refuses puts the focus back
+//     (posted, never from inside the focus change);
+//   - a numeric box (jexTxtDbl) checks its own number first; the form's check
+//     runs only when the box accepted what was typed;
+//   - a per-form busy guard, so that a save's reload of the boxes never runs
+//     the change and leave handlers again.
+//
+//   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
+//   if (m_boxes.Busy()) return;          // in a change handler
+//   FieldBoxes::BusyScope busy(m_boxes); // around a reload
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace qorFields {
+
+// Locked boxes are yellow, free ones white, in the active, inactive and
+// disabled looks alike (a disabled box paints with the disabled colours).
+void SetLockColour(QWidget* box, bool locked);
+bool IsLockColour(const QWidget* box);
+
+// Whether a focus change of this reason is the user entering or leaving a box
+// (false when another window, a menu or a message box took the focus).
+bool IsUserFocusChange(Qt::FocusReason reason);
+
+// Puts the focus back into `box` with its text selected, once the current
+// event is over.
+void RefocusLater(QLineEdit* box);
+
+class FieldBoxes : public QObject {
+public:
+    // Runs when the box is left; false keeps the user in the box.
+    using LeaveCheck = std::function<bool(QLineEdit*)>;
+    using Entered = std::function<void(QLineEdit*)>;
+
+    explicit FieldBoxes(QWidget* form);
+
+    // Watches a box: select-all on entering, `onLeave` on leaving.
+    void Add(QLineEdit* box, const LeaveCheck& onLeave = {}, const Entered& onEnter = {});
+
+    // The text a box held when it was last entered.
+    QString TextOnEntry(const QLineEdit* box) const;
+
+    bool Busy() const { return m_busy > 0; }
+    class BusyScope {
+    public:
+        explicit BusyScope(FieldBoxes& boxes) : m_boxes(boxes) { ++m_boxes.m_busy; }
+        ~BusyScope() { --m_boxes.m_busy; }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+
+    private:
+        FieldBoxes& m_boxes;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Box {
+        QPointer<QLineEdit> box;
+        LeaveCheck onLeave;
+        Entered onEnter;
+        QString entryText;
+    };
+    Box* find(const QObject* o);
+    const Box* find(const QObject* o) const;
+
+    QList<Box> m_boxes;
+    // The box the user is in: the focus coming back to it from a message box
+    // or another window is no new entry, while the first box of a form that
+    // gets the focus as the form shows is entered.
+    QPointer<QLineEdit> m_entered;
+    int m_busy = 0;
+};
+
+} // namespace qorFields

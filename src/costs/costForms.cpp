@@ -1,0 +1,7 @@
+#include "costForms.h"
+
+#include "qorModule_forms.h"
+
+void OfferCostForms()
+{
+}

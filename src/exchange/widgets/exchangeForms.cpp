@@ -1,0 +1,7 @@
+#include "exchangeForms.h"
+
+#include "qorModule_forms.h"
+
+void OfferExchangeForms()
+{
+}

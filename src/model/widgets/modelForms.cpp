@@ -1,0 +1,7 @@
+#include "modelForms.h"
+
+#include "qorModule_forms.h"
+
+void OfferModelForms()
+{
+}

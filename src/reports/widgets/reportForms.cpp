@@ -1,0 +1,7 @@
+#include "reportForms.h"
+
+#include "qorModule_forms.h"
+
+void OfferReports()
+{
+}

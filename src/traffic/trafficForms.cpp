@@ -1,0 +1,7 @@
+#include "trafficForms.h"
+
+#include "qorModule_forms.h"
+
+void OfferTrafficForms()
+{
+}

@@ -1,0 +1,6 @@
+#pragma once
+// The traffic and prices forms.
+
+// Offers the forms of this library to the start-up (qorModule_forms.h).
+// main() calls it before the program runs.
+void OfferTrafficForms();
