@@ -83,26 +83,27 @@ public:
 
     bool start(QString* error)
     {
-        bool ok = m_term.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
-                                                "TE_COMMENT) VALUES (?, 1, ?, ?, ?, ?)"));
-        if (ok && m_sync) {
-            ok = m_blank.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
-                                                "TE_COMMENT) VALUES (?, ?, ?, ' ', ?, ?)")) &&
-                 m_termById.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_ID = ? AND TE_LANGID = ?")) &&
-                 m_termByKey.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_LANGID = 1 AND TE_GUI = ? "
-                                                    "AND TE_INDEX = ?"));
-            QSqlQuery q(m_db);
-            ok = ok && q.exec(QStringLiteral("SELECT LA_ID FROM LANG WHERE LA_ID <> 1 ORDER BY LA_ID"));
-            while (ok && q.next())
-                m_otherLanguages << q.value(0).toLongLong();
-            ok = ok && q.exec(QStringLiteral("SELECT COALESCE(MAX(TE_ID), 0) FROM TERM")) && q.next();
-            if (ok)
-                m_nextGuiId = q.value(0).toLongLong() + 1;
-            if (!ok)
-                return fail(error, q.lastError().isValid() ? q.lastError().text() : m_termByKey.lastError().text());
-        }
-        if (!ok)
+        if (!m_term.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
+                                           "TE_COMMENT) VALUES (?, 1, ?, ?, ?, ?)")))
             return fail(error, m_term.lastError().text());
+        if (!m_sync)
+            return true;
+        if (!m_blank.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
+                                            "TE_COMMENT) VALUES (?, ?, ?, ' ', ?, ?)")))
+            return fail(error, m_blank.lastError().text());
+        if (!m_termById.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_ID = ? AND TE_LANGID = ?")))
+            return fail(error, m_termById.lastError().text());
+        if (!m_termByKey.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_LANGID = 1 AND TE_GUI = ? "
+                                                "AND TE_INDEX = ?")))
+            return fail(error, m_termByKey.lastError().text());
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT LA_ID FROM LANG WHERE LA_ID <> 1 ORDER BY LA_ID")))
+            return fail(error, q.lastError().text());
+        while (q.next())
+            m_otherLanguages << q.value(0).toLongLong();
+        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(TE_ID), 0) FROM TERM")) || !q.next())
+            return fail(error, q.lastError().text());
+        m_nextGuiId = q.value(0).toLongLong() + 1;
         return true;
     }
 
@@ -189,6 +190,9 @@ private:
         if (!m_term.exec())
             return fail(error, at + m_term.lastError().text());
         ++m_added;
+        // "Largest plus 1" counts the rows this run added too.
+        if (m_sync && id >= m_nextGuiId)
+            m_nextGuiId = id + 1;
         for (const qint64 lang : std::as_const(m_otherLanguages)) {
             bool found = false;
             if (!exists(m_termById, {id, lang}, &found, error, at))

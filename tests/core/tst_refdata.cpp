@@ -154,6 +154,7 @@ private slots:
     void badDataStopsTheLoad();
     void syncAddsWhatIsMissingAndChangesNothing();
     void refreshRunsOnlyWhenTheFilesChanged();
+    void syncNumbersNewTextsAfterWhatItAdded();
 };
 
 void TestRefData::everyShownMessageHasAText()
@@ -498,6 +499,27 @@ void TestRefData::refreshRunsOnlyWhenTheFilesChanged()
     QVERIFY2(error.contains("gui/z.tsv:3:"), qPrintable(error));
     QCOMPARE(m.scalar("SELECT COUNT(*) FROM TERM WHERE TE_ID = 1502").toInt(), 0);
     QCOMPARE(m.scalar("SELECT DI_VALUE FROM DBINFO WHERE DI_KEY = 'REFERENCE'").toString(), changed);
+}
+
+void TestRefData::syncNumbersNewTextsAfterWhatItAdded()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY(qorReferenceData::Load(db, dir.path(), &error));
+    QCOMPARE(m.scalar("SELECT MAX(TE_ID) FROM TERM").toInt(), 2001);
+    // A new country's name takes 2002, the largest id: the new text after it
+    // must not land on it.
+    files["countries.tsv"] += "2\tDE\tDEU\tEUR\tGermany\n";
+    files["gui/frmNew.tsv"] = "gui\tindex\ttext\nfrmNew\t0\tNew form\n";
+    writeFiles(dir.path(), files);
+    int added = 0;
+    QVERIFY2(qorReferenceData::Sync(db, dir.path(), &added, &error), qPrintable(error));
+    QCOMPARE(m.rows("SELECT TE_ID, TE_GUI FROM TERM WHERE TE_ID > 2001 ORDER BY TE_ID"),
+             (QList<QVariantList>{{2002, "cntrDE"}, {2003, "frmNew"}}));
 }
 
 QTEST_GUILESS_MAIN(TestRefData)
