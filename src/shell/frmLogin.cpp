@@ -35,7 +35,7 @@ QPixmap keyPicture()
 
 } // namespace
 
-frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmLogin)
+frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
     ui->Image1->setPixmap(keyPicture());
@@ -43,10 +43,7 @@ frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmLogin)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-frmLogin::~frmLogin()
-{
-    delete ui;
-}
+frmLogin::~frmLogin() = default;
 
 void frmLogin::Form_Activate()
 {
