@@ -6,6 +6,7 @@
 #include "modPassword.h"
 #include "modUtility.h"
 #include "qorErrors.h"
+#include "qorLoginMessages.h"
 #include "qorModule_startup.h"
 #include "qorSession.h"
 #include "qorSettings.h"
@@ -118,12 +119,12 @@ void frmLogin::cmdOK_Click()
     if (!CheckLogin(ui->txtUserName->text(), ui->txtPassword->text())) {
         if (m_failures >= 4) {
             m_loggedIn = false;
-            qorTrans::ShowMessageTitled(1012, kBoxTitle, {}, qorUI::Icon::Critical);
+            qorTrans::ShowMessageTitled(loginMsg::kTooManyAttempts, kBoxTitle, {}, qorUI::Icon::Critical);
             hide();
             qorModule::EndApplication();
             return;
         }
-        qorTrans::ShowMessageTitled(1011, kBoxTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(loginMsg::kLoginRefused, kBoxTitle, {}, qorUI::Icon::Warning);
         ui->txtPassword->setFocus();
         ui->txtPassword->selectAll();
         return;
