@@ -130,7 +130,7 @@ void PopulateTraffic(const QString& method)
         if (rows == 16 && qorSession::gStatus < 1)
             qorSession::setStatus(1);
         if (negative)
-            qorTrans::ShowMessage(shellMsg::kNegativeTariffs);
+            qorTrans::ShowMessage(shellMsg::kNegativeTraffic);
     });
 }
 

@@ -5,6 +5,6 @@
 namespace shellMsg {
 
 constexpr long kConfirmExit = 1065;
-constexpr long kNegativeTariffs = 1078;
+constexpr long kNegativeTraffic = 1078;
 
 } // namespace shellMsg
