@@ -69,6 +69,8 @@ void frmCI::Form_Activate()
 {
     CenterForm();
     PopulateData();
+    // The figures are for reading: no rate box opens in edit mode.
+    ui->cmdCIOK->setFocus();
 }
 
 void frmCI::clearFigures()

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <array>
 
 using namespace qorModel;
@@ -57,6 +58,8 @@ frmMatrix::frmMatrix(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmMatrix
     QHeaderView* left = g->verticalHeader();
     left->setDefaultAlignment(Qt::AlignRight | Qt::AlignVCenter);
     left->setFixedWidth(kCaptionWidth);
+    // Nothing to select or edit: no cell takes the focus.
+    g->setFocusPolicy(Qt::NoFocus);
     left->setSectionResizeMode(QHeaderView::Fixed);
     left->setDefaultSectionSize(fontMetrics().height() + 8);
     connect(ui->cmdMAOK, &QPushButton::clicked, this, &frmMatrix::cmdMAOK_Click);
@@ -118,6 +121,20 @@ void frmMatrix::StartGrid()
     }
     // The captions are not marked: a fallback text is shown as it is.
     qorModule::gUntranslated = 0;
+    fitCaptions();
+}
+
+void frmMatrix::fitCaptions()
+{
+    // The column of the row captions is as wide as its longest caption.
+    QTableWidget* g = ui->grdCostDistrib;
+    QHeaderView* left = g->verticalHeader();
+    const QFontMetrics fm(left->font());
+    int width = kCaptionWidth;
+    for (int r = 0; r < g->rowCount(); ++r)
+        if (const QTableWidgetItem* item = g->verticalHeaderItem(r))
+            width = std::max(width, fm.horizontalAdvance(item->text()) + 2 * fm.averageCharWidth() + 8);
+    left->setFixedWidth(width);
 }
 
 void frmMatrix::FillGrid()
@@ -144,6 +161,7 @@ void frmMatrix::FillGrid()
     if (costs)
         g->verticalHeaderItem(14)->setText(term(15, 0));
     qorModule::gUntranslated = 0;
+    fitCaptions();
 
     Guarded(QStringLiteral("frmMatrix.FillGrid()"), [&] {
         // values[s][r]: service s, row r; a service without a row stays empty.

@@ -41,6 +41,7 @@ public:
 private:
     void FillGrid();
     bool costMatrix() const;
+    void fitCaptions();
     QTableWidgetItem* cell(int row, int column) const;
 
     Ui::frmMatrix* ui;
