@@ -1,4 +1,5 @@
 #include "frmAbout.h"
+#include "qorVersion.h"
 #include "ui_frmAbout.h"
 
 #include "ProductLogo.h"
@@ -56,7 +57,7 @@ void frmAbout::Form_Activate()
 
 QString frmAbout::VersionText()
 {
-    return QStringLiteral("Version %1.%2.SP%3").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR).arg(TALVEN_SERVICE_PACK);
+    return QStringLiteral("Version ") + qorVersion::Text();
 }
 
 void frmAbout::SetSystemInfoSource(const SystemInfoSource& source)

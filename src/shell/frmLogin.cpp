@@ -1,4 +1,5 @@
 #include "frmLogin.h"
+#include "qorVersion.h"
 #include "ui_frmLogin.h"
 
 #include "cConn.h"
@@ -60,11 +61,7 @@ void frmLogin::Form_Activate()
     QLabel* label = ui->lblProductVersion3;
     if (label->text() != m_versionShown)
         m_versionBase = label->text();
-    m_versionShown = QStringLiteral("%1 %2.%3.SP%4")
-                         .arg(m_versionBase)
-                         .arg(TALVEN_VERSION_MAJOR)
-                         .arg(TALVEN_VERSION_MINOR)
-                         .arg(TALVEN_SERVICE_PACK);
+    m_versionShown = m_versionBase + QLatin1Char(' ') + qorVersion::Text();
     label->setText(m_versionShown);
 }
 

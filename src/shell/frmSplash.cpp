@@ -1,4 +1,5 @@
 #include "frmSplash.h"
+#include "qorVersion.h"
 #include "ui_frmSplash.h"
 
 #include "ProductLogo.h"
@@ -51,7 +52,7 @@ void frmSplash::showEvent(QShowEvent* event)
 
 void frmSplash::Form_Load()
 {
-    ui->lblVersion->setText(QStringLiteral("Version %1.%2").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR));
+    ui->lblVersion->setText(QStringLiteral("Version ") + qorVersion::Text(false));
     ui->lblProductName->setText(QStringLiteral("TALVEN"));
     langs();
     // A fixed width, and the height the wrapped notices need at it.
