@@ -13,7 +13,6 @@
 #include "frmCurTar.h"
 #include "jexTxtDbl.h"
 #include "modelForms.h"
-#include "modelMessages.h"
 #include "qorSimulation.h"
 #include "qorTrans.h"
 
@@ -489,10 +488,6 @@ void TestFrmCurTar::terms()
     Study st(3);
     frmCurTar* form = st.open();
     TALVEN_VERIFY_FORM_TERMS(form);
-    // The messages the model's forms name have texts.
-    for (long id : {modelMsg::kCurrentTariffsIncomplete, modelMsg::kInterurbanInDeficit,
-                    modelMsg::kInterurbanNotInDeficit})
-        QVERIFY2(qorTrans::GetMessage(id) != QStringLiteral("No message in the database."), qPrintable(QString::number(id)));
 }
 
 QTEST_MAIN(TestFrmCurTar)

@@ -220,7 +220,7 @@ void frmCurTar::cmdCTOK_Click()
     if (!SaveData())
         return;
     if (!qorSimulation::RebalanceT()) {
-        qorTrans::ShowMessage(modelMsg::kCurrentTariffsIncomplete, {}, qorUI::Icon::None);
+        qorTrans::ShowMessage(modelMsg::kCurrentTariffsSavedIncomplete, {}, qorUI::Icon::None);
         return;
     }
     qorUI::MainWindow().PopulateSimulParams();
