@@ -30,7 +30,7 @@ const QString kExportSource = QStringLiteral("qorExport.ExportSession([string],[
 const QString kImportSource = QStringLiteral("qorExport.ImportFile([string],[string])");
 
 // Rows or lines between two reports of progress.
-constexpr int kProgressEvery = 4096;
+constexpr int kProgressEvery = 1000;
 // Bytes gathered before they go to the file.
 constexpr qsizetype kWriteChunk = 1 << 20;
 // The longest line the reader takes; a longer one is not a line of this file.
