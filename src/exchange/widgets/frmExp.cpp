@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -26,6 +27,17 @@ QString source(const char* procedure)
 {
     return QStringLiteral("frmExp.") + QLatin1String(procedure);
 }
+
+// Shows an entry's Tab as one blank, so that the time stands in the column
+// of the header's "Last Modified" (the name field is 36 characters wide).
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(value, locale).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+};
 
 // The session store's connection for the length of a read, as the store
 // itself uses it.
@@ -55,6 +67,7 @@ frmExp::frmExp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmExp)
     // them under the header's columns.
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     ui->lstExpSessionList->setFont(fixed);
+    ui->lstExpSessionList->setItemDelegate(new EntryDelegate(ui->lstExpSessionList));
     ui->lblExpHeader->setFont(fixed);
     // The header reads light on dark, as a column header of the list.
     ui->lblExpHeader->setAutoFillBackground(true);
