@@ -20,7 +20,6 @@ constexpr long kUnitCostsNotValid = 1056;
 constexpr long kServerSilent = 1071;
 constexpr long kBaseSession = 1076;
 constexpr long kNoExchangeRate = 1165;    // %1 country, %2 year: no positive stored rate
-constexpr long kCannotCarry = 1166;       // %1: the field the protocol cannot carry
-constexpr long kTooManyRedirects = 1167;  // the server sent the client around in circles
+constexpr long kCannotCarry = 1166;       // an identity field the protocol cannot carry
 
 } // namespace exchangeMsg

@@ -1,5 +1,6 @@
 #include "exchangeForms.h"
 
+#include "frmCat.h"
 #include "frmExp.h"
 
 #include "qorModule_forms.h"
@@ -7,4 +8,5 @@
 void OfferExchangeForms()
 {
     qorModule::AddFormFactory(QStringLiteral("frmExp"), [] { return new frmExp; });
+    qorModule::AddFormFactory(QStringLiteral("frmCat"), [] { return new frmCat; });
 }
