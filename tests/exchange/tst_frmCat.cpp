@@ -4,6 +4,8 @@
 #include "TermCheck.h"
 #include "TestEnv.h"
 #include "TestPeer.h"
+#include "ShellFixture.h"
+#include "qorSecurity.h"
 
 #include "cServerSocket.h"
 #include "frmCat.h"
@@ -12,6 +14,7 @@
 #include "qorTrans.h"
 
 #include <QDomDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -84,6 +87,7 @@ private slots:
     void injectionInACountryCode();
     void plainMode();
     void connectTwiceMakesOneConnection();
+    void securityPanelOfTheMainWindow();
     void terms();
 };
 
@@ -367,6 +371,19 @@ void TestFrmCat::connectTwiceMakesOneConnection()
     QCOMPARE(peer.connections, 1);
     QCOMPARE(peer.documents.size(), 1);
     form.CloseForm();
+}
+
+void TestFrmCat::securityPanelOfTheMainWindow()
+{
+    ShellFixture f(false);
+    auto* panel = f.main->findChild<QLabel*>(QStringLiteral("pnlMStatus3"));
+    QVERIFY(panel);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    QVERIFY(!qorSecurity::IsSecure());
+    QCOMPARE(panel->text(), QStringLiteral("UNSECURE"));
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("y"));
+    QVERIFY(qorSecurity::IsSecure());
+    QCOMPARE(panel->text(), QString());
 }
 
 void TestFrmCat::terms()
