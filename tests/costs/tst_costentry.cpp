@@ -1,13 +1,15 @@
 // Cost entry end to end on the real main window: the golden study's traffic
-// and tariff inputs stored, its general accountancy and cost evaluation typed
-// into the two forms, the cost results answered as that form works, then the
-// main window's cost, unit-cost and tariff tabs hold the study's figures.
+// and tariff inputs stored, its general accountancy, cost evaluation and
+// growth rates typed into the forms, the inefficiency answered as that form
+// works, then the main window's cost, unit-cost and tariff tabs hold the
+// study's figures.
 
 #include "ShellFixture.h"
 
 #include "GoldenEntry.h"
 
 #include "costForms.h"
+#include "modelForms.h"
 #include "modUtility.h"
 #include "qorModule.h"
 #include "qorMainWindowPort.h"
@@ -20,7 +22,11 @@ using namespace golden;
 class TestCostEntry : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { OfferCostForms(); }
+    void initTestCase()
+    {
+        OfferModelForms();
+        OfferCostForms();
+    }
     void goldenStudyFromComputeToTariffs();
 };
 
@@ -49,25 +55,22 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
         disc->findChild<QPushButton*>(QStringLiteral("cmdDIOK"))->click();
         return 1;
     });
-    // The cost results form: the elements' growth rates and their
-    // current-cost adjustment, the network and capital costs again; then the
-    // inefficiency form stores its capacities and growth, and element 14, and
-    // the cost boxes are reloaded.
-    f.env.ui.formHandlers[QStringLiteral("frmCI")] = [&f](const QString&, const QVariantMap& properties) {
-        const QString acc = properties.value(QStringLiteral("AccType")).toString();
-        bool ok = acc == QLatin1String("2");
-        for (int e = 1; e <= 5; ++e) {
-            ok = ok && f.env.exec("UPDATE ACCELEMENTS SET AE_AAGR = ? WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND "
-                                  "AE_CELID = ?",
-                                  {kElements[e - 1][4], kSession, e});
-            ok = ok && qorModule::AdjustCurrentCost(acc, e);
-        }
-        ok = ok && qorModule::ComputeOVNetCosts(acc) && qorModule::ComputeCapitalCosts(acc);
-        ok = ok && f.env.exec("UPDATE COSTEVALDATA SET CED_CURRCAP = 1000000, CED_USEDCAP = 700000, CED_ANNGRRATE = 5, "
-                              "CED_EXTTIME = 3 WHERE CED_SESID = ?",
-                              {kSession});
-        ok = ok && f.env.exec("INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) VALUES (?,14,?)",
-                              {kSession, kCosts[13]});
+    // The cost results: the elements' growth rates typed, OK; then the
+    // inefficiency form (answered here as it works) stores its capacities,
+    // growth and element 14, and the cost boxes are reloaded.
+    DriveForm(f.env.ui, QStringLiteral("frmCI"), [](QWidget* ci) {
+        for (int e = 1; e <= 5; ++e)
+            TypeInto(entryBox(ci, "jexCIAAGR", e), QString::number(kElements[e - 1][4]));
+        ci->findChild<QPushButton*>(QStringLiteral("cmdCIOK"))->click();
+        return 1;
+    });
+    f.env.ui.formHandlers[QStringLiteral("frmInef")] = [&f](const QString&, const QVariantMap&) {
+        const bool ok = f.env.exec("UPDATE COSTEVALDATA SET CED_CURRCAP = 1000000, CED_USEDCAP = 700000, "
+                                   "CED_ANNGRRATE = 5, CED_EXTTIME = 3 WHERE CED_SESID = ?",
+                                   {kSession}) &&
+                        f.env.exec("INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) "
+                                   "VALUES (?,14,?)",
+                                   {kSession, kCosts[13]});
         qorUI::MainWindow().PopulateCosts();
         return ok ? 1 : 0;
     };
@@ -83,7 +86,7 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
 
     QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join(" | ")));
     QCOMPARE(f.env.errLogEntries().size(), 0);
-    QCOMPARE(f.env.ui.forms(), (QStringList{"frmGA", "frmDISC", "frmCI"}));
+    QCOMPARE(f.env.ui.forms(), (QStringList{"frmGA", "frmDISC", "frmCI", "frmInef"}));
     QCOMPARE(f.env.ui.events.first().properties.value("Reload").toBool(), true);
     QVERIFY(!qorForms::Existing(QStringLiteral("frmGA")));
 
