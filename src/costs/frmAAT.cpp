@@ -14,9 +14,12 @@
 #include "qorTrans.h"
 #include "qorUI.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 using namespace qorModel;
 
@@ -46,6 +49,25 @@ T* accountancyBox(QWidget* aa, const char* name, int element)
     if (!box)
         Fail(340, QStringLiteral("Control array element does not exist: %1(%2)").arg(QLatin1String(name)).arg(element));
     return box;
+}
+
+// A row label wraps between words; a word longer than the room left of the
+// value boxes (a long name, a translation) gets a smaller font instead of
+// being cut.
+void fitLabel(QLabel* label)
+{
+    QFont font = label->parentWidget() ? label->parentWidget()->font() : label->font();
+    const QStringList words = label->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const auto widest = [&words](const QFont& f) {
+        const QFontMetrics fm(f);
+        int w = 0;
+        for (const QString& word : words)
+            w = std::max(w, fm.horizontalAdvance(word));
+        return w;
+    };
+    while (widest(font) > label->width() && font.pointSizeF() > 6)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    label->setFont(font);
 }
 
 } // namespace
@@ -115,7 +137,10 @@ void frmAAT::ShowFields()
     const int e = m_element;
     for (int i = 1; i <= 4; ++i) {
         m_value.at(i)->move(at.value, m_value.at(i)->y());
-        m_label.at(i)->move(i == 1 ? at.firstLabel : at.otherLabels, m_label.at(i)->y());
+        QLabel* label = m_label.at(i);
+        const int left = i == 1 ? at.firstLabel : at.otherLabels;
+        label->setGeometry(left, label->y(), at.value - left - 4, label->height());
+        fitLabel(label);
         m_gr.at(i)->setVisible(Amortisation());
         m_period.at(i)->setVisible(Amortisation());
         m_perc.at(i)->setVisible(Amortisation());
