@@ -24,13 +24,17 @@ T* show(const QString& name, const QVariantMap& properties = {}, const QString& 
     return qobject_cast<T*>(qorForms::Form(name));
 }
 
-// Enters the box, replaces its text by typing `text`.
+// Enters the box, replaces its text by typing `text` (an empty text: the
+// text is deleted).
 inline void type(QLineEdit* box, const QString& text)
 {
     box->setFocus(Qt::TabFocusReason);
     QCoreApplication::processEvents();
     box->selectAll();
-    QTest::keyClicks(box, text);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
 }
 
 // Leaves whatever box has the focus, as moving to another control would.

@@ -289,6 +289,9 @@ private slots:
         QTest::newRow("other amortisation") << "txtAAAmm" << 6;
         QTest::newRow("period") << "txtAAPeriod" << 3;
         QTest::newRow("net fixed assets") << "txtAANFA" << -1;
+        // Every amortisation negative: the weights would all come out
+        // positive, the figures are refused all the same.
+        QTest::newRow("all amortisation") << "txtAAAmm" << 0;
     }
 
     void negativeFigureRefused()
@@ -305,7 +308,12 @@ private slots:
         QVERIFY(!f->ElementNFA().isEmpty());
         golden::loadDistribution(env);
         const auto before = snapshot(env);
-        type(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
+        if (index == 0) {
+            for (int i = 1; i <= 6; ++i)
+                type(f->txtAAAmm(i), QStringLiteral("-5"));
+        } else {
+            type(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
+        }
         click(f, "cmdAAOK");
         QCOMPARE(env.ui.messages(), QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")});
         QCOMPARE(snapshot(env), before);
