@@ -601,6 +601,12 @@ void frmMain::mnuModify_Click()
         QMetaObject::invokeMethod(form, "Initialize");
 }
 
+void frmMain::RefreshLanguage()
+{
+    ui->txtMCountry->setText(qorSession::GetCountryNamefromSes(qorSession::gSessionID));
+    qorModule::SetHelp(ui->wbMain, QString::number(CurrentTab()));
+}
+
 void frmMain::AppendTrace(const QString& text)
 {
     ui->txtGuide->appendPlainText(text);
