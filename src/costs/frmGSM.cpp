@@ -130,7 +130,8 @@ void frmGSM::OKButton_Click()
             return false;
         }
         const double channels = v[S] != 0 ? std::floor(Div(v[C], v[S]) * 8) : 0.0;
-        if (channels > double(LONG_MAX) || channels > double(INT_MAX))
+        // The channel count is a 32-bit whole number, as it always was.
+        if (channels > double(INT_MAX))
             Fail(kErrOverflow, QStringLiteral("Overflow: %1 channels").arg(channels));
         const long n = long(channels);
         bool converged = true;

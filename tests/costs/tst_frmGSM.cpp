@@ -250,6 +250,22 @@ private slots:
         }
     }
 
+    void tooManyChannels()
+    {
+        TestEnv env;
+        makeSession(env);
+        answerInef(env);
+        frmGSM* f = openGSM();
+        const auto before = stored(env);
+        typeAll(f, {"1", "1000000000", "2", "3000", "1000", "20", "0.025"});
+        f->OKButton_Click();
+        QCOMPARE(stored(env), before);
+        QCOMPARE(inefShown, 0);
+        QVERIFY(f->isVisible());
+        QCOMPARE(env.errLogEntries().size(), 1);
+        QCOMPARE(env.errLogEntries().first().at(2), QStringLiteral("frmGSM.OKButton_Click()"));
+    }
+
     void noCustomersNoStations()
     {
         TestEnv env;
