@@ -322,6 +322,54 @@ private slots:
         QCOMPARE(discShown, 0);
     }
 
+    void failedWriteLeavesAll_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("an element row") << "BEFORE UPDATE ON ACCELEMENTS WHEN NEW.AE_CELID = 4";
+        QTest::newRow("a distribution row") << "BEFORE INSERT ON NETWDISTRIB WHEN NEW.ND_ELEMENTID = 5";
+    }
+
+    void failedWriteLeavesAll()
+    {
+        QFETCH(QString, trigger);
+        TestEnv env;
+        golden::loadInputs(env, 1);
+        golden::loadDistribution(env);
+        answerDisc(env);
+        frmAA* f = showAA();
+        type(f->txtAANFA(), QStringLiteral("123456789"));
+        type(f->txtAAAmm(5), QStringLiteral("999"));
+        const auto before = snapshot(env);
+        QVERIFY(env.exec("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        click(f, "cmdAAOK");
+        // The spread and the rows land together or not at all.
+        QCOMPARE(snapshot(env), before);
+        QVERIFY(f->isVisible());
+        QCOMPARE(discShown, 0);
+        QCOMPARE(env.errLogEntries().size(), 1);
+    }
+
+    void failedTotalKeepsRows()
+    {
+        TestEnv env;
+        golden::loadInputs(env, 1);
+        answerDisc(env);
+        frmAA* f = showAA();
+        type(f->txtAANFA(), amount(kNetFixedAssets));
+        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON ACCELEMENTS WHEN NEW.AE_CELID = 16 "
+                         "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        click(f, "cmdAAOK");
+        // The rows stay saved; the form stays open and goes no further.
+        QCOMPARE(golden::at(env.scalar("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 "
+                                       "AND AE_CELID = 5"),
+                            2),
+                 golden::at(kNfaExpected[4], 2));
+        QCOMPARE(env.count("NETWDISTRIB", "ND_SESID = 2"), 6);
+        QCOMPARE(env.count("ACCELEMENTS", "AE_SESID = 2 AND AE_CELID = 16"), 0);
+        QVERIFY(f->isVisible());
+        QCOMPARE(discShown, 0);
+    }
+
     void wrongEntryStopsOK()
     {
         TestEnv env;

@@ -382,6 +382,21 @@ private slots:
         QCOMPARE(t->findChild<QGroupBox*>("fraAAT")->title(), QStringLiteral("Amortisation - Other"));
     }
 
+    void captionKeysExist()
+    {
+        TestEnv env;
+        frmAAT tool;
+        TALVEN_VERIFY_TERMS([&] {
+            for (int t = 1; t <= 2; ++t)
+                for (int e = 1; e <= 6; ++e) {
+                    tool.setElement(e);
+                    tool.setDetailType(t);
+                    tool.ShowFields();
+                }
+        });
+        TALVEN_VERIFY_FORM_TERMS(&tool);
+    }
+
     void unknownFigureStaysEmpty_data()
     {
         QTest::addColumn<int>("element");
