@@ -306,11 +306,13 @@ void TestMainWindow::guidePageFollowsTheTab()
     QVERIFY(wb->toPlainText().contains("Guide of tab 2"));
     QCOMPARE(helpPage(f), help + "1/wbMain2.html");
     QVERIFY(!wb->isVisible());
-    // A page that does not exist leaves the pane blank.
+    // A page the help folder does not have is the one built into the
+    // program.
     QFile::remove(help + "1/wbMain4.html");
     tabs(f)->setCurrentIndex(3);
     QVERIFY(wb->isVisible());
-    QVERIFY(wb->toPlainText().isEmpty());
+    QCOMPARE(wb->source().scheme(), QStringLiteral("qrc"));
+    QVERIFY(wb->toPlainText().contains("Tariffs / Simulation"));
     qorModule::gHelpPath = "help/";
 }
 
