@@ -1,14 +1,12 @@
 #pragma once
-// Small helpers of the cost-entry form tests: showing a registered form
-// modelessly with properties, and typing into a box as a user would (the
-// focus moves into the box, its text is replaced by the keys typed).
+// The cost-entry form tests show a registered form modelessly with
+// properties, then type into its boxes (FieldTyping.h).
 
+#include "FieldTyping.h"
 #include "TalvenForm.h"
 
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QString>
-#include <QTest>
 #include <QVariantMap>
 
 namespace entryTesting {
@@ -22,27 +20,6 @@ T* show(const QString& name, const QVariantMap& properties = {}, const QString& 
         return nullptr;
     QCoreApplication::processEvents();
     return qobject_cast<T*>(qorForms::Form(name));
-}
-
-// Enters the box, replaces its text by typing `text` (an empty text: the
-// text is deleted).
-inline void type(QLineEdit* box, const QString& text)
-{
-    box->setFocus(Qt::TabFocusReason);
-    QCoreApplication::processEvents();
-    box->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(box, Qt::Key_Delete);
-    else
-        QTest::keyClicks(box, text);
-}
-
-// Leaves whatever box has the focus, as moving to another control would.
-inline void leave(QWidget* form)
-{
-    if (QWidget* w = form->focusWidget())
-        w->clearFocus();
-    QCoreApplication::processEvents();
 }
 
 } // namespace entryTesting

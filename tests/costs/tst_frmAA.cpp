@@ -21,7 +21,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-using entryTesting::type;
 
 namespace {
 
@@ -159,14 +158,14 @@ private slots:
         env.ui.clear();
         for (int i = 1; i <= 6; ++i) {
             // Element 1 typed with a half: stored whole (half to even).
-            type(f->txtAAAmm(i), i == 1 ? QStringLiteral("2000000.5") : amount(golden::kElements[i - 1][0]));
+            typeInto(f->txtAAAmm(i), i == 1 ? QStringLiteral("2000000.5") : amount(golden::kElements[i - 1][0]));
             if (i < 6) {
-                type(f->txtAAMaint(i), amount(golden::kMaruCstAnalytical[i - 1]));
-                type(f->jexAAGR(i), QString::fromLatin1(kGrowth[i - 1]));
-                type(f->txtAAPeriod(i), amount(golden::kElements[i - 1][2]));
+                typeInto(f->txtAAMaint(i), amount(golden::kMaruCstAnalytical[i - 1]));
+                typeInto(f->jexAAGR(i), QString::fromLatin1(kGrowth[i - 1]));
+                typeInto(f->txtAAPeriod(i), amount(golden::kElements[i - 1][2]));
             }
         }
-        type(f->txtAANFA(), amount(kNetFixedAssets));
+        typeInto(f->txtAANFA(), amount(kNetFixedAssets));
         click(f, "cmdAAOK");
 
         QCOMPARE(env.ui.messages(), QStringList());
@@ -217,7 +216,7 @@ private slots:
         QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AAGR = 7.25, AE_AMORTTIMEREQ = 33 WHERE AE_SESID = 2 AND AE_CELID = 6"));
         answerDisc(env);
         frmAA* f = showAA();
-        type(f->txtAANFA(), amount(kNetFixedAssets));
+        typeInto(f->txtAANFA(), amount(kNetFixedAssets));
         click(f, "cmdAAOK");
         QCOMPARE(discShown, 1);
         // The same inputs as typed above give the same spread.
@@ -249,8 +248,8 @@ private slots:
         frmAA* f = showAA();
         for (int i = 1; i <= 6; ++i)
             if (f->txtAAAmm(i)->isEnabled())
-                type(f->txtAAAmm(i), QStringLiteral("0"));
-        type(f->txtAANFA(), QStringLiteral("1000"));
+                typeInto(f->txtAAAmm(i), QStringLiteral("0"));
+        typeInto(f->txtAANFA(), QStringLiteral("1000"));
         click(f, "cmdAAOK");
         QCOMPARE(env.ui.count("AskYesNo"), 0);
         QCOMPARE(env.ui.messages(), QStringList());
@@ -269,7 +268,7 @@ private slots:
         golden::loadInputs(env, 1);
         answerDisc(env);
         frmAA* f = showAA();
-        type(f->txtAANFA(), QStringLiteral("0"));
+        typeInto(f->txtAANFA(), QStringLiteral("0"));
         click(f, "cmdAAOK");
         QCOMPARE(env.rows("SELECT ND_PERC FROM NETWDISTRIB WHERE ND_SESID = 2 ORDER BY ND_ELEMENTID"),
                  QList<QVariantList>(6, QVariantList{0.0}));
@@ -310,9 +309,9 @@ private slots:
         const auto before = snapshot(env);
         if (index == 0) {
             for (int i = 1; i <= 6; ++i)
-                type(f->txtAAAmm(i), QStringLiteral("-5"));
+                typeInto(f->txtAAAmm(i), QStringLiteral("-5"));
         } else {
-            type(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
+            typeInto(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
         }
         click(f, "cmdAAOK");
         QCOMPARE(env.ui.messages(), QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")});
@@ -337,8 +336,8 @@ private slots:
         golden::loadDistribution(env);
         answerDisc(env);
         frmAA* f = showAA();
-        type(f->txtAANFA(), QStringLiteral("123456789"));
-        type(f->txtAAAmm(5), QStringLiteral("999"));
+        typeInto(f->txtAANFA(), QStringLiteral("123456789"));
+        typeInto(f->txtAAAmm(5), QStringLiteral("999"));
         const auto before = snapshot(env);
         QVERIFY(env.exec("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
         click(f, "cmdAAOK");
@@ -355,7 +354,7 @@ private slots:
         golden::loadInputs(env, 1);
         answerDisc(env);
         frmAA* f = showAA();
-        type(f->txtAANFA(), amount(kNetFixedAssets));
+        typeInto(f->txtAANFA(), amount(kNetFixedAssets));
         QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON ACCELEMENTS WHEN NEW.AE_CELID = 16 "
                          "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
         click(f, "cmdAAOK");
@@ -378,9 +377,7 @@ private slots:
         answerDisc(env);
         frmAA* f = showAA();
         const auto before = snapshot(env);
-        type(f->txtAAMaint(4), QStringLiteral("abc"));
-        f->txtAAAmm(5)->setFocus();
-        QCoreApplication::processEvents();
+        typeInto(f->txtAAMaint(4), QStringLiteral("abc"));
         QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1010}));
         env.ui.clear();
         f->cmdAAOK_Click();
@@ -397,7 +394,7 @@ private slots:
         answerDisc(env);
         frmAA* f = showAA();
         const auto before = snapshot(env);
-        type(f->txtAAAmm(5), QStringLiteral("123"));
+        typeInto(f->txtAAAmm(5), QStringLiteral("123"));
         click(f, "cmdAACancel");
         QVERIFY(!f->isVisible());
         QCOMPARE(snapshot(env), before);

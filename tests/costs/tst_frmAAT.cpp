@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using entryTesting::type;
 
 namespace {
 
@@ -128,9 +127,9 @@ private slots:
         QVERIFY(t);
         QCOMPARE(t->txtAATValue(1)->text(), QStringLiteral("0"));
         for (int i = 1; i <= 4; ++i) {
-            type(t->txtAATValue(i), values.at(i - 1));
-            type(t->jexAATGR(i), rates.at(i - 1));
-            type(t->txtAATPeriod(i), periods.at(i - 1));
+            typeInto(t->txtAATValue(i), values.at(i - 1));
+            typeInto(t->jexAATGR(i), rates.at(i - 1));
+            typeInto(t->txtAATPeriod(i), periods.at(i - 1));
         }
         QStringList expected = accountancyTexts(aa);
         click(t, "cmdAATOK");
@@ -164,9 +163,9 @@ private slots:
         TestEnv env;
         openAccountancy(env);
         frmAAT* t = openTool(1, 1);
-        type(t->txtAATValue(2), QStringLiteral("12.5"));
-        type(t->txtAATPeriod(2), QStringLiteral("7.5"));
-        type(t->jexAATGR(2), QStringLiteral("3.125"));
+        typeInto(t->txtAATValue(2), QStringLiteral("12.5"));
+        typeInto(t->txtAATPeriod(2), QStringLiteral("7.5"));
+        typeInto(t->jexAATGR(2), QStringLiteral("3.125"));
         t->cmdAATOK_Click();
         const QVariantList row = detailRow(env, 1, 1);
         QCOMPARE(row.at(3).toDouble(), 12.0);
@@ -197,7 +196,7 @@ private slots:
         t->jexAATGR(1)->setRawValue(4);
         t->txtAATPeriod(1)->setText(QStringLiteral("12"));
         for (int i = 1; i <= 4; ++i)
-            type(t->txtAATValue(i), QString::number(100 * i));
+            typeInto(t->txtAATValue(i), QString::number(100 * i));
         QStringList expected = accountancyTexts(aa);
         click(t, "cmdAATOK");
         expected[2 * 4 + 1] = QStringLiteral("1,000");
@@ -218,10 +217,10 @@ private slots:
         QCOMPARE(t->txtAATValue(3)->property("HelpContextID").toInt(), 6060);
         QCOMPARE(t->jexAATGR(3)->property("HelpContextID").toInt(), 6220);
         QCOMPARE(t->txtAATPeriod(3)->property("HelpContextID").toInt(), 6170);
-        type(t->txtAATValue(1), QStringLiteral("700"));
-        type(t->jexAATGR(1), QStringLiteral("3"));
-        type(t->txtAATPeriod(1), QStringLiteral("4"));
-        type(t->txtAATValue(4), QStringLiteral("50"));
+        typeInto(t->txtAATValue(1), QStringLiteral("700"));
+        typeInto(t->jexAATGR(1), QStringLiteral("3"));
+        typeInto(t->txtAATPeriod(1), QStringLiteral("4"));
+        typeInto(t->txtAATValue(4), QStringLiteral("50"));
         QStringList expected = accountancyTexts(aa);
         click(t, "cmdAATOK");
         expected.last() = QStringLiteral("750");
@@ -320,7 +319,7 @@ private slots:
         // A total written back runs the asset check as typing would: the
         // boxes are free again.
         t = openTool(2, 1);
-        type(t->txtAATValue(3), QStringLiteral("60"));
+        typeInto(t->txtAATValue(3), QStringLiteral("60"));
         t->cmdAATOK_Click();
         QCOMPARE(aa->txtAAAmm(2)->text(), QStringLiteral("60"));
         QVERIFY(aa->txtAAMaint(2)->isEnabled());
@@ -334,7 +333,7 @@ private slots:
         frmAA* aa = openAccountancy(env);
         const QStringList before = accountancyTexts(aa);
         frmAAT* t = openTool(1, 1);
-        type(t->txtAATValue(1), QStringLiteral("999"));
+        typeInto(t->txtAATValue(1), QStringLiteral("999"));
         click(t, "cmdAATCancel");
         QVERIFY(!t->isVisible());
         QVERIFY(!aa->Reload());

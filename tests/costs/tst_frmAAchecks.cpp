@@ -204,16 +204,16 @@ private slots:
         env.ui.clear();
         // No row yet: a first amount typed against existing traffic asks
         // nothing, whatever its digits.
-        entryTesting::type(f->txtAAAmm(2), QStringLiteral("1050"));
-        entryTesting::type(f->txtAAAmm(3), QStringLiteral("20"));
+        typeInto(f->txtAAAmm(2), QStringLiteral("1050"));
+        typeInto(f->txtAAAmm(3), QStringLiteral("20"));
         QCOMPARE(env.ui.count("AskYesNo"), 0);
         // Text that is no number runs no check.
-        entryTesting::type(f->txtAAAmm(2), QStringLiteral("-"));
+        typeInto(f->txtAAAmm(2), QStringLiteral("-"));
         f->txtAAAmm(2)->setText(QString());
         QCOMPARE(env.ui.count("AskYesNo"), 0);
         // A 0 typed with traffic and no stored row: asked once.
         env.ui.yesNoAnswers.enqueue(false);
-        entryTesting::type(f->txtAAAmm(2), QStringLiteral("0"));
+        typeInto(f->txtAAAmm(2), QStringLiteral("0"));
         QCOMPARE(env.ui.questions(), TestEnv::messageTexts({qorMsg::kNoInternationalAssets}));
     }
 
@@ -229,11 +229,12 @@ private slots:
         QCOMPARE(f->txtAAAmm(2)->text(), QStringLiteral("5,000"));
         QCOMPARE(env.ui.count("AskYesNo"), 0);
         env.ui.yesNoAnswers.enqueue(false);
-        entryTesting::type(f->txtAAAmm(2), QStringLiteral("0"));
+        typeInto(f->txtAAAmm(2), QStringLiteral("0"));
         // The stored value put back raises the change again; that change is
         // not checked a second time.
         QCOMPARE(env.ui.count("AskYesNo"), 1);
-        QCOMPARE(f->txtAAAmm(2)->text(), QStringLiteral("5000"));
+        // Put back as a plain number, shown grouped once the box is left.
+        QCOMPARE(f->txtAAAmm(2)->text(), QStringLiteral("5,000"));
         QVERIFY(f->isVisible());
     }
 
@@ -251,7 +252,7 @@ private slots:
         // Loading element 2's 0 locked element 1's boxes and its own maintenance.
         QCOMPARE(state(f->txtAAAmm(1)), QStringLiteral("0|off|yellow"));
         QCOMPARE(state(f->txtAAMaint(2)), QStringLiteral("0|off|yellow"));
-        entryTesting::type(f->txtAAAmm(2), QStringLiteral("15"));
+        typeInto(f->txtAAAmm(2), QStringLiteral("15"));
         QCOMPARE(state(f->txtAAAmm(1)), QStringLiteral("0|on|white"));
         QCOMPARE(state(f->txtAAMaint(1)), QStringLiteral("0|on|white"));
         QCOMPARE(state(f->txtAAMaint(2)), QStringLiteral("0|on|white"));

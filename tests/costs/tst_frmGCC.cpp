@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using entryTesting::type;
 
 namespace {
 
@@ -115,10 +114,10 @@ private slots:
         TestEnv env;
         frmGCC* f = openGCC();
         QVERIFY(f);
-        type(box(f, "txtGCCapCost"), cc);
-        type(box(f, "txtGCCapTraf"), tc);
-        type(box(f, "txtGCOutCost"), co);
-        type(box(f, "txtGCOutTraf"), to);
+        typeInto(box(f, "txtGCCapCost"), cc);
+        typeInto(box(f, "txtGCCapTraf"), tc);
+        typeInto(box(f, "txtGCOutCost"), co);
+        typeInto(box(f, "txtGCOutTraf"), to);
         QTest::mouseClick(f->findChild<QPushButton*>("cmdGCOK"), Qt::LeftButton);
         QCOMPARE(env.ui.messages(), message ? TestEnv::messageTexts({message}) : QStringList());
         if (result.isEmpty()) {
@@ -141,10 +140,10 @@ private slots:
         for (const char* name : {"txtGCCapCost", "txtGCCapTraf", "txtGCOutCost", "txtGCOutTraf"})
             QCOMPARE(box(f, name)->text(), QStringLiteral("0"));
         QCOMPARE(f->focusWidget(), box(f, "txtGCCapCost"));
-        type(box(f, "txtGCCapCost"), QStringLiteral("100"));
-        type(box(f, "txtGCCapTraf"), QStringLiteral("1000"));
-        type(box(f, "txtGCOutCost"), QStringLiteral("150"));
-        type(box(f, "txtGCOutTraf"), QStringLiteral("500"));
+        typeInto(box(f, "txtGCCapCost"), QStringLiteral("100"));
+        typeInto(box(f, "txtGCCapTraf"), QStringLiteral("1000"));
+        typeInto(box(f, "txtGCOutCost"), QStringLiteral("150"));
+        typeInto(box(f, "txtGCOutTraf"), QStringLiteral("500"));
         f->cmdGCOK_Click();
         f = openGCC();
         for (const char* name : {"txtGCCapCost", "txtGCCapTraf", "txtGCOutCost", "txtGCOutTraf"})
@@ -155,7 +154,7 @@ private slots:
     {
         TestEnv env;
         frmGCC* f = openGCC();
-        type(box(f, "txtGCOutCost"), QStringLiteral("0.15"));
+        typeInto(box(f, "txtGCOutCost"), QStringLiteral("0.15"));
         box(f, "txtGCOutTraf")->setFocus();
         QCOMPARE(box(f, "txtGCOutCost")->text(), QStringLiteral("0.1500"));
     }
@@ -176,7 +175,7 @@ private slots:
     {
         TestEnv env;
         frmGCC* f = openGCC();
-        type(box(f, "txtGCCapCost"), QStringLiteral("100"));
+        typeInto(box(f, "txtGCCapCost"), QStringLiteral("100"));
         QTest::mouseClick(f->findChild<QPushButton*>("cmdGCCancel"), Qt::LeftButton);
         QVERIFY(!f->isVisible());
         QCOMPARE(dialogMode(), QStringLiteral("GCC"));

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using entryTesting::type;
 
 namespace {
 
@@ -51,7 +50,7 @@ frmGSM* openGSM()
 void typeAll(frmGSM* f, const QStringList& values)
 {
     for (int k = 0; k < 7; ++k)
-        type(f->Box(k), values.at(k));
+        typeInto(f->Box(k), values.at(k));
 }
 
 } // namespace
@@ -285,7 +284,7 @@ private slots:
         frmGSM* f = openGSM();
         QPointer<frmGSM> first(f);
         const auto before = stored(env);
-        type(f->Box(0), QStringLiteral("99"));
+        typeInto(f->Box(0), QStringLiteral("99"));
         QTest::mouseClick(f->findChild<QPushButton*>("CancelButton"), Qt::LeftButton);
         QVERIFY(!f->isVisible());
         QCoreApplication::processEvents();

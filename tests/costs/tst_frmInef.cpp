@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-using entryTesting::type;
 
 namespace {
 
@@ -68,10 +67,10 @@ QList<QVariantList> inputs(const TestEnv& env)
 
 void typeInputs(frmInef* f, const QString& current, const QString& used, const QString& growth, const QString& years)
 {
-    type(f->txtINCurCap(), current);
-    type(f->txtINUseCap(), used);
-    type(f->jexINAnnGrow(), growth);
-    type(f->txtINExtTime(), years);
+    typeInto(f->txtINCurCap(), current);
+    typeInto(f->txtINUseCap(), used);
+    typeInto(f->jexINAnnGrow(), growth);
+    typeInto(f->txtINExtTime(), years);
 }
 
 void click(QWidget* f, const char* button)
