@@ -1,8 +1,13 @@
 #include "costForms.h"
 
+#include "frmAA.h"
+#include "frmAAT.h"
 #include "frmDISC.h"
 #include "frmERO.h"
 #include "frmGA.h"
+#include "frmGCC.h"
+#include "frmGSM.h"
+#include "frmInef.h"
 #include "qorModule_forms.h"
 
 void OfferCostForms()
@@ -10,4 +15,9 @@ void OfferCostForms()
     qorModule::AddFormFactory(QStringLiteral("frmGA"), [] { return new frmGA; });
     qorModule::AddFormFactory(QStringLiteral("frmDISC"), [] { return new frmDISC; });
     qorModule::AddFormFactory(QStringLiteral("frmERO"), [] { return new frmERO; });
+    qorModule::AddFormFactory(QStringLiteral("frmAA"), [] { return new frmAA; });
+    qorModule::AddFormFactory(QStringLiteral("frmAAT"), [] { return new frmAAT; });
+    qorModule::AddFormFactory(QStringLiteral("frmGCC"), [] { return new frmGCC; });
+    qorModule::AddFormFactory(QStringLiteral("frmGSM"), [] { return new frmGSM; });
+    qorModule::AddFormFactory(QStringLiteral("frmInef"), [] { return new frmInef; });
 }

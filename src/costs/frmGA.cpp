@@ -1,6 +1,7 @@
 #include "frmGA.h"
 #include "ui_frmGA.h"
 
+#include "boxNumbers.h"
 #include "cConn.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -43,18 +44,6 @@ int session()
 bool connected()
 {
     return gConn.Connected() || gConn.StartConn();
-}
-
-// A box's number: an empty box counts 0; nothing for a text that is no number.
-std::optional<double> numberIn(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0.0;
-    bool ok = false;
-    const double v = modUtility::ParseNumber(text, &ok);
-    if (!ok)
-        return std::nullopt;
-    return v;
 }
 
 // The number a box's text is stored as: rounded to `decimals` as the number
@@ -325,9 +314,9 @@ std::optional<frmGA::ElementValues> frmGA::FieldValues(int element) const
     }
     // Element 6 has no period box: a new row takes the period that its
     // tangible amortisation implies for its share of the assets.
-    const auto d6 = numberIn(m_amo[6]->text());
-    const auto intangible = numberIn(ui->txtGAAmort->text());
-    const auto global = numberIn(ui->txtGANFANFA->text());
+    const auto d6 = boxNumbers::NumberOrEmpty(m_amo[6]);
+    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
     if (!d6 || !intangible || !global)
         return std::nullopt;
     const double p = ui->jexGACPerOther->RawValue();
@@ -555,7 +544,7 @@ void frmGA::DispatchNFA(bool& ok)
     QList<double> distribution;
     if (!qorModule::ReadDistribution(distribution))
         return;
-    const auto global = numberIn(ui->txtGANFANFA->text());
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
     if (!global) {
         logNotANumber(QStringLiteral("txtGANFANFA"), src);
         return;
@@ -582,8 +571,8 @@ void frmGA::DispatchAmo(bool& ok)
     QList<double> distribution;
     if (!qorModule::ReadDistribution(distribution))
         return;
-    const auto global = numberIn(ui->txtGADAll->text());
-    const auto intangible = numberIn(ui->txtGAAmort->text());
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGADAll);
+    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
     if (!global || !intangible) {
         logNotANumber(!global ? QStringLiteral("txtGADAll") : QStringLiteral("txtGAAmort"), src);
         return;
@@ -596,7 +585,7 @@ void frmGA::DispatchAmo(bool& ok)
     const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
     for (int e = 1; e <= 5; ++e) {
         m_amo[e]->setText(shown(parts.at(e - 1)));
-        if (numberIn(m_period[e]->text()) == 1.0)
+        if (boxNumbers::NumberOrEmpty(m_period[e]) == 1.0)
             m_period[e]->setText(ui->txtGADTAll->text());
     }
     // Element 6 carries the intangible amortisation.
@@ -628,8 +617,8 @@ void frmGA::RedistributeAmo(bool& ok)
         return;
     }
     const double n6 = otherAssets.toDouble();
-    const auto depreciation = numberIn(ui->txtGADamDot->text());
-    const auto global = numberIn(ui->txtGADAll->text());
+    const auto depreciation = boxNumbers::NumberOrEmpty(ui->txtGADamDot);
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGADAll);
     if (!depreciation || !global) {
         logNotANumber(!depreciation ? QStringLiteral("txtGADamDot") : QStringLiteral("txtGADAll"), src);
         return;
@@ -638,7 +627,7 @@ void frmGA::RedistributeAmo(bool& ok)
     std::array<double, 6> period{};
     std::array<bool, 6> defaulted{};
     for (int e = 1; e <= 5; ++e) {
-        const auto t = numberIn(m_period[e]->text());
+        const auto t = boxNumbers::NumberOrEmpty(m_period[e]);
         if (!t) {
             logNotANumber(QStringLiteral("txtGADT"), src);
             return;
@@ -711,7 +700,7 @@ void frmGA::SumAmo()
 {
     const QString src = source("SumAmo()");
     const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
-    const auto intangible = numberIn(ui->txtGAAmort->text());
+    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
     if (!intangible) {
         logNotANumber(QStringLiteral("txtGAAmort"), src);
         return;
@@ -755,7 +744,7 @@ void frmGA::SumPercantages(int index)
     }
     m_perc[6]->setRawValue(other);
     m_perc[index]->setRawValue(edited);
-    const auto global = numberIn(ui->txtGANFANFA->text());
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
     setNFADispatchButtons(modUtility::IsNumber(ui->txtGANFANFA->text()) && global && *global != 0);
     double newSum = 0;
     for (int e = 1; e <= 6; ++e)
@@ -812,7 +801,7 @@ bool frmGA::txtGANFA_LostFocus(int element)
 bool frmGA::txtGANFANFA_LostFocus()
 {
     const bool numeric = modUtility::CheckControl(ui->txtGANFANFA, true);
-    const auto global = numberIn(ui->txtGANFANFA->text());
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
     // A global figure to dispatch frees the Dispatch buttons, as the totals
     // of the assets and of the percentages do.
     setNFADispatchButtons(numeric && global && *global != 0);
@@ -900,7 +889,7 @@ bool frmGA::checkAssets(int element, const QString& src)
         qorErrors::LogError(gConn.LastError(), src);
         return false;
     }
-    const auto value = numberIn(box->text());
+    const auto value = boxNumbers::NumberOrEmpty(box);
     const bool noAssets = value && *value == 0 && modUtility::IsNumber(box->text());
     if (!noAssets) {
         if (international && !stored.isNull())
@@ -937,7 +926,7 @@ void frmGA::cmdGAOK_Click()
 {
     const QString src = source("cmdGAOK_Click()");
     for (int element : {2, 3}) {
-        const auto value = numberIn(m_nfa[element]->text());
+        const auto value = boxNumbers::NumberOrEmpty(m_nfa[element]);
         if (value && *value == 0 && modUtility::IsNumber(m_nfa[element]->text()) && !checkAssets(element, src))
             return;
     }

@@ -4,6 +4,7 @@
 // other services first, then assets, periods, amortisations) and the cost
 // evaluation into frmDISC (the 24 values, then the required periods).
 
+#include "FieldTyping.h"
 #include "FormDriver.h"
 #include "GoldenStudy.h"
 
@@ -48,14 +49,14 @@ inline void typeAccountancy(QWidget* ga)
     ga->findChild<QCheckBox*>(QStringLiteral("chkGANFARep"))->setChecked(true);
     ga->findChild<QCheckBox*>(QStringLiteral("chkGADRep"))->setChecked(true);
     for (const TypedCost& c : accountancyCosts())
-        TypeInto(entryBox(ga, c.box), typed(c.value));
-    TypeInto(entryBox(ga, "jexGACPerOther"), typed(kPercentOtherServices));
+        typeInto(entryBox(ga, c.box), typed(c.value));
+    typeInto(entryBox(ga, "jexGACPerOther"), typed(kPercentOtherServices));
     for (int e = 1; e <= 6; ++e)
-        TypeInto(entryBox(ga, "txtGANFA", e), typed(kElements[e - 1][1]));
+        typeInto(entryBox(ga, "txtGANFA", e), typed(kElements[e - 1][1]));
     for (int e = 1; e <= 5; ++e)
-        TypeInto(entryBox(ga, "txtGADT", e), typed(kElements[e - 1][2]));
+        typeInto(entryBox(ga, "txtGADT", e), typed(kElements[e - 1][2]));
     for (int e = 1; e <= 6; ++e)
-        TypeInto(entryBox(ga, "txtGAD", e), typed(kElements[e - 1][0]));
+        typeInto(entryBox(ga, "txtGAD", e), typed(kElements[e - 1][0]));
 }
 
 // The 24 boxes of the cost evaluation in their order, with the study's values
@@ -98,9 +99,9 @@ inline const QList<TypedValue>& costEvaluation()
 inline void typeCostEvaluation(QWidget* disc, const QList<TypedValue>& values = costEvaluation())
 {
     for (const TypedValue& v : values)
-        TypeInto(entryBox(disc, v.box), v.text);
+        typeInto(entryBox(disc, v.box), v.text);
     for (int e = 1; e <= 5; ++e)
-        TypeInto(entryBox(disc, "txtDIDTR", e), typed(kElements[e - 1][3]));
+        typeInto(entryBox(disc, "txtDIDTR", e), typed(kElements[e - 1][3]));
 }
 
 } // namespace golden

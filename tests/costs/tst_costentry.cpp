@@ -60,7 +60,7 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
     // growth and element 14, and the cost boxes are reloaded.
     DriveForm(f.env.ui, QStringLiteral("frmCI"), [](QWidget* ci) {
         for (int e = 1; e <= 5; ++e)
-            TypeInto(entryBox(ci, "jexCIAAGR", e), QString::number(kElements[e - 1][4]));
+            typeInto(entryBox(ci, "jexCIAAGR", e), QString::number(kElements[e - 1][4]));
         ci->findChild<QPushButton*>(QStringLiteral("cmdCIOK"))->click();
         return 1;
     });

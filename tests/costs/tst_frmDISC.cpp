@@ -244,7 +244,7 @@ void TestFrmDISC::chainStopsAtTheFailingStep()
     t.env.ui.knownForms << QStringLiteral("frmCI");
     QVERIFY(t.open(QString::number(accType)));
     t.typeStudy();
-    TypeInto(t.box(qPrintable(box), box == "txtDIDTR" ? 1 : -1), text);
+    typeInto(t.box(qPrintable(box), box == "txtDIDTR" ? 1 : -1), text);
     t.env.ui.clear();
     t.cmd("cmdDIOK")->click();
     const QStringList shown = t.env.ui.messages();
@@ -289,7 +289,7 @@ void TestFrmDISC::requiredPeriodsSurviveASave()
     t.env.ui.knownForms << QStringLiteral("frmCI");
     QVERIFY(t.open());
     t.typeStudy(); // the periods typed last
-    TypeInto(t.box("mskBeta"), "1.2");
+    typeInto(t.box("mskBeta"), "1.2");
     QCOMPARE(t.box("txtDIDTR", 1)->text(), QStringLiteral("15"));
     QCOMPARE(t.required(), doubles({15, 10, 20, 12, 25}));
     t.cmd("cmdDIOK")->click();
@@ -325,20 +325,20 @@ void TestFrmDISC::beta()
     t.loadStudy();
     QVERIFY(t.open());
     // Four decimals stored, two shown.
-    TypeInto(t.box("mskBeta"), "1.23456");
+    typeInto(t.box("mskBeta"), "1.23456");
     QCOMPARE(t.ced("CED_BETA").toDouble(), 1.2346);
     QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("1.23"));
     // Entering shows the value in full, leaving it unchanged keeps it.
-    EnterBox(t.box("mskBeta"));
+    enterBox(t.box("mskBeta"));
     QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("1.2346"));
-    LeaveBox(t.box("mskBeta"));
+    leaveBox(t.box("mskBeta"));
     QCOMPARE(t.ced("CED_BETA").toDouble(), 1.2346);
     // The form check leaves the beta alone.
     QVERIFY(modUtility::CheckFormControls(t.form));
     QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("1.23"));
     // No number: told, "1", nothing saved.
     t.env.ui.clear();
-    TypeInto(t.box("mskBeta"), "abc");
+    typeInto(t.box("mskBeta"), "abc");
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
     QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("1"));
     QCOMPARE(t.ced("CED_BETA").toDouble(), 1.2346);
@@ -352,8 +352,8 @@ void TestFrmDISC::afterTaxReturnOncePerTick()
     DISC t;
     t.loadStudy();
     QVERIFY(t.open());
-    TypeInto(t.jex("jexDICorTax"), "30");
-    TypeInto(t.jex("jexDIAdReCa"), "12");
+    typeInto(t.jex("jexDICorTax"), "30");
+    typeInto(t.jex("jexDIAdReCa"), "12");
     t.chk("chkDIWithTax")->click();
     QVERIFY(t.form->SaveData());
     QCOMPARE(t.ced("CED_EXPRETURNADJ").toDouble(), 8.4);
@@ -474,12 +474,12 @@ void TestFrmDISC::adjustment()
     DISC t;
     t.loadStudy();
     QVERIFY(t.open());
-    TypeInto(t.box("txtDIAvLoTi"), years);
+    typeInto(t.box("txtDIAvLoTi"), years);
     // The erosion tool may hand over what the box's own check refuses.
     t.jex("jexDIAvErRa")->setRawValue(erosion);
-    TypeInto(t.jex("jexDIAdAvInRa"), QString::number(interest));
-    TypeInto(t.jex("jexDIAdReCa"), QString::number(ret));
-    TypeInto(t.box("mskBeta"), beta);
+    typeInto(t.jex("jexDIAdAvInRa"), QString::number(interest));
+    typeInto(t.jex("jexDIAdReCa"), QString::number(ret));
+    typeInto(t.box("mskBeta"), beta);
     t.env.ui.clear();
     t.cmd("cmdDIAdjust")->click();
     QCOMPARE(t.env.ui.messages(), refused ? TestEnv::messageTexts({1023}) : QStringList());
@@ -501,18 +501,18 @@ void TestFrmDISC::adjustButtonEnabledByTheInputs()
     t.loadStudy();
     QVERIFY(t.open());
     const QList<std::function<void()>> moves{
-        [&] { EnterBox(t.jex("jexDIAdAvInRa")); },
-        [&] { EnterBox(t.jex("jexDIAdReCa")); },
-        [&] { EnterBox(t.jex("jexDIAvErRa")); },
-        [&] { EnterBox(t.box("txtDIAvLoTi")); },
-        [&] { EnterBox(t.cmd("cmdDIAvErRa")); },
+        [&] { enterBox(t.jex("jexDIAdAvInRa")); },
+        [&] { enterBox(t.jex("jexDIAdReCa")); },
+        [&] { enterBox(t.jex("jexDIAvErRa")); },
+        [&] { enterBox(t.box("txtDIAvLoTi")); },
+        [&] { enterBox(t.cmd("cmdDIAvErRa")); },
         [&] { t.chk("chkDIWithTax")->click(); },
     };
     for (int i = 0; i < moves.size(); ++i) {
         t.cmd("cmdDIAdjust")->click();
         QVERIFY(!t.cmd("cmdDIAdjust")->isEnabled());
         // Moving into the other boxes does not.
-        EnterBox(t.box("txtDIEquity"));
+        enterBox(t.box("txtDIEquity"));
         QVERIFY(!t.cmd("cmdDIAdjust")->isEnabled());
         moves[i]();
         QVERIFY2(t.cmd("cmdDIAdjust")->isEnabled(), qPrintable(QString::number(i)));

@@ -2,6 +2,7 @@
 // the order of its checks, the rates offered from the session's country, and
 // the handover into the cost evaluation form.
 
+#include "FieldTyping.h"
 #include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "TermCheck.h"
@@ -66,10 +67,10 @@ struct ERO {
 
     void type(const QString& y1, const QString& fx1, const QString& y2, const QString& fx2) const
     {
-        TypeInto(rate(1), fx1);
-        TypeInto(rate(2), fx2);
-        TypeInto(year(1), y1);
-        TypeInto(year(2), y2);
+        typeInto(rate(1), fx1);
+        typeInto(rate(2), fx2);
+        typeInto(year(1), y1);
+        typeInto(year(2), y2);
     }
 };
 
@@ -195,22 +196,22 @@ void TestFrmERO::ratesOfTheSessionsCountry()
 {
     ERO t;
     QVERIFY(t.open());
-    TypeInto(t.year(1), "2000");
+    typeInto(t.year(1), "2000");
     QCOMPARE(t.rate(1)->RawValue(), 100.0);
     // A rate already there is never replaced.
-    TypeInto(t.rate(2), "160");
-    TypeInto(t.year(2), "2005");
+    typeInto(t.rate(2), "160");
+    typeInto(t.year(2), "2005");
     QCOMPARE(t.rate(2)->RawValue(), 160.0);
-    TypeInto(t.year(1), "2005");
+    typeInto(t.year(1), "2005");
     QCOMPARE(t.rate(1)->RawValue(), 100.0);
     // No stored rate: 0, and OK says the second one is missing.
-    TypeInto(t.rate(2), "0");
-    TypeInto(t.year(2), "2010");
+    typeInto(t.rate(2), "0");
+    typeInto(t.year(2), "2010");
     QCOMPARE(t.rate(2)->RawValue(), 0.0);
     t.cmd("cmdEROOK")->click();
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1080}));
     // A year too large for one: logged, the rate left as it is.
-    TypeInto(t.year(2), "99999999999");
+    typeInto(t.year(2), "99999999999");
     QCOMPARE(t.rate(2)->RawValue(), 0.0);
     const auto log = t.env.errLogEntries();
     QCOMPARE(log.size(), 1);
@@ -221,13 +222,13 @@ void TestFrmERO::yearThatIsNoNumber()
 {
     ERO t;
     QVERIFY(t.open());
-    TypeInto(t.year(1), "two thousand");
+    typeInto(t.year(1), "two thousand");
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1010}));
     QCOMPARE(t.year(1)->text(), QString());
     QCOMPARE(t.rate(1)->RawValue(), 0.0);
     // An empty year is left alone.
     t.env.ui.clear();
-    TypeInto(t.year(2), "");
+    typeInto(t.year(2), "");
     QVERIFY(t.env.ui.messages().isEmpty());
 }
 

@@ -307,7 +307,7 @@ void TestFrmGA::dispatchOfAssets()
 
     storeDistribution(t.env, kSes, {10, 20, 30, 10, 20, 10});
     t.form->PopulateDistrib();
-    TypeInto(t.box("txtGANFANFA"), "1001");
+    typeInto(t.box("txtGANFANFA"), "1001");
     QVERIFY(t.cmd("cmdGANFADis")->isEnabled());
     t.cmd("cmdGANFADis")->click();
     // Whole parts adding up to the global figure; the rounding goes to the
@@ -351,7 +351,7 @@ void TestFrmGA::repartitionFlag()
         QVERIFY(!t.form->isVisible());
         QVERIFY(t.open());
     }
-    TypeInto(t.box("txtGANFANFA"), "1000");
+    typeInto(t.box("txtGANFANFA"), "1000");
     t.cmd("cmdGANFADis")->click();
     QCOMPARE(t.box("txtGANFA", 3)->text(), QStringLiteral("300"));
     QCOMPARE(t.env.scalar("SELECT SE_REPART FROM T_SESSION WHERE SE_ID = 3").toInt(), expected);
@@ -387,7 +387,7 @@ void TestFrmGA::balancingOfPercentages()
     storeElements(t.env, kSes, {{0, 1, 10}, {0, 1, 10}, {0, 1, 10}, {0, 1, 10}, {0, 1, 10}, {0, 1, 10}});
     QVERIFY(t.open());
     if (edited > 0)
-        TypeInto(t.jex("jexGANFAPer", edited), typed);
+        typeInto(t.jex("jexGANFAPer", edited), typed);
     QList<double> shown;
     double sum = 0;
     for (int e = 1; e <= 6; ++e) {
@@ -492,7 +492,7 @@ void TestFrmGA::depreciationDispatchesTheAmortisation()
     QVERIFY(t.open());
     t.chk("chkGADRep")->setChecked(false);
     t.jex("jexGACPerOther")->setRawValue(20);
-    TypeInto(t.box("txtGADamDot"), "1250");
+    typeInto(t.box("txtGADamDot"), "1250");
     // The telephone share of the depreciation is the global amortisation.
     QCOMPARE(t.box("txtGADAll")->text(), QStringLiteral("1,000"));
     QVERIFY(t.chk("chkGADRep")->isChecked());
@@ -505,7 +505,7 @@ void TestFrmGA::depreciationDispatchesTheAmortisation()
     // A depreciation that is no number: told, nothing dispatched.
     t.env.ui.clear();
     t.box("txtGADamDot")->setText("x");
-    LeaveBox(t.jex("jexGACPerOther"));
+    leaveBox(t.jex("jexGACPerOther"));
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
 }
 
@@ -519,7 +519,7 @@ void TestFrmGA::allCostsOfOtherServicesChangeNothing()
     t.jex("jexGACPerOther")->setRawValue(100);
     t.box("txtGADamDot")->setText("777");
     t.box("txtGADAll")->setText("555");
-    TypeInto(t.box("txtGAD", 2), "40");
+    typeInto(t.box("txtGAD", 2), "40");
     QCOMPARE(t.box("txtGADamDot")->text(), QStringLiteral("777"));
     QCOMPARE(t.box("txtGADAll")->text(), QStringLiteral("555"));
     const auto log = t.env.errLogEntries();
@@ -619,7 +619,7 @@ void TestFrmGA::assetChecksOnOk()
     t.env.ui.knownForms << QStringLiteral("frmDISC");
     QVERIFY(t.open());
     t.env.ui.yesNoAnswers << false;
-    TypeInto(t.box("txtGANFA", 2), "0");
+    typeInto(t.box("txtGANFA", 2), "0");
     QCOMPARE(t.env.ui.questions(), TestEnv::messageTexts({1102}));
     // No: the stored assets are back in the box.
     QCOMPARE(t.box("txtGANFA", 2)->text(), QStringLiteral("500"));
@@ -730,7 +730,7 @@ void TestFrmGA::refusedSaveWritesNothing()
     const auto before = t.snapshot();
     t.box("txtGAPur")->setText("5,000");
     t.box("txtGANFA", 3)->setText("333");
-    TypeInto(t.box("txtGAD", 2), "25");
+    typeInto(t.box("txtGAD", 2), "25");
     QCOMPARE(t.snapshot(), before);
     QCOMPARE(qorSession::gRepartition, 1);
     QCOMPARE(t.box("txtGAPur")->text(), QStringLiteral("5,000"));
@@ -760,7 +760,7 @@ void TestFrmGA::notANumberSavesNothing()
     // Leaving an amortisation box that holds no number saves nothing either.
     t.env.ui.clear();
     t.box("txtGAFinCos")->setText("0");
-    TypeInto(t.box("txtGAD", 1), "7x");
+    typeInto(t.box("txtGAD", 1), "7x");
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1010}));
     QCOMPARE(t.snapshot(), before);
 }
@@ -773,10 +773,10 @@ void TestFrmGA::handEditsOfAssets()
     newSession(t.env, 1);
     storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
     QVERIFY(t.open());
-    TypeInto(t.box("txtGAD", 1), "15");
+    typeInto(t.box("txtGAD", 1), "15");
     QCOMPARE(t.stored("AE_AMORT", 1), 15.0);
     QCOMPARE(t.env.scalar("SELECT SE_REPART FROM T_SESSION WHERE SE_ID = 3").toInt(), 1);
-    TypeInto(t.box("txtGANFA", 4), "199.6");
+    typeInto(t.box("txtGANFA", 4), "199.6");
     QCOMPARE(t.stored("AE_NFA", 4), 200.0);
     QCOMPARE(t.env.scalar("SELECT SE_REPART FROM T_SESSION WHERE SE_ID = 3").toInt(), 0);
     QCOMPARE(qorSession::gRepartition, 0);
@@ -798,12 +798,12 @@ void TestFrmGA::leavingAPeriodRedistributes()
     QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{102, 102, 306, 204, 82, 284}));
     // Typing a period redistributes only once the box is left.
     QLineEdit* period = t.box("txtGADT", 2);
-    EnterBox(period);
+    enterBox(period);
     period->selectAll();
     period->del();
     QTest::keyClicks(period, "10");
     QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{102, 102, 306, 204, 82, 284}));
-    LeaveBox(period);
+    leaveBox(period);
     QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{93, 185, 278, 185, 74, 265}));
     QCOMPARE(t.stored("AE_AMORTTIME", 2), 10.0);
 }
@@ -828,7 +828,7 @@ void TestFrmGA::getRepartition()
     QCOMPARE(t.env.ui.events.last().title, QStringLiteral("REQUEST"));
     QVERIFY(!t.form->Reload());
     QCOMPARE(t.jex("jexGANFAPer", 3)->RawValue(), 50.0);
-    TypeInto(t.box("txtGANFANFA"), "2000");
+    typeInto(t.box("txtGANFANFA"), "2000");
     t.cmd("cmdGANFADis")->click();
     QCOMPARE(t.box("txtGANFA", 3)->text(), QStringLiteral("1,000"));
     QCOMPARE(qorSession::gRepartition, 1);
@@ -848,7 +848,7 @@ void TestFrmGA::cancelOnlyHides()
     GA t;
     newSession(t.env);
     QVERIFY(t.open());
-    TypeInto(t.box("txtGAEmp"), "1234.5");
+    typeInto(t.box("txtGAEmp"), "1234.5");
     QCOMPARE(t.box("txtGAEmp")->text(), QStringLiteral("1,234"));
     t.cmd("cmdGACancel")->click();
     QVERIFY(t.form->isHidden());
@@ -862,12 +862,12 @@ void TestFrmGA::sumOfCosts()
     GA t;
     newSession(t.env);
     QVERIFY(t.open());
-    TypeInto(t.box("txtGAPur"), "100");
-    TypeInto(t.box("txtGADamDot"), "20");
-    TypeInto(t.box("txtGAAmort"), "3");
+    typeInto(t.box("txtGAPur"), "100");
+    typeInto(t.box("txtGADamDot"), "20");
+    typeInto(t.box("txtGAAmort"), "3");
     QCOMPARE(t.box("txtGATotal")->text(), QStringLiteral("123"));
     // Terminal payments are part of the external services.
-    TypeInto(t.box("txtGAPay"), "5000");
+    typeInto(t.box("txtGAPay"), "5000");
     QCOMPARE(t.box("txtGATotal")->text(), QStringLiteral("123"));
     // A box that holds no number counts nothing.
     t.box("txtGATra")->setText("abc");

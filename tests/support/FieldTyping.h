@@ -17,6 +17,19 @@ inline void focus(QWidget* box, QEvent::Type type)
     QApplication::sendEvent(box, &e);
 }
 
+// The user tabs into a box, or out of it, without typing; what the focus
+// change posts has run.
+inline void enterBox(QWidget* box)
+{
+    focus(box, QEvent::FocusIn);
+    QCoreApplication::processEvents();
+}
+inline void leaveBox(QWidget* box)
+{
+    focus(box, QEvent::FocusOut);
+    QCoreApplication::processEvents();
+}
+
 // The user tabs into the box, types over its text and tabs out.
 inline void typeInto(QLineEdit* box, const QString& text)
 {

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QFocusEvent>
 #include <QPointer>
 #include <QTest>
 
@@ -31,38 +30,6 @@ QWidget* OpenForm(RecordingUI& ui, const QString& name, const QString& mode, con
     DriveForm(ui, name, [](QWidget*) { return 0; });
     qorUI::ShowForm(name, mode, true, properties);
     return qorForms::Existing(name);
-}
-
-namespace {
-
-void sendFocus(QWidget* box, QEvent::Type type)
-{
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &e);
-}
-
-} // namespace
-
-void EnterBox(QWidget* box)
-{
-    sendFocus(box, QEvent::FocusIn);
-    QCoreApplication::processEvents();
-}
-
-void LeaveBox(QWidget* box)
-{
-    sendFocus(box, QEvent::FocusOut);
-    QCoreApplication::processEvents();
-}
-
-void TypeInto(QLineEdit* box, const QString& text)
-{
-    QVERIFY(box);
-    EnterBox(box);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
-    LeaveBox(box);
 }
 
 QList<QWidget*> TabThrough(int maxSteps)

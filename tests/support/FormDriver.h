@@ -35,13 +35,6 @@ void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script);
 QWidget* OpenForm(RecordingUI& ui, const QString& name, const QString& mode = QString(),
                   const QVariantMap& properties = QVariantMap());
 
-// The user tabs into a box (its text selected), types over it and tabs on:
-// the handlers of entering and leaving run as for a real change of focus.
-void TypeInto(QLineEdit* box, const QString& text);
-// Entering or leaving a box without typing.
-void EnterBox(QWidget* box);
-void LeaveBox(QWidget* box);
-
 // Presses Tab from the widget that has the focus until the focus is back
 // there (at most `maxSteps` times); the widgets the focus went through, in
 // order. The form must be the active window.
