@@ -156,8 +156,7 @@ void frmERO::cmdEROOK_Click()
     if (!ComputeErosionRate())
         return;
     // The rate just written survives the cost evaluation form's activation.
-    if (QWidget* disc = qorForms::Existing(QStringLiteral("frmDISC")))
-        disc->setProperty("Reload", false);
+    qorForms::SetProperty(qorForms::Existing(QStringLiteral("frmDISC")), "Reload", false);
     hide();
 }
 

@@ -1,8 +1,7 @@
 // Cost entry end to end on the real main window: the golden study's traffic
-// and tariff inputs stored, its general accountancy, cost evaluation and
-// growth rates typed into the forms, the inefficiency answered as that form
-// works, then the main window's cost, unit-cost and tariff tabs hold the
-// study's figures.
+// and tariff inputs stored, its general accountancy, cost evaluation, growth
+// rates and inefficiency typed into the forms, then the main window's cost,
+// unit-cost and tariff tabs hold the study's figures.
 
 #include "ShellFixture.h"
 
@@ -56,24 +55,21 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
         return 1;
     });
     // The cost results: the elements' growth rates typed, OK; then the
-    // inefficiency form (answered here as it works) stores its capacities,
-    // growth and element 14, and the cost boxes are reloaded.
+    // inefficiency: the capacities, their growth and the extension time.
     DriveForm(f.env.ui, QStringLiteral("frmCI"), [](QWidget* ci) {
         for (int e = 1; e <= 5; ++e)
             typeInto(entryBox(ci, "jexCIAAGR", e), QString::number(kElements[e - 1][4]));
         ci->findChild<QPushButton*>(QStringLiteral("cmdCIOK"))->click();
         return 1;
     });
-    f.env.ui.formHandlers[QStringLiteral("frmInef")] = [&f](const QString&, const QVariantMap&) {
-        const bool ok = f.env.exec("UPDATE COSTEVALDATA SET CED_CURRCAP = 1000000, CED_USEDCAP = 700000, "
-                                   "CED_ANNGRRATE = 5, CED_EXTTIME = 3 WHERE CED_SESID = ?",
-                                   {kSession}) &&
-                        f.env.exec("INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) "
-                                   "VALUES (?,14,?)",
-                                   {kSession, kCosts[13]});
-        qorUI::MainWindow().PopulateCosts();
-        return ok ? 1 : 0;
-    };
+    DriveForm(f.env.ui, QStringLiteral("frmInef"), [](QWidget* inef) {
+        typeInto(entryBox(inef, "txtINCurCap"), "1000000");
+        typeInto(entryBox(inef, "txtINUseCap"), "700000");
+        typeInto(entryBox(inef, "jexINAnnGrow"), "5");
+        typeInto(entryBox(inef, "txtINExtTime"), "3");
+        inef->findChild<QPushButton*>(QStringLiteral("cmdINOK"))->click();
+        return 1;
+    });
 
     // Compute on the cost tab; while the main window has no such button yet,
     // what it does: the accountancy form of the session, reloaded, modal.
@@ -84,9 +80,14 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join(" | ")));
+    // The one message on the way: a session's first inefficiency has no
+    // capacity yet.
+    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({1096}));
     QCOMPARE(f.env.errLogEntries().size(), 0);
     QCOMPARE(f.env.ui.forms(), (QStringList{"frmGA", "frmDISC", "frmCI", "frmInef"}));
+    QCOMPARE(f.env.scalar("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = 14", {kSession})
+                 .toDouble(),
+             kCosts[13]);
     QCOMPARE(f.env.ui.events.first().properties.value("Reload").toBool(), true);
     QVERIFY(!qorForms::Existing(QStringLiteral("frmGA")));
 
@@ -97,6 +98,7 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
     QCOMPARE(f.env.scalar("SELECT SE_STATUS FROM T_SESSION WHERE SE_ID = ?", {kSession}).toInt(), 2);
 
     // The unit-cost tab distributes them and divides by the traffic.
+    f.env.ui.clear();
     auto* tabs = f.main->findChild<QTabBar*>(QStringLiteral("tabMain"));
     tabs->setCurrentIndex(2);
     const auto matrix = f.env.rows("SELECT * FROM COSTMAT WHERE CM_SESID = ? ORDER BY CM_SERVID", {kSession});
