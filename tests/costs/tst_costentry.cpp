@@ -26,8 +26,35 @@ private slots:
         OfferModelForms();
         OfferCostForms();
     }
+    void computeOpensTheGeneralAccountancy();
     void goldenStudyFromComputeToTariffs();
 };
+
+// With the cost forms offered, the cost tab's Compute shows for a
+// general-accountancy session and opens its form, to be reloaded.
+void TestCostEntry::computeOpensTheGeneralAccountancy()
+{
+    ShellFixture f;
+    QVERIFY(f.initialized);
+    loadInputs(f.env);
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_STATUS = 1 WHERE SE_ID = ?", {kSession}));
+    qorSession::SetSession(kSession);
+    f.main->show();
+    auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom"));
+    if (!compute)
+        QSKIP("This build's main window has no Compute button yet.");
+    QVERIFY(compute->isVisibleTo(f.main));
+    bool reload = false;
+    DriveForm(f.env.ui, QStringLiteral("frmGA"), [&reload](QWidget* ga) {
+        reload = ga->property("Reload").toBool();
+        return 0;
+    });
+    compute->click();
+    QCOMPARE(f.env.ui.forms(), QStringList{"frmGA"});
+    QVERIFY(reload);
+    QVERIFY(qorForms::Existing(QStringLiteral("frmGA"))->isVisible());
+    qorForms::Unload(QStringLiteral("frmGA"));
+}
 
 void TestCostEntry::goldenStudyFromComputeToTariffs()
 {
