@@ -43,7 +43,8 @@ void TestCostEntry::computeOpensTheGeneralAccountancy()
     auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom"));
     if (!compute)
         QSKIP("This build's main window has no Compute button yet.");
-    QVERIFY(compute->isVisibleTo(f.main));
+    // Hidden only by its tab page while another tab is shown.
+    QVERIFY(!compute->isHidden());
     bool reload = false;
     DriveForm(f.env.ui, QStringLiteral("frmGA"), [&reload](QWidget* ga) {
         reload = ga->property("Reload").toBool();
