@@ -24,11 +24,11 @@ namespace {
 
 // The COSTEVALDATA column of each box, by the box's index 1 to 24.
 const char* const kColumns[25] = {
-    nullptr,          "CED_NFDEBT",      "CED_LMTDEBT",    "CED_EQUITY",       "CED_CORPTAXRATE",
-    "CED_PROVCLIENT", "CED_PROVLOCOP",   "CED_PROVINTOP",  "CED_COSTLOCOP",    "CED_COSTINTOP",
-    "CED_INTSERVREIC", "CED_INTTRANSIT", "CED_INTACCOUNT", "CED_PRODDES",      "CED_COMSH",
-    "CED_ADV",        "CED_BILLING",     "CED_COMINFO",    "CED_RD",           "CED_OTH",
-    "CED_AVEROSRATE", "CED_AVLOANTIME",  "CED_EXPRETURNADJ", "CED_AVINTRATEADJ", "CED_BETA"};
+    nullptr,           "CED_NFDEBT",     "CED_LMTDEBT",      "CED_EQUITY",       "CED_CORPTAXRATE",
+    "CED_PROVCLIENT",  "CED_PROVLOCOP",  "CED_PROVINTOP",    "CED_COSTLOCOP",    "CED_COSTINTOP",
+    "CED_INTSERVREIC", "CED_INTTRANSIT", "CED_INTACCOUNT",   "CED_PRODDES",      "CED_COMSH",
+    "CED_ADV",         "CED_BILLING",    "CED_COMINFO",      "CED_RD",           "CED_OTH",
+    "CED_AVEROSRATE",  "CED_AVLOANTIME", "CED_EXPRETURNADJ", "CED_AVINTRATEADJ", "CED_BETA"};
 
 constexpr int kCorporationTax = 4;
 constexpr int kErosion = 20;
@@ -86,31 +86,11 @@ frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
     ui->setupUi(this);
     // Tab moves on from the help pane.
     ui->wbDISC->setTabChangesFocus(true);
-    m_box = {nullptr,
-             ui->txtDINetFinDebt,
-             ui->txtDILonMeaDeb,
-             ui->txtDIEquity,
-             ui->jexDICorTax,
-             ui->txtDICProCli,
-             ui->txtDICProLoc,
-             ui->txtDICProInt,
-             ui->txtDICCosLoc,
-             ui->txtDICCosInt,
-             ui->txtDICIntSer,
-             ui->txtDICIntFees,
-             ui->txtDICIntAcCos,
-             ui->txtDICProDes,
-             ui->txtDICComSho,
-             ui->txtDICAdv,
-             ui->txtDICBilCos,
-             ui->txtDICComInfSys,
-             ui->txtDICRaD,
-             ui->txtDICOther,
-             ui->jexDIAvErRa,
-             ui->txtDIAvLoTi,
-             ui->jexDIAdReCa,
-             ui->jexDIAdAvInRa,
-             ui->mskBeta};
+    m_box = {nullptr,          ui->txtDINetFinDebt, ui->txtDILonMeaDeb,  ui->txtDIEquity,   ui->jexDICorTax,
+             ui->txtDICProCli, ui->txtDICProLoc,    ui->txtDICProInt,    ui->txtDICCosLoc,  ui->txtDICCosInt,
+             ui->txtDICIntSer, ui->txtDICIntFees,   ui->txtDICIntAcCos,  ui->txtDICProDes,  ui->txtDICComSho,
+             ui->txtDICAdv,    ui->txtDICBilCos,    ui->txtDICComInfSys, ui->txtDICRaD,     ui->txtDICOther,
+             ui->jexDIAvErRa,  ui->txtDIAvLoTi,     ui->jexDIAdReCa,     ui->jexDIAdAvInRa, ui->mskBeta};
     m_period = {nullptr, ui->txtDIDTR_1, ui->txtDIDTR_2, ui->txtDIDTR_3, ui->txtDIDTR_4, ui->txtDIDTR_5};
     qorForms::MakeArray(QStringLiteral("txtDIDTR"), {m_period.begin() + 1, m_period.end()});
     qorForms::MakeArray(QStringLiteral("labelPerc"),
@@ -243,8 +223,9 @@ void frmDISC::populate(bool periodsFromReal)
     // form is opened; after a save they show what was saved.
     for (int e = 1; e <= 5; ++e) {
         QSqlQuery el;
-        if (!gConn.GetDataset(el, QStringLiteral("SELECT AE_AMORTTIMEREQ, AE_AMORTTIME, AE_USEADJ FROM ACCELEMENTS "
-                                                 "WHERE AE_SESID = ? AND AE_CELID = ? AND AE_ACCTYPE = ?"),
+        if (!gConn.GetDataset(el,
+                              QStringLiteral("SELECT AE_AMORTTIMEREQ, AE_AMORTTIME, AE_USEADJ FROM ACCELEMENTS "
+                                             "WHERE AE_SESID = ? AND AE_CELID = ? AND AE_ACCTYPE = ?"),
                               {session(), e, *type})) {
             qorErrors::LogError(gConn.LastError(), src);
             continue;
@@ -429,8 +410,9 @@ void frmDISC::cmdDIAdjust_Click()
     if (!SaveData())
         return;
     QSqlQuery rs;
-    if (!gConn.GetDataset(rs, QStringLiteral("SELECT CED_AVLOANTIME, CED_AVEROSRATE, CED_AVINTRATEADJ, "
-                                             "CED_EXPRETURNADJ, CED_BETA FROM COSTEVALDATA WHERE CED_SESID = ?"),
+    if (!gConn.GetDataset(rs,
+                          QStringLiteral("SELECT CED_AVLOANTIME, CED_AVEROSRATE, CED_AVINTRATEADJ, "
+                                         "CED_EXPRETURNADJ, CED_BETA FROM COSTEVALDATA WHERE CED_SESID = ?"),
                           {session()})) {
         qorErrors::LogError(gConn.LastError(), src);
         return;
@@ -448,8 +430,8 @@ void frmDISC::cmdDIAdjust_Click()
         return;
     }
     const double a = 1.0 / std::pow(1.0 + erosion, years);
-    const double x = (a + erosion * years * (1.0 + interest * (years + 1.0) / 2.0) - 1.0) /
-                     (years - (1.0 - a) / erosion);
+    const double x =
+        (a + erosion * years * (1.0 + interest * (years + 1.0) / 2.0) - 1.0) / (years - (1.0 - a) / erosion);
     // A rate the formula cannot give (a zero denominator, a power of a
     // negative base) is refused like the inputs that lead to it.
     if (!std::isfinite(x)) {
@@ -462,8 +444,8 @@ void frmDISC::cmdDIAdjust_Click()
     showBeta(beta);
     if (gConn.Execute(QStringLiteral("UPDATE COSTEVALDATA SET CED_EXPRETURNADJ = ?, CED_AVINTRATEADJ = ?, "
                                      "CED_BETA = ? WHERE CED_SESID = ?"),
-                      {ui->jexDIAdReCa->RawValue(), ui->jexDIAdAvInRa->RawValue(),
-                       modUtility::RoundHalfEven(beta, 4), session()}) != 1)
+                      {ui->jexDIAdReCa->RawValue(), ui->jexDIAdAvInRa->RawValue(), modUtility::RoundHalfEven(beta, 4),
+                       session()}) != 1)
         qorErrors::LogError(gConn.LastError(), src);
 }
 

@@ -89,16 +89,17 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     m_period = {nullptr, ui->txtGADT_1, ui->txtGADT_2, ui->txtGADT_3, ui->txtGADT_4, ui->txtGADT_5};
     m_perc = {nullptr,           ui->jexGANFAPer_1, ui->jexGANFAPer_2, ui->jexGANFAPer_3,
               ui->jexGANFAPer_4, ui->jexGANFAPer_5, ui->jexGANFAPer_6};
-    m_cost = {nullptr,          ui->txtGAPur,    ui->txtGATra,    ui->txtGAExtSer, ui->txtGAPay,   ui->txtGATax,
-              ui->txtGAEmp,     ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGADamDot, ui->txtGAProDot, nullptr,
-              ui->txtGANFANFA,  ui->txtGADAll,   ui->txtGADTAll,  ui->txtGAAmort};
+    m_cost = {nullptr,         ui->txtGAPur,    ui->txtGATra,    ui->txtGAExtSer, ui->txtGAPay,    ui->txtGATax,
+              ui->txtGAEmp,    ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGADamDot, ui->txtGAProDot, nullptr,
+              ui->txtGANFANFA, ui->txtGADAll,   ui->txtGADTAll,  ui->txtGAAmort};
 
     qorForms::MakeArray(QStringLiteral("txtGANFA"), {m_nfa.begin() + 1, m_nfa.end()});
     qorForms::MakeArray(QStringLiteral("txtGAD"), {m_amo.begin() + 1, m_amo.end()});
     qorForms::MakeArray(QStringLiteral("txtGADT"), {m_period.begin() + 1, m_period.end()});
     qorForms::MakeArray(QStringLiteral("jexGANFAPer"), {m_perc.begin() + 1, m_perc.end()});
-    qorForms::MakeArray(QStringLiteral("labelPerc"), {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3, ui->labelPerc_4,
-                                                      ui->labelPerc_5, ui->labelPerc_6, ui->labelPerc_7});
+    qorForms::MakeArray(QStringLiteral("labelPerc"),
+                        {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3, ui->labelPerc_4, ui->labelPerc_5,
+                         ui->labelPerc_6, ui->labelPerc_7});
 
     // The text-box family: entering selects, leaving checks (and saves where
     // the box's figure feeds others).
@@ -233,8 +234,8 @@ void frmGA::PopulateData()
     qorFields::FieldBoxes::BusyScope busy(m_boxes);
     for (int e = 1; e <= 6; ++e) {
         QSqlQuery rs;
-        if (!gConn.GetDataset(rs, qorDB::QueryParam(qorDB::sqlSelectAccElement, num(session()), kN, kGeneral, kN,
-                                                    num(e), kN))) {
+        if (!gConn.GetDataset(
+                rs, qorDB::QueryParam(qorDB::sqlSelectAccElement, num(session()), kN, kGeneral, kN, num(e), kN))) {
             qorErrors::LogError(gConn.LastError(), src);
             return;
         }
@@ -256,9 +257,10 @@ void frmGA::PopulateData()
     }
 
     QSqlQuery cg;
-    if (!gConn.GetDataset(cg, QStringLiteral("SELECT CG_STOCK, CG_TRANS, CG_EXTSERVR, CG_EXTSERVTT, CG_TAX, CG_EMPL, "
-                                             "CG_OTH, CG_FIN, CG_AMODOT, CG_PROV, CG_PERCSOT, CG_NFA, CG_AMO, "
-                                             "CG_AMOTIME, CG_AMORT_INTANGIBLE FROM COGEN WHERE CG_SESID = ?"),
+    if (!gConn.GetDataset(cg,
+                          QStringLiteral("SELECT CG_STOCK, CG_TRANS, CG_EXTSERVR, CG_EXTSERVTT, CG_TAX, CG_EMPL, "
+                                         "CG_OTH, CG_FIN, CG_AMODOT, CG_PROV, CG_PERCSOT, CG_NFA, CG_AMO, "
+                                         "CG_AMOTIME, CG_AMORT_INTANGIBLE FROM COGEN WHERE CG_SESID = ?"),
                           {session()})) {
         qorErrors::LogError(gConn.LastError(), src);
         return;
@@ -469,12 +471,11 @@ void frmGA::EnableNFAFields(bool enabled)
 void frmGA::SetNFAFields(int mode)
 {
     const bool known = mode == 1;
-    const QList<QWidget*> elementControls{ui->lblGANFAIntTra, ui->lblGANFAIntSwi, ui->lblGANFANatTra,
-                                          ui->lblGANFANatSwi, ui->lblGANFANetAcc, ui->lblGANFAOther,
-                                          ui->labelPerc_1,    ui->labelPerc_2,    ui->labelPerc_3,
-                                          ui->labelPerc_4,    ui->labelPerc_5,    ui->labelPerc_6,
-                                          ui->labelPerc_7,    ui->lblGANFADis,    ui->cmdGANFADisp2,
-                                          ui->jexGANFAPerSum};
+    const QList<QWidget*> elementControls{
+        ui->lblGANFAIntTra, ui->lblGANFAIntSwi, ui->lblGANFANatTra, ui->lblGANFANatSwi,
+        ui->lblGANFANetAcc, ui->lblGANFAOther,  ui->labelPerc_1,    ui->labelPerc_2,
+        ui->labelPerc_3,    ui->labelPerc_4,    ui->labelPerc_5,    ui->labelPerc_6,
+        ui->labelPerc_7,    ui->lblGANFADis,    ui->cmdGANFADisp2,  ui->jexGANFAPerSum};
     for (QWidget* w : elementControls)
         w->setVisible(known);
     for (int e = 1; e <= 6; ++e) {
@@ -492,8 +493,8 @@ void frmGA::SetNFAFields(int mode)
 void frmGA::SetAmoFields(int mode)
 {
     const bool known = mode == 1;
-    for (QWidget* w : {ui->lblGADIntTra, ui->lblGADIntSwi, ui->lblGADNatTra, ui->lblGADNatSwi, ui->lblGADNetAcc,
-                       ui->lblGADOther})
+    for (QWidget* w :
+         {ui->lblGADIntTra, ui->lblGADIntSwi, ui->lblGADNatTra, ui->lblGADNatSwi, ui->lblGADNetAcc, ui->lblGADOther})
         w->setVisible(known);
     for (int e = 1; e <= 6; ++e)
         m_amo[e]->setVisible(known);
@@ -856,8 +857,7 @@ double frmGA::IsInternationalTraffic()
 {
     double sum = 0;
     if (connected())
-        qorModule::InternationalTraffic(session(), qorSession::gTrafficMethod, sum,
-                                        source("IsInternationalTraffic()"));
+        qorModule::InternationalTraffic(session(), qorSession::gTrafficMethod, sum, source("IsInternationalTraffic()"));
     return sum;
 }
 

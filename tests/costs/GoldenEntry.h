@@ -36,9 +36,9 @@ struct TypedCost {
 };
 inline const QList<TypedCost>& accountancyCosts()
 {
-    static const QList<TypedCost> costs{{"txtGAPur", "CG_STOCK", 4000000},    {"txtGATra", "CG_TRANS", 1000000},
+    static const QList<TypedCost> costs{{"txtGAPur", "CG_STOCK", 4000000},       {"txtGATra", "CG_TRANS", 1000000},
                                         {"txtGAExtSer", "CG_EXTSERVR", 6000000}, {"txtGAPay", "CG_EXTSERVTT", 2000000},
-                                        {"txtGATax", "CG_TAX", 1500000},     {"txtGAEmp", "CG_EMPL", 20000000},
+                                        {"txtGATax", "CG_TAX", 1500000},         {"txtGAEmp", "CG_EMPL", 20000000},
                                         {"txtGAOthCos", "CG_OTH", 3000000}};
     return costs;
 }

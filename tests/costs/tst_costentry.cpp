@@ -135,7 +135,8 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
         for (int c = 0; c < 15; ++c)
             QVERIFY2(at(matrix[s - 1][c + 2], 2) == at(kCostMat[s - 1][c], 2),
                      qPrintable(QStringLiteral("service %1 column %2").arg(s).arg(c)));
-    const auto unitCosts = f.env.rows("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? ORDER BY UC_SERVID", {kSession});
+    const auto unitCosts =
+        f.env.rows("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? ORDER BY UC_SERVID", {kSession});
     QCOMPARE(unitCosts.size(), 21);
     for (int s = 1; s <= 21; ++s)
         QCOMPARE(at(unitCosts[s - 1][0], 8), at(kUnitCost[s - 1], 8));
@@ -145,8 +146,9 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
     tabs->setCurrentIndex(3);
     QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join(" | ")));
     for (int s = 1; s <= 16; ++s)
-        QCOMPARE(at(f.env.scalar("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? AND TA_SERVID = ?", {kSession, s}), 8),
-                 at(kTariffT2[s - 1], 8));
+        QCOMPARE(
+            at(f.env.scalar("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? AND TA_SERVID = ?", {kSession, s}), 8),
+            at(kTariffT2[s - 1], 8));
 }
 
 QTEST_MAIN(TestCostEntry)

@@ -88,15 +88,16 @@ struct DISC {
     QList<int> costElements() const
     {
         QList<int> out;
-        for (const auto& r : env.rows("SELECT ONC_CELID FROM OVNETCOSTS WHERE ONC_SESID = ? ORDER BY 1",
-                                      {qorSession::gSessionID}))
+        for (const auto& r :
+             env.rows("SELECT ONC_CELID FROM OVNETCOSTS WHERE ONC_SESID = ? ORDER BY 1", {qorSession::gSessionID}))
             out << r.first().toInt();
         return out;
     }
     int flag(const char* column) const
     {
-        return env.scalar(QStringLiteral("SELECT %1 FROM T_SESSION WHERE SE_ID = ?").arg(QLatin1String(column)),
-                          {qorSession::gSessionID})
+        return env
+            .scalar(QStringLiteral("SELECT %1 FROM T_SESSION WHERE SE_ID = ?").arg(QLatin1String(column)),
+                    {qorSession::gSessionID})
             .toInt();
     }
 };
@@ -104,26 +105,6 @@ struct DISC {
 QList<double> doubles(std::initializer_list<double> v)
 {
     return QList<double>(v);
-}
-
-// Every caption of a form's labels, buttons and check boxes is the text of
-// its key in the term table: what the design shows is what language 1 says.
-QStringList captionsNotFromTheTerms(const QWidget* form)
-{
-    QStringList wrong;
-    for (const QWidget* w : form->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        QString caption;
-        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
-            caption = l->text();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
-            caption = b->text();
-        else
-            continue;
-        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
-            wrong << name;
-    }
-    return wrong;
 }
 
 } // namespace
@@ -186,8 +167,8 @@ void TestFrmDISC::goldenStudy()
     for (int e = 1; e <= 6; ++e)
         for (int c = 0; c < 4; ++c)
             QCOMPARE(at(el[e - 1][c], 0), at(kAdjusted[e - 1][c], 0));
-    const auto costs = t.env.rows("SELECT ONC_CELID, ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? ORDER BY 1",
-                                  {kSession});
+    const auto costs =
+        t.env.rows("SELECT ONC_CELID, ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? ORDER BY 1", {kSession});
     QCOMPARE(costs.size(), 13);
     for (int e = 1; e <= 13; ++e)
         QCOMPARE(at(costs[e - 1][1], 0), at(kCosts[e - 1], 0));
@@ -217,15 +198,18 @@ void TestFrmDISC::chainStopsAtTheFailingStep_data()
     QTest::addColumn<int>("repartition");
     const QList<int> none;
     const QList<int> allButCapital{1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 13};
-    QTest::newRow("adjustment: no required period") << 2 << "txtDIDTR" << "0" << 1063 << none << false << false << 1 << 1;
-    QTest::newRow("current cost: erosion of 100 %")
-        << 2 << "jexDIAvErRa" << "100" << 1033 << none << true << false << 1 << 1;
-    QTest::newRow("specific costs exceed the expenses")
-        << 2 << "txtDICRaD" << "999999999" << 1069 << none << true << true << 1 << 1;
+    QTest::newRow("adjustment: no required period") << 2 << "txtDIDTR"
+                                                    << "0" << 1063 << none << false << false << 1 << 1;
+    QTest::newRow("current cost: erosion of 100 %") << 2 << "jexDIAvErRa"
+                                                    << "100" << 1033 << none << true << false << 1 << 1;
+    QTest::newRow("specific costs exceed the expenses") << 2 << "txtDICRaD"
+                                                        << "999999999" << 1069 << none << true << true << 1 << 1;
     QTest::newRow("capital: no equity nor debt, general")
-        << 2 << "txtDIEquity" << "-60000000" << 1024 << allButCapital << true << true << 0 << 1;
+        << 2 << "txtDIEquity"
+        << "-60000000" << 1024 << allButCapital << true << true << 0 << 1;
     QTest::newRow("capital: no equity nor debt, analytical")
-        << 1 << "txtDIEquity" << "-60000000" << 1024 << allButCapital << true << true << 0 << 0;
+        << 1 << "txtDIEquity"
+        << "-60000000" << 1024 << allButCapital << true << true << 0 << 0;
 }
 
 void TestFrmDISC::chainStopsAtTheFailingStep()
@@ -388,7 +372,8 @@ void TestFrmDISC::internationalCostsLockedWithoutSwitchAssets()
         }
         QVERIFY(t.box("txtDICProLoc")->isEnabled());
         QVERIFY(t.form->SaveData());
-        for (const char* column : {"CED_PROVINTOP", "CED_COSTINTOP", "CED_INTSERVREIC", "CED_INTTRANSIT", "CED_INTACCOUNT"})
+        for (const char* column :
+             {"CED_PROVINTOP", "CED_COSTINTOP", "CED_INTSERVREIC", "CED_INTTRANSIT", "CED_INTACCOUNT"})
             QCOMPARE(t.ced(column).toDouble() == 0, locked);
         QCOMPARE(t.ced("CED_PROVLOCOP").toDouble(), 6.0);
     }
@@ -501,12 +486,9 @@ void TestFrmDISC::adjustButtonEnabledByTheInputs()
     t.loadStudy();
     QVERIFY(t.open());
     const QList<std::function<void()>> moves{
-        [&] { enterBox(t.jex("jexDIAdAvInRa")); },
-        [&] { enterBox(t.jex("jexDIAdReCa")); },
-        [&] { enterBox(t.jex("jexDIAvErRa")); },
-        [&] { enterBox(t.box("txtDIAvLoTi")); },
-        [&] { enterBox(t.cmd("cmdDIAvErRa")); },
-        [&] { t.chk("chkDIWithTax")->click(); },
+        [&] { enterBox(t.jex("jexDIAdAvInRa")); }, [&] { enterBox(t.jex("jexDIAdReCa")); },
+        [&] { enterBox(t.jex("jexDIAvErRa")); },   [&] { enterBox(t.box("txtDIAvLoTi")); },
+        [&] { enterBox(t.cmd("cmdDIAvErRa")); },   [&] { t.chk("chkDIWithTax")->click(); },
     };
     for (int i = 0; i < moves.size(); ++i) {
         t.cmd("cmdDIAdjust")->click();
@@ -567,7 +549,7 @@ void TestFrmDISC::walkingThroughTheForm()
     const QStringList missed = BoxesNotReached(t.form, walk);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
     QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
-    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    const QStringList wrong = TermCheck::CaptionsNotFromTerms(t.form);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     TALVEN_VERIFY_FORM_TERMS(t.form);
     QTest::keyClick(t.form, Qt::Key_Escape);

@@ -36,12 +36,13 @@ struct ERO {
     {
         golden::loadInputs(env);
         // The study's country has rates for two years; another country too.
-        for (const auto& [country, year, rate] : {std::tuple{golden::kCountry, 2000, 100.0},
-                                                  std::tuple{golden::kCountry, 2005, 150.0},
-                                                  std::tuple{1, 2000, 999.0}})
-            QVERIFY(env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?,?,?)", {country, year, rate}));
-        disc = qobject_cast<frmDISC*>(OpenForm(env.ui, QStringLiteral("frmDISC"), QStringLiteral("2"),
-                                               {{QStringLiteral("Reload"), true}}));
+        for (const auto& [country, year, rate] :
+             {std::tuple{golden::kCountry, 2000, 100.0}, std::tuple{golden::kCountry, 2005, 150.0},
+              std::tuple{1, 2000, 999.0}})
+            QVERIFY(
+                env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?,?,?)", {country, year, rate}));
+        disc = qobject_cast<frmDISC*>(
+            OpenForm(env.ui, QStringLiteral("frmDISC"), QStringLiteral("2"), {{QStringLiteral("Reload"), true}}));
         QVERIFY(disc);
         erosion()->setRawValue(3);
     }
@@ -58,10 +59,7 @@ struct ERO {
         return form;
     }
     jexTxtDbl* erosion() const { return qorForms::ControlAs<jexTxtDbl>(disc, QStringLiteral("jexDIAvErRa")); }
-    QLineEdit* year(int n) const
-    {
-        return form->findChild<QLineEdit*>(QStringLiteral("txtEROYear%1").arg(n));
-    }
+    QLineEdit* year(int n) const { return form->findChild<QLineEdit*>(QStringLiteral("txtEROYear%1").arg(n)); }
     jexTxtDbl* rate(int n) const { return form->findChild<jexTxtDbl*>(QStringLiteral("jexEROFX%1").arg(n)); }
     QPushButton* cmd(const char* name) const { return form->findChild<QPushButton*>(QString::fromLatin1(name)); }
 
@@ -73,26 +71,6 @@ struct ERO {
         typeInto(year(2), y2);
     }
 };
-
-// Every caption of a form's labels, buttons and check boxes is the text of
-// its key in the term table: what the design shows is what language 1 says.
-QStringList captionsNotFromTheTerms(const QWidget* form)
-{
-    QStringList wrong;
-    for (const QWidget* w : form->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        QString caption;
-        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
-            caption = l->text();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
-            caption = b->text();
-        else
-            continue;
-        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
-            wrong << name;
-    }
-    return wrong;
-}
 
 } // namespace
 
@@ -127,10 +105,22 @@ void TestFrmERO::workedExamples_data()
     QTest::addColumn<QString>("y2");
     QTest::addColumn<QString>("fx2");
     QTest::addColumn<double>("expected");
-    QTest::newRow("currency losing value") << "2000" << "100" << "2005" << "150" << 7.7892088518;
-    QTest::newRow("currency gaining value") << "2001" << "1.2" << "2003" << "1.0" << -9.5445115;
-    QTest::newRow("pairs swapped") << "2005" << "150" << "2000" << "100" << 7.7892088518;
-    QTest::newRow("no rate in year 1") << "2001" << "0" << "2006" << "150" << 100.0;
+    QTest::newRow("currency losing value") << "2000"
+                                           << "100"
+                                           << "2005"
+                                           << "150" << 7.7892088518;
+    QTest::newRow("currency gaining value") << "2001"
+                                            << "1.2"
+                                            << "2003"
+                                            << "1.0" << -9.5445115;
+    QTest::newRow("pairs swapped") << "2005"
+                                   << "150"
+                                   << "2000"
+                                   << "100" << 7.7892088518;
+    QTest::newRow("no rate in year 1") << "2001"
+                                       << "0"
+                                       << "2006"
+                                       << "150" << 100.0;
 }
 
 void TestFrmERO::workedExamples()
@@ -163,14 +153,34 @@ void TestFrmERO::checksInTheirOrder_data()
     QTest::addColumn<int>("message");
     const QString thisYear = QString::number(QDate::currentDate().year());
     const QString afterLast = QString::number(frmERO::LastYear() + 1);
-    QTest::newRow("no rate in year 2 comes first") << "2001" << "1" << "2001" << "0" << 1080;
-    QTest::newRow("the same year twice") << "2000" << "1" << "2000" << "2" << 1097;
-    QTest::newRow("before 1980") << "1979" << "-1" << "2000" << "2" << 1085;
-    QTest::newRow("after the last year") << "2000" << "1" << afterLast << "2" << 1085;
-    QTest::newRow("a year too large for a year") << "2000" << "1" << "99999999999" << "2" << 1085;
-    QTest::newRow("a negative rate") << "2000" << "-1" << "2005" << "2" << 1081;
-    QTest::newRow("1980 and 2025 are in") << "1980" << "1" << "2025" << "2" << 0;
-    QTest::newRow("this year is in") << "2020" << "1" << thisYear << "2" << 0;
+    QTest::newRow("no rate in year 2 comes first") << "2001"
+                                                   << "1"
+                                                   << "2001"
+                                                   << "0" << 1080;
+    QTest::newRow("the same year twice") << "2000"
+                                         << "1"
+                                         << "2000"
+                                         << "2" << 1097;
+    QTest::newRow("before 1980") << "1979"
+                                 << "-1"
+                                 << "2000"
+                                 << "2" << 1085;
+    QTest::newRow("after the last year") << "2000"
+                                         << "1" << afterLast << "2" << 1085;
+    QTest::newRow("a year too large for a year") << "2000"
+                                                 << "1"
+                                                 << "99999999999"
+                                                 << "2" << 1085;
+    QTest::newRow("a negative rate") << "2000"
+                                     << "-1"
+                                     << "2005"
+                                     << "2" << 1081;
+    QTest::newRow("1980 and 2025 are in") << "1980"
+                                          << "1"
+                                          << "2025"
+                                          << "2" << 0;
+    QTest::newRow("this year is in") << "2020"
+                                     << "1" << thisYear << "2" << 0;
 }
 
 void TestFrmERO::checksInTheirOrder()
@@ -294,7 +304,7 @@ void TestFrmERO::walkingThroughTheForm()
     const QStringList missed = BoxesNotReached(t.form, walk);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
     QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
-    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    const QStringList wrong = TermCheck::CaptionsNotFromTerms(t.form);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     TALVEN_VERIFY_FORM_TERMS(t.form);
     QTest::keyClick(t.form, Qt::Key_Escape);

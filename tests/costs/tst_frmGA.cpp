@@ -131,26 +131,6 @@ struct GA {
     }
 };
 
-// Every caption of a form's labels, buttons and check boxes is the text of
-// its key in the term table: what the design shows is what language 1 says.
-QStringList captionsNotFromTheTerms(const QWidget* form)
-{
-    QStringList wrong;
-    for (const QWidget* w : form->findChildren<QWidget*>()) {
-        const QString name = w->objectName();
-        QString caption;
-        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith("lbl"))
-            caption = l->text();
-        else if (const auto* b = qobject_cast<const QAbstractButton*>(w); b && (name.startsWith("cmd") || name.startsWith("chk")))
-            caption = b->text();
-        else
-            continue;
-        if (caption != qorTrans::GetTermValue(gConn, 1, name, 0))
-            wrong << name;
-    }
-    return wrong;
-}
-
 } // namespace
 
 class TestFrmGA : public QObject {
@@ -246,9 +226,9 @@ void TestFrmGA::newSessionStartsEmpty()
     GA t;
     newSession(t.env);
     QVERIFY(t.open());
-    for (const char* name : {"txtGAPur", "txtGATra", "txtGAExtSer", "txtGAPay", "txtGATax", "txtGAEmp",
-                             "txtGAOthCos", "txtGAFinCos", "txtGADamDot", "txtGAProDot", "txtGAAmort", "txtGANFANFA",
-                             "txtGADAll", "txtGATotal"})
+    for (const char* name :
+         {"txtGAPur", "txtGATra", "txtGAExtSer", "txtGAPay", "txtGATax", "txtGAEmp", "txtGAOthCos", "txtGAFinCos",
+          "txtGADamDot", "txtGAProDot", "txtGAAmort", "txtGANFANFA", "txtGADAll", "txtGATotal"})
         QCOMPARE(t.box(name)->text(), QStringLiteral("0"));
     QCOMPARE(t.texts("txtGANFA"), QStringList(6, "0"));
     QCOMPARE(t.texts("txtGAD"), QStringList(6, "0"));
@@ -274,7 +254,8 @@ void TestFrmGA::switchWithoutAssetsLocksInternationalTransmission()
     for (const double switchAssets : {0.0, 500.0}) {
         GA t;
         newSession(t.env);
-        storeElements(t.env, kSes, {{10, 700, 10}, {20, switchAssets, 10}, {30, 900, 10}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10}});
+        storeElements(t.env, kSes,
+                      {{10, 700, 10}, {20, switchAssets, 10}, {30, 900, 10}, {0, 0, 10}, {0, 0, 10}, {0, 0, 10}});
         QVERIFY(t.open());
         QLineEdit* intTra = t.box("txtGANFA", 1);
         const bool locked = switchAssets == 0;
@@ -413,18 +394,20 @@ void TestFrmGA::redistributionByAssetShareOverPeriod_data()
     QTest::addColumn<QList<double>>("amortisation");
     QTest::addColumn<QStringList>("periodsAfter");
     const QStringList periods{"10", "20", "10", "5", "25"};
-    QTest::newRow("fixture") << periods << 500.0 << "1000" << "1000" << true
-                             << QList<double>{102, 102, 306, 204, 82, 284} << periods;
+    QTest::newRow("fixture") << periods << 500.0 << "1000"
+                             << "1000" << true << QList<double>{102, 102, 306, 204, 82, 284} << periods;
     QTest::newRow("no depreciation: element 6 over 8 years")
-        << periods << 500.0 << "0" << "1000" << true << QList<double>{110, 110, 333, 221, 88, 218} << periods;
+        << periods << 500.0 << "0"
+        << "1000" << true << QList<double>{110, 110, 333, 221, 88, 218} << periods;
     QTest::newRow("no assets of element 6: 8 years")
-        << periods << 0.0 << "1000" << "1000" << true << QList<double>{110, 110, 333, 221, 88, 218} << periods;
+        << periods << 0.0 << "1000"
+        << "1000" << true << QList<double>{110, 110, 333, 221, 88, 218} << periods;
     QTest::newRow("period 0 counts as 10")
-        << QStringList{"10", "0", "10", "5", "25"} << 500.0 << "1000" << "1000" << true
-        << QList<double>{93, 185, 278, 185, 74, 265} << QStringList{"10", "10", "10", "5", "25"};
+        << QStringList{"10", "0", "10", "5", "25"} << 500.0 << "1000"
+        << "1000" << true << QList<double>{93, 185, 278, 185, 74, 265} << QStringList{"10", "10", "10", "5", "25"};
     QTest::newRow("no global amortisation: nothing saved")
-        << QStringList{"10", "-3", "10", "5", "25"} << 500.0 << "1000" << "0" << false
-        << QList<double>{1, 1, 1, 1, 1, 1} << QStringList{"10", "10", "10", "5", "25"};
+        << QStringList{"10", "-3", "10", "5", "25"} << 500.0 << "1000"
+        << "0" << false << QList<double>{1, 1, 1, 1, 1, 1} << QStringList{"10", "10", "10", "5", "25"};
 }
 
 void TestFrmGA::redistributionByAssetShareOverPeriod()
@@ -439,7 +422,8 @@ void TestFrmGA::redistributionByAssetShareOverPeriod()
     GA t;
     newSession(t.env);
     storeDistribution(t.env, kSes, {10, 20, 30, 10, 20, 10});
-    storeElements(t.env, kSes, {{1, 100, 10}, {1, 200, 10}, {1, 300, 10}, {1, 100, 10}, {1, 200, 10}, {1, otherAssets, 10}});
+    storeElements(t.env, kSes,
+                  {{1, 100, 10}, {1, 200, 10}, {1, 300, 10}, {1, 100, 10}, {1, 200, 10}, {1, otherAssets, 10}});
     QVERIFY(t.open());
     QCOMPARE(t.storedColumn("AE_AMORT"), QList<double>(6, 1.0));
     for (int e = 1; e <= 5; ++e)
@@ -514,7 +498,8 @@ void TestFrmGA::allCostsOfOtherServicesChangeNothing()
 {
     GA t;
     newSession(t.env);
-    storeElements(t.env, kSes, {{10, 100, 10}, {10, 200, 10}, {10, 300, 10}, {10, 100, 10}, {10, 200, 10}, {10, 100, 10}});
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {10, 200, 10}, {10, 300, 10}, {10, 100, 10}, {10, 200, 10}, {10, 100, 10}});
     QVERIFY(t.open());
     t.jex("jexGACPerOther")->setRawValue(100);
     t.box("txtGADamDot")->setText("777");
@@ -542,14 +527,19 @@ void TestFrmGA::assetChecks_data()
     QTest::addColumn<bool>("hidden");
     QTest::addColumn<int>("intTraLocked"); // -1 untouched, 0 free, 1 locked
 
-    QTest::newRow("2: traffic, stored, Yes") << 2 << true << "0" << true << true << false << 1102 << "500" << true << -1;
-    QTest::newRow("2: traffic, stored, No") << 2 << true << "0" << true << false << false << 1102 << "500" << false << -1;
+    QTest::newRow("2: traffic, stored, Yes")
+        << 2 << true << "0" << true << true << false << 1102 << "500" << true << -1;
+    QTest::newRow("2: traffic, stored, No")
+        << 2 << true << "0" << true << false << false << 1102 << "500" << false << -1;
     QTest::newRow("2: no traffic, stored") << 2 << true << "0" << false << false << true << 0 << "0" << false << 1;
     QTest::newRow("2: assets typed") << 2 << true << "700" << true << false << true << 0 << "700" << false << 0;
-    QTest::newRow("2: traffic, no row, No") << 2 << false << "0" << true << false << false << 1102 << "0" << false << -1;
+    QTest::newRow("2: traffic, no row, No")
+        << 2 << false << "0" << true << false << false << 1102 << "0" << false << -1;
     QTest::newRow("2: no traffic, no row") << 2 << false << "0" << false << false << true << 0 << "0" << false << -1;
-    QTest::newRow("3: traffic, stored, No") << 3 << true << "0" << true << false << false << 1103 << "800" << false << -1;
-    QTest::newRow("3: traffic, stored, Yes") << 3 << true << "0" << true << true << false << 1103 << "800" << true << -1;
+    QTest::newRow("3: traffic, stored, No")
+        << 3 << true << "0" << true << false << false << 1103 << "800" << false << -1;
+    QTest::newRow("3: traffic, stored, Yes")
+        << 3 << true << "0" << true << true << false << 1103 << "800" << true << -1;
     QTest::newRow("3: no traffic") << 3 << true << "0" << false << false << true << 0 << "0" << false << -1;
     QTest::newRow("another element") << 4 << true << "0" << true << true << false << 0 << "0" << false << -1;
 }
@@ -569,10 +559,12 @@ void TestFrmGA::assetChecks()
     GA t;
     newSession(t.env);
     if (storedRow)
-        storeElements(t.env, kSes, {{0, 300, 10}, {0, 500, 10}, {0, 800, 10}, {0, 100, 10}, {0, 100, 10}, {0, 100, 10}});
+        storeElements(t.env, kSes,
+                      {{0, 300, 10}, {0, 500, 10}, {0, 800, 10}, {0, 100, 10}, {0, 100, 10}, {0, 100, 10}});
     // Traffic of another method never counts.
     for (int s : {2, 3})
-        QVERIFY(t.env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (3,1,?,5000)", {s}));
+        QVERIFY(
+            t.env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (3,1,?,5000)", {s}));
     if (traffic)
         QVERIFY(t.env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (3,0,?,7000)",
                            {element == 2 ? 15 : 12}));
@@ -674,7 +666,8 @@ void TestFrmGA::okEndsTheFormsLife()
 {
     GA t;
     newSession(t.env);
-    storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
     QVERIFY(t.env.exec("INSERT INTO COGEN (CG_SESID, CG_AMODOT, CG_AMO) VALUES (3, 1000, 1000)"));
     QVERIFY(t.open());
     const QList<double> amortisation = t.storedColumn("AE_AMORT");
@@ -723,7 +716,8 @@ void TestFrmGA::refusedSaveWritesNothing()
 {
     GA t;
     newSession(t.env, 1);
-    storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
     QVERIFY(t.env.exec("INSERT INTO COGEN (CG_SESID, CG_STOCK, CG_TRANS) VALUES (3, 111, 222)"));
     QVERIFY(t.open());
     QVERIFY(t.env.exec("CREATE TRIGGER refuseCogen BEFORE INSERT ON COGEN BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -747,7 +741,8 @@ void TestFrmGA::notANumberSavesNothing()
 {
     GA t;
     newSession(t.env);
-    storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
     QVERIFY(t.open());
     const auto before = t.snapshot();
     t.box("txtGAFinCos")->setText("a lot");
@@ -771,7 +766,8 @@ void TestFrmGA::handEditsOfAssets()
 {
     GA t;
     newSession(t.env, 1);
-    storeElements(t.env, kSes, {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
     QVERIFY(t.open());
     typeInto(t.box("txtGAD", 1), "15");
     QCOMPARE(t.stored("AE_AMORT", 1), 15.0);
@@ -893,7 +889,7 @@ void TestFrmGA::walkingThroughTheForm()
     const QStringList missed = BoxesNotReached(t.form, walk);
     QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
     QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
-    const QStringList wrong = captionsNotFromTheTerms(t.form);
+    const QStringList wrong = TermCheck::CaptionsNotFromTerms(t.form);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     TALVEN_VERIFY_FORM_TERMS(t.form);
     QTest::keyClick(t.form, Qt::Key_Escape);

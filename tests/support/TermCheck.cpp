@@ -1,9 +1,12 @@
 #include "TermCheck.h"
 
+#include "cConn.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorTransForms.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QWidget>
 
 namespace TermCheck {
@@ -68,6 +71,25 @@ QStringList MissingFormTermKeys(QWidget* form, const std::function<void()>& extr
         if (extra)
             extra();
     });
+}
+
+QStringList CaptionsNotFromTerms(const QWidget* form)
+{
+    QStringList wrong;
+    for (const QWidget* w : form->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        QString caption;
+        if (const auto* l = qobject_cast<const QLabel*>(w); l && name.startsWith(QLatin1String("lbl")))
+            caption = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(w);
+                 b && (name.startsWith(QLatin1String("cmd")) || name.startsWith(QLatin1String("chk"))))
+            caption = b->text();
+        else
+            continue;
+        if (caption != qorTrans::GetTermValue(gTransConn, 1, name, 0))
+            wrong << name;
+    }
+    return wrong;
 }
 
 } // namespace TermCheck

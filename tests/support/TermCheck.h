@@ -31,6 +31,11 @@ QStringList LookedUpKeys(const std::function<void()>& work);
 // operations and `extra`), giving the keys without a row.
 QStringList MissingFormTermKeys(QWidget* form, const std::function<void()>& extra = {});
 
+// The labels, buttons and check boxes of a form (names beginning "lbl",
+// "cmd", "chk") whose caption is not the language-1 text of their key: what
+// the design shows must be what the term table says.
+QStringList CaptionsNotFromTerms(const QWidget* form);
+
 } // namespace TermCheck
 
 #define TALVEN_VERIFY_FORM_TERMS(form)                                                                   \
