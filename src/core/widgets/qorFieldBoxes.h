@@ -20,6 +20,7 @@
 
 #include <functional>
 
+class QFocusEvent;
 class QLineEdit;
 class QWidget;
 
@@ -52,6 +53,13 @@ public:
     // The text a box held when it was last entered.
     QString TextOnEntry(const QLineEdit* box) const;
 
+    // Runs the leave check of the box the user is in, as leaving it would:
+    // a default button pressed with Enter runs while the box keeps the
+    // focus, and must not act on what the box held before the typing. False
+    // when the box or its check refused what was typed (the user stays in
+    // it); true when no box is entered.
+    bool LeaveEntered();
+
     bool Busy() const { return m_busy > 0; }
     class BusyScope {
     public:
@@ -76,6 +84,9 @@ private:
     };
     Box* find(const QObject* o);
     const Box* find(const QObject* o) const;
+    // The leaving of a box: the numeric box's own check, then the form's.
+    // False when either refused.
+    bool leave(const Box& b, QFocusEvent* event);
 
     QList<Box> m_boxes;
     // The box the user is in: the focus coming back to it from a message box
