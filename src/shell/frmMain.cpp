@@ -109,6 +109,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     m_statusPanel->setAlignment(Qt::AlignCenter);
     m_statusPanel->setMinimumWidth(320);
     ui->stbMain->addWidget(m_statusPanel, 1);
+    m_securityPanel = new QLabel(this);
+    m_securityPanel->setObjectName(QStringLiteral("pnlMStatus3"));
+    ui->stbMain->addPermanentWidget(m_securityPanel);
 
     // The unit-cost grid: one fixed row and one fixed column.
     QTableWidget* g = ui->grdMain;
@@ -485,6 +488,11 @@ void frmMain::StartGrid()
 void frmMain::SetStatusBarLeftText(const QString& text)
 {
     m_statusPanel->setText(text);
+}
+
+void frmMain::SetSecurityText(const QString& text)
+{
+    m_securityPanel->setText(text);
 }
 
 void frmMain::SetStatusBarBold(bool bold)
