@@ -8,7 +8,10 @@
 //   - a numeric box (jexTxtDbl) checks its own number first; the form's check
 //     runs only when the box accepted what was typed;
 //   - a per-form busy guard, so that a save's reload of the boxes never runs
-//     the change and leave handlers again.
+//     the change and leave handlers again;
+//   - Enter runs a dialog's default button while the box keeps the focus: a
+//     button that acts on what the leave handlers store first calls
+//     LeaveEntered().
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
