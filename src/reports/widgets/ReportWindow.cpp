@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPrinter>
 #include <QToolBar>
 
@@ -72,11 +73,14 @@ void ReportWindow::paintPages(QPrinter* printer)
     QPainter painter;
     if (!painter.begin(printer))
         return;
+    // The preview records the pages as pictures; a print goes to a printer.
+    const bool preview = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
     const qorReport::DrawResult result = qorReport::DrawReport(*m_report, painter, *printer, &m_pages);
     if (result == qorReport::DrawResult::Cancelled) {
-        // Nothing of a cancelled drawing is printed or kept; the preview
-        // closes.
-        printer->abort();
+        // A cancelled print is aborted, a cancelled preview closes: nothing
+        // of the drawing is printed or kept.
+        if (!preview)
+            printer->abort();
         painter.end();
         QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
         return;
