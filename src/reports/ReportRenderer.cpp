@@ -332,14 +332,20 @@ private:
         }
         // Words wrap within the box; when they still do not fit, the font
         // shrinks, down to 5 pt.
+        // The size found is kept for the label's next page.
         const QRectF r = box(it, top);
         const int flags = int(it.align) | Qt::TextWordWrap;
-        FontEntry* f = &font(it.pointSize, it.bold);
-        for (double size = it.pointSize - 0.5; size >= 5.0 - 1e-9; size -= 0.5) {
-            const QRectF need = f->metrics->boundingRect(r, flags, text);
-            if (need.width() <= r.width() + 0.01 && need.height() <= r.height() + 0.01)
-                break;
-            f = &font(size, it.bold);
+        FontEntry* f = m_wrapped.value(&it);
+        if (!f) {
+            f = &font(it.pointSize, it.bold);
+            for (double size = it.pointSize - 0.5; size >= 5.0 - 1e-9; size -= 0.5) {
+                const QRectF need = f->metrics->boundingRect(r, flags, text);
+                if (need.width() <= r.width() + 0.01 && need.height() <= r.height() + 0.01)
+                    break;
+                f = &font(size, it.bold);
+            }
+            if (!text.contains(QLatin1Char('%')))
+                m_wrapped.insert(&it, f);
         }
         use(*f);
         m_p.drawText(r, flags, text);
@@ -361,8 +367,16 @@ private:
                     w = width(*f, text);
                 }
             } else {
-                text = f->metrics->elidedText(text, Qt::ElideRight, r.width());
-                w = f->metrics->horizontalAdvance(text);
+                // Rows repeat their texts: a text is elided once per box.
+                QHash<QString, QString>& elided = m_elided[&it];
+                auto e = elided.constFind(text);
+                if (e == elided.constEnd()) {
+                    if (elided.size() > 20000)
+                        elided.clear();
+                    e = elided.insert(text, f->metrics->elidedText(text, Qt::ElideRight, r.width()));
+                }
+                text = *e;
+                w = width(*f, text);
             }
         }
         double x = r.left();
@@ -383,6 +397,8 @@ private:
     QFont m_base;
     QHash<int, std::shared_ptr<FontEntry>> m_fonts;
     FontEntry* m_current = nullptr;
+    QHash<const ReportItem*, FontEntry*> m_wrapped;
+    QHash<const ReportItem*, QHash<QString, QString>> m_elided;
 };
 
 } // namespace
