@@ -29,4 +29,11 @@ constexpr long kConnectionCharge = 1113;
 constexpr long kAndMonthlyRental = 1114;
 constexpr long kRentalZeroAndConnection = 1115;
 
+// The current tariffs form: its OK stored the tariffs, but a service with
+// traffic has none; whether the interurban service counts in the access
+// deficit (its simulated price box on the tariff tab shown) or not.
+constexpr long kCurrentTariffsSavedIncomplete = 1092;
+constexpr long kInterurbanInDeficit = 1110;
+constexpr long kInterurbanNotInDeficit = 1111;
+
 } // namespace modelMsg

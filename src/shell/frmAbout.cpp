@@ -35,7 +35,7 @@ QString systemInfo()
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
+frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmAbout>())
 {
     ui->setupUi(this);
     ui->picIcon->setPixmap(ProductLogo(64));
@@ -45,10 +45,7 @@ frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
 
-frmAbout::~frmAbout()
-{
-    delete ui;
-}
+frmAbout::~frmAbout() = default;
 
 void frmAbout::Form_Activate()
 {

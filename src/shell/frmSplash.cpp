@@ -15,7 +15,7 @@ int g_interval = 2000;
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash)
+frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmSplash>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -25,10 +25,7 @@ frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 }
 
-frmSplash::~frmSplash()
-{
-    delete ui;
-}
+frmSplash::~frmSplash() = default;
 
 void frmSplash::SetInterval(int milliseconds)
 {
