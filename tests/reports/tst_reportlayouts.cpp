@@ -109,6 +109,9 @@ private slots:
     void netFixedAssetsIncludeOtherElement();
     void trafficTitleByMethod();
     void numbersAreNeverCut();
+    void pagination_data();
+    void pagination();
+    void reportFooterAfterTheLastRow();
     void cancelledPdfLeavesNoFile();
     void translationFailureKeepsDesignTexts();
     void everyReportsTermsExist();
@@ -386,6 +389,71 @@ void TestReportLayouts::numbersAreNeverCut()
     // A long name is cut at its end.
     const QString named = PdfText::LineWith(text, QStringLiteral("An element"));
     QVERIFY2(named.contains(QChar(0x2026)) && !named.contains(QStringLiteral("column")), qPrintable(named));
+}
+
+void TestReportLayouts::pagination_data()
+{
+    // A page of 100 mm: report header 20, page header and footer 10 each,
+    // rows of 10, a report footer of 15 (0: none).
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<double>("detail");
+    QTest::addColumn<double>("footer");
+    QTest::addColumn<qint64>("firstPageRows");
+    QTest::addColumn<qint64>("otherPageRows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no row") << qint64(0) << 10.0 << 0.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("first page full") << qint64(6) << 10.0 << 0.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("one more") << qint64(7) << 10.0 << 0.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("two pages full") << qint64(14) << 10.0 << 0.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("footer fits") << qint64(4) << 10.0 << 15.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("footer on a page of its own") << qint64(5) << 10.0 << 15.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("footer after full pages") << qint64(14) << 10.0 << 15.0 << qint64(6) << qint64(8) << 3;
+    QTest::newRow("detail taller than page 1's room") << qint64(1) << 70.0 << 0.0 << qint64(0) << qint64(1) << 2;
+    QTest::newRow("detail taller than a page") << qint64(2) << 90.0 << 0.0 << qint64(0) << qint64(1) << 3;
+}
+
+void TestReportLayouts::pagination()
+{
+    QFETCH(qint64, rows);
+    QFETCH(double, detail);
+    QFETCH(double, footer);
+    QFETCH(qint64, firstPageRows);
+    QFETCH(qint64, otherPageRows);
+    QFETCH(int, pages);
+    qorReport::Report r;
+    r.rows = rows;
+    r.layout.reportHeader.height = 20;
+    r.layout.pageHeader.height = 10;
+    r.layout.pageFooter.height = 10;
+    r.layout.detail.height = detail;
+    r.layout.reportFooter.height = footer;
+    const qorReport::Pagination p = qorReport::Paginate(r, QSizeF(150, 100));
+    QCOMPARE(p.firstPageRows, firstPageRows);
+    QCOMPARE(p.otherPageRows, otherPageRows);
+    QCOMPARE(p.pages, pages);
+}
+
+void TestReportLayouts::reportFooterAfterTheLastRow()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(qorReport::Launch("TrafficReport"));
+    qorReport::ReportLayout layout = qorReport::TrafRep();
+    layout.reportFooter.height = 10;
+    layout.reportFooter.items << qorReport::Label("lblEnd", "End of the list", 0, 1, 2, 6);
+    // Rows of 15 mm: 15 rows fill page 1 but for the footer.
+    layout.detail.height = 15;
+    const qorReport::Report r = qorReport::BuildReport(layout);
+    const QString path = env.dir() + "/footer.pdf";
+    QVERIFY(qorReport::WritePdf(r, path));
+    const QStringList pages = PdfText::Pages(path);
+    QCOMPARE(pages.size(), qorReport::Paginate(r, QSizeF(180, 267)).pages);
+    QVERIFY(pages.size() > 1);
+    const QString last = pages.last();
+    QVERIFY2(last.contains("End of the list"), qPrintable(last));
+    QVERIFY(pages.join(QString()).count("End of the list") == 1);
+    const QString all = pages.join(QString());
+    QVERIFY(all.indexOf("National to international") < all.indexOf("End of the list"));
 }
 
 void TestReportLayouts::cancelledPdfLeavesNoFile()
