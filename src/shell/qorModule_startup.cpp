@@ -3,6 +3,7 @@
 #include "QtUserInteraction.h"
 #include "cConn.h"
 #include "frmAbout.h"
+#include "frmHelp.h"
 #include "frmLogin.h"
 #include "frmMain.h"
 #include "qorDB.h"
@@ -35,6 +36,7 @@ void offerShellForms()
     });
     AddFormFactory(QStringLiteral("frmLogin"), [] { return new frmLogin; });
     AddFormFactory(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    AddFormFactory(QStringLiteral("frmHelp"), [] { return new frmHelp; });
 }
 
 bool g_ending = false;
