@@ -3,9 +3,13 @@
 #include "QtUserInteraction.h"
 #include "cConn.h"
 #include "frmAbout.h"
+#include "frmDeleteSession.h"
+#include "frmGetSesName.h"
 #include "frmHelp.h"
 #include "frmLogin.h"
 #include "frmMain.h"
+#include "frmOpenSession.h"
+#include "frmSaveAsSession.h"
 #include "qorDB.h"
 #include "qorDatabase.h"
 #include "qorErrors.h"
@@ -37,6 +41,15 @@ void offerShellForms()
     AddFormFactory(QStringLiteral("frmLogin"), [] { return new frmLogin; });
     AddFormFactory(QStringLiteral("frmAbout"), [] { return new frmAbout; });
     AddFormFactory(QStringLiteral("frmHelp"), [] { return new frmHelp; });
+    AddFormFactory(QStringLiteral("frmGetSesName"), [] { return new frmGetSesName; });
+    AddFormFactory(QStringLiteral("frmSaveAsSession"), [] { return new frmSaveAsSession; });
+    AddFormFactory(QStringLiteral("frmOpenSession"), [] { return new frmOpenSession; });
+    AddFormFactory(QStringLiteral("frmDeleteSession"), [] { return new frmDeleteSession; });
+    // The session settings dialog's method lists follow the language.
+    qorTrans::RegisterRefresh(QStringLiteral("frmGetSesName"), QStringLiteral("FillCombos"), [](QWidget* form) {
+        if (auto* dialog = qobject_cast<frmGetSesName*>(form))
+            dialog->FillCombos();
+    });
 }
 
 bool g_ending = false;
