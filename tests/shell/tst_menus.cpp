@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTextBrowser>
 #include <QUrl>
 
@@ -104,6 +105,7 @@ private slots:
     void deletingTheCurrentSession();
     void deleteCancelledOrNothingToDelete_data();
     void deleteCancelledOrNothingToDelete();
+    void ctrlXCutsInABoxAndExitsElsewhere();
     void helpWithoutAFile_data();
     void helpWithoutAFile();
     void helpShowsTheContentsPage();
@@ -319,6 +321,27 @@ void TestMenus::deleteCancelledOrNothingToDelete()
     QCOMPARE(gSessionID, current);
     QCOMPARE(f.env.count("T_SESSION"), sessions);
     QCOMPARE(f.env.count("TRAFFICVOLUME"), traffic);
+}
+
+void TestMenus::ctrlXCutsInABoxAndExitsElsewhere()
+{
+    ShellFixture f;
+    f.addSession(3, "Study");
+    SetSession(3);
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    QLineEdit* traffic = f.main->TrafficBox(1);
+    traffic->setFocus();
+    traffic->setText("1234");
+    traffic->selectAll();
+    QTest::keyClick(traffic, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(traffic->text(), QString());
+    QCOMPARE(f.env.ui.count("EndProgram"), 0);
+    QVERIFY(f.main->isVisible());
+    // Elsewhere it is Exit (before a login: no question).
+    f.main->findChild<QTabBar*>("tabMain")->setFocus();
+    QTest::keyClick(f.main, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(f.env.ui.count("EndProgram"), 1);
 }
 
 void TestMenus::helpWithoutAFile_data()

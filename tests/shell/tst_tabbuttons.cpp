@@ -113,6 +113,7 @@ private slots:
     void simulateUsesTheTypedParameters();
     void refusedBoxStopsSimulate();
     void costBasedTariffsReportTheirReason();
+    void failedComputationShowsItsReasonOnce();
     void walkingThroughTheTabs();
 };
 
@@ -327,6 +328,20 @@ void TestTabButtons::costBasedTariffsReportTheirReason()
         QVERIFY(f.env.ui.messages().isEmpty());
         compareTariffs(storedTariffs(f), golden::kTariffT1);
     }
+}
+
+void TestTabButtons::failedComputationShowsItsReasonOnce()
+{
+    ShellFixture f;
+    loadGolden(f, 3);
+    // Without current tariffs the computation shows the current-tariffs
+    // form and gives its reason, which the button shows once.
+    QVERIFY(f.env.exec("UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SESID = 2"));
+    const QList<double> before = storedTariffs(f);
+    button(f, "cmdTSCompTar")->click();
+    QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1112)});
+    QCOMPARE(f.env.ui.forms(), QStringList{"frmCurTar"});
+    QCOMPARE(storedTariffs(f), before);
 }
 
 void TestTabButtons::walkingThroughTheTabs()
