@@ -1,6 +1,8 @@
 #include "frmHelp.h"
 #include "ui_frmHelp.h"
 
+#include "qorModule_help.h"
+
 #include <QTextBrowser>
 
 frmHelp::frmHelp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmHelp)
@@ -9,6 +11,8 @@ frmHelp::frmHelp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmHelp)
     // A window of its own beside the main window, which can be made larger.
     setWindowFlag(Qt::WindowMinMaxButtonsHint);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Links lead to the pages as the guide panes find them.
+    qorModule::FollowHelpLinks(ui->wbHelp);
     ui->cmdHelpBack->setEnabled(false);
     ui->cmdHelpForward->setEnabled(false);
     connect(ui->wbHelp, &QTextBrowser::backwardAvailable, ui->cmdHelpBack, &QPushButton::setEnabled);

@@ -344,6 +344,12 @@ void frmMain::SetAdministrator(bool admin)
     UpdateMenus();
 }
 
+void frmMain::RefreshLanguage()
+{
+    ui->txtMCountry->setText(qorSession::GetCountryNamefromSes(qorSession::gSessionID));
+    qorModule::SetHelp(ui->wbMain, QString::number(CurrentTab()));
+}
+
 void frmMain::AppendTrace(const QString& text)
 {
     ui->txtGuide->appendPlainText(text);

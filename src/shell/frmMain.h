@@ -85,6 +85,7 @@ public:
     void SetStatusBarBold(bool bold) override;
     void SetAdministrator(bool admin) override;
     void AppendTrace(const QString& text) override;
+    void RefreshLanguage() override;
 
     // --- The tariff tab, as the tariff computation sees it ---------------------
     qorSimulation::TariffFields ReadFields() override;

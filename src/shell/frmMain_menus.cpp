@@ -12,7 +12,6 @@
 #include "qorTrans.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QUrl>
 
@@ -279,7 +278,7 @@ void frmMain::mnuTariff_Click()
     // The help of the current language: its contents page, found as the
     // guide pages are.
     const QString file = qorTrans::HelpFile();
-    const QUrl contents = file.isEmpty() ? QUrl() : qorModule::FindHelpFile(QFileInfo(file).fileName());
+    const QUrl contents = file.isEmpty() ? QUrl() : qorModule::FindHelpFile(file);
     if (contents.isEmpty()) {
         qorTrans::ShowMessageTitled(qorMsg::kNoHelpFile, windowTitle());
         return;

@@ -3,13 +3,17 @@
 #include "QtUserInteraction.h"
 #include "cConn.h"
 #include "frmAbout.h"
+#include "frmCL.h"
+#include "frmCreateLogin.h"
 #include "frmDeleteSession.h"
 #include "frmGetSesName.h"
 #include "frmHelp.h"
 #include "frmLogin.h"
 #include "frmMain.h"
+#include "frmModLogin.h"
 #include "frmOpenSession.h"
 #include "frmSaveAsSession.h"
+#include "frmTR.h"
 #include "qorDB.h"
 #include "qorDatabase.h"
 #include "qorErrors.h"
@@ -40,6 +44,10 @@ void offerShellForms()
     });
     AddFormFactory(QStringLiteral("frmLogin"), [] { return new frmLogin; });
     AddFormFactory(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    AddFormFactory(QStringLiteral("frmCreateLogin"), [] { return new frmCreateLogin; });
+    AddFormFactory(QStringLiteral("frmModLogin"), [] { return new frmModLogin; });
+    AddFormFactory(QStringLiteral("frmCL"), [] { return new frmCL; });
+    AddFormFactory(QStringLiteral("frmTR"), [] { return new frmTR; });
     AddFormFactory(QStringLiteral("frmHelp"), [] { return new frmHelp; });
     AddFormFactory(QStringLiteral("frmGetSesName"), [] { return new frmGetSesName; });
     AddFormFactory(QStringLiteral("frmSaveAsSession"), [] { return new frmSaveAsSession; });

@@ -5,6 +5,9 @@
 
 #include "ShellFixture.h"
 
+#include "FieldTyping.h"
+#include "FormDriver.h"
+
 #include "TermCheck.h"
 #include "frmGetSesName.h"
 #include "jexTxtDbl.h"
@@ -13,7 +16,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFocusEvent>
 #include <QLabel>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -25,17 +27,7 @@ namespace {
 
 constexpr long kSwitzerland = 216;
 
-using Script = std::function<void(QWidget* dialog)>;
-
-// The dialog shown modally, as the program shows it; `script` runs on it
-// once exec() has started.
-void playModal(RecordingUI& ui, const QString& name, const Script& script)
-{
-    ui.formHandlers[name] = [name, script](const QString& mode, const QVariantMap& properties) {
-        QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
-        return qorForms::Show(name, mode, true, properties);
-    };
-}
+using Script = ModalScript;
 
 // A stand-in for the geographical correction form: it hands back a
 // coefficient as that form does, and closes.
@@ -78,23 +70,6 @@ QRadioButton* network(QWidget* d, int index)
             return b;
     qFatal("no optNS(%d)", index);
     return nullptr;
-}
-
-void focus(QWidget* w, QEvent::Type type)
-{
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-
-// The user enters a box, types over its text and leaves it.
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    focus(edit, QEvent::FocusIn);
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    focus(edit, QEvent::FocusOut);
-    QCoreApplication::processEvents();
 }
 
 // The user picks an entry of a list.
@@ -205,7 +180,7 @@ void TestGetSesName::newFromTheMenu()
     qorModule::gDecimalSep = ",";
     qorModule::gThousandSep = ".";
     f.env.ui.yesNoAnswers.enqueue(true); // keep the new rate
-    playModal(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
         QCOMPARE(d->windowTitle(), "TALVEN - " + qorTrans::GetTermValue(gConn, 1, "lblNSTitle", 0));
         QVERIFY(box(d, "txtNSSesName")->isEnabled());
         QVERIFY(button(d, "cmdNSOK")->isVisible());
@@ -283,7 +258,7 @@ void TestGetSesName::cancelCreatesNothing()
 {
     ShellFixture f;
     studySession(f);
-    playModal(f.env.ui, "frmGetSesName", [](QWidget* d) {
+    DriveModalForm(f.env.ui, "frmGetSesName", [](QWidget* d) {
         fillNew(d);
         QTest::mouseClick(button(d, "cmdNSCancel"), Qt::LeftButton);
     });
@@ -583,7 +558,7 @@ void TestGetSesName::gccRoundTrip()
         return qorForms::Show(QStringLiteral("frmGCC"), mode, true, properties);
     };
     bool checked = false;
-    playModal(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
         if (opening == "NEW")
             fillNew(d);
         else

@@ -3,7 +3,7 @@
 
 #include "ShellFixture.h"
 
-#include "../model/GoldenStudy.h"
+#include "GoldenStudy.h"
 #include "TermCheck.h"
 #include "frmHelp.h"
 #include "jexTxtDbl.h"
@@ -356,10 +356,8 @@ void TestMenus::helpWithoutAFile()
     QFETCH(bool, named);
     ShellFixture f;
     useHelpFolder(f.env);
-    if (named)
-        QVERIFY(!qorTrans::HelpFile().isEmpty());
-    else
-        qorTrans::SetHelpFile(QString());
+    // A name that is neither in the help folder nor built in.
+    qorTrans::SetHelpFile(named ? qorModule::gHelpPath + "1/NoSuchHelp1.html" : QString());
     action(f, "mnuTariff")->trigger();
     QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1072)});
     // Titled with the main window's caption.

@@ -3,6 +3,8 @@
 
 #include "ShellFixture.h"
 
+#include "FormDriver.h"
+
 #include "TermCheck.h"
 #include "modUtility.h"
 #include "qorTransForms.h"
@@ -19,17 +21,7 @@ using namespace qorSession;
 
 namespace {
 
-using Script = std::function<void(QWidget* dialog)>;
-
-// The command's dialog shown as the program shows it, modally; `script` runs
-// on it once exec() has started.
-void playModal(RecordingUI& ui, const QString& name, const Script& script)
-{
-    ui.formHandlers[name] = [name, script](const QString& mode, const QVariantMap& properties) {
-        QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
-        return qorForms::Show(name, mode, true, properties);
-    };
-}
+using Script = ModalScript;
 
 void click(QWidget* dialog, const char* button)
 {
@@ -44,8 +36,8 @@ QWidget* showDialog(const char* name)
 {
     qorForms::Show(QString::fromLatin1(name), QString(), false, {});
     QWidget* w = qorForms::Existing(QString::fromLatin1(name));
-    if (w)
-        QTest::qWaitForWindowActive(w);
+    if (w && !QTest::qWaitForWindowActive(w))
+        qWarning("%s did not become active", name);
     return w;
 }
 
@@ -273,18 +265,18 @@ void TestSessionDialogs::frameCloseIsCancel()
     if (command == "open") {
         ok = [](QWidget* d) { click(d, "cmdOSOK"); };
         run = [] { return OpenSession(); };
-        playModal(f.env.ui, "frmOpenSession", ok);
+        DriveModalForm(f.env.ui, "frmOpenSession", ok);
     } else if (command == "delete") {
         ok = [](QWidget* d) { click(d, "cmdDSOK"); };
         run = [] { return DeleteSession(); };
-        playModal(f.env.ui, "frmDeleteSession", ok);
+        DriveModalForm(f.env.ui, "frmDeleteSession", ok);
     } else if (command == "saveas") {
         ok = [](QWidget* d) {
             QTest::keyClicks(nameBox(d), "First copy");
             click(d, "cmdSaSOK");
         };
         run = [] { return SaveAsSession(); };
-        playModal(f.env.ui, "frmSaveAsSession", ok);
+        DriveModalForm(f.env.ui, "frmSaveAsSession", ok);
     } else {
         ok = [](QWidget* d) {
             QTest::keyClicks(d->findChild<QLineEdit*>("txtNSSesName"), "First new");
@@ -299,7 +291,7 @@ void TestSessionDialogs::frameCloseIsCancel()
             click(d, "cmdNSOK");
         };
         run = [] { return CreateNewSession(); };
-        playModal(f.env.ui, "frmGetSesName", ok);
+        DriveModalForm(f.env.ui, "frmGetSesName", ok);
     }
     const int first = run();
     QVERIFY2(first > 0, qPrintable(QString::number(first)));
@@ -308,7 +300,7 @@ void TestSessionDialogs::frameCloseIsCancel()
     // Then the window's close button.
     const QString before = snapshot(f.env);
     const QString name = f.env.ui.forms().last();
-    playModal(f.env.ui, name, [](QWidget* d) { d->close(); });
+    DriveModalForm(f.env.ui, name, [](QWidget* d) { d->close(); });
     const int second = run();
     QCOMPARE(second, command == "new" ? 0 : -1);
     QCOMPARE(snapshot(f.env), before);

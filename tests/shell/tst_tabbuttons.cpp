@@ -4,11 +4,11 @@
 
 #include "ShellFixture.h"
 
-#include "../model/GoldenStudy.h"
+#include "FieldTyping.h"
+#include "GoldenStudy.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 
-#include <QFocusEvent>
 #include <QRadioButton>
 #include <QTabBar>
 
@@ -81,19 +81,6 @@ const double* scenario(int n)
     default:
         return golden::kTariffT4;
     }
-}
-
-// The user types into a numeric box and leaves it.
-void typeInto(QLineEdit* edit, const QString& text)
-{
-    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(edit, &in);
-    edit->selectAll();
-    edit->del();
-    QTest::keyClicks(edit, text);
-    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(edit, &out);
-    QCoreApplication::processEvents();
 }
 
 } // namespace
