@@ -5,9 +5,11 @@
 #include "ShellFixture.h"
 
 #include "FieldTyping.h"
+#include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "modelForms.h"
 
 #include <QRadioButton>
 #include <QTabBar>
@@ -102,6 +104,7 @@ private slots:
     void costBasedTariffsReportTheirReason();
     void failedComputationShowsItsReasonOnce();
     void walkingThroughTheTabs();
+    void theModelsFormsOpenFromTheirButtons();
 };
 
 void TestTabButtons::buttonsOpenTheirForms_data()
@@ -366,6 +369,32 @@ void TestTabButtons::walkingThroughTheTabs()
     // Every caption is the translated one.
     for (const char* name : {"cmdCECom", "cmdUCBench", "cmdTSRebalance"})
         QCOMPARE(button(f, name)->text(), qorTrans::GetTermValue(gConn, 1, name, 0));
+}
+
+void TestTabButtons::theModelsFormsOpenFromTheirButtons()
+{
+    // The model's own forms, as the program offers them: each takes the
+    // mode and the properties its button gives.
+    for (const char* name : {"frmMatrix", "frmCurTar"})
+        qorForms::Unload(QString::fromLatin1(name));
+    OfferModelForms();
+    RegisterOffered();
+    ShellFixture f;
+    loadGolden(f, 3);
+    QStringList seen;
+    for (const char* name : {"frmMatrix", "frmCurTar"})
+        DriveForm(f.env.ui, QString::fromLatin1(name), [&seen](QWidget* form) {
+            seen << QString::fromLatin1(form->metaObject()->className()) + " " + form->property("Mode").toString();
+            form->hide();
+            return 1;
+        });
+    for (const char* name : {"cmdCEValidate", "cmdCECDM", "cmdTSCurPrice"})
+        button(f, QString::fromLatin1(name))->click();
+    f.main->findChild<QAction*>("mnuCost")->trigger();
+    QCOMPARE(seen, (QStringList{"frmMatrix COSTMAT", "frmMatrix REPMAT", "frmCurTar ", "frmMatrix REPMAT"}));
+    QVERIFY(qorForms::Existing("frmCurTar")->property("Reload").toBool());
+    for (const char* name : {"frmMatrix", "frmCurTar"})
+        qorForms::Unload(QString::fromLatin1(name));
 }
 
 QTEST_MAIN(TestTabButtons)
