@@ -80,6 +80,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     m_statusPanel->setAlignment(Qt::AlignCenter);
     m_statusPanel->setMinimumWidth(320);
     ui->stbMain->addWidget(m_statusPanel, 1);
+    m_securityPanel = new QLabel(this);
+    m_securityPanel->setObjectName(QStringLiteral("pnlMStatus3"));
+    ui->stbMain->addPermanentWidget(m_securityPanel);
 
     setUpTrafficTab();
     setUpCostTab();
@@ -329,6 +332,11 @@ void frmMain::SetEnabled()
 void frmMain::SetStatusBarLeftText(const QString& text)
 {
     m_statusPanel->setText(text);
+}
+
+void frmMain::SetSecurityText(const QString& text)
+{
+    m_securityPanel->setText(text);
 }
 
 void frmMain::SetStatusBarBold(bool bold)
