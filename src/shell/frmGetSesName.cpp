@@ -102,7 +102,7 @@ void frmGetSesName::Form_Activate()
     if (opening)
         m_opening = Mode();
     SetFields();
-    if (opening && m_opening == kUpdate) {
+    if (Mode() == kUpdate) {
         // The current session's network kind; a new session's is the user's
         // choice alone.
         setWireless(qorSession::GetIsGSM(qorSession::gSessionID) == 1);
