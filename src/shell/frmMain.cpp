@@ -8,7 +8,6 @@
 #include "cConn.h"
 #include "frmSplash.h"
 #include "jexTxtDbl.h"
-#include "modUtility.h"
 #include "qorErrors.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
