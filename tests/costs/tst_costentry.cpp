@@ -41,8 +41,7 @@ void TestCostEntry::computeOpensTheGeneralAccountancy()
     qorSession::SetSession(kSession);
     f.main->show();
     auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom"));
-    if (!compute)
-        QSKIP("This build's main window has no Compute button yet.");
+    QVERIFY(compute);
     // Hidden only by its tab page while another tab is shown.
     QVERIFY(!compute->isHidden());
     bool reload = false;
@@ -99,12 +98,8 @@ void TestCostEntry::goldenStudyFromComputeToTariffs()
         return 1;
     });
 
-    // Compute on the cost tab; while the main window has no such button yet,
-    // what it does: the accountancy form of the session, reloaded, modal.
-    if (auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom")))
-        compute->click();
-    else
-        qorUI::ShowForm(QStringLiteral("frmGA"), QString(), true, {{QStringLiteral("Reload"), true}});
+    // Compute on the cost tab.
+    f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom"))->click();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

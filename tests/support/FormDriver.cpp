@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script)
 {
@@ -62,6 +63,18 @@ QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk)
         }
     }
     return missed;
+}
+
+void DriveModalForm(RecordingUI& ui, const QString& name, const ModalScript& script)
+{
+    ui.formHandlers[name] = [name, script](const QString& mode, const QVariantMap& properties) -> int {
+        if (!qorForms::IsRegistered(name)) {
+            QTest::qFail(qPrintable(QStringLiteral("form not registered: ") + name), __FILE__, __LINE__);
+            return -1;
+        }
+        QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
+        return qorForms::Show(name, mode, true, properties);
+    };
 }
 
 void RegisterOffered()
