@@ -407,7 +407,7 @@ void frmDISC::cmdDIAdjust_Click()
     // adjusted rates again.
     ui->cmdDIAdjust->setEnabled(false);
     ui->mskBeta->setEnabled(false);
-    if (!SaveData())
+    if (!m_boxes.LeaveEntered() || !SaveData())
         return;
     QSqlQuery rs;
     if (!gConn.GetDataset(rs,
@@ -452,6 +452,9 @@ void frmDISC::cmdDIAdjust_Click()
 void frmDISC::cmdDIOK_Click()
 {
     const QString src = source("cmdDIOK_Click()");
+    // What the box being typed in holds is taken first.
+    if (!m_boxes.LeaveEntered())
+        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;

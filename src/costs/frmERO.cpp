@@ -149,6 +149,8 @@ bool frmERO::ComputeErosionRate()
 
 void frmERO::cmdEROOK_Click()
 {
+    if (!m_boxes.LeaveEntered())
+        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;

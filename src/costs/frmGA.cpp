@@ -925,6 +925,9 @@ bool frmGA::checkAssets(int element, const QString& src)
 void frmGA::cmdGAOK_Click()
 {
     const QString src = source("cmdGAOK_Click()");
+    // What the box being typed in holds is taken (and saved) first.
+    if (!m_boxes.LeaveEntered())
+        return;
     for (int element : {2, 3}) {
         const auto value = boxNumbers::NumberOrEmpty(m_nfa[element]);
         if (value && *value == 0 && modUtility::IsNumber(m_nfa[element]->text()) && !checkAssets(element, src))
@@ -981,6 +984,8 @@ void frmGA::cmdGANFAGetRep_Click()
 
 void frmGA::cmdGANFADis_Click()
 {
+    if (!m_boxes.LeaveEntered())
+        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;
@@ -999,6 +1004,8 @@ void frmGA::cmdGANFADis_Click()
 
 void frmGA::cmdGANFADisp2_Click()
 {
+    if (!m_boxes.LeaveEntered())
+        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;
@@ -1011,6 +1018,8 @@ void frmGA::cmdGANFADisp2_Click()
 
 void frmGA::cmdGADamDis_Click()
 {
+    if (!m_boxes.LeaveEntered())
+        return;
     bool ok = false;
     DispatchAmo(ok);
     if (!ok)

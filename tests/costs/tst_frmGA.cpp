@@ -156,6 +156,7 @@ private slots:
     void assetChecksOnOk();
     void newSessionChecksOnceTheMousePassed();
     void okEndsTheFormsLife();
+    void okTakesTheBoxBeingTyped();
     void nonNumberOnOk();
     void refusedSaveWritesNothing();
     void notANumberSavesNothing();
@@ -692,6 +693,27 @@ void TestFrmGA::okEndsTheFormsLife()
     QVERIFY(t.form->isHidden());
     QCoreApplication::processEvents();
     QVERIFY(!qorForms::Existing("frmGA"));
+}
+
+// OK pressed while the user is still in a box (the Enter key, a shortcut)
+// takes that box as leaving it would: the global assets follow the element
+// typed.
+void TestFrmGA::okTakesTheBoxBeingTyped()
+{
+    GA t;
+    golden::loadInputs(t.env);
+    golden::loadDistribution(t.env);
+    t.env.ui.knownForms << QStringLiteral("frmDISC");
+    QVERIFY(t.open());
+    QLineEdit* box = t.box("txtGANFA", 1);
+    enterBox(box);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, "24000000");
+    t.cmd("cmdGAOK")->click();
+    QCOMPARE(t.stored("AE_NFA", 1), 24000000.0);
+    QCOMPARE(t.env.scalar("SELECT CG_NFA FROM COGEN WHERE CG_SESID = 2").toDouble(), 212000000.0);
+    QCOMPARE(t.env.ui.forms(), (QStringList{"frmGA", "frmDISC"}));
 }
 
 void TestFrmGA::nonNumberOnOk()
