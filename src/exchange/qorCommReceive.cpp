@@ -68,7 +68,9 @@ FrameDecoder::FrameDecoder(Decipher decipher) : m_decipher(std::move(decipher)) 
 
 std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
 {
-    return m_decipher ? m_decipher(bytes) : qorSecurity::Decipher(bytes);
+    if (m_decipher)
+        return m_decipher(bytes);
+    return m_secure ? qorSecurity::Unscramble(bytes) : qorSecurity::PlainText(bytes);
 }
 
 bool FrameDecoder::IsOneDocument(const QString& text)
@@ -98,6 +100,10 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     QList<Result> out;
     if (!bytes.isEmpty())
         m_lastByteMs = nowMs;
+    // The setting is read once for the bytes of one arrival, not once for
+    // every prefix tried.
+    if (!m_decipher)
+        m_secure = qorSecurity::IsSecure();
     m_buffer += bytes;
     for (;;) {
         const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);

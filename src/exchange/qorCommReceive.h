@@ -27,6 +27,8 @@ public:
     // The longest framed reply taken.
     static constexpr qint64 kMaxFramed = 16 * 1024 * 1024;
 
+    // Reads received bytes with `decipher`; without one, as the setting
+    // "secure" says at each arrival.
     explicit FrameDecoder(Decipher decipher = {});
 
     struct Result {
@@ -53,7 +55,8 @@ private:
     bool takeIdle(QList<Result>& out);
     bool takePending(QList<Result>& out);
 
-    Decipher m_decipher;
+    Decipher m_decipher;      // none: as the setting "secure" says
+    bool m_secure = true;
     QByteArray m_buffer;      // bytes not yet part of a document
     qsizetype m_tried = 0;    // prefixes of m_buffer up to this length failed
     qint64 m_pending = -1;    // the announced highest index, -1 when idle

@@ -144,8 +144,16 @@ QByteArray Encipher(const QString& text)
 
 std::optional<QString> Decipher(const QByteArray& bytes)
 {
-    if (!IsSecure())
-        return cp1252::Decode(bytes);
+    return IsSecure() ? Unscramble(bytes) : PlainText(bytes);
+}
+
+std::optional<QString> PlainText(const QByteArray& bytes)
+{
+    return cp1252::Decode(bytes);
+}
+
+std::optional<QString> Unscramble(const QByteArray& bytes)
+{
     const qsizetype n = bytes.size();
     if (n < 2)
         return std::nullopt;
