@@ -64,12 +64,10 @@ Header ordinalHeader(const QString& xml, qint64& qty)
 
 // --- Frame decoder -----------------------------------------------------------------
 
-FrameDecoder::FrameDecoder(Decipher decipher) : m_decipher(std::move(decipher)) {}
+FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain) {}
 
 std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
 {
-    if (m_decipher)
-        return m_decipher(bytes);
     return m_secure ? qorSecurity::Unscramble(bytes) : qorSecurity::PlainText(bytes);
 }
 
@@ -102,7 +100,7 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
         m_lastByteMs = nowMs;
     // The setting is read once for the bytes of one arrival, not once for
     // every prefix tried.
-    if (!m_decipher)
+    if (m_mode == Mode::AsSetting)
         m_secure = qorSecurity::IsSecure();
     m_buffer += bytes;
     for (;;) {
@@ -128,6 +126,10 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
         return false;
     const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
     for (qsizetype len = m_tried + 1; len <= limit; ++len) {
+        // Most lengths are ruled out by a quick look, without reading them
+        // whole: the search stays cheap on a long stream of bytes.
+        if (!qorSecurity::MayBeMarkup(m_buffer, len, m_secure))
+            continue;
         const std::optional<QString> text = decipher(m_buffer.first(len));
         if (!text || !IsOneDocument(*text))
             continue;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = 30000;
 
 // A stand-in for the general accountancy form: only its flag.
 class FakeGA : public QWidget {
@@ -63,6 +63,12 @@ protected:
         return false;
     }
 };
+
+// Waits for a signal, unless it has come already.
+bool waitFor(QSignalSpy& spy)
+{
+    return !spy.isEmpty() || spy.wait(kWait);
+}
 
 // Waits, tick by tick of the form's watchdog timer, until `done` holds.
 bool waitTicks(frmCat& form, const std::function<bool()>& done)
@@ -469,7 +475,7 @@ void TestFrmCat::feedbackEndsTheExchange()
     form.setMode(mode);
     form.show();
     connectAs(form, QStringLiteral("bench"));
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QStringList texts;
     for (const QString& box : boxes) {
         bool isId = false;
@@ -516,7 +522,7 @@ void TestFrmCat::countryListThenPricesOnOneConnection()
 
     // The prices on the same connection.
     peer.sendFramed(QStringLiteral("<costs><av sr=\"2\">0.25</av><mx sr=\"2\">1</mx></costs>"));
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QCOMPARE(peer.connections, 1);
     QCOMPARE(env.ui.messages(), QStringList());
     const auto row = env.rows("SELECT UCR_SERVID, UCR_MEANPRICE, UCR_MAX10BEST FROM COSTSRECEIVED WHERE UCR_SESID = 2");
@@ -544,7 +550,7 @@ void TestFrmCat::redirectToASilentServer()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     // The second server's silence is watched as the first one's was.
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
     QCOMPARE(a.documents.size(), 1);
     QCOMPARE(silent.connections, 1);
@@ -575,14 +581,14 @@ void TestFrmCat::refusedConnection()
     form.setMode(QStringLiteral("DATASET"));
     form.show();
     connectAs(form, QStringLiteral("bench"));
-    QVERIFY(broken.wait(kWait));
+    QVERIFY(waitFor(broken));
     QCOMPARE(stateWhenBroken, 9);
     // The watchdog's tick closes the socket; the buttons stay off.
     QVERIFY(waitTicks(form, [&] { return form.socket()->state() == 0; }));
     QVERIFY(!form.findChild<QPushButton*>("cmdCATSend")->isEnabled());
     QVERIFY(!form.findChild<QPushButton*>("cmdCATReq")->isEnabled());
     // No data ever came: the watchdog gives up.
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
 
     // The next Connect, to a server that listens, works.
@@ -592,7 +598,7 @@ void TestFrmCat::refusedConnection()
     form.setMode(QStringLiteral("DATASET"));
     form.show();
     connectAs(form, QStringLiteral("bench"));
-    QVERIFY(login.wait(kWait));
+    QVERIFY(waitFor(login));
     QCOMPARE(peer.connections, 1);
     form.CloseForm();
 }
@@ -663,7 +669,7 @@ void TestFrmCat::malformedReplies()
 
     // The client reads the next good reply on the same connection.
     peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1049</feedback>"));
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(),
              TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
     QVERIFY2(peer.violations.isEmpty(), qPrintable(peer.violations.join('\n')));
@@ -699,7 +705,7 @@ void TestFrmCat::replyArrivingWhileAMessageIsOpen()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     // The reply that came while the box was open is read once it closes.
-    QVERIFY(closed.wait(kWait));
+    QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(),
              TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
 }

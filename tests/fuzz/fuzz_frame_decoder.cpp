@@ -5,7 +5,8 @@
 // replies and once as plain ones, and every document the decoder gives is
 // read as a reply. Whatever the bytes: no crash, no document that is not one,
 // no state kept after an error, no announced length past the decoder's
-// bound, and every reply the reader accepts holds only checked values.
+// bound, every reply the reader accepts holds only checked values, and the
+// decoder's quick look at a prefix never rules out one that reads as markup.
 
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
@@ -82,8 +83,7 @@ void readDocument(const QString& xml)
 
 void run(const QByteArray& input, quint8 control, bool secure)
 {
-    qorComm::FrameDecoder decoder(secure ? qorComm::FrameDecoder::Decipher(qorSecurity::Unscramble)
-                                         : qorComm::FrameDecoder::Decipher(qorSecurity::PlainText));
+    qorComm::FrameDecoder decoder(secure ? qorComm::FrameDecoder::Mode::Scrambled : qorComm::FrameDecoder::Mode::Plain);
     decoder.SetGraceMs(500);
     // Piece lengths from a small generator seeded by the control byte:
     // byte by byte, short pieces, or large ones.
@@ -111,6 +111,24 @@ void run(const QByteArray& input, quint8 control, bool secure)
     }
 }
 
+// The decoder's quick look never rules out a length that reads as markup.
+void checkQuickLook(const QByteArray& input)
+{
+    const qsizetype lengths = qMin<qsizetype>(input.size(), 400);
+    for (qsizetype len = 1; len <= lengths; ++len) {
+        for (const bool scrambled : {true, false}) {
+            const QByteArray prefix = input.first(len);
+            const std::optional<QString> text =
+                scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
+            if (!text)
+                continue;
+            const QString t = text->trimmed();
+            if (t.startsWith(QLatin1Char('<')) && t.endsWith(QLatin1Char('>')))
+                check(qorSecurity::MayBeMarkup(input, len, scrambled));
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -121,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     run(input, control, true);
     run(input, control, false);
+    checkQuickLook(input);
     return 0;
 }
