@@ -219,8 +219,14 @@ void TestServerMessages::dispatch_data()
                             << QStringList{"RepartitionReceived", "CloseForm"} << QStringList();
     QTest::newRow("assets all zero") << "REQUEST" << "<assets><as sr=\"18\">0</as></assets>" << ""
                                      << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("assets past the largest number together")
+        << "REQUEST" << "<assets><as sr=\"17\">1E308</as><as sr=\"18\">1E308</as></assets>" << ""
+        << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("assets of element 23") << "REQUEST" << "<assets><as sr=\"23\">1</as></assets>" << ""
                                           << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("a price past the largest number once converted")
+        << "DATASET" << "<costs><av sr=\"1\">0.5</av><mx sr=\"1\">1E308</mx></costs>" << ""
+        << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("costs") << "DATASET" << "<costs><av sr=\"1\">0.5</av></costs>" << "" << closed << QStringList();
     QTest::newRow("country list") << "DATASET" << "<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"
                                   << "" << QStringList() << QStringList();
@@ -247,6 +253,8 @@ void TestServerMessages::dispatch()
         texts << (isId ? TestEnv::messageTexts({id}).first().replace(QLatin1String("%1"), QLatin1String("bench")) : box);
     }
     QCOMPARE(env.ui.messages(), texts);
+    if (calls.contains(QLatin1String("ResetReception")))
+        QCOMPARE(env.count("COSTSRECEIVED"), 0); // nothing of a refused reply is kept
     if (queued.isEmpty()) {
         QCOMPARE(host.queued, QStringList());
     } else {
