@@ -665,12 +665,13 @@ bool wholeNumber(const QString& text, qint64& value)
 
 QString HeaderText(const FileHeader& h)
 {
-    return QStringLiteral("SessionName:%1\r\nCountryID:%2\r\nCountryName:%3\r\nOperator:%4\r\nYear:%5\r\nFXRate:%6\r\n")
-        .arg(h.sessionName)
-        .arg(h.countryId)
-        .arg(h.countryName, h.operatorName)
-        .arg(h.year)
-        .arg(h.fxRateText);
+    // Joined, not filled in turn: a name holding "%2" stays as it is.
+    const QString values[kHeaderLines] = {h.sessionName,  QString::number(h.countryId), h.countryName,
+                                          h.operatorName, QString::number(h.year),      h.fxRateText};
+    QString out;
+    for (int i = 0; i < kHeaderLines; ++i)
+        out += QLatin1String(kHeaderKeys[i]) + QLatin1Char(':') + values[i] + QStringLiteral("\r\n");
+    return out;
 }
 
 bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& reason)
