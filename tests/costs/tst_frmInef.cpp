@@ -282,7 +282,10 @@ private slots:
     {
         TestEnv env;
         storedCosts(env);
-        qorSession::gIsGSM = 1;
+        // The session's own flag decides, whatever the run last cached (a
+        // session opened after another, a wireless one created earlier).
+        QVERIFY(env.exec("UPDATE T_SESSION SET SE_IsGSM = 1 WHERE SE_ID = 2"));
+        qorSession::gIsGSM = 0;
         frmInef* f = openInef();
         QVERIFY(!f->txtINCurCap()->isEnabled());
         QVERIFY(!f->txtINUseCap()->isEnabled());
@@ -290,7 +293,8 @@ private slots:
         QVERIFY(f->jexINAnnGrow()->isEnabled());
         f->hide();
         // A wireline session: free, whatever the last showing left.
-        qorSession::gIsGSM = 0;
+        QVERIFY(env.exec("UPDATE T_SESSION SET SE_IsGSM = 0 WHERE SE_ID = 2"));
+        qorSession::gIsGSM = 1;
         f->show();
         QVERIFY(f->txtINCurCap()->isEnabled());
         QVERIFY(f->txtINUseCap()->isEnabled());
