@@ -193,3 +193,8 @@ void frmInef::cmdINCancel_Click()
     qorUI::MainWindow().PopulateCosts();
     hide();
 }
+
+void frmInef::reject()
+{
+    cmdINCancel_Click();
+}

@@ -278,6 +278,19 @@ private slots:
         QCOMPARE(inputs(env), (QList<QVariantList>{{1000000.0, 700000.0, 5.0, 3.0}}));
     }
 
+    void escapeIsCancel()
+    {
+        TestEnv env;
+        storedCosts(env);
+        frmInef* f = openInef();
+        const double cost = element14(env);
+        QTest::keyClick(f, Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(element14(env), cost);
+        // The main window's cost fields show what the showing stored.
+        QCOMPARE(env.ui.mainWindowCalls(), QStringList{QStringLiteral("PopulateCosts")});
+    }
+
     void capacityLock()
     {
         TestEnv env;
