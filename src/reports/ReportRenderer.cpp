@@ -352,7 +352,8 @@ private:
     }
 
     // One line of text in its box: a number is never cut (its font shrinks,
-    // down to 5 pt), a text is elided at its end.
+    // down to 5 pt, then it is narrowed) and never runs out of its box; a
+    // text is elided at its end.
     void drawText(const ReportItem& it, double top, QString text, bool number)
     {
         if (text.isEmpty())
@@ -379,13 +380,24 @@ private:
                 w = width(*f, text);
             }
         }
+        const double baseline = r.top() + (r.height() + f->metrics->ascent() - f->metrics->descent()) / 2;
+        use(*f);
+        if (w > r.width()) {
+            // A figure still wider than its cell at the smallest size is
+            // narrowed to the cell: run into its neighbour, both would be
+            // unreadable.
+            m_p.save();
+            m_p.translate(r.left(), baseline);
+            m_p.scale(r.width() / w, 1);
+            m_p.drawText(QPointF(0, 0), text);
+            m_p.restore();
+            return;
+        }
         double x = r.left();
         if (it.align & Qt::AlignRight)
             x = r.right() - w;
         else if (it.align & Qt::AlignHCenter)
             x = r.left() + (r.width() - w) / 2;
-        const double baseline = r.top() + (r.height() + f->metrics->ascent() - f->metrics->descent()) / 2;
-        use(*f);
         m_p.drawText(QPointF(x, baseline), text);
     }
 

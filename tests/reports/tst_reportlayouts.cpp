@@ -109,6 +109,7 @@ private slots:
     void netFixedAssetsIncludeOtherElement();
     void trafficTitleByMethod();
     void numbersAreNeverCut();
+    void numbersNeverRunIntoTheirNeighbours();
     void pagination_data();
     void pagination();
     void reportFooterAfterTheLastRow();
@@ -389,6 +390,21 @@ void TestReportLayouts::numbersAreNeverCut()
     // A long name is cut at its end.
     const QString named = PdfText::LineWith(text, QStringLiteral("An element"));
     QVERIFY2(named.contains(QChar(0x2026)) && !named.contains(QStringLiteral("column")), qPrintable(named));
+}
+
+void TestReportLayouts::numbersNeverRunIntoTheirNeighbours()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    // Amounts of a currency of many units: network access in the billions,
+    // wider than its cell even at the smallest size.
+    QVERIFY(env.exec("UPDATE COSTMAT SET CM_NETACC = CM_NETACC * 1000"));
+    const QString text = PdfText::Layout(writeReport(env, "CDReport"));
+    // Each amount stands apart from the next, total included.
+    QVERIFY2(hasLine(text, {"Network access", "16954778070.00", "6487797730.00", "878015290.00", "1379738320.00",
+                            "250861510.00", "292671760.00", "0.00", "0.00", "0.00", "0.00", "1513819470.00",
+                            "519023820.00", "2124153020.00", "0.00", "0.00", "0.00", "30400858990.00", "$"}),
+             qPrintable(PdfText::LineWith(text, "Network access")));
 }
 
 void TestReportLayouts::pagination_data()
