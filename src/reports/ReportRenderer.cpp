@@ -242,7 +242,11 @@ public:
                 drawLabel(it, top, page, pages);
                 break;
             case ReportItem::Kind::Field:
-                if (row)
+                if (!row)
+                    break;
+                if (it.wrap && it.format == ReportFormat::Text)
+                    drawWrapped(it, top, fieldText(it, *row));
+                else
                     drawText(it, top, fieldText(it, *row), it.format != ReportFormat::Text);
                 break;
             }
@@ -348,6 +352,26 @@ private:
                 m_wrapped.insert(&it, f);
         }
         use(*f);
+        m_p.drawText(r, flags, text);
+    }
+
+    // A text too long for one line takes the lines its box holds; one that
+    // needs more (or has a word wider than the box) is elided on one line.
+    void drawWrapped(const ReportItem& it, double top, const QString& text)
+    {
+        const QRectF r = box(it, top);
+        FontEntry& f = font(it.pointSize, it.bold);
+        if (text.isEmpty() || width(f, text) <= r.width()) {
+            drawText(it, top, text, false);
+            return;
+        }
+        const int flags = int(it.align) | Qt::TextWordWrap;
+        const QRectF need = f.metrics->boundingRect(r, flags, text);
+        if (need.width() > r.width() + 0.01 || need.height() > r.height() + 0.01) {
+            drawText(it, top, text, false);
+            return;
+        }
+        use(f);
         m_p.drawText(r, flags, text);
     }
 
