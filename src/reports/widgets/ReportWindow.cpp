@@ -83,7 +83,9 @@ void ReportWindow::paintPages(QPrinter* printer)
     const qorReport::DrawResult result = qorReport::DrawReport(*m_report, painter, *printer, &m_pages);
     if (result == qorReport::DrawResult::Cancelled) {
         // A cancelled print is aborted, a cancelled preview closes: nothing
-        // of the drawing is printed or kept.
+        // of the drawing is printed or kept. (A printer that cannot abort,
+        // as Qt's PDF and CUPS printers, prints the pages drawn before the
+        // cancel.)
         if (!preview)
             printer->abort();
         painter.end();
