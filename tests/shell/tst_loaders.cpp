@@ -5,7 +5,7 @@
 
 #include "ShellFixture.h"
 
-#include "../model/GoldenStudy.h"
+#include "GoldenStudy.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "qorModule_loaders.h"

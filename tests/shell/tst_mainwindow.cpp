@@ -5,7 +5,7 @@
 
 #include "ShellFixture.h"
 
-#include "../model/GoldenStudy.h"
+#include "GoldenStudy.h"
 #include "TermCheck.h"
 #include "frmAbout.h"
 #include "jexTxtDbl.h"
