@@ -37,6 +37,7 @@ frmNumInf::frmNumInf(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmNumInf
 {
     ui->setupUi(this);
     ui->grdNIRel->verticalHeader()->hide();
+    ui->grdNIRel->verticalHeader()->setDefaultSectionSize(ui->grdNIRel->fontMetrics().height() + 6);
     ui->grdNIRel->setColumnCount(4);
     ui->grdNIRel->horizontalHeader()->setStretchLastSection(true);
     ui->grdNIRel->setSelectionBehavior(QAbstractItemView::SelectItems);
