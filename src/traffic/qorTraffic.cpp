@@ -13,6 +13,7 @@
 #include "qorTrans.h"
 #include "qorUI.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cmath>
@@ -151,14 +152,14 @@ ImportResult ImportTickets(const QString& path, int session)
     ImportResult r;
     auto fileError = [&r, &path](const QString& why) {
         r.outcome = ImportResult::FileError;
-        r.reason = why.isEmpty() ? QStringLiteral("The file %1 cannot be read.").arg(path) : why;
+        r.reason = why.isEmpty() ? QStringLiteral("The file cannot be read.") : why;
         return r;
     };
-    auto badLine = [&r](qint64 number, const QString& text, const QString& why) {
+    auto badLine = [&r, &path](qint64 number, const QString& text, const QString& why) {
         r.outcome = ImportResult::BadLine;
         r.lineNumber = number;
         r.line = text;
-        r.reason = QStringLiteral("Line %1: %2").arg(number).arg(why);
+        r.reason = QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(path)).arg(number).arg(why);
         return r;
     };
 

@@ -234,6 +234,10 @@ private slots:
         const auto entries = env.errLogEntries();
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0][2], QStringLiteral("frmTA.LoadTickets()"));
+        // The entry names the file, the line and the reason.
+        QVERIFY2(entries[0][1].startsWith(path + QStringLiteral(", line %1: ").arg(line)) &&
+                     entries[0][1].size() > path.size() + 12,
+                 qPrintable(entries[0][1]));
     }
 
     // An empty file: its message is the whole log, and no box.
