@@ -518,14 +518,31 @@ NormaliseResult Normalise(int session, int method, float realInternational, floa
 
 // --- Erlang matrix -----------------------------------------------------------------
 
-const char* ErlangColumn(int index)
+const ErlangFieldInfo& ErlangField(int index)
 {
-    static const char* const columns[kErlangFields + 1] = {
-        nullptr,          "TEL_INTIN",     "TEL_INTOUT",   "TEL_INTTRANSIT", "TEL_SSREGIN",
-        "TEL_SSREGOUT",   "TEL_CAPOV",     "TEL_REGOV",    "TEL_CAP2REGOV",  "TEL_REG2CAPOV",
-        "TEL_OLO2INT",    "TEL_INT2OLO",   "TEL_OLOINICX", "TEL_OLOOUTICX",  "TEL_PINTCAP",
-        "TEL_PTTINT",     "TEL_PTD2INT",   "TEL_PTNATIN2CAP", "TEL_PNAT2NAT", "TEL_PCAPINPROV"};
-    return index >= 1 && index <= kErlangFields ? columns[index] : nullptr;
+    static const ErlangFieldInfo fields[kErlangFields + 1] = {
+        {nullptr, nullptr, false},
+        {"TEL_INTIN", "txtERLIntIn", false},
+        {"TEL_INTOUT", "txtERLIntOut", false},
+        {"TEL_INTTRANSIT", "txtERLIntTra", false},
+        {"TEL_SSREGIN", "txtERLSregIn", false},
+        {"TEL_SSREGOUT", "txtERLSregOut", false},
+        {"TEL_CAPOV", "txtERLCapOv", false},
+        {"TEL_REGOV", "txtERLRegOv", false},
+        {"TEL_CAP2REGOV", "txtERLCap2Reg", false},
+        {"TEL_REG2CAPOV", "txtERLReg2Cap", false},
+        {"TEL_OLO2INT", "txtERLLoc2Int", false},
+        {"TEL_INT2OLO", "txtERLInt2Loc", false},
+        {"TEL_OLOINICX", "txtERLLocInIcx", false},
+        {"TEL_OLOOUTICX", "txtERLLocOutIcx", false},
+        {"TEL_PINTCAP", "jexERLP3", true},
+        {"TEL_PTTINT", "jexERLP1", true},
+        {"TEL_PTD2INT", "jexERLP2", true},
+        {"TEL_PTNATIN2CAP", "jexERLP4", true},
+        {"TEL_PNAT2NAT", "jexERLP5", true},
+        {"TEL_PCAPINPROV", "jexERLP6", true},
+    };
+    return fields[index >= 1 && index <= kErlangFields ? index : 0];
 }
 
 std::array<double, 17> ErlangVolumes(const ErlangInputs& v)

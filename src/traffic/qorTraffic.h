@@ -138,8 +138,15 @@ enum ErlangField {
 };
 inline constexpr int kErlangFields = 19;
 using ErlangInputs = std::array<double, kErlangFields + 1>;
-// The column of TRAFFICERLANGS of each index.
-const char* ErlangColumn(int index);
+// What each index is: its column of TRAFFICERLANGS, the form's control, and
+// whether it is a percentage (a numeric box) or a measure in erlangs.
+struct ErlangFieldInfo {
+    const char* column;
+    const char* control;
+    bool percentage;
+};
+// The field of an index from 1 to 19.
+const ErlangFieldInfo& ErlangField(int index);
 // The volumes of services 1 to 16 (index 0 unused), in erlangs, unrounded.
 std::array<double, 17> ErlangVolumes(const ErlangInputs& in);
 
