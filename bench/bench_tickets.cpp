@@ -48,6 +48,16 @@ const char* const kAssignPairs =
 const char* const kGroupBy = "SELECT TT_SERVID, SUM(TT_TIME / TT_DURATION) FROM TRAFFICTICKETS WHERE TT_SESID = 1 "
                              "AND TT_SERVID BETWEEN 1 AND 16 GROUP BY TT_SERVID;";
 
+// The sqlite3 tool found at configure time, else the one on the PATH.
+QString sqlite3Tool()
+{
+#ifdef TALVEN_SQLITE3_TOOL
+    return QStringLiteral(TALVEN_SQLITE3_TOOL);
+#else
+    return QStringLiteral("sqlite3");
+#endif
+}
+
 struct Run {
     bool ok = false;
     double seconds = 0;
@@ -232,7 +242,7 @@ int main(int argc, char** argv)
                              "CAST(SUBSTR(T, INSTR(T, ':') + 1) AS INTEGER)) / 86400.0 FROM STAGING;\n"
                              "COMMIT;\n")
                   .arg(file));
-    const Run reference = spawn({QStringLiteral("sqlite3"), QStringLiteral("-bail"), dbB}, script);
+    const Run reference = spawn({sqlite3Tool(), QStringLiteral("-bail"), dbB}, script);
     const qint64 rowsA = ticketRows(dbA);
     const qint64 rowsB = ticketRows(dbB);
     if (!child.ok || !reference.ok || rowsA != sum.rows || rowsB != sum.rows) {
@@ -269,7 +279,7 @@ int main(int argc, char** argv)
     writeText(query, QString::fromLatin1(kGroupBy));
     double referenceBest = 1e9;
     for (int i = 0; i < 3; ++i) {
-        const Run r = spawn({QStringLiteral("sqlite3"), dbB}, query, QStringLiteral("/dev/null"));
+        const Run r = spawn({sqlite3Tool(), dbB}, query, QStringLiteral("/dev/null"));
         if (!r.ok) {
             std::fprintf(stderr, "bench_tickets: sqlite3 could not count\n");
             return 1;

@@ -309,7 +309,10 @@ CREATE TABLE TRAFFICGR (
   PRIMARY KEY (TGR_SESID)
 );
 
--- TT_DURATION: days covered by the data set; TT_TIME: the call's length as a fraction of a day.
+-- TT_DURATION: days covered by the data set; TT_TIME: the call's length as a
+-- fraction of a day, a number or nothing. A text such as '00:03:25' would be
+-- kept as it stands and counted as 0 by the traffic count, so it is refused:
+-- writers convert with modUtility::TimeToDayFraction.
 CREATE TABLE TRAFFICTICKETS (
   TT_SESID INTEGER DEFAULT 0,
   TT_DATASETID INTEGER DEFAULT 0,
@@ -317,7 +320,7 @@ CREATE TABLE TRAFFICTICKETS (
   TT_DURATION REAL DEFAULT 0,
   TT_CALLERLOC TEXT COLLATE NOCASE,
   TT_RECEIVLOC TEXT COLLATE NOCASE,
-  TT_TIME REAL DEFAULT 0,
+  TT_TIME REAL DEFAULT 0 CHECK (TT_TIME IS NULL OR typeof(TT_TIME) IN ('real', 'integer')),
   TT_SERVID INTEGER DEFAULT 0,
   TT_CAP_CALLER INTEGER DEFAULT 0,
   TT_CAP_CALLED INTEGER DEFAULT 0
@@ -492,6 +495,14 @@ CREATE TABLE RPTS_TARIFF (
   TA_SERVICE TEXT,
   TA_AMOUNT REAL DEFAULT 0,
   TA_PL REAL DEFAULT 0
+);
+
+-- The program's own facts about the database, by key: "REFERENCE" holds the
+-- fingerprint of the reference data last carried into it. The schema version
+-- is PRAGMA user_version.
+CREATE TABLE DBINFO (
+  DI_KEY TEXT COLLATE NOCASE PRIMARY KEY,
+  DI_VALUE TEXT
 );
 
 -- Intermediate values of the last tariff simulation, for developers.

@@ -1,5 +1,6 @@
 // TALVEN: costing studies of a telephone network.
 
+#include "qorVersion.h"
 #include "costForms.h"
 #include "exchangeForms.h"
 #include "modelForms.h"
@@ -14,8 +15,7 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Price Wright"));
     QApplication::setApplicationName(QStringLiteral("Price Wright"));
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.SP%3").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR).arg(TALVEN_SERVICE_PACK));
+    QApplication::setApplicationVersion(qorVersion::Text());
     // Each library offers its forms; the start-up registers what was offered.
     OfferModelForms();
     OfferCostForms();

@@ -27,14 +27,17 @@ bool cConn::StartConn()
     if (!qorDatabase::IsOpen()) {
         QString file;
         QString error;
+        // A file that cannot follow this program (too new, or its upgrade
+        // failed) comes with a message of its own.
+        QString told;
         const bool ok = qorDatabase::PrepareDatabase(qorModule::gDBPath, &file, &error) &&
-                        qorDatabase::OpenShared(file, &error);
+                        qorDatabase::OpenShared(file, &error, &told);
         if (!ok) {
             m_connected = false;
             m_lastError = ErrInfo{-2147467259, error};
             m_lastFailed = true;
-            qorUI::MsgBox(QStringLiteral("Cannot establish connection with database!"), QString(),
-                          qorUI::Icon::Critical);
+            qorUI::MsgBox(told.isEmpty() ? QStringLiteral("Cannot establish connection with database!") : told,
+                          QString(), qorUI::Icon::Critical);
             qorUI::EndProgram(1);
             return false;
         }

@@ -1,24 +1,67 @@
 #include "qorDatabase.h"
 
+#include "modUtility.h"
+#include "qorDatabaseMessages.h"
+#include "qorErrors.h"
 #include "qorReferenceData.h"
+#include "qorSettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace qorDatabase {
 
 namespace {
 
 const QString kSharedName = QStringLiteral("talven-shared");
+const QString kReferenceRoot = QStringLiteral(":/data/reference");
 QString g_openPath;
+const UpgradePlan* g_plan = nullptr;
+
+bool exec(QSqlDatabase& db, const QString& sql, QString* error)
+{
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    if (error)
+        *error = q.lastError().text();
+    return false;
+}
+
+// The text of a message for a box shown while the database is being opened:
+// from the file in the current language (or language 1 when that has no
+// translation), else as the program ships it, since an older file does not
+// hold the newer messages yet and a newer file may not be readable.
+QString messageText(QSqlDatabase& db, long id, const QStringList& args)
+{
+    QString text;
+    QSqlQuery q(db);
+    if (q.prepare(QStringLiteral("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = ?"))) {
+        for (const qlonglong lang : {qlonglong(qorModule::gLangID), 1LL}) {
+            q.addBindValue(qlonglong(id));
+            q.addBindValue(lang);
+            if (q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty()) {
+                text = q.value(0).toString();
+                break;
+            }
+        }
+    }
+    q.finish();
+    if (text.isEmpty())
+        text = qorReferenceData::ShippedMessage(int(id), kReferenceRoot);
+    return modUtility::FillPlaceholders(text, args);
+}
 
 } // namespace
 
@@ -115,14 +158,22 @@ bool RunScript(QSqlDatabase& db, const QString& script, QString* error)
 bool FillDefault(QSqlDatabase& db, QString* error)
 {
     const QString schema = ReadResourceText(QStringLiteral(":/data/schema.sql"), error);
-    if (schema.isEmpty() || !RunScript(db, schema, error))
+    if (schema.isEmpty() || !RunScript(db, schema, error) || !FillReference(db, error))
         return false;
-    // Reference rows: the data files, then every .sql file of data/reference
-    // in name order (these may refer to rows the data files made).
-    if (!qorReferenceData::Load(db, QStringLiteral(":/data/reference"), error))
+    // A new database is at the program's version and holds this build's
+    // reference rows: its first start has nothing to do.
+    return exec(db, QStringLiteral("PRAGMA user_version = %1").arg(kSchemaVersion), error) &&
+           qorReferenceData::WriteFingerprint(db, kReferenceRoot, error);
+}
+
+bool FillReference(QSqlDatabase& db, QString* error)
+{
+    // The data files, then every .sql file of data/reference in name order
+    // (these may refer to rows the data files made).
+    if (!qorReferenceData::Load(db, kReferenceRoot, error))
         return false;
     QStringList files;
-    QDirIterator it(QStringLiteral(":/data/reference"), {QStringLiteral("*.sql")}, QDir::Files);
+    QDirIterator it(kReferenceRoot, {QStringLiteral("*.sql")}, QDir::Files);
     while (it.hasNext())
         files << it.next();
     files.sort();
@@ -132,6 +183,115 @@ bool FillDefault(QSqlDatabase& db, QString* error)
             return false;
     }
     return true;
+}
+
+QList<UpgradeStep> ProgramUpgradeSteps()
+{
+    QList<UpgradeStep> steps;
+    static const QRegularExpression stepName(QStringLiteral("^(\\d{3})\\.sql$"));
+    QDirIterator it(QStringLiteral(":/data/upgrade"), QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const auto m = stepName.match(it.fileName());
+        if (!m.hasMatch())
+            continue;
+        steps << UpgradeStep{m.captured(1).toInt(), [path](QSqlDatabase& db, QString* error) {
+                                 const QString script = ReadResourceText(path, error);
+                                 return !script.isNull() && RunScript(db, script, error);
+                             }};
+    }
+    std::sort(steps.begin(), steps.end(),
+              [](const UpgradeStep& a, const UpgradeStep& b) { return a.version < b.version; });
+    return steps;
+}
+
+const UpgradePlan& CurrentUpgradePlan()
+{
+    if (g_plan)
+        return *g_plan;
+    static const UpgradePlan program{kSchemaVersion, ProgramUpgradeSteps()};
+    return program;
+}
+
+void SetUpgradePlan(const UpgradePlan* plan)
+{
+    g_plan = plan;
+}
+
+int FileVersion(QSqlDatabase& db, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        if (error)
+            *error = q.lastError().text();
+        return -1;
+    }
+    return std::max(1, q.value(0).toInt());
+}
+
+QString BackupFileName(const QString& filePath, int version)
+{
+    QString name = QStringLiteral("%1.v%2.bak").arg(filePath).arg(version);
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QStringLiteral("%1.v%2.%3.bak").arg(filePath).arg(version).arg(n);
+    return name;
+}
+
+UpgradeOutcome Upgrade(QSqlDatabase& db, const QString& filePath, const UpgradePlan& plan)
+{
+    UpgradeOutcome out;
+    out.fromVersion = out.version = FileVersion(db, &out.reason);
+    if (out.fromVersion < 0) {
+        out.result = UpgradeResult::StepFailed;
+        out.failedStep = plan.version;
+        return out;
+    }
+    if (out.fromVersion > plan.version) {
+        out.result = UpgradeResult::TooNew;
+        return out;
+    }
+    for (int v = out.fromVersion + 1; v <= plan.version; ++v) {
+        // Immediate: no other program writes from the copy to the commit.
+        QString error;
+        if (!exec(db, QStringLiteral("BEGIN IMMEDIATE"), &error)) {
+            out.result = UpgradeResult::StepFailed;
+            out.failedStep = v;
+            out.reason = error;
+            return out;
+        }
+        if (v == out.fromVersion + 1) {
+            out.backupFile = BackupFileName(filePath, out.fromVersion);
+            QFile source(filePath);
+            if (!source.copy(out.backupFile)) {
+                exec(db, QStringLiteral("ROLLBACK"), nullptr);
+                QFile::remove(out.backupFile);
+                out.result = UpgradeResult::BackupFailed;
+                out.reason = source.errorString();
+                return out;
+            }
+        }
+        const auto step = std::find_if(plan.steps.cbegin(), plan.steps.cend(),
+                                       [v](const UpgradeStep& s) { return s.version == v; });
+        bool ok;
+        if (step == plan.steps.cend()) {
+            ok = false;
+            error = QStringLiteral("This program has no step to version %1.").arg(v);
+        } else {
+            ok = step->run(db, &error) &&
+                 exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v), &error) &&
+                 exec(db, QStringLiteral("COMMIT"), &error);
+        }
+        if (!ok) {
+            exec(db, QStringLiteral("ROLLBACK"), nullptr);
+            out.result = UpgradeResult::StepFailed;
+            out.failedStep = v;
+            out.reason = error.isEmpty() ? QStringLiteral("unknown error") : error;
+            return out;
+        }
+        out.version = v;
+        out.result = UpgradeResult::Upgraded;
+    }
+    return out;
 }
 
 bool CreateDatabase(const QString& filePath, const FillFunction& fill, QString* error)
@@ -199,8 +359,10 @@ bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error, c
     return CreateDatabase(file, fill, error);
 }
 
-bool OpenShared(const QString& filePath, QString* error)
+bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
 {
+    if (userMessage)
+        userMessage->clear();
     CloseShared();
     if (!QFileInfo(filePath).isFile()) {
         // The SQLite driver would quietly create an empty file here.
@@ -222,6 +384,52 @@ bool OpenShared(const QString& filePath, QString* error)
                                              : QStringLiteral("The database %1 holds no tables.").arg(filePath);
     } else if (error) {
         *error = db.lastError().text();
+    }
+    if (ok) {
+        // Before anything reads it, the file follows the program: first its
+        // schema, then the reference rows of this build.
+        const UpgradeOutcome up = Upgrade(db, filePath, CurrentUpgradePlan());
+        QString told;
+        QString why;
+        switch (up.result) {
+        case UpgradeResult::UpToDate:
+        case UpgradeResult::Upgraded:
+            break;
+        case UpgradeResult::TooNew:
+            told = messageText(db, kMsgDatabaseTooNew,
+                               {QString::number(up.fromVersion), QString::number(CurrentUpgradePlan().version)});
+            why = QStringLiteral("The database %1 is of version %2, later than this program's %3.")
+                      .arg(filePath)
+                      .arg(up.fromVersion)
+                      .arg(CurrentUpgradePlan().version);
+            break;
+        case UpgradeResult::BackupFailed:
+            told = messageText(db, kMsgBackupFailed, {QDir::toNativeSeparators(up.backupFile), up.reason});
+            why = QStringLiteral("Cannot copy %1 to %2: %3").arg(filePath, up.backupFile, up.reason);
+            break;
+        case UpgradeResult::StepFailed:
+            told = messageText(db, kMsgUpgradeStepFailed,
+                               {QString::number(up.failedStep), up.reason, QString::number(up.version)});
+            why = QStringLiteral("The upgrade of %1 to version %2 failed: %3")
+                      .arg(filePath)
+                      .arg(up.failedStep)
+                      .arg(up.reason);
+            break;
+        }
+        if (!why.isEmpty()) {
+            ok = false;
+            qorErrors::LogError(-1, why, QStringLiteral("qorDatabase.OpenShared([string])"));
+            if (error)
+                *error = why;
+            if (userMessage)
+                *userMessage = told.isEmpty() ? why : told;
+        } else {
+            QString refError;
+            if (!qorReferenceData::Refresh(db, kReferenceRoot, nullptr, &refError))
+                // The program can run with the texts it has; the next start
+                // tries again.
+                qorErrors::LogError(-1, refError, QStringLiteral("qorDatabase.OpenShared([string])"));
+        }
     }
     if (!ok) {
         db.close();

@@ -1,7 +1,9 @@
 #pragma once
 // The run's error log: an XML file "errLog.xml" holding one <error> element per
-// error a procedure caught. It is emptied at every start and written to disk
-// after every entry, so a crash keeps what was logged before it.
+// error a procedure caught. It is emptied at every start; each entry reaches
+// the file as it is logged, at a cost that does not grow with the log, and the
+// file is a whole XML document after every entry, so a crash keeps what was
+// logged before it.
 
 #include <QString>
 
@@ -22,16 +24,17 @@ namespace qorErrors {
 // created anew. Never throws.
 void OpenErrLog(const QString& folder = QString());
 
-// Appends one entry (date, number, description, source) and saves the file.
+// Appends one entry (date, number, description, source) to the file.
 // Safe to call before OpenErrLog (the log is then opened first). Never throws.
 void LogError(const ErrInfo& err, const QString& source);
 void LogError(qint64 number, const QString& description, const QString& source);
 void LogError(const QSqlError& err, const QString& source);
 
-// With True removes every entry; saves in both cases.
+// With True removes every entry; with False leaves the log as it is (every
+// entry is on disk already).
 void ClearErrLog(bool clear);
 
-// Saves and releases the log (the last step of the program's end). An error
+// Releases the log file (the last step of the program's end). An error
 // logged after it still goes to the end of this run's log.
 void CloseErrLog();
 

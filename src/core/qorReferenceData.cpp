@@ -1,5 +1,6 @@
 #include "qorReferenceData.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -67,28 +68,91 @@ bool toInt(const QString& text, int* value)
     return ok;
 }
 
+// Writes the reference rows. At creation every row goes in, user-interface
+// texts numbered from kFirstGuiId. At a later start (sync) only what the
+// database lacks goes in, and nothing that exists is changed: an
+// administrator may have edited a text in the term editor. A language-1 text
+// added then gets a blank row in every other language, as a language made
+// by the term editor has, so the fall-backs of the translation work there.
 class Writer {
 public:
-    explicit Writer(QSqlDatabase& db) : m_term(db), m_db(db)
+    Writer(QSqlDatabase& db, bool sync) : m_db(db), m_sync(sync), m_term(db), m_blank(db), m_termById(db),
+        m_termByKey(db)
     {
-        m_term.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
-                                      "VALUES (?, 1, ?, ?, ?, ?)"));
     }
 
-    bool term(int id, const QString& gui, const QString& text, int index, const QString& comment, QString* error,
-              const QString& at)
+    bool start(QString* error)
     {
-        m_term.addBindValue(id);
-        m_term.addBindValue(gui);
-        m_term.addBindValue(text);
-        m_term.addBindValue(index);
-        m_term.addBindValue(comment);
-        if (!m_term.exec())
-            return fail(error, at + m_term.lastError().text());
+        if (!m_term.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
+                                           "TE_COMMENT) VALUES (?, 1, ?, ?, ?, ?)")))
+            return fail(error, m_term.lastError().text());
+        if (!m_sync)
+            return true;
+        if (!m_blank.prepare(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, "
+                                            "TE_COMMENT) VALUES (?, ?, ?, ' ', ?, ?)")))
+            return fail(error, m_blank.lastError().text());
+        if (!m_termById.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_ID = ? AND TE_LANGID = ?")))
+            return fail(error, m_termById.lastError().text());
+        if (!m_termByKey.prepare(QStringLiteral("SELECT 1 FROM TERM WHERE TE_LANGID = 1 AND TE_GUI = ? "
+                                                "AND TE_INDEX = ?")))
+            return fail(error, m_termByKey.lastError().text());
+        QSqlQuery q(m_db);
+        if (!q.exec(QStringLiteral("SELECT LA_ID FROM LANG WHERE LA_ID <> 1 ORDER BY LA_ID")))
+            return fail(error, q.lastError().text());
+        while (q.next())
+            m_otherLanguages << q.value(0).toLongLong();
+        if (!q.exec(QStringLiteral("SELECT COALESCE(MAX(TE_ID), 0) FROM TERM")) || !q.next())
+            return fail(error, q.lastError().text());
+        m_nextGuiId = q.value(0).toLongLong() + 1;
         return true;
     }
 
-    bool exec(const QString& sql, const QVariantList& binds, QString* error, const QString& at)
+    bool sync() const { return m_sync; }
+    int added() const { return m_added; }
+
+    // A language-1 text with its own id (message, name of a service, cost
+    // element or country). In sync, only when the id has no language-1 row.
+    bool term(qint64 id, const QString& gui, const QString& text, int index, const QString& comment,
+              QString* error, const QString& at)
+    {
+        if (m_sync) {
+            bool found = false;
+            if (!exists(m_termById, {id, 1}, &found, error, at))
+                return false;
+            if (found)
+                return true;
+        }
+        return insertTerm(id, gui, text, index, comment, error, at);
+    }
+
+    // A user-interface text by its key. At creation it takes the next id from
+    // kFirstGuiId; in sync it goes in only when the key has no language-1 row,
+    // with the largest id plus 1, as the program numbers the rows it adds.
+    bool guiTerm(const QString& gui, const QString& text, int index, QString* error, const QString& at)
+    {
+        if (m_sync) {
+            bool found = false;
+            if (!exists(m_termByKey, {gui, index}, &found, error, at))
+                return false;
+            if (found)
+                return true;
+        } else if (m_nextGuiId > kLastGuiId) {
+            return fail(error, at + QStringLiteral("too many user-interface texts."));
+        }
+        return insertTerm(m_nextGuiId++, gui, text, index, QStringLiteral("GUI"), error, at);
+    }
+
+    // True (in `found`) when the query with these values finds a row.
+    bool exists(const QString& sql, const QVariantList& binds, bool* found, QString* error, const QString& at)
+    {
+        QSqlQuery q(m_db);
+        if (!q.prepare(sql))
+            return fail(error, at + q.lastError().text());
+        return exists(q, binds, found, error, at);
+    }
+
+    // Runs an insert of a reference table's row.
+    bool insert(const QString& sql, const QVariantList& binds, QString* error, const QString& at)
     {
         QSqlQuery q(m_db);
         if (!q.prepare(sql))
@@ -97,14 +161,65 @@ public:
             q.addBindValue(b);
         if (!q.exec())
             return fail(error, at + q.lastError().text());
+        ++m_added;
         return true;
     }
 
     QSqlDatabase& db() { return m_db; }
 
 private:
-    QSqlQuery m_term;
+    bool exists(QSqlQuery& q, const QVariantList& binds, bool* found, QString* error, const QString& at)
+    {
+        for (const QVariant& b : binds)
+            q.addBindValue(b);
+        if (!q.exec())
+            return fail(error, at + q.lastError().text());
+        *found = q.next();
+        q.finish();
+        return true;
+    }
+
+    bool insertTerm(qint64 id, const QString& gui, const QString& text, int index, const QString& comment,
+                    QString* error, const QString& at)
+    {
+        m_term.addBindValue(id);
+        m_term.addBindValue(gui);
+        m_term.addBindValue(text);
+        m_term.addBindValue(index);
+        m_term.addBindValue(comment);
+        if (!m_term.exec())
+            return fail(error, at + m_term.lastError().text());
+        ++m_added;
+        // "Largest plus 1" counts the rows this run added too.
+        if (m_sync && id >= m_nextGuiId)
+            m_nextGuiId = id + 1;
+        for (const qint64 lang : std::as_const(m_otherLanguages)) {
+            bool found = false;
+            if (!exists(m_termById, {id, lang}, &found, error, at))
+                return false;
+            if (found)
+                continue;
+            m_blank.addBindValue(id);
+            m_blank.addBindValue(lang);
+            m_blank.addBindValue(gui);
+            m_blank.addBindValue(index);
+            m_blank.addBindValue(comment);
+            if (!m_blank.exec())
+                return fail(error, at + m_blank.lastError().text());
+            ++m_added;
+        }
+        return true;
+    }
+
     QSqlDatabase& m_db;
+    bool m_sync;
+    QSqlQuery m_term;
+    QSqlQuery m_blank;
+    QSqlQuery m_termById;
+    QSqlQuery m_termByKey;
+    QList<qint64> m_otherLanguages;
+    qint64 m_nextGuiId = kFirstGuiId;
+    int m_added = 0;
 };
 
 bool loadMessages(Writer& w, const QString& root, QString* error)
@@ -162,9 +277,14 @@ bool loadNames(Writer& w, const QString& root, const QString& file, const QStrin
         const QString name = Unescape(f.rows[r].value(cName));
         if (name.trimmed().isEmpty())
             return fail(error, where(f, r) + QStringLiteral("id %1 has no name.").arg(id));
-        if (!w.term(base + id, guiPrefix + QString::number(id), name, 0, comment, error, where(f, r)) ||
-            !w.exec(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, termColumn),
-                    {id, base + id}, error, where(f, r)))
+        if (!w.term(base + id, guiPrefix + QString::number(id), name, 0, comment, error, where(f, r)))
+            return false;
+        bool found = false;
+        if (w.sync() && !w.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, idColumn), {id}, &found,
+                                  error, where(f, r)))
+            return false;
+        if (!found && !w.insert(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, termColumn),
+                                {id, base + id}, error, where(f, r)))
             return false;
     }
     return true;
@@ -206,8 +326,16 @@ bool loadCountries(Writer& w, const QString& root, QString* error)
         ids.insert(id);
         codes.insert(iso2);
         const int nameId = kCountryNameBase + id;
+        // A country the database knows by its id or its code (the server may
+        // have sent it under an id of its own) is left as it is.
+        bool found = false;
+        if (w.sync() && !w.exists(QStringLiteral("SELECT 1 FROM COUNTRY WHERE CO_ID = ? OR CO_ISOID = ?"), {id, iso2},
+                                  &found, error, where(f, r)))
+            return false;
+        if (found)
+            continue;
         if (!w.term(nameId, QStringLiteral("cntr") + iso2, name, 0, QStringLiteral("COUNTRY"), error, where(f, r)) ||
-            !w.exec(QStringLiteral("INSERT INTO COUNTRY (CO_ID, CO_ISOID, CO_NAMEID, CO_CCYISO, CO_ISO3) "
+            !w.insert(QStringLiteral("INSERT INTO COUNTRY (CO_ID, CO_ISOID, CO_NAMEID, CO_CCYISO, CO_ISO3) "
                                    "VALUES (?, ?, ?, ?, ?)"),
                     {id, iso2, nameId, ccy, iso3}, error, where(f, r)))
             return false;
@@ -225,13 +353,17 @@ bool loadTables(Writer& w, const QString& root, QString* error)
             return false;
         const QString table = QFileInfo(name).completeBaseName();
         QStringList existing;
+        QStringList primaryKey;
         {
             QSqlQuery q(w.db());
-            q.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+            q.prepare(QStringLiteral("SELECT name, pk FROM pragma_table_info(?) ORDER BY cid"));
             q.addBindValue(table);
             if (q.exec())
-                while (q.next())
+                while (q.next()) {
                     existing << q.value(0).toString().toUpper();
+                    if (q.value(1).toInt() > 0)
+                        primaryKey << existing.last();
+                }
         }
         if (existing.isEmpty())
             return fail(error, QStringLiteral("%1: there is no table %2.").arg(name, table));
@@ -253,13 +385,39 @@ bool loadTables(Writer& w, const QString& root, QString* error)
             marks << QStringLiteral("?");
         const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                 .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        // A row is known by the table's key when the file gives all of it,
+        // else by all the values the file gives.
+        QList<int> keyPositions;
+        QStringList upperColumns;
+        for (const QString& c : std::as_const(columns))
+            upperColumns << c.toUpper();
+        for (const QString& k : std::as_const(primaryKey))
+            keyPositions << upperColumns.indexOf(k);
+        if (primaryKey.isEmpty() || keyPositions.contains(-1)) {
+            keyPositions.clear();
+            for (int i = 0; i < columns.size(); ++i)
+                keyPositions << i;
+        }
+        QStringList conditions;
+        for (int k : std::as_const(keyPositions))
+            conditions << columns.at(k) + QStringLiteral(" IS ?");
+        const QString existsSql =
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2").arg(table, conditions.join(QStringLiteral(" AND ")));
         for (int r = 0; r < f.rows.size(); ++r) {
             QVariantList binds;
             for (int i : used) {
                 const QString v = Unescape(f.rows[r].value(i)).trimmed();
                 binds << (v.isEmpty() ? QVariant() : QVariant(v));
             }
-            if (!w.exec(sql, binds, error, where(f, r)))
+            bool found = false;
+            if (w.sync()) {
+                QVariantList keys;
+                for (int k : std::as_const(keyPositions))
+                    keys << binds.at(k);
+                if (!w.exists(existsSql, keys, &found, error, where(f, r)))
+                    return false;
+            }
+            if (!found && !w.insert(sql, binds, error, where(f, r)))
                 return false;
         }
     }
@@ -273,7 +431,6 @@ bool loadGui(Writer& w, const QString& root, QString* error)
         QString at;
     };
     QHash<QString, Seen> seen;
-    int next = kFirstGuiId;
     for (const QString& name : filesIn(root, QStringLiteral("gui"))) {
         TsvFile f;
         if (!readFile(root, name, &f, error))
@@ -304,10 +461,8 @@ bool loadGui(Writer& w, const QString& root, QString* error)
                                                       .arg(index)
                                                       .arg(it->text, it->at));
             }
-            if (next > kLastGuiId)
-                return fail(error, where(f, r) + QStringLiteral("too many user-interface texts."));
             seen.insert(key, Seen{text, where(f, r).chopped(2)});
-            if (!w.term(next++, gui, text, index, QStringLiteral("GUI"), error, where(f, r)))
+            if (!w.guiTerm(gui, text, index, error, where(f, r)))
                 return false;
         }
     }
@@ -380,10 +535,11 @@ bool ParseTsv(const QString& name, const QString& text, TsvFile* out, QString* e
     return true;
 }
 
-bool Load(QSqlDatabase& db, const QString& root, QString* error)
+namespace {
+
+bool write(Writer& w, const QString& root, QString* error)
 {
-    Writer w(db);
-    return loadMessages(w, root, error) &&
+    return w.start(error) && loadMessages(w, root, error) &&
            loadNames(w, root, QStringLiteral("services.tsv"), QStringLiteral("SERVICE"), QStringLiteral("SR_ID"),
                      QStringLiteral("SR_TERMID"), kServiceNameBase, 99, QStringLiteral("SRV"),
                      QStringLiteral("SERVICE"), error) &&
@@ -391,6 +547,133 @@ bool Load(QSqlDatabase& db, const QString& root, QString* error)
                      QStringLiteral("CE_ID"), QStringLiteral("CE_TERMID"), kCostElementNameBase, 99,
                      QStringLiteral("CE"), QStringLiteral("COSTELEMENT"), error) &&
            loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error);
+}
+
+
+// Every file under `root` (relative path, in name order): what the
+// fingerprint covers.
+QStringList allFiles(const QString& root)
+{
+    QStringList out;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    const QDir base(root);
+    while (it.hasNext())
+        out << base.relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+bool storedFingerprint(QSqlDatabase& db, QString* value, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("SELECT DI_VALUE FROM DBINFO WHERE DI_KEY = ?")))
+        return fail(error, q.lastError().text());
+    q.addBindValue(QLatin1String(kFingerprintKey));
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    *value = q.next() ? q.value(0).toString() : QString();
+    return true;
+}
+
+} // namespace
+
+bool Load(QSqlDatabase& db, const QString& root, QString* error)
+{
+    Writer w(db, false);
+    return write(w, root, error);
+}
+
+bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error)
+{
+    Writer w(db, true);
+    const bool ok = write(w, root, error);
+    if (added)
+        *added = w.added();
+    return ok;
+}
+
+QString Fingerprint(const QString& root)
+{
+    // The compiled-in files cannot change while the program runs.
+    static QHash<QString, QString> cache;
+    const bool resource = root.startsWith(QLatin1Char(':'));
+    if (resource) {
+        const auto it = cache.constFind(root);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (const QString& name : allFiles(root)) {
+        QFile f(QDir(root).filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = f.readAll();
+        hash.addData(name.toUtf8());
+        hash.addData(QByteArray(1, '\0'));
+        hash.addData(QByteArray::number(content.size()));
+        hash.addData(QByteArray(1, '\0'));
+        hash.addData(content);
+    }
+    const QString value = QString::fromLatin1(hash.result().toHex());
+    if (resource)
+        cache.insert(root, value);
+    return value;
+}
+
+bool WriteFingerprint(QSqlDatabase& db, const QString& root, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(QStringLiteral("INSERT OR REPLACE INTO DBINFO (DI_KEY, DI_VALUE) VALUES (?, ?)")))
+        return fail(error, q.lastError().text());
+    q.addBindValue(QLatin1String(kFingerprintKey));
+    q.addBindValue(Fingerprint(root));
+    if (!q.exec())
+        return fail(error, q.lastError().text());
+    return true;
+}
+
+bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QString* error)
+{
+    RefreshReport r;
+    QString stored;
+    if (!storedFingerprint(db, &stored, error))
+        return false;
+    r.fingerprintMatched = stored == Fingerprint(root);
+    if (!r.fingerprintMatched) {
+        // Immediate: no other program may write between the checks of what
+        // exists and the inserts.
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return fail(error, q.lastError().text());
+        const bool ok = Sync(db, root, &r.rowsAdded, error) && WriteFingerprint(db, root, error);
+        if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
+            if (ok && error)
+                *error = q.lastError().text();
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    if (report)
+        *report = r;
+    return true;
+}
+
+QString ShippedMessage(int id, const QString& root)
+{
+    for (const QString& name : filesIn(root, QStringLiteral("messages"))) {
+        TsvFile f;
+        QString ignored;
+        if (!readFile(root, name, &f, &ignored))
+            continue;
+        const int cId = f.header.indexOf(QStringLiteral("id"));
+        const int cText = f.header.indexOf(QStringLiteral("text"));
+        if (cId < 0 || cText < 0)
+            continue;
+        for (const QStringList& row : std::as_const(f.rows))
+            if (row.value(cId).trimmed() == QString::number(id))
+                return Unescape(row.value(cText));
+    }
+    return QString();
 }
 
 } // namespace qorReferenceData

@@ -50,4 +50,37 @@ QString Unescape(const QString& field);
 // Stops at the first bad row with "file:line: what is wrong" in `error`.
 bool Load(QSqlDatabase& db, const QString& root, QString* error);
 
+// Brings the reference rows of an existing database up to the files under
+// `root`, adding and never changing: messages and the names of services,
+// cost elements and countries by their ids, user-interface texts by (TE_GUI,
+// TE_INDEX) in language 1 with the largest TE_ID plus 1, and the rows of
+// tables/<TABLE>.tsv by the table's key. A text that exists stays as it is,
+// even when the file's differs (an administrator may have edited it). Every
+// language-1 text added gets a blank row (" ") in each other language. A
+// country known by its id or its code is left alone. Runs in the caller's
+// transaction; `added` counts the rows written.
+bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error);
+
+// The key of the fingerprint row in DBINFO.
+inline constexpr const char* kFingerprintKey = "REFERENCE";
+
+// A digest of every file under `root`: it changes with any reference file.
+QString Fingerprint(const QString& root);
+// Stores the fingerprint of `root` in DBINFO (at creation, and after a sync).
+bool WriteFingerprint(QSqlDatabase& db, const QString& root, QString* error);
+
+struct RefreshReport {
+    bool fingerprintMatched = false; // nothing to do: one row read, nothing written
+    int rowsAdded = 0;
+};
+// At every start: when the fingerprint stored in DBINFO is not the one of
+// `root`, runs Sync and stores the new fingerprint, in one transaction of
+// its own (whole or not at all).
+bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QString* error);
+
+// The language-1 text of a message as the files under `root` give it, or ""
+// when they have none: for messages that must be shown while the database
+// cannot be read, or does not hold the text yet.
+QString ShippedMessage(int id, const QString& root = QStringLiteral(":/data/reference"));
+
 } // namespace qorReferenceData

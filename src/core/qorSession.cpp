@@ -1,6 +1,7 @@
 // The session store's state, the getters and setters of session fields, and
 // making a session current.
 
+#include "qorMessages.h"
 #include "qorSession.h"
 #include "qorSession_p.h"
 
@@ -158,7 +159,7 @@ void writeNumberText(const char* column, const QString& sqlNumber, const char* p
     bool ok = false;
     const double value = QLocale::c().toDouble(sqlNumber.trimmed(), &ok);
     if (!ok || !std::isfinite(value)) {
-        qorTrans::ShowMessage(1109);
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         qorErrors::LogError(13, QStringLiteral("Not a number: \"%1\"").arg(sqlNumber), Source(procedure));
         return;
     }

@@ -166,8 +166,8 @@ bool CopySessioninDB(int newId, int sourceId);
 bool checkSessionName(const QString& name);
 // Stores the exchange rate of a country and year, shared by all sessions of
 // that country and year. A year below 1 shows message 1030 and stores
-// nothing. `sessionId` is not used.
-void UpdateFXRateInDB(int sessionId, double rate, long countryId, int year);
+// nothing. `sessionId` is not used. True when the rate was stored.
+bool UpdateFXRateInDB(int sessionId, double rate, long countryId, int year);
 
 // Puts every value of the session store (current session and its cache, the
 // user, the dialog outcomes) back to its start value.

@@ -386,17 +386,17 @@ bool checkSessionName(const QString& name)
     return true;
 }
 
-void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
+bool UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
 {
     const QString source = Source("UpdateFXRateInDB([integer],[double],[integer])");
     if (year < 1) {
         qorTrans::ShowMessageTitled(qorMsg::kYearMissing, kCommandTitle);
-        return;
+        return false;
     }
     const QString rateText = modUtility::ConvDouble(rate, 12);
     if (rateText.isEmpty()) {
         qorErrors::LogError(13, QStringLiteral("Not a valid exchange rate."), source);
-        return;
+        return false;
     }
     const double stored = QLocale::c().toDouble(rateText);
 
@@ -405,7 +405,7 @@ void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
     if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) FROM FXRATE WHERE FX_COUNTRY=? AND FX_YEAR=?"), count,
                                {qlonglong(countryId), year})) {
         qorErrors::LogError(gSessionConn.LastError(), source);
-        return;
+        return false;
     }
     const int done =
         count.toInt() != 0
@@ -413,8 +413,11 @@ void UpdateFXRateInDB(int /*sessionId*/, double rate, long countryId, int year)
                                    {stored, qlonglong(countryId), year})
             : gSessionConn.Execute(QStringLiteral("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?,?,?)"),
                                    {qlonglong(countryId), year, stored});
-    if (done != 1)
+    if (done != 1) {
         qorErrors::LogError(gSessionConn.LastError(), source);
+        return false;
+    }
+    return true;
 }
 
 } // namespace qorSession

@@ -1,6 +1,8 @@
 // Asset distribution, the total row, the adjustments of the network elements
 // and the cost elements 1 to 13.
 
+#include "qorMessages.h"
+#include "modelMessages.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
 
@@ -156,7 +158,7 @@ bool ComputeTotalCost(const QString& accType)
                            "SUM(AE_USEADJ) FROM ACCELEMENTS WHERE AE_CELID < 7 AND AE_SESID = ? AND AE_ACCTYPE = ?"),
             {session(), t});
         if (!row || row->at(0).toInt() == 0) {
-            qorTrans::ShowMessage(1028);
+            qorTrans::ShowMessage(modelMsg::kNoElementRows);
             return false;
         }
         const double amort = Num(row->at(1));
@@ -211,7 +213,7 @@ bool Adjust(const QString& accType)
                 {e, session(), t});
             if (!row) {
                 tx.Rollback();
-                qorTrans::ShowMessage(1029);
+                qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
                 return false;
             }
             const double q = Num(row->at(2));
@@ -220,7 +222,7 @@ bool Adjust(const QString& accType)
                 Fail(kErrTypeMismatch, QStringLiteral("Type mismatch: the asset distribution is incomplete"));
             if (q == 0.0 && p.at(e - 1) != 0.0) {
                 tx.Rollback();
-                qorTrans::ShowMessage(1063);
+                qorTrans::ShowMessage(modelMsg::kRequiredTimeZero);
                 return false;
             }
             if (q != 0.0) {
@@ -249,7 +251,7 @@ bool AdjustCurrentCost(const QString& accType, int element)
         const auto ced = SelectRow(QStringLiteral("SELECT CED_AVEROSRATE FROM COSTEVALDATA WHERE CED_SESID = ?"),
                                    {session()});
         if (!ced) {
-            qorTrans::ShowMessage(1029);
+            qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
             return false;
         }
         const double erosion = Num(ced->at(0)) / 100.0;
@@ -264,7 +266,7 @@ bool AdjustCurrentCost(const QString& accType, int element)
                 {e, session(), t});
             if (!row) {
                 tx.Rollback();
-                qorTrans::ShowMessage(1029);
+                qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
                 return false;
             }
             const double n = Num(row->at(1)) / 2.0;
@@ -273,7 +275,7 @@ bool AdjustCurrentCost(const QString& accType, int element)
             // revalue against.
             if (erosion >= 1.0) {
                 tx.Rollback();
-                qorTrans::ShowMessage(1033);
+                qorTrans::ShowMessage(modelMsg::kErosionHundred);
                 return false;
             }
             const double c = Num(row->at(0)) * (Div(Pow(1.0 + g, n), Pow(1.0 - erosion, n)) - 1.0);
@@ -323,7 +325,7 @@ bool ComputeOVNetCosts(const QString& accType)
             const auto row = SelectRow(qorDB::QueryParam(tmpl, num(sid), kN, num(t), kN, num(e), kN));
             if (!row) {
                 tx.Rollback();
-                qorTrans::ShowMessage(1030);
+                qorTrans::ShowMessage(qorMsg::kYearMissing);
                 return false;
             }
             const double amount = Finite(Num(row->at(0)) + d[e - 1]);
@@ -350,7 +352,7 @@ bool ComputeCapitalCosts(const QString& /*accType*/)
                            "FROM COSTEVALDATA WHERE CED_SESID = ?"),
             {sid});
         if (!ced) {
-            qorTrans::ShowMessage(1031);
+            qorTrans::ShowMessage(modelMsg::kEvaluationMissing);
             return false;
         }
         const double q = Num(ced->at(1));
@@ -359,7 +361,7 @@ bool ComputeCapitalCosts(const QString& /*accType*/)
         const double x = Num(ced->at(3)) / 100.0;
         const double r = Num(ced->at(4));
         if (n + q == 0.0) {
-            qorTrans::ShowMessage(1024);
+            qorTrans::ShowMessage(modelMsg::kEquityAndDebtZero);
             return false;
         }
         const double k = (q + n) * (Div((i / 100.0) * (1.0 - x) * n, n + q) + Div((r / 100.0) * q, q + n));
@@ -390,7 +392,7 @@ bool ComputeSpecificCosts(const QString& accType)
                            "CED_COSTLOCOP,CED_PROVINTOP   FROM COSTEVALDATA WHERE CED_SESID = ?"),
             {sid});
         if (!ced) {
-            qorTrans::ShowMessage(1032);
+            qorTrans::ShowMessage(modelMsg::kEvaluationMissingCapital);
             return false;
         }
         double v[15];
@@ -423,7 +425,7 @@ bool ComputeSpecificCosts(const QString& accType)
             const double m = Finite((g - s) + a6 * k);
             if (m < 0.0) {
                 tx.Rollback();
-                qorUI::MsgBox(modUtility::FillPlaceholders(qorTrans::GetMessage(1069), {QStringLiteral("\n")})
+                qorUI::MsgBox(modUtility::FillPlaceholders(qorTrans::GetMessage(modelMsg::kSpecificCostsExceedExpenses), {QStringLiteral("\n")})
                               + QStringLiteral("\n") + modUtility::FormatNumber(s, 0) + QStringLiteral(" > ")
                               + modUtility::FormatNumber(g, 0) + QStringLiteral("."));
                 return false;

@@ -1,6 +1,7 @@
 // The cost distribution matrix (14 cost elements over 16 services) and the
 // unit costs per minute.
 
+#include "modelMessages.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
 
@@ -143,7 +144,7 @@ bool ComputeUnitCost()
                 sum = sum + Num(c[s][j]);
                 if (sum < 0.0) {
                     // The user goes back to the cost data; nothing is stored.
-                    ShowMessagePair(1105, 1106);
+                    ShowMessagePair(modelMsg::kNegativeServiceCost, modelMsg::kNegativeServiceCostTitle);
                     qorUI::MainWindow().Return_To_CostElements();
                     const auto gsm = SelectRow(QStringLiteral("SELECT SE_ISGSM FROM T_SESSION WHERE SE_ID=?"), {sid});
                     const bool wireless = gsm && !gsm->at(0).isNull() && Num(gsm->at(0)) == 1.0;

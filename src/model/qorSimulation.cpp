@@ -1,5 +1,7 @@
 #include "qorSimulation.h"
 
+#include "qorMessages.h"
+#include "modelMessages.h"
 #include "TariffTabPort.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
@@ -44,7 +46,7 @@ long computeShares()
                                               "FROM COSTEVALDATA WHERE CED_SESID = ?"),
                                {sid});
     if (!ced)
-        return 1031;
+        return modelMsg::kEvaluationMissing;
     v.E = Num(ced->at(0));
     v.R = Num(ced->at(1));
     v.t = Num(ced->at(2)) / 100.0;
@@ -65,7 +67,7 @@ long computeShares()
                     {sid}, 16, QStringLiteral("unit cost of service"),
                     [](int s, const Row& row) { v.UC[s] = Num(row.at(1)); });
     if (traffic == 0.0)
-        return 1058;
+        return modelMsg::kTrafficZero;
 
     const auto sp = SelectRow(QStringLiteral("SELECT SP_IntUrbInDeficit FROM SIMULPARAMETERS WHERE sp_sesid = ?"), {sid});
     // A check box's value: anything but 0 means ticked.
@@ -77,14 +79,14 @@ long computeShares()
     v.IO = v.INEF[1] + v.f * v.INEF[2];
 
     if (v.t == 1.0)
-        return 1027;
+        return modelMsg::kTaxHundred;
     v.Tx = Div((v.E * v.R / 100.0) * v.t, 1.0 - v.t);
     v.C = 0.0;
     for (int s = 1; s <= 16; ++s)
         v.C = v.C + v.UC[s] * v.Tv[s];
     Finite(v.C);
     if (v.C == 0.0)
-        return 1026;
+        return modelMsg::kServicesCostZero;
     v.USF = Finite((v.C + v.Tx) * v.c);
     v.Rsub = Finite(12.0 * v.Fare * v.K1 + v.K2 * v.ConTax);
     for (int s = 1; s <= 16; ++s) {
@@ -102,7 +104,7 @@ long computeShares()
         v.Crest = v.Crest + v.UC[s] * v.Tv[s];
     Finite(v.Crest);
     if (v.Crest == 0.0)
-        return 1026;
+        return modelMsg::kServicesCostZero;
     for (int s = 1; s <= 16; ++s) {
         v.P[s] = Finite(v.UC[s] + v.TaxShare[s] + v.UsfShare[s] - v.SubsShare[s]);
         v.Tar[s] = v.P[s];
@@ -238,10 +240,10 @@ bool ComputeTariffs(const QString& mode)
         v.TarComputed = false;
         if (!ReadFromFields()) {
             showCurrentTariffs();
-            return failWith(1112);
+            return failWith(modelMsg::kCurrentTariffsIncomplete);
         }
         if (qorSession::gStatus != 3) {
-            qorTrans::ShowMessage(1064);
+            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing);
             return false;
         }
         if (const long id = computeShares())
@@ -251,8 +253,8 @@ bool ComputeTariffs(const QString& mode)
         else
             v.D = 0.0;
         if (v.D < 0.0) {
-            if (!AskMessagePair(1107, 1108))
-                return failWith(1093);
+            if (!AskMessagePair(modelMsg::kRebalanceQuestion, modelMsg::kRebalanceQuestionTitle))
+                return failWith(modelMsg::kDeficitNotRebalanced);
             if (!RebalanceTariffs())
                 return false;
         }
@@ -277,13 +279,13 @@ bool RebalanceTariffs()
             return false;
         }
         if (qorSession::gStatus != 3) {
-            qorTrans::ShowMessage(1064);
+            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing);
             return false;
         }
         if (const long id = computeShares()) {
             // Missing cost-evaluation data is said by the caller, like the
             // negative-tariff summary; the other reasons at once.
-            if (id == 1031)
+            if (id == modelMsg::kEvaluationMissing)
                 gSimError = qorTrans::GetMessage(id);
             else
                 qorTrans::ShowMessage(id);
@@ -312,12 +314,12 @@ bool RebalanceTariffs()
         const QString currency = sessionCurrency();
         const QString space = QStringLiteral(" ");
         if (l <= v.Fare) {
-            gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1113) + space + currency + space
-                        + modUtility::FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(1114) + space
+            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space + qorTrans::GetMessage(modelMsg::kConnectionCharge) + space + currency + space
+                        + modUtility::FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(modelMsg::kAndMonthlyRental) + space
                         + currency + space + modUtility::FormatNumber(v.Fare - l, 4);
         } else {
             const double newConTax = Finite(v.ConTax - Div((l - v.Fare) * v.K1 * 12.0, v.K2));
-            gSimError = qorTrans::GetMessage(1068) + space + qorTrans::GetMessage(1115) + space + currency + space
+            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space + qorTrans::GetMessage(modelMsg::kRentalZeroAndConnection) + space + currency + space
                         + modUtility::FormatNumber(newConTax, 4);
         }
         return false;

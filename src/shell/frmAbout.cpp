@@ -1,4 +1,5 @@
 #include "frmAbout.h"
+#include "qorVersion.h"
 #include "ui_frmAbout.h"
 
 #include "ProductLogo.h"
@@ -34,7 +35,7 @@ QString systemInfo()
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
+frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmAbout>())
 {
     ui->setupUi(this);
     ui->picIcon->setPixmap(ProductLogo(64));
@@ -44,10 +45,7 @@ frmAbout::frmAbout(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAbout)
     connect(ui->cmdSysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
 }
 
-frmAbout::~frmAbout()
-{
-    delete ui;
-}
+frmAbout::~frmAbout() = default;
 
 void frmAbout::Form_Activate()
 {
@@ -56,7 +54,7 @@ void frmAbout::Form_Activate()
 
 QString frmAbout::VersionText()
 {
-    return QStringLiteral("Version %1.%2.SP%3").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR).arg(TALVEN_SERVICE_PACK);
+    return QStringLiteral("Version ") + qorVersion::Text();
 }
 
 void frmAbout::SetSystemInfoSource(const SystemInfoSource& source)

@@ -4,6 +4,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 #include <functional>
 
 namespace Ui {
@@ -31,5 +33,5 @@ public:
     static QString SystemInformation();
 
 private:
-    Ui::frmAbout* ui;
+    std::unique_ptr<Ui::frmAbout> ui;
 };

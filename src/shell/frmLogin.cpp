@@ -1,10 +1,12 @@
 #include "frmLogin.h"
+#include "qorVersion.h"
 #include "ui_frmLogin.h"
 
 #include "cConn.h"
 #include "modPassword.h"
 #include "modUtility.h"
 #include "qorErrors.h"
+#include "qorLoginMessages.h"
 #include "qorModule_startup.h"
 #include "qorSession.h"
 #include "qorSettings.h"
@@ -34,7 +36,7 @@ QPixmap keyPicture()
 
 } // namespace
 
-frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmLogin)
+frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmLogin>())
 {
     ui->setupUi(this);
     ui->Image1->setPixmap(keyPicture());
@@ -42,10 +44,7 @@ frmLogin::frmLogin(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmLogin)
     connect(ui->cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
 }
 
-frmLogin::~frmLogin()
-{
-    delete ui;
-}
+frmLogin::~frmLogin() = default;
 
 void frmLogin::Form_Activate()
 {
@@ -60,11 +59,7 @@ void frmLogin::Form_Activate()
     QLabel* label = ui->lblProductVersion3;
     if (label->text() != m_versionShown)
         m_versionBase = label->text();
-    m_versionShown = QStringLiteral("%1 %2.%3.SP%4")
-                         .arg(m_versionBase)
-                         .arg(TALVEN_VERSION_MAJOR)
-                         .arg(TALVEN_VERSION_MINOR)
-                         .arg(TALVEN_SERVICE_PACK);
+    m_versionShown = m_versionBase + QLatin1Char(' ') + qorVersion::Text();
     label->setText(m_versionShown);
 }
 
@@ -124,12 +119,12 @@ void frmLogin::cmdOK_Click()
     if (!CheckLogin(ui->txtUserName->text(), ui->txtPassword->text())) {
         if (m_failures >= 4) {
             m_loggedIn = false;
-            qorTrans::ShowMessageTitled(1012, kBoxTitle, {}, qorUI::Icon::Critical);
+            qorTrans::ShowMessageTitled(loginMsg::kTooManyAttempts, kBoxTitle, {}, qorUI::Icon::Critical);
             hide();
             qorModule::EndApplication();
             return;
         }
-        qorTrans::ShowMessageTitled(1011, kBoxTitle, {}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(loginMsg::kLoginRefused, kBoxTitle, {}, qorUI::Icon::Warning);
         ui->txtPassword->setFocus();
         ui->txtPassword->selectAll();
         return;

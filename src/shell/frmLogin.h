@@ -7,6 +7,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 #include <QDateTime>
 
 namespace Ui {
@@ -46,7 +48,7 @@ protected:
 private:
     bool CheckLogin(const QString& user, const QString& password);
 
-    Ui::frmLogin* ui;
+    std::unique_ptr<Ui::frmLogin> ui;
     bool m_loggedIn = false;
     int m_failures = 0;
     QString m_versionBase;

@@ -109,6 +109,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
     m_statusPanel->setAlignment(Qt::AlignCenter);
     m_statusPanel->setMinimumWidth(320);
     ui->stbMain->addWidget(m_statusPanel, 1);
+    m_securityPanel = new QLabel(this);
+    m_securityPanel->setObjectName(QStringLiteral("pnlMStatus3"));
+    ui->stbMain->addPermanentWidget(m_securityPanel);
 
     // The unit-cost grid: one fixed row and one fixed column.
     QTableWidget* g = ui->grdMain;
@@ -487,6 +490,11 @@ void frmMain::SetStatusBarLeftText(const QString& text)
     m_statusPanel->setText(text);
 }
 
+void frmMain::SetSecurityText(const QString& text)
+{
+    m_securityPanel->setText(text);
+}
+
 void frmMain::SetStatusBarBold(bool bold)
 {
     QFont f = m_statusPanel->font();
@@ -599,6 +607,12 @@ void frmMain::mnuModify_Click()
     qorUI::ShowForm(QStringLiteral("frmModLogin"), QString(), false);
     if (QWidget* form = qorForms::Form(QStringLiteral("frmModLogin")))
         QMetaObject::invokeMethod(form, "Initialize");
+}
+
+void frmMain::RefreshLanguage()
+{
+    ui->txtMCountry->setText(qorSession::GetCountryNamefromSes(qorSession::gSessionID));
+    qorModule::SetHelp(ui->wbMain, QString::number(CurrentTab()));
 }
 
 void frmMain::AppendTrace(const QString& text)

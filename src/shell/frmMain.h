@@ -77,8 +77,11 @@ public:
     void ClearSessionHeader() override;
     void SetStatusBarLeftText(const QString& text) override;
     void SetStatusBarBold(bool bold) override;
+    // Panel 3: "UNSECURE" while the server traffic is not scrambled.
+    void SetSecurityText(const QString& text) override;
     void SetAdministrator(bool admin) override;
     void AppendTrace(const QString& text) override;
+    void RefreshLanguage() override;
 
     // --- The tariff tab, as the tariff computation sees it ---------------------
     qorSimulation::TariffFields ReadFields() override;
@@ -131,6 +134,7 @@ private:
 
     Ui::frmMain* ui;
     QLabel* m_statusPanel = nullptr;
+    QLabel* m_securityPanel = nullptr;
     QPointer<frmSplash> m_splash;
     int m_currentTab = 1;
     QString FocusText;

@@ -1,4 +1,5 @@
 #include "frmSplash.h"
+#include "qorVersion.h"
 #include "ui_frmSplash.h"
 
 #include "ProductLogo.h"
@@ -14,7 +15,7 @@ int g_interval = 2000;
 
 } // namespace
 
-frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash)
+frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmSplash>())
 {
     ui->setupUi(this);
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -24,10 +25,7 @@ frmSplash::frmSplash(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSplash
     connect(&Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
 }
 
-frmSplash::~frmSplash()
-{
-    delete ui;
-}
+frmSplash::~frmSplash() = default;
 
 void frmSplash::SetInterval(int milliseconds)
 {
@@ -51,7 +49,7 @@ void frmSplash::showEvent(QShowEvent* event)
 
 void frmSplash::Form_Load()
 {
-    ui->lblVersion->setText(QStringLiteral("Version %1.%2").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR));
+    ui->lblVersion->setText(QStringLiteral("Version ") + qorVersion::Text(false));
     ui->lblProductName->setText(QStringLiteral("TALVEN"));
     langs();
     // A fixed width, and the height the wrapped notices need at it.

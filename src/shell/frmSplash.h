@@ -6,6 +6,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 #include <QTimer>
 
 namespace Ui {
@@ -38,7 +40,7 @@ private:
     void Form_Load();
     void langs();
 
-    Ui::frmSplash* ui;
+    std::unique_ptr<Ui::frmSplash> ui;
     QTimer Timer1;
     bool m_loaded = false;
 };

@@ -1,4 +1,5 @@
 #include "qorModule_loaders.h"
+#include "shellMessages.h"
 
 #include "cConn.h"
 #include "frmMain.h"
@@ -129,7 +130,7 @@ void PopulateTraffic(const QString& method)
         if (rows == 16 && qorSession::gStatus < 1)
             qorSession::setStatus(1);
         if (negative)
-            qorTrans::ShowMessage(1078);
+            qorTrans::ShowMessage(shellMsg::kNegativeTraffic);
     });
 }
 

@@ -3,6 +3,10 @@
 #include "QtUserInteraction.h"
 #include "cConn.h"
 #include "frmAbout.h"
+#include "frmCL.h"
+#include "frmCreateLogin.h"
+#include "frmModLogin.h"
+#include "frmTR.h"
 #include "frmLogin.h"
 #include "frmMain.h"
 #include "qorDB.h"
@@ -35,6 +39,10 @@ void offerShellForms()
     });
     AddFormFactory(QStringLiteral("frmLogin"), [] { return new frmLogin; });
     AddFormFactory(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    AddFormFactory(QStringLiteral("frmCreateLogin"), [] { return new frmCreateLogin; });
+    AddFormFactory(QStringLiteral("frmModLogin"), [] { return new frmModLogin; });
+    AddFormFactory(QStringLiteral("frmCL"), [] { return new frmCL; });
+    AddFormFactory(QStringLiteral("frmTR"), [] { return new frmTR; });
 }
 
 bool g_ending = false;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QtTest>
@@ -21,7 +22,7 @@ namespace {
 QList<int> shownMessageIds()
 {
     QList<int> ids;
-    for (int id = 1000; id <= 1115; ++id) {
+    for (int id = 1000; id <= 1118; ++id) {
         static const QList<int> unused{1003, 1021, 1022, 1025, 1041, 1044, 1054, 1055,
                                        1059, 1070, 1073, 1074, 1075, 1094, 1098};
         if (!unused.contains(id))
@@ -79,6 +80,60 @@ bool loadInto(const QMap<QString, QString>& files, QString* error, QList<QVarian
     return ok;
 }
 
+// An in-memory database holding the schema, open for a test's scope.
+class MemoryDb {
+public:
+    MemoryDb() : m_name(QUuid::createUuid().toString())
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
+        db.setDatabaseName(":memory:");
+        db.open();
+        QString error;
+        if (!qorDatabase::RunScript(db, qorDatabase::ReadResourceText(":/data/schema.sql"), &error))
+            qWarning("MemoryDb: %s", qPrintable(error));
+    }
+    ~MemoryDb()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
+    bool script(const QString& sql) const
+    {
+        QSqlDatabase d = db();
+        QString error;
+        const bool ok = qorDatabase::RunScript(d, sql, &error);
+        if (!ok)
+            qWarning("MemoryDb::script: %s", qPrintable(error));
+        return ok;
+    }
+    QList<QVariantList> rows(const QString& sql) const
+    {
+        QList<QVariantList> out;
+        QSqlQuery q(db());
+        if (!q.exec(sql))
+            qWarning("MemoryDb::rows: %s", qPrintable(sql));
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            out << row;
+        }
+        return out;
+    }
+    QVariant scalar(const QString& sql) const
+    {
+        const auto r = rows(sql);
+        return r.isEmpty() ? QVariant() : r.first().first();
+    }
+
+private:
+    QString m_name;
+};
+
 } // namespace
 
 class TestRefData : public QObject {
@@ -97,6 +152,9 @@ private slots:
     void guiFilesGetIdsInFileOrder();
     void badDataStopsTheLoad_data();
     void badDataStopsTheLoad();
+    void syncAddsWhatIsMissingAndChangesNothing();
+    void refreshRunsOnlyWhenTheFilesChanged();
+    void syncNumbersNewTextsAfterWhatItAdded();
 };
 
 void TestRefData::everyShownMessageHasAText()
@@ -112,7 +170,8 @@ void TestRefData::everyShownMessageHasAText()
     // The texts that the program fills in have their placeholders.
     const QList<QPair<int, QString>> filled{{1000, "%1"}, {1006, "%3"}, {1008, "%1"}, {1014, "%2"},
                                             {1043, "%2"}, {1048, "%1"}, {1049, "%1"}, {1057, "%1"},
-                                            {1069, "%1"}, {1082, "%1"}};
+                                            {1069, "%1"}, {1082, "%1"}, {1116, "%3"}, {1117, "%2"},
+                                            {1118, "%2"}};
     for (const auto& [id, mark] : filled)
         QVERIFY2(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id}).toString().contains(mark),
                  qPrintable(QString::number(id)));
@@ -328,6 +387,139 @@ void TestRefData::badDataStopsTheLoad()
     QString actual;
     QVERIFY(!loadInto({{file, text}}, &actual));
     QVERIFY2(actual.contains(error), qPrintable(actual));
+}
+
+void TestRefData::syncAddsWhatIsMissingAndChangesNothing()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    files["messages/a.tsv"] = "id\ttext\n1500\tShipped text\n";
+    files["gui/frmX.tsv"] = "gui\tindex\ttext\nfrmX\t0\tForm X\nlblA\t0\tLabel A\n";
+    files["tables/COSTREPMAT.tsv"] = "CRM_ID\tCRM_SERVID\tCRM_NETACC\n1\t1\t2\n";
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY2(qorReferenceData::Load(db, dir.path(), &error), qPrintable(error));
+    // What users did since: an edited text, a language made by the term
+    // editor (a blank per text) with a translation, a text the term editor
+    // added with the largest id plus 1.
+    QVERIFY(m.script("UPDATE TERM SET TE_TERM = 'Edited' WHERE TE_ID = 1500;"
+                     "INSERT INTO LANG (LA_ID, LA_NAME) VALUES (1, 'English'), (2, 'Deutsch');"
+                     "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                     "  SELECT TE_ID, 2, TE_GUI, ' ', TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1;"
+                     "UPDATE TERM SET TE_TERM = 'Etikett A' WHERE TE_GUI = 'lblA' AND TE_LANGID = 2;"
+                     "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                     "  VALUES (90000, 1, 'txtOwn', 'Own', 0, 'GUI')"));
+
+    // The next build ships changed texts, and new ones.
+    files["messages/a.tsv"] = "id\ttext\n1500\tChanged text\n1501\tNew message\n";
+    files["gui/frmX.tsv"] = "gui\tindex\ttext\nfrmX\t0\tForm X renamed\nlblA\t0\tLabel A\nLBLb\t3\tLabel B\n";
+    files["services.tsv"] = "id\tname\n1\tUrban changed\n2\tInterurban\n";
+    files["tables/COSTREPMAT.tsv"] = "CRM_ID\tCRM_SERVID\tCRM_NETACC\n1\t1\t5\n2\t2\t1\n";
+    files["countries.tsv"] = "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tSchweiz\n"
+                             "2\tDE\tDEU\tEUR\tGermany\n3\tFR\tFRA\tEUR\tFrance\n";
+    writeFiles(dir.path(), files);
+    // The server sent France under an id of its own.
+    QVERIFY(m.script("INSERT INTO COUNTRY (CO_ID, CO_ISOID, CO_NAMEID, CO_CCYISO) VALUES (7, 'FR', 90001, 'EUR');"
+                     "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_COMMENT) "
+                     "  VALUES (90001, 1, 'cntrFR', 'France', 'COUNTRY')"));
+
+    int added = -1;
+    QVERIFY2(qorReferenceData::Sync(db, dir.path(), &added, &error), qPrintable(error));
+    auto text = [&](qint64 id, int lang) {
+        return m.scalar(QString("SELECT TE_TERM FROM TERM WHERE TE_ID = %1 AND TE_LANGID = %2").arg(id).arg(lang));
+    };
+    // Nothing that was there changed.
+    QCOMPARE(text(1500, 1).toString(), QStringLiteral("Edited"));
+    QCOMPARE(m.scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = 'frmX' AND TE_LANGID = 1").toString(),
+             QStringLiteral("Form X"));
+    QCOMPARE(m.scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = 'lblA' AND TE_LANGID = 2").toString(),
+             QStringLiteral("Etikett A"));
+    QCOMPARE(text(101, 1).toString(), QStringLiteral("Urban"));
+    QCOMPARE(text(2001, 1).toString(), QStringLiteral("Switzerland"));
+    QCOMPARE(m.scalar("SELECT CRM_NETACC FROM COSTREPMAT WHERE CRM_ID = 1").toDouble(), 2.0);
+    // What was missing is there, with a blank in the other language.
+    QCOMPARE(text(1501, 1).toString(), QStringLiteral("New message"));
+    QCOMPARE(text(1501, 2).toString(), QStringLiteral(" "));
+    QCOMPARE(m.rows("SELECT TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT FROM TERM WHERE TE_GUI = 'lblB' "
+                    "ORDER BY TE_LANGID"),
+             (QList<QVariantList>{{90002, 1, "LBLb", "Label B", 3, "GUI"}, {90002, 2, "LBLb", " ", 3, "GUI"}}));
+    QCOMPARE(m.rows("SELECT SR_TERMID FROM SERVICE WHERE SR_ID = 2"), (QList<QVariantList>{{102}}));
+    QCOMPARE(text(102, 1).toString(), QStringLiteral("Interurban"));
+    QCOMPARE(text(102, 2).toString(), QStringLiteral(" "));
+    QCOMPARE(m.rows("SELECT CRM_SERVID, CRM_NETACC FROM COSTREPMAT WHERE CRM_ID = 2"),
+             (QList<QVariantList>{{2, 1.0}}));
+    QCOMPARE(m.rows("SELECT CO_ISOID, CO_NAMEID FROM COUNTRY ORDER BY CO_ID"),
+             (QList<QVariantList>{{"CH", 2001}, {"DE", 2002}, {"FR", 90001}}));
+    QCOMPARE(text(2002, 2).toString(), QStringLiteral(" "));
+    QVERIFY(text(2003, 1).isNull());
+    // 1501, lblB, service 2's name and Germany's, each in two languages;
+    // the SERVICE, COSTREPMAT and COUNTRY rows.
+    QCOMPARE(added, 11);
+
+    // A second run finds nothing to add.
+    QVERIFY(qorReferenceData::Sync(db, dir.path(), &added, &error));
+    QCOMPARE(added, 0);
+}
+
+void TestRefData::refreshRunsOnlyWhenTheFilesChanged()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    files["messages/a.tsv"] = "id\ttext\n1500\tOne\n";
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY(qorReferenceData::Load(db, dir.path(), &error));
+    QVERIFY(qorReferenceData::WriteFingerprint(db, dir.path(), &error));
+
+    qorReferenceData::RefreshReport report;
+    QVERIFY(qorReferenceData::Refresh(db, dir.path(), &report, &error));
+    QVERIFY(report.fingerprintMatched);
+    QCOMPARE(report.rowsAdded, 0);
+
+    files["messages/a.tsv"] = "id\ttext\n1500\tOne\n1501\tTwo\n";
+    writeFiles(dir.path(), files);
+    const QString changed = qorReferenceData::Fingerprint(dir.path());
+    QVERIFY(qorReferenceData::Refresh(db, dir.path(), &report, &error));
+    QVERIFY(!report.fingerprintMatched);
+    QCOMPARE(report.rowsAdded, 1);
+    QCOMPARE(m.scalar("SELECT DI_VALUE FROM DBINFO WHERE DI_KEY = 'REFERENCE'").toString(), changed);
+    QVERIFY(qorReferenceData::Refresh(db, dir.path(), &report, &error));
+    QVERIFY(report.fingerprintMatched);
+
+    // Whole or not at all: a bad file after a good one adds nothing and
+    // keeps the old fingerprint, so the next start tries again.
+    files["messages/a.tsv"] = "id\ttext\n1500\tOne\n1501\tTwo\n1502\tThree\n";
+    files["gui/z.tsv"] = "gui\tindex\ttext\ncmdOK\t0\tOk\ncmdOK\t0\tOkay\n";
+    writeFiles(dir.path(), files);
+    QVERIFY(!qorReferenceData::Refresh(db, dir.path(), &report, &error));
+    QVERIFY2(error.contains("gui/z.tsv:3:"), qPrintable(error));
+    QCOMPARE(m.scalar("SELECT COUNT(*) FROM TERM WHERE TE_ID = 1502").toInt(), 0);
+    QCOMPARE(m.scalar("SELECT DI_VALUE FROM DBINFO WHERE DI_KEY = 'REFERENCE'").toString(), changed);
+}
+
+void TestRefData::syncNumbersNewTextsAfterWhatItAdded()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY(qorReferenceData::Load(db, dir.path(), &error));
+    QCOMPARE(m.scalar("SELECT MAX(TE_ID) FROM TERM").toInt(), 2001);
+    // A new country's name takes 2002, the largest id: the new text after it
+    // must not land on it.
+    files["countries.tsv"] += "2\tDE\tDEU\tEUR\tGermany\n";
+    files["gui/frmNew.tsv"] = "gui\tindex\ttext\nfrmNew\t0\tNew form\n";
+    writeFiles(dir.path(), files);
+    int added = 0;
+    QVERIFY2(qorReferenceData::Sync(db, dir.path(), &added, &error), qPrintable(error));
+    QCOMPARE(m.rows("SELECT TE_ID, TE_GUI FROM TERM WHERE TE_ID > 2001 ORDER BY TE_ID"),
+             (QList<QVariantList>{{2002, "cntrDE"}, {2003, "frmNew"}}));
 }
 
 QTEST_GUILESS_MAIN(TestRefData)

@@ -718,17 +718,17 @@ void TestSessionCommands::updateFXRate()
 {
     TestEnv env;
     const int rates = env.count("FXRATE");
-    UpdateFXRateInDB(999, 2.5, 901, 0);
+    QVERIFY(!UpdateFXRateInDB(999, 2.5, 901, 0));
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1030)});
     QCOMPARE(env.ui.events.last().title, QStringLiteral("TALVEN"));
     QCOMPARE(env.count("FXRATE"), rates);
 
     env.ui.clear();
-    UpdateFXRateInDB(999, 2.0000000000006, 901, 2020);
+    QVERIFY(UpdateFXRateInDB(999, 2.0000000000006, 901, 2020));
     QCOMPARE(env.count("FXRATE"), rates + 1);
     QVERIFY(env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = 901 AND FX_YEAR = 2020").toDouble() ==
             2.000000000001); // 12 decimals
-    UpdateFXRateInDB(1, 3.5, 901, 2020);
+    QVERIFY(UpdateFXRateInDB(1, 3.5, 901, 2020));
     QCOMPARE(env.count("FXRATE"), rates + 1);
     QCOMPARE(GetFXRate(901, 2020), 3.5);
     QCOMPARE(GetFXRate(901, 2021), 1.0); // one rate per country and year

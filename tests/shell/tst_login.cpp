@@ -151,12 +151,9 @@ void TestLogin::administratorGetsMenusAndBoldStatusBar()
     QVERIFY(stamp.isValid());
     QVERIFY(stamp >= before && stamp <= after);
 
-    // The administrator's items show once what they open exists.
-    auto* translation = f.main->findChild<QAction*>("mnuTranslation");
-    QVERIFY(!translation->isVisible());
-    qorForms::Register("frmTR", [] { return new QWidget; });
-    f.main->UpdateMenus();
-    QVERIFY(translation->isVisible());
+    // The administrator's items show.
+    QVERIFY(f.main->findChild<QAction*>("mnuTranslation")->isVisible());
+    QVERIFY(f.main->findChild<QMenu*>("mnuAdministration")->menuAction()->isVisible());
 }
 
 void TestLogin::plainUserGetsNeither()

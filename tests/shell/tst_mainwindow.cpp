@@ -306,11 +306,13 @@ void TestMainWindow::guidePageFollowsTheTab()
     QVERIFY(wb->toPlainText().contains("Guide of tab 2"));
     QCOMPARE(helpPage(f), help + "1/wbMain2.html");
     QVERIFY(!wb->isVisible());
-    // A page that does not exist leaves the pane blank.
+    // A page the help folder does not have is the one built into the
+    // program.
     QFile::remove(help + "1/wbMain4.html");
     tabs(f)->setCurrentIndex(3);
     QVERIFY(wb->isVisible());
-    QVERIFY(wb->toPlainText().isEmpty());
+    QCOMPARE(wb->source().scheme(), QStringLiteral("qrc"));
+    QVERIFY(wb->toPlainText().contains("Tariffs / Simulation"));
     qorModule::gHelpPath = "help/";
 }
 
@@ -476,14 +478,11 @@ void TestMainWindow::menusShowOnlyWhatExists()
     QVERIFY(f.main->findChild<QMenu*>("mnuSession")->menuAction()->isVisible());
     QVERIFY(f.main->findChild<QMenu*>("mnuHelp")->menuAction()->isVisible());
     // Nothing is offered that this build cannot do.
-    for (const char* name : {"mnuNew", "mnuOpen", "mnuCost", "mnuTraffic", "mnuTariff", "mnuCreate", "mnuModify"})
+    for (const char* name : {"mnuNew", "mnuOpen", "mnuCost", "mnuTraffic", "mnuTariff"})
         QVERIFY2(!f.main->findChild<QAction*>(name)->isVisible(), name);
-    for (const char* name : {"mnuSettings", "mnuReporting", "mnuAdministration"})
+    for (const char* name : {"mnuReporting"})
         QVERIFY2(!f.main->findChild<QMenu*>(name)->menuAction()->isVisible(), name);
-    // An administrator's item shows once its form exists, for administrators
-    // only.
-    qorForms::Register("frmModLogin", [] { return new TalvenForm; });
-    f.main->UpdateMenus();
+    // The administrator's items show for administrators only.
     QVERIFY(f.main->findChild<QAction*>("mnuModify")->isVisible());
     QVERIFY(f.main->findChild<QMenu*>("mnuAdministration")->menuAction()->isVisible());
     f.main->SetAdministrator(false);

@@ -3,6 +3,7 @@
 // sixteenth service), bad entries refused without losing the stored amount,
 // the three percentages, Validate, and the buttons that open other forms.
 
+#include "FieldTyping.h"
 #include "ShellFixture.h"
 
 #include "jexTxtDbl.h"
@@ -11,23 +12,6 @@
 #include <QFocusEvent>
 
 namespace {
-
-void focus(QWidget* box, QEvent::Type type)
-{
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &e);
-}
-
-// The user tabs into the box, types over its text and tabs out.
-void typeInto(QLineEdit* box, const QString& text)
-{
-    focus(box, QEvent::FocusIn);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
-    focus(box, QEvent::FocusOut);
-    QCoreApplication::processEvents();
-}
 
 // A new session of its own, current, with the traffic method given.
 void newSession(ShellFixture& f, int id, int method, int status = 0)

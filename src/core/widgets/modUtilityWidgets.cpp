@@ -1,5 +1,6 @@
 #include "modUtilityWidgets.h"
 
+#include "qorMessages.h"
 #include "cConn.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -19,7 +20,6 @@ namespace modUtility {
 
 namespace {
 
-constexpr long kMsgNoNumber = 1010;
 
 const char* const kFillListSource = "modUtility.FillList([Object],[cConn],[string],[string])";
 
@@ -53,7 +53,7 @@ BoxResult checkBox(QLineEdit* box, bool report)
         focusBack(box);
     }
     if (!r.isNumber && report) {
-        qorTrans::ShowMessage(kMsgNoNumber);
+        qorTrans::ShowMessage(qorMsg::kEnterNumber);
         focusBack(box);
     }
     return out;

@@ -88,10 +88,14 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     const auto* fe = static_cast<QFocusEvent*>(event);
     Box* b = find(watched);
-    if (!b || !b->box || !IsUserFocusChange(fe->reason()))
+    if (!b || !b->box)
         return QObject::eventFilter(watched, event);
     QLineEdit* box = b->box;
+    const bool userChange = IsUserFocusChange(fe->reason());
     if (event->type() == QEvent::FocusIn) {
+        if (!userChange && m_entered == box)
+            return QObject::eventFilter(watched, event);
+        m_entered = box;
         b->entryText = box->text();
         if (b->onEnter && !Busy())
             b->onEnter(box);
@@ -102,7 +106,11 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
         });
         return QObject::eventFilter(watched, event);
     }
+    if (!userChange)
+        return QObject::eventFilter(watched, event);
     // Leaving. A numeric box first takes or refuses the number itself.
+    if (m_entered == box)
+        m_entered = nullptr;
     if (auto* jex = qobject_cast<jexTxtDbl*>(box)) {
         static_cast<QObject*>(jex)->event(event);
         if (!jex->Model().ErrorPending() && b->onLeave && !Busy()) {

@@ -78,6 +78,10 @@ private:
     const Box* find(const QObject* o) const;
 
     QList<Box> m_boxes;
+    // The box the user is in: the focus coming back to it from a message box
+    // or another window is no new entry, while the first box of a form that
+    // gets the focus as the form shows is entered.
+    QPointer<QLineEdit> m_entered;
     int m_busy = 0;
 };
 

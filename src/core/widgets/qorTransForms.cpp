@@ -169,6 +169,12 @@ void markWidget(QWidget* w, bool red)
 // Sets what a control shows as its caption; false when it has none.
 bool setCaption(QObject* o, const QString& text)
 {
+    if (auto* combo = qobject_cast<QComboBox*>(o)) {
+        combo->setPlaceholderText(text);
+        if (combo->lineEdit())
+            combo->lineEdit()->setPlaceholderText(text);
+        return true;
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(o))
         b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(o))
@@ -224,12 +230,8 @@ void translateControl(QObject* o)
     } else if (prefix == QLatin1String("opt")) {
         setCaption(o, GetTermValue(gTransConn, lang, name, o->property("index").toInt()));
     } else if (prefix == QLatin1String("cbo")) {
-        const QString text = GetTermValue(gTransConn, lang, name, 0);
-        if (auto* combo = qobject_cast<QComboBox*>(o)) {
-            combo->setPlaceholderText(text);
-            if (combo->lineEdit())
-                combo->lineEdit()->setPlaceholderText(text);
-        }
+        if (qobject_cast<QComboBox*>(o))
+            setCaption(o, GetTermValue(gTransConn, lang, name, 0));
     } else if (prefix == QLatin1String("tab")) {
         translateTabs(o, name);
     }
@@ -277,9 +279,91 @@ void TranslateForm(QWidget* frm)
     // A title bar cannot be coloured: its lookup must not colour the first
     // control.
     qorModule::gUntranslated = 0;
-    const QList<QObject*> controls = frm->findChildren<QObject*>();
-    for (QObject* o : controls)
+    for (QObject* o : Controls(frm))
         translateControl(o);
+}
+
+CaptionKind KindOf(const QString& controlName)
+{
+    const QString prefix = controlName.left(3);
+    for (const char* p : {"lbl", "cmd", "frm", "mnu", "chk", "fra"})
+        if (prefix == QLatin1String(p))
+            return CaptionKind::Caption;
+    if (prefix == QLatin1String("opt"))
+        return CaptionKind::Option;
+    if (prefix == QLatin1String("cbo"))
+        return CaptionKind::ComboText;
+    if (prefix == QLatin1String("tab"))
+        return CaptionKind::Tabs;
+    return CaptionKind::None;
+}
+
+bool SetCaption(QObject* control, const QString& text)
+{
+    return control && setCaption(control, text);
+}
+
+QString Caption(const QObject* control)
+{
+    if (auto* combo = qobject_cast<const QComboBox*>(control))
+        return combo->placeholderText();
+    if (auto* b = qobject_cast<const QAbstractButton*>(control))
+        return b->text();
+    if (auto* l = qobject_cast<const QLabel*>(control))
+        return l->text();
+    if (auto* g = qobject_cast<const QGroupBox*>(control))
+        return g->title();
+    if (auto* m = qobject_cast<const QMenu*>(control))
+        return m->title();
+    if (auto* a = qobject_cast<const QAction*>(control))
+        return a->text();
+    if (auto* w = qobject_cast<const QWidget*>(control); w && w->isWindow())
+        return w->windowTitle();
+    return QString();
+}
+
+namespace {
+
+const QTabBar* tabBarOf(const QObject* control)
+{
+    if (auto* tabs = qobject_cast<const QTabWidget*>(control))
+        return tabs->tabBar();
+    return qobject_cast<const QTabBar*>(control);
+}
+
+} // namespace
+
+int TabCount(const QObject* control)
+{
+    const QTabBar* bar = tabBarOf(control);
+    return bar ? bar->count() : 0;
+}
+
+QString TabCaption(const QObject* control, int number)
+{
+    const QTabBar* bar = tabBarOf(control);
+    return bar && number >= 1 && number <= bar->count() ? bar->tabText(number - 1) : QString();
+}
+
+void SetTabCaption(QObject* control, int number, const QString& text)
+{
+    if (auto* tabs = qobject_cast<QTabWidget*>(control)) {
+        if (number >= 1 && number <= tabs->count())
+            tabs->setTabText(number - 1, text);
+    } else if (auto* bar = qobject_cast<QTabBar*>(control)) {
+        if (number >= 1 && number <= bar->count())
+            bar->setTabText(number - 1, text);
+    }
+}
+
+int ControlIndex(const QObject* control)
+{
+    return control ? control->property("index").toInt() : 0;
+}
+
+QList<QObject*> Controls(const QWidget* form)
+{
+    return form ? form->findChildren<QObject*>() : QList<QObject*>();
 }
 
 void TranslateAll()

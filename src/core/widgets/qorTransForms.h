@@ -65,6 +65,28 @@ QStringList RefreshOrder();
 // refresh operations (what TranslateAll does for each form that exists).
 void RefreshForm(const QString& formName, QWidget* form);
 
+// --- One control at a time, as the translation treats it (the term editor) ---
+
+// What the translation sets on a control, by the first three letters of its
+// name.
+enum class CaptionKind { None, Caption, Option, ComboText, Tabs };
+CaptionKind KindOf(const QString& controlName);
+// Sets or reads what a control shows as its caption (label, button, group
+// box, menu, action, window title; the placeholder of a combo box); Set is
+// false for a control that has none.
+bool SetCaption(QObject* control, const QString& text);
+QString Caption(const QObject* control);
+// The tabs of a tab bar or tab widget, numbered from 1 as their keys are; 0
+// tabs for any other control.
+int TabCount(const QObject* control);
+QString TabCaption(const QObject* control, int number);
+void SetTabCaption(QObject* control, int number, const QString& text);
+// The number of a control in its control array (the dynamic property
+// "index"), 0 for a lone control.
+int ControlIndex(const QObject* control);
+// The controls of a form the translation walks, in its order.
+QList<QObject*> Controls(const QWidget* form);
+
 // True when an item of the combo's list equals the text, without regard to
 // case.
 bool ExistsInList(const QComboBox* combo, const QString& text);

@@ -1,0 +1,196 @@
+#include "qorSecurity.h"
+
+#include "cp1252.h"
+#include "qorMainWindowPort.h"
+#include "qorSettings.h"
+
+#include <QRandomGenerator>
+
+#include <array>
+#include <cmath>
+
+namespace qorSecurity {
+
+namespace {
+
+class ProgramRandom final : public RandomSource {
+public:
+    double next() override { return m_generator.generateDouble(); }
+
+private:
+    QRandomGenerator m_generator = QRandomGenerator::securelySeeded();
+};
+
+RandomSource* g_source = nullptr;
+
+// The step between fillers, by the fourth key.
+int stepOf(int k4)
+{
+    return k4 <= 85 ? 4 : (k4 <= 170 ? 5 : 7);
+}
+
+int filler()
+{
+    return RoundKey(Random().next() * 222 + 33);
+}
+
+constexpr int kReserved[] = {3, 7, 9};
+
+bool reserved(qsizetype i)
+{
+    return i == 3 || i == 7 || i == 9;
+}
+
+} // namespace
+
+void SetRandomSource(RandomSource* source)
+{
+    g_source = source;
+}
+
+RandomSource& Random()
+{
+    static ProgramRandom program;
+    return g_source ? *g_source : program;
+}
+
+int RoundKey(double value)
+{
+    return int(std::nearbyint(value));
+}
+
+bool IsSecure()
+{
+    const bool secure =
+        qorSettings::GetSetting(QLatin1String(qorSettings::kSecure), QLatin1String(qorSettings::kDefaultSecure)) !=
+        QLatin1String("n");
+    qorUI::MainWindow().SetSecurityText(secure ? QString() : QStringLiteral("UNSECURE"));
+    return secure;
+}
+
+QByteArray Encipher(const QString& text)
+{
+    QByteArray t;
+    if (!cp1252::Encode(text, t))
+        return QByteArray();
+    if (!IsSecure())
+        return t;
+    const qsizetype L = t.size();
+    if (L < 7)
+        return QByteArray();
+
+    // A: the text's bytes with three key places.
+    QByteArray a(L + 3, '\0');
+    for (qsizetype i = 0, j = 0; i < a.size(); ++i)
+        if (!reserved(i))
+            a[i] = t[j++];
+    // A byte that its key would turn into 0 would read as removed: such a
+    // key is drawn again. A text whose bytes forbid all 20 keys of one
+    // position class cannot be carried.
+    std::array<std::array<bool, 21>, 3> forbidden{};
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (reserved(i))
+            continue;
+        const int need = (256 - quint8(a[i])) % 256;
+        if (need >= 1 && need <= 20)
+            forbidden[size_t(i % 3)][size_t(need)] = true;
+    }
+    for (const auto& cls : forbidden) {
+        bool any = false;
+        for (int k = 1; k <= 20; ++k)
+            any = any || !cls[size_t(k)];
+        if (!any)
+            return QByteArray();
+    }
+    int k[3];
+    for (;;) {
+        bool good = true;
+        for (int c = 0; c < 3; ++c) {
+            k[c] = RoundKey(Random().next() * 19 + 1);
+            good = good && !forbidden[size_t(c)][size_t(k[c])];
+        }
+        if (good)
+            break;
+    }
+    const int k4 = RoundKey(Random().next() * 254 + 1);
+    const int k5 = RoundKey(Random().next() * 254 + 1);
+    for (qsizetype i = 0; i < a.size(); ++i)
+        a[i] = char((quint8(a[i]) + k[i % 3]) % 256);
+    for (int c = 0; c < 3; ++c)
+        a[kReserved[c]] = char(k[c]);
+
+    const int s = stepOf(k4);
+    QByteArray b;
+    b.reserve(2 * (L + 2) + 1);
+    for (qsizetype pos = 0, next = 0;; ++pos) {
+        if (pos % s == 0) {
+            b += char(filler());
+        } else if (next < a.size()) {
+            b += a[next++];
+        } else {
+            b += char(k4);
+            break;
+        }
+    }
+    const int p = k5 % 13 + 1;
+    QByteArray out;
+    out.reserve(p + b.size() + 1);
+    for (int i = 0; i < p; ++i)
+        out += char(filler());
+    out += b;
+    out += char(k5);
+    return out;
+}
+
+std::optional<QString> Decipher(const QByteArray& bytes)
+{
+    if (!IsSecure())
+        return cp1252::Decode(bytes);
+    const qsizetype n = bytes.size();
+    if (n < 2)
+        return std::nullopt;
+    QByteArray d = bytes;
+    const int k5 = quint8(d[n - 1]);
+    const int q = k5 % 13 + 1;
+    if (n < q + 2)
+        return std::nullopt;
+    for (int i = 0; i < q; ++i)
+        d[i] = 0;
+    d[n - 1] = 0;
+    const int s = stepOf(quint8(d[n - 2]));
+    d[n - 2] = 0;
+    for (qsizetype x = q; x < n; x += s)
+        d[x] = 0;
+    QByteArray kept;
+    kept.reserve(n);
+    for (const char c : std::as_const(d))
+        if (c != 0)
+            kept += c;
+    if (kept.size() < 10)
+        return std::nullopt;
+    const int k[3] = {quint8(kept[3]), quint8(kept[7]), quint8(kept[9])};
+    QByteArray out;
+    out.reserve(kept.size());
+    for (qsizetype c = 0; c < kept.size(); ++c)
+        if (!reserved(c))
+            out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
+    return cp1252::Decode(out);
+}
+
+std::optional<QString> ScrambleText(const QString& text)
+{
+    QByteArray t;
+    if (!cp1252::Encode(text, t))
+        return std::nullopt;
+    QByteArray out(t.size(), '\0');
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const int c = quint8(t[i]);
+        const qsizetype code = c > 123 ? c - 10 : c + (i + 1) + 58;
+        if (code > 255)
+            return std::nullopt;
+        out[i] = char(code);
+    }
+    return cp1252::Decode(out);
+}
+
+} // namespace qorSecurity

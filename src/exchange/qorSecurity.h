@@ -1,0 +1,45 @@
+#pragma once
+// qorSecurity: the scrambling of the messages to and from the central server.
+// It is obfuscation, not encryption (the password can be recovered by anyone
+// on the path), kept exactly because the server relies on it.
+//
+// The setting "secure" is read at every call: "n" sends plain text (and the
+// main window's status bar shows "UNSECURE"), anything else scrambles.
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace qorSecurity {
+
+// Where the keys and fillers come from: numbers in [0, 1).
+class RandomSource {
+public:
+    virtual ~RandomSource() = default;
+    virtual double next() = 0;
+};
+// The program's source (seeded once, at first use) or, for tests, a scripted
+// one (not owned); nullptr restores the program's.
+void SetRandomSource(RandomSource* source);
+RandomSource& Random();
+
+// Whether messages are scrambled now; tells the main window's status bar.
+bool IsSecure();
+
+// The bytes that go on the wire for `text` (Windows-1252). Empty when the
+// text cannot be carried: a character outside the code page, fewer than
+// seven characters (scrambled), or no keys that keep every byte above 0.
+QByteArray Encipher(const QString& text);
+// The text of received bytes; nothing ("invalid") when they cannot be
+// unscrambled (too short, too few bytes for the keys).
+std::optional<QString> Decipher(const QByteArray& bytes);
+// The identity fields' scrambling: character i (from 1) of code c becomes
+// c - 10 above 123, else c + i + 58. Nothing when a code would pass 255 or a
+// character is outside the code page.
+std::optional<QString> ScrambleText(const QString& text);
+
+// The rounding of the keys: halves to even.
+int RoundKey(double value);
+
+} // namespace qorSecurity

@@ -1,0 +1,335 @@
+#include "frmCat.h"
+#include "ui_frmCat.h"
+
+#include "cServerSocket.h"
+#include "exchangeMessages.h"
+#include "qorCommFraming.h"
+#include "qorSecurity.h"
+
+#include "modUtility.h"
+#include "qorErrors.h"
+#include "qorSession.h"
+#include "qorSettings.h"
+#include "qorTrans.h"
+
+#include <QTimer>
+
+namespace {
+
+QString g_host = QLatin1String(frmCat::kDefaultHost);
+quint16 g_port = frmCat::kDefaultPort;
+int g_limitMs = 80000;
+int g_pumpMs = 250;
+int g_tickMs = 1000;
+int g_graceMs = 3000;
+
+QString source(const char* procedure)
+{
+    return QStringLiteral("frmCat.") + QLatin1String(procedure);
+}
+
+} // namespace
+
+void frmCat::SetDefaultEndpoint(const QString& host, quint16 port)
+{
+    g_host = host;
+    g_port = port;
+}
+
+void frmCat::SetWatchdogLimit(int ms)
+{
+    g_limitMs = ms;
+}
+
+void frmCat::SetTimerIntervals(int pumpMs, int watchdogMs)
+{
+    g_pumpMs = pumpMs;
+    g_tickMs = watchdogMs;
+}
+
+void frmCat::SetReplyGrace(int ms)
+{
+    g_graceMs = ms;
+}
+
+void frmCat::ResetSeams()
+{
+    SetDefaultEndpoint(QLatin1String(kDefaultHost), kDefaultPort);
+    SetWatchdogLimit(80000);
+    SetTimerIntervals(250, 1000);
+    SetReplyGrace(3000);
+}
+
+frmCat::frmCat(QWidget* parent)
+    : TalvenForm(parent), ui(new Ui::frmCat), socQOR(new cServerSocket(this)), tmrBuffer(new QTimer(this)),
+      timConn(new QTimer(this))
+{
+    ui->setupUi(this);
+    qorForms::MakeArray(QStringLiteral("optCAT"), {ui->optCAT0, ui->optCAT1, ui->optCAT2}, 0);
+    tmrBuffer->setObjectName(QStringLiteral("tmrBuffer"));
+    timConn->setObjectName(QStringLiteral("timConn"));
+    socQOR->setObjectName(QStringLiteral("socQOR"));
+    m_clock.start();
+
+    // Load: an empty queue of two slots, the first category.
+    qorComm::ResetSendBuffers(2);
+    m_category = QStringLiteral("T");
+
+    int index = 0;
+    for (QRadioButton* opt : {ui->optCAT0, ui->optCAT1, ui->optCAT2}) {
+        connect(opt, &QRadioButton::clicked, this, [this, index] { optCAT_Click(index); });
+        ++index;
+    }
+    connect(ui->cmdCATConn, &QPushButton::clicked, this, &frmCat::cmdCATConn_Click);
+    connect(ui->cmdCATReq, &QPushButton::clicked, this, &frmCat::cmdCATReq_Click);
+    connect(ui->cmdCATSend, &QPushButton::clicked, this, &frmCat::cmdCATSend_Click);
+    connect(ui->cmdCATClose, &QPushButton::clicked, this, &frmCat::cmdCATClose_Click);
+    connect(socQOR, &cServerSocket::Connected, this, &frmCat::socQOR_Connect);
+    connect(socQOR, &cServerSocket::DataArrival, this, &frmCat::socQOR_DataArrival);
+    connect(socQOR, &cServerSocket::Broken, this, [this] {
+        // A connection that ends in the middle of a reply leaves nothing
+        // half read for the next one.
+        if (m_decoder.HasPartial() && socQOR->BytesAvailable() == 0)
+            replyUnreadable(QStringLiteral("The connection ended in the middle of a reply."));
+    });
+    connect(tmrBuffer, &QTimer::timeout, this, &frmCat::tmrBuffer_Timer);
+    connect(timConn, &QTimer::timeout, this, &frmCat::timConn_Timer);
+}
+
+frmCat::~frmCat()
+{
+    socQOR->Close();
+    delete ui;
+}
+
+int frmCat::exec()
+{
+    if (qorSession::gSessionID == 1) {
+        qorTrans::ShowMessage(exchangeMsg::kBaseSession);
+        return Rejected;
+    }
+    return TalvenForm::exec();
+}
+
+void frmCat::Form_Activate()
+{
+    CenterForm();
+    if (qorSession::gSessionID == 1) {
+        qorTrans::ShowMessage(exchangeMsg::kBaseSession);
+        QTimer::singleShot(0, this, &frmCat::CloseForm);
+        return;
+    }
+    ui->txtCATUser->setText(qorSettings::GetSetting(QLatin1String(qorSettings::kServerUser), QString()));
+    ui->cmdCATSend->setEnabled(false);
+    ui->cmdCATReq->setEnabled(false);
+    m_awaiting = false;
+    qorSecurity::IsSecure(); // the status bar tells whether messages are scrambled
+}
+
+void frmCat::optCAT_Click(int index)
+{
+    static const char* const categories[] = {"T", "R", "D"};
+    if (index >= 0 && index < 3)
+        m_category = QLatin1String(categories[index]);
+}
+
+void frmCat::cmdCATConn_Click()
+{
+    // What the protocol cannot carry is caught before anything is sent.
+    if (!qorComm::CanCarryIdentity(UserName(), Password(), qorSession::gSessionID)) {
+        qorTrans::ShowMessage(exchangeMsg::kCannotCarry, {}, qorUI::Icon::Warning);
+        return;
+    }
+    StartTime.start();
+    m_awaiting = true;
+    tmrBuffer->start(g_pumpMs);
+    timConn->start(g_tickMs);
+    if (socQOR->state() <= 0) {
+        // A new exchange starts clean: nothing queued or half received from
+        // an earlier one.
+        qorComm::ResetSendBuffers(2);
+        m_decoder.Reset();
+        m_decoder.SetGraceMs(g_graceMs);
+        m_redirects = 0;
+        ConnectToServer();
+        setCursor(Qt::WaitCursor);
+    }
+}
+
+void frmCat::ConnectToServer()
+{
+    socQOR->SetSocket(g_host, g_port);
+    socQOR->Connect();
+}
+
+void frmCat::ServerDisconnect()
+{
+    socQOR->Close();
+}
+
+void frmCat::socQOR_Connect()
+{
+    // The login leaves at once, whole: no header, no queue.
+    const std::optional<QString> login = qorComm::ConnectString(UserName(), Password());
+    const QByteArray bytes = login ? qorSecurity::Encipher(*login) : QByteArray();
+    if (bytes.isEmpty()) {
+        qorErrors::LogError(6, QStringLiteral("The login cannot be scrambled."), source("socQOR_Connect()"));
+        return;
+    }
+    socQOR->write(bytes);
+}
+
+void frmCat::socQOR_DataArrival()
+{
+    // Data that come while a reply is being handled (a message box open)
+    // wait for it.
+    if (m_inHandler) {
+        m_readLater = true;
+        return;
+    }
+    const QByteArray bytes = socQOR->ReadAll();
+    if (bytes.isEmpty())
+        return;
+    m_awaiting = false;
+    m_inHandler = true;
+    const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, m_clock.elapsed());
+    for (const auto& r : results) {
+        if (r.error)
+            replyUnreadable(QStringLiteral("Bytes that make no reply."));
+        else
+            qorComm::ServerResponse(r.xml, *this);
+        if (!isVisible())
+            break;
+    }
+    m_inHandler = false;
+    if (m_readLater) {
+        m_readLater = false;
+        QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
+    }
+}
+
+void frmCat::replyUnreadable(const QString& why)
+{
+    qorErrors::LogError(5, why, QStringLiteral("qorComm.ServerResponse([string])"));
+    m_decoder.Reset();
+    qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning);
+}
+
+void frmCat::timConn_Timer()
+{
+    if (StartTime.isValid() && StartTime.elapsed() > g_limitMs && m_awaiting) {
+        qorTrans::ShowMessage(exchangeMsg::kServerSilent, {}, qorUI::Icon::Warning);
+        CloseForm();
+    }
+    const int state = socQOR->state();
+    if (state == 8 || state == 9) {
+        socQOR->Close();
+        ui->cmdCATSend->setEnabled(false);
+        ui->cmdCATReq->setEnabled(false);
+    }
+    if (!m_inHandler && m_decoder.Stale(m_clock.elapsed()))
+        replyUnreadable(QStringLiteral("A reply stayed unfinished."));
+}
+
+void frmCat::tmrBuffer_Timer()
+{
+    qorComm::FlushData();
+}
+
+void frmCat::cmdCATSend_Click()
+{
+    if (qorSession::gValidUC != 1) {
+        qorTrans::ShowMessage(exchangeMsg::kUnitCostsNotValid);
+        return;
+    }
+    modUtility::DebugMessage(QStringLiteral("SOCstate ") + QString::number(socQOR->state()));
+    const std::optional<QString> dataset = qorComm::CreateDataset(m_category);
+    if (!dataset) {
+        CloseForm();
+        return;
+    }
+    modUtility::DebugMessage(QStringLiteral("createdataset: ") + *dataset);
+    Queue(*dataset);
+}
+
+void frmCat::cmdCATReq_Click()
+{
+    if (const std::optional<QString> request = qorComm::RequestForRepartition(m_category))
+        Queue(*request);
+}
+
+void frmCat::cmdCATClose_Click()
+{
+    CloseForm();
+}
+
+QString frmCat::UserName() const
+{
+    return ui->txtCATUser->text();
+}
+
+QString frmCat::Password() const
+{
+    return ui->txtCATPasswd->text();
+}
+
+int frmCat::SocketState() const
+{
+    return socQOR->state();
+}
+
+void frmCat::Queue(const QString& message)
+{
+    if (!qorComm::SendToServer(message, socQOR))
+        qorErrors::LogError(6, QStringLiteral("A message cannot be scrambled."), QStringLiteral("SendToServer([string])"));
+}
+
+void frmCat::Redirect(const QString& host, int port)
+{
+    if (++m_redirects > kMaxRedirects) {
+        qorTrans::ShowMessage(exchangeMsg::kUnknownReply, {}, qorUI::Icon::Warning);
+        CloseForm();
+        return;
+    }
+    // Not inside the socket's own handler: the reconnect is queued.
+    QTimer::singleShot(0, this, [this, host, port] {
+        if (!isVisible())
+            return;
+        socQOR->Close();
+        m_decoder.Reset();
+        socQOR->SetSocket(host, quint16(port));
+        StartTime.start();
+        m_awaiting = true; // the new server's silence is watched too
+        socQOR->Connect();
+    });
+}
+
+void frmCat::ResetReception()
+{
+    m_decoder.Reset();
+}
+
+void frmCat::CloseForm()
+{
+    ServerDisconnect();
+    setMode(QString());
+    m_awaiting = false;
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kServerUser), ui->txtCATUser->text());
+    unsetCursor();
+    hide();
+    tmrBuffer->stop();
+    timConn->stop();
+}
+
+void frmCat::RepartitionReceived()
+{
+    QWidget* ga = qorForms::Existing(QStringLiteral("frmGA"));
+    if (!ga)
+        return;
+    if (ga->metaObject()->indexOfProperty("RepartitionReceived") < 0) {
+        qorErrors::LogError(438, QStringLiteral("Object doesn't support this property or method: RepartitionReceived"),
+                            source("RepartitionReceived()"));
+        return;
+    }
+    ga->setProperty("RepartitionReceived", true);
+}

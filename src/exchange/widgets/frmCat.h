@@ -1,0 +1,95 @@
+#pragma once
+// frmCat: the communication form of the central-server client. The user
+// picks a category, types a server login and presses Connect; the form
+// connects, logs in, and on the server's "ok" sends what its mode names
+// ("DATASET": the session's unit costs, assets and traffic; "REQUEST": a
+// repartition request). It owns the socket and two timers: the watchdog
+// (1 s) and the send pump (250 ms). A reply that is stored, a refusal or the
+// watchdog closes it.
+
+#include "TalvenForm.h"
+#include "qorComm.h"
+#include "qorCommReceive.h"
+
+#include <QElapsedTimer>
+
+class QTimer;
+class cServerSocket;
+
+namespace Ui {
+class frmCat;
+}
+
+class frmCat : public TalvenForm, public qorComm::CommHost {
+    Q_OBJECT
+    Q_PROPERTY(QString Category READ Category WRITE setCategory)
+    Q_PROPERTY(bool AwaitingReply READ AwaitingReply WRITE setAwaitingReply)
+public:
+    explicit frmCat(QWidget* parent = nullptr);
+    ~frmCat() override;
+
+    // --- Seams: where the default server is, and how long things take ----------
+    static constexpr const char* kDefaultHost = "localhost";
+    static constexpr quint16 kDefaultPort = 1001;
+    static constexpr int kMaxRedirects = 5;
+    static void SetDefaultEndpoint(const QString& host, quint16 port);
+    // No data within this time after Connect closes the form (80 s).
+    static void SetWatchdogLimit(int ms);
+    // The pump's and the watchdog's ticks (250 ms and 1000 ms).
+    static void SetTimerIntervals(int pumpMs, int watchdogMs);
+    // How long a reply may stay unfinished between two pieces (3 s).
+    static void SetReplyGrace(int ms);
+    static void ResetSeams();
+
+    QString Category() const override { return m_category; }
+    void setCategory(const QString& c) { m_category = c; }
+    bool AwaitingReply() const { return m_awaiting; }
+    void setAwaitingReply(bool v) { m_awaiting = v; }
+    QElapsedTimer StartTime;
+
+    // The base session is never exchanged: message 1076 and no showing.
+    int exec() override;
+    void Form_Activate() override;
+
+    void optCAT_Click(int index);
+    void cmdCATConn_Click();
+    void cmdCATReq_Click();
+    void cmdCATSend_Click();
+    void cmdCATClose_Click();
+    void socQOR_Connect();
+    void socQOR_DataArrival();
+    void timConn_Timer();
+    void tmrBuffer_Timer();
+
+    // The connection procedures.
+    void ConnectToServer();
+    void ServerDisconnect();
+
+    // CommHost
+    QString Mode() const override { return ActivatableForm::Mode(); }
+    QString UserName() const override;
+    QString Password() const override;
+    int SocketState() const override;
+    void Queue(const QString& message) override;
+    void Redirect(const QString& host, int port) override;
+    void ResetReception() override;
+    void CloseForm() override;
+    void RepartitionReceived() override;
+
+    cServerSocket* socket() const { return socQOR; }
+
+private:
+    void replyUnreadable(const QString& why);
+
+    Ui::frmCat* ui;
+    cServerSocket* socQOR;
+    QTimer* tmrBuffer;
+    QTimer* timConn;
+    qorComm::FrameDecoder m_decoder;
+    QElapsedTimer m_clock;
+    QString m_category = QStringLiteral("T");
+    bool m_awaiting = false;
+    bool m_inHandler = false;
+    bool m_readLater = false;
+    int m_redirects = 0;
+};

@@ -1,0 +1,266 @@
+#include "frmExp.h"
+#include "ui_frmExp.h"
+
+#include "exchangeMessages.h"
+#include "qorExport.h"
+
+#include "cConn.h"
+#include "modUtility.h"
+#include "qorErrors.h"
+#include "qorMainWindowPort.h"
+#include "qorSession.h"
+#include "qorSettings.h"
+#include "qorTrans.h"
+#include "qorUI.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+
+namespace {
+
+const QString kFilter = QStringLiteral("Qor Files (*.qor)");
+
+QString source(const char* procedure)
+{
+    return QStringLiteral("frmExp.") + QLatin1String(procedure);
+}
+
+// Shows an entry's Tab as one blank, so that the time stands in the column
+// of the header's "Last Modified" (the name field is 36 characters wide).
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(value, locale).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+};
+
+// The session store's connection for the length of a read, as the store
+// itself uses it.
+class SessionConnection {
+public:
+    SessionConnection() : m_opened(!gSessionConn.Connected())
+    {
+        if (m_opened)
+            gSessionConn.StartConn();
+    }
+    ~SessionConnection()
+    {
+        if (m_opened)
+            gSessionConn.EndConn();
+    }
+
+private:
+    bool m_opened;
+};
+
+} // namespace
+
+frmExp::frmExp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmExp)
+{
+    ui->setupUi(this);
+    // Entries are a 36-character name field and a time: a fixed font keeps
+    // them under the header's columns.
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    ui->lstExpSessionList->setFont(fixed);
+    ui->lstExpSessionList->setItemDelegate(new EntryDelegate(ui->lstExpSessionList));
+    ui->lblExpHeader->setFont(fixed);
+    // The header reads light on dark, as a column header of the list.
+    ui->lblExpHeader->setAutoFillBackground(true);
+    QPalette pal = ui->lblExpHeader->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::Window, QColor(0x3c, 0x4a, 0x5c));
+    ui->lblExpHeader->setPalette(pal);
+    ui->lblExpHeader->setContentsMargins(4, 2, 4, 2);
+
+    connect(ui->cmdExpExp, &QPushButton::clicked, this, &frmExp::cmdExpExp_Click);
+    connect(ui->cmdExpFile, &QPushButton::clicked, this, &frmExp::cmdExpFile_Click);
+    connect(ui->cmdExpFX, &QPushButton::clicked, this, &frmExp::cmdExpFX_Click);
+    connect(ui->cmdExpImp, &QPushButton::clicked, this, &frmExp::cmdExpImp_Click);
+    connect(ui->cmdExpOK, &QPushButton::clicked, this, &frmExp::cmdExpOK_Click);
+}
+
+frmExp::~frmExp()
+{
+    delete ui;
+}
+
+void frmExp::Form_Activate()
+{
+    CenterForm();
+    ui->cmdExpImp->setEnabled(false);
+    ui->cmdExpFX->setEnabled(false);
+    ui->cmdExpExp->setEnabled(true);
+    ui->cmdExpFile->setEnabled(true);
+    ui->txtExpFXFile->setEnabled(false);
+    ui->txtExpFXDB->setEnabled(false);
+    ClearFields();
+    FillSessions();
+}
+
+void frmExp::ClearFields()
+{
+    ui->cmdExpFX->setEnabled(false);
+    ui->cmdExpImp->setEnabled(false);
+    for (QLineEdit* box : {ui->txtExpFXFile, ui->txtExpFXDB, ui->txtExpFile, ui->txtExpSess, ui->txtExpCountry,
+                           ui->txtExpOper, ui->txtExpYear})
+        box->clear();
+    m_header.reset();
+    m_countryKnown = false;
+}
+
+void frmExp::FillSessions()
+{
+    // RGB(255, 255, 239): the header's text colour.
+    QPalette pal = ui->lblExpHeader->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        pal.setColor(group, QPalette::WindowText, QColor(255, 255, 239));
+    ui->lblExpHeader->setPalette(pal);
+
+    QListWidget* list = ui->lstExpSessionList;
+    list->clear();
+    SessionConnection conn;
+    QVariant count;
+    if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) AS num from T_SESSION WHERE SE_ID <> 1"), count)) {
+        qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
+        ui->cmdExpExp->setEnabled(false);
+        return;
+    }
+    if (count.toInt() == 0) {
+        ui->cmdExpExp->setEnabled(false);
+        return;
+    }
+    ui->cmdExpExp->setEnabled(true);
+    QSqlQuery rs;
+    if (!gSessionConn.GetDataset(rs, QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE "
+                                                    "SE_ID <> 1 ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"))) {
+        qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
+        ui->cmdExpExp->setEnabled(false);
+        return;
+    }
+    while (rs.next()) {
+        auto* item = new QListWidgetItem(qorSession::SessionListText(rs.value(0).toString(), rs.value(1).toString()));
+        item->setData(kSessionIdRole, rs.value(2).toInt());
+        list->addItem(item);
+    }
+    if (list->count() > 0)
+        list->setCurrentRow(0);
+    else
+        ui->cmdExpExp->setEnabled(false);
+}
+
+void frmExp::cmdExpExp_Click()
+{
+    QListWidgetItem* item = ui->lstExpSessionList->currentItem();
+    if (!item)
+        return;
+    // The dialog is the platform's save dialog: it asks before a file is
+    // replaced, and adds no extension to a typed name.
+    const QString fileName = qorUI::UI().GetSaveFileName(QStringLiteral("Export"), QString(), kFilter);
+    if (fileName.isEmpty())
+        return;
+    ui->cmdExpFile->setEnabled(false);
+    qorExport::ExportSession(fileName, item->data(kSessionIdRole).toInt());
+    hide();
+}
+
+void frmExp::cmdExpFile_Click()
+{
+    const QString fileName = qorUI::UI().GetOpenFileName(QStringLiteral("Import"), QString(), kFilter);
+    if (fileName.isEmpty())
+        return;
+    // Each file choice needs a fresh showing of the dialog.
+    ui->cmdExpExp->setEnabled(false);
+    ui->cmdExpFile->setEnabled(false);
+    if (!QFileInfo(fileName).isFile())
+        return;
+    if (!ReadSession(fileName))
+        return;
+    ui->cmdExpImp->setEnabled(true);
+    ui->txtExpFXFile->setEnabled(true);
+    ui->txtExpFXDB->setEnabled(true);
+}
+
+bool frmExp::ReadSession(const QString& fileName)
+{
+    ui->txtExpFile->setText(fileName);
+    m_header.reset();
+    m_countryKnown = false;
+    ui->cmdExpFX->setEnabled(false);
+
+    QString reason;
+    QList<QByteArray> lines;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        reason = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+    } else {
+        while (lines.size() < qorExport::kHeaderLines && !file.atEnd()) {
+            QByteArray line = file.readLine(4096);
+            if (line.endsWith('\n'))
+                line.chop(1);
+            lines << line;
+        }
+    }
+    qorExport::FileHeader h;
+    if (reason.isEmpty() && !qorExport::ParseHeader(lines, h, reason)) {
+        // ParseHeader set the reason.
+    }
+    if (!reason.isEmpty()) {
+        qorErrors::LogError(5, reason, source("ReadSession()"));
+        qorTrans::ShowMessage(exchangeMsg::kImportFailed, {reason}, qorUI::Icon::Warning);
+        return false;
+    }
+
+    ui->txtExpSess->setText(h.sessionName);
+    const QString country = qorSession::GetCountryName(long(h.countryId));
+    m_countryKnown = !country.isEmpty();
+    ui->txtExpCountry->setText(m_countryKnown ? country : h.countryName);
+    ui->txtExpOper->setText(h.operatorName);
+    ui->txtExpYear->setText(QString::number(h.year));
+    QString fileRate = h.fxRateText;
+    fileRate.replace(QLatin1Char('.'), qorModule::gDecimalSep);
+    ui->txtExpFXFile->setText(fileRate);
+    const double stored = qorSession::GetFXRate(long(h.countryId), h.year);
+    ui->txtExpFXDB->setText(modUtility::FormatNumber(stored, 8));
+    // The file's rate can be adopted only for a country of this database,
+    // and only a positive one.
+    const bool differs = modUtility::RoundHalfEven(h.fxRate, 8) != modUtility::RoundHalfEven(stored, 8);
+    ui->cmdExpFX->setEnabled(m_countryKnown && h.fxRate > 0 && differs);
+    m_header = h;
+    return true;
+}
+
+void frmExp::cmdExpFX_Click()
+{
+    if (!m_header || !m_countryKnown)
+        return;
+    if (!qorTrans::AskMessage(exchangeMsg::kRateQuestion, false))
+        return;
+    if (!qorSession::UpdateFXRateInDB(1, m_header->fxRate, long(m_header->countryId), m_header->year))
+        return;
+    qorUI::MainWindow().FillSessInfo();
+    ui->txtExpFXDB->setText(ui->txtExpFXFile->text());
+    ui->cmdExpFX->setEnabled(false);
+}
+
+void frmExp::cmdExpImp_Click()
+{
+    QString name = ui->txtExpSess->text();
+    if (name.size() > qorSession::kMaxSessionNameLength) {
+        name = name.left(qorSession::kMaxSessionNameLength);
+        ui->txtExpSess->setText(name);
+    }
+    if (!qorSession::checkSessionName(name))
+        return;
+    qorExport::ImportFile(ui->txtExpFile->text(), name);
+    hide();
+}
+
+void frmExp::cmdExpOK_Click()
+{
+    hide();
+}

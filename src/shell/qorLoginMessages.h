@@ -1,0 +1,24 @@
+#pragma once
+// Message ids of the login dialogs and the language forms, by name.
+
+namespace loginMsg {
+
+constexpr long kLanguageExists = 1000;
+constexpr long kLanguageHasTexts = 1001;
+constexpr long kLanguageNotAdded = 1002;
+constexpr long kLanguageWithoutTexts = 1004;
+constexpr long kDeleteOwnLogin = 1006;
+constexpr long kLoginChanged = 1007;
+constexpr long kPasswordsDiffer = 1008;
+constexpr long kPasswordChanged = 1009;
+constexpr long kLoginRefused = 1011;
+constexpr long kTooManyAttempts = 1012;
+constexpr long kLoginCreated = 1013;
+constexpr long kLoginExists = 1014;
+constexpr long kMasterLanguage = 1045;
+constexpr long kLanguageNotDeleted = 1046;
+constexpr long kQuoteNotAllowed = 1057;
+constexpr long kDeleteLanguage = 1082;
+constexpr long kLastAdministrator = 1180;
+
+} // namespace loginMsg

@@ -1,0 +1,665 @@
+#include "basUpdate.h"
+
+#include "basUpdateTexts.h"
+#include "qorUI.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <atomic>
+
+// Why the update goes the way it does:
+// - Nothing of the installation is touched before every check passed and the
+//   new items sit complete and verified beside the old ones (".new").
+// - The swap is a series of renames recorded first in a journal. The old help
+//   folder and program are set aside (".old"), the old database folder is
+//   kept for good under a dated name; the program is replaced by a single
+//   rename over it, so that it exists at every moment.
+// - The marker FirstLaunch is the point of no return: until it reads level 2
+//   every failure, and the next run after a kill, puts the old items back;
+//   once it does, only the clean-up is left, and the next run finishes it.
+// - Putting back is driven by what is on disk, so it can itself be
+//   interrupted and run again.
+// No step catches exceptions: an exception leaves the disk as a kill would.
+
+namespace basUpdate {
+
+namespace {
+
+namespace T = texts;
+
+QString tr(const char* text)
+{
+    return QString::fromUtf8(text);
+}
+
+void message(const QString& text, const char* title = T::kDefaultTitle,
+             qorUI::Icon icon = qorUI::Icon::Information)
+{
+    qorUI::MsgBox(text, tr(title), icon);
+}
+
+void warning(const QString& text)
+{
+    message(text, T::kDefaultTitle, qorUI::Icon::Warning);
+}
+
+// A cause as the first sentence of a paragraph.
+QString sentence(QString cause)
+{
+    if (!cause.isEmpty())
+        cause[0] = cause[0].toUpper();
+    if (!cause.endsWith(QLatin1Char('.')))
+        cause += QLatin1Char('.');
+    return cause;
+}
+
+bool exists(const QString& path)
+{
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+// What the journal records: enough to put the old items back, or to finish,
+// whatever point a run was stopped at.
+struct Journal {
+    QString helpName;      // the help folder's name in the installation
+    QString backupName;    // the kept old database folder
+    bool hadHelp = false;  // which items the installation had
+    bool hadDatabase = false;
+    bool hadProgram = false;
+
+    static constexpr const char* kHeader = "TALVENUpdate journal 1";
+
+    QByteArray Serialize() const
+    {
+        QString text = QLatin1String(kHeader) + QLatin1Char('\n');
+        text += QStringLiteral("help=%1\n").arg(helpName);
+        text += QStringLiteral("backup=%1\n").arg(backupName);
+        text += QStringLiteral("hadHelp=%1\n").arg(hadHelp ? 1 : 0);
+        text += QStringLiteral("hadDatabase=%1\n").arg(hadDatabase ? 1 : 0);
+        text += QStringLiteral("hadProgram=%1\n").arg(hadProgram ? 1 : 0);
+        return text.toUtf8();
+    }
+
+    static std::optional<Journal> Parse(const QByteArray& bytes)
+    {
+        const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.isEmpty() || lines.first() != QLatin1String(kHeader))
+            return std::nullopt;
+        QHash<QString, QString> values;
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                return std::nullopt;
+            values.insert(lines[i].left(eq), lines[i].mid(eq + 1));
+        }
+        Journal j;
+        j.helpName = values.value(QStringLiteral("help"));
+        j.backupName = values.value(QStringLiteral("backup"));
+        auto flag = [&](const char* key, bool* out) {
+            const QString v = values.value(QLatin1String(key));
+            *out = v == QLatin1String("1");
+            return v == QLatin1String("0") || v == QLatin1String("1");
+        };
+        const auto plainName = [](const QString& name) {
+            return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
+                   name != QLatin1String("..");
+        };
+        if (!plainName(j.helpName) || !plainName(j.backupName) ||
+            !j.backupName.startsWith(QLatin1String(kDatabaseBackupPrefix)) || !flag("hadHelp", &j.hadHelp) ||
+            !flag("hadDatabase", &j.hadDatabase) || !flag("hadProgram", &j.hadProgram))
+            return std::nullopt;
+        return j;
+    }
+};
+
+// The relative folders and files of a payload folder, parents first.
+struct Tree {
+    QStringList dirs;
+    QStringList files;
+};
+
+class Updater {
+public:
+    Updater(const Environment& env, QString folder, QString helpName)
+        : m_env(env), m_inst(std::move(folder)), m_helpName(std::move(helpName)),
+          m_payload(QDir::cleanPath(QDir(env.updaterDir).absoluteFilePath(QLatin1String(kPayloadFolder))))
+    {
+    }
+
+    bool Recover();
+    Result Update();
+
+private:
+    QString at(const QString& name) const { return QDir(m_inst).filePath(name); }
+    QString help() const { return at(m_helpName); }
+    QString helpNew() const { return help() + QStringLiteral(".new"); }
+    QString helpOld() const { return help() + QStringLiteral(".old"); }
+    QString database() const { return at(QLatin1String(kDatabaseFolder)); }
+    QString databaseNew() const { return database() + QStringLiteral(".new"); }
+    QString program() const { return at(QLatin1String(kProgram)); }
+    QString programNew() const { return program() + QStringLiteral(".new"); }
+    QString programOld() const { return program() + QStringLiteral(".old"); }
+    QString programOldPart() const { return program() + QStringLiteral(".old.part"); }
+    QString journal() const { return at(QLatin1String(kJournal)); }
+    QString payload(const char* name) const { return m_payload + QLatin1Char('/') + QLatin1String(name); }
+
+    std::optional<QString> Check(Tree* helpTree, Tree* databaseTree);
+    std::optional<QString> CheckPayloadTree(Tree* helpTree, Tree* databaseTree);
+    std::optional<QString> CheckDatabase(const QString& file);
+    bool Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProgram, QString* error);
+    bool CopyTree(const QString& from, const QString& to, const Tree& tree, QString* error);
+    bool CopyVerified(const QString& from, const QString& to, QString* error);
+    bool Swap(const Journal& j, QString* error);
+    bool PutBack(const Journal& j, QString* error);
+    bool RemoveStaged(QString* error);
+    QStringList Finish();
+
+    bool RemoveItem(const QString& path, QString* error)
+    {
+        if (!exists(path))
+            return true;
+        const QFileInfo fi(path);
+        return fi.isDir() && !fi.isSymLink() ? m_env.files->RemoveTree(path, error)
+                                             : m_env.files->RemoveFile(path, error);
+    }
+
+    Result Fail(const char* step, const QString& cause, const QString& outcome)
+    {
+        warning(tr(T::kStepFailed).arg(tr(step), sentence(cause), outcome));
+        return Result{Outcome::Failed, 1};
+    }
+
+    const Environment& m_env;
+    const QString m_inst;
+    const QString m_helpName;
+    const QString m_payload;
+};
+
+// --- Recovery of an interrupted run -------------------------------------------
+
+bool Updater::Recover()
+{
+    if (!exists(journal())) {
+        // A run stopped before its swap leaves only staged copies.
+        QString error;
+        if (!RemoveStaged(&error)) {
+            warning(tr(T::kStepFailed).arg(tr(T::kStepRecover), sentence(error), tr(T::kNothingChanged)));
+            return false;
+        }
+        return true;
+    }
+
+    QFile file(journal());
+    std::optional<Journal> j;
+    if (file.open(QIODevice::ReadOnly))
+        j = Journal::Parse(file.readAll());
+    if (!j) {
+        warning(tr(T::kStepFailed)
+                    .arg(tr(T::kStepRecover),
+                         sentence(tr(T::kJournalUnreadable).arg(QDir::toNativeSeparators(journal()))), QString())
+                    .trimmed());
+        return false;
+    }
+    // The recovery must follow the journal's help folder, which the setting
+    // may no longer name.
+    Updater recorded(m_env, m_inst, j->helpName);
+
+    if (m_env.settings->GetValue(QLatin1String(kMarkerKey)) == QLatin1String(kLevel2)) {
+        const QStringList left = recorded.Finish();
+        if (!left.isEmpty())
+            warning(tr(T::kCleanupWarning).arg(left.join(QLatin1Char('\n'))));
+        else
+            message(tr(T::kRecoveredFinished));
+        return true;
+    }
+
+    QString error;
+    if (!recorded.PutBack(*j, &error)) {
+        warning(tr(T::kStepFailed).arg(tr(T::kStepRecover), sentence(error), tr(T::kRecoverAgain)));
+        return false;
+    }
+    message(tr(T::kRecoveredRestored));
+    return true;
+}
+
+// Puts the old items back from wherever a swap stopped, and removes the
+// staged copies and the journal. Each part looks at the disk, so running it
+// again after an interruption goes on where it stopped.
+bool Updater::PutBack(const Journal& j, QString* error)
+{
+    FileOps& f = *m_env.files;
+
+    // The program: its kept copy exists only once the swap reached it.
+    if (exists(programOld())) {
+        if (!f.Replace(programOld(), program(), error))
+            return false;
+    } else if (!j.hadProgram && exists(program())) {
+        if (!f.RemoveFile(program(), error))
+            return false;
+    }
+
+    const QString backup = at(j.backupName);
+    if (exists(backup)) {
+        if (!RemoveItem(database(), error) || !f.Rename(backup, database(), error))
+            return false;
+    } else if (!j.hadDatabase && !RemoveItem(database(), error)) {
+        return false;
+    }
+
+    if (exists(helpOld())) {
+        if (!RemoveItem(help(), error) || !f.Rename(helpOld(), help(), error))
+            return false;
+    } else if (!j.hadHelp && !RemoveItem(help(), error)) {
+        return false;
+    }
+
+    if (!RemoveStaged(error))
+        return false;
+    return RemoveItem(journal(), error);
+}
+
+bool Updater::RemoveStaged(QString* error)
+{
+    QString first;
+    for (const QString& path : {helpNew(), databaseNew(), programNew(), programOldPart()}) {
+        QString e;
+        if (!RemoveItem(path, &e) && first.isEmpty())
+            first = e;
+    }
+    if (!first.isEmpty() && error)
+        *error = first;
+    return first.isEmpty();
+}
+
+// The clean-up once the marker reads level 2: the old help folder and
+// program, the payload, then the journal. Gives what could not be removed;
+// the journal stays while anything does, so that the next run tries again.
+QStringList Updater::Finish()
+{
+    QStringList left;
+    for (const QString& path : {helpOld(), programOld(), programOldPart(), helpNew(), databaseNew(), programNew(),
+                                m_payload}) {
+        QString e;
+        if (!RemoveItem(path, &e))
+            left << QDir::toNativeSeparators(path);
+    }
+    if (left.isEmpty()) {
+        QString e;
+        if (!RemoveItem(journal(), &e))
+            left << QDir::toNativeSeparators(journal());
+    }
+    return left;
+}
+
+// --- The update -------------------------------------------------------------------
+
+Result Updater::Update()
+{
+    Tree helpTree;
+    Tree databaseTree;
+    if (const auto cause = Check(&helpTree, &databaseTree))
+        return Fail(T::kStepCheck, *cause, tr(T::kNothingChanged));
+
+    Journal j;
+    j.helpName = m_helpName;
+    const QDateTime now = m_env.now ? m_env.now() : QDateTime::currentDateTime();
+    j.backupName = QLatin1String(kDatabaseBackupPrefix) + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    j.hadHelp = exists(help());
+    j.hadDatabase = exists(database());
+    j.hadProgram = exists(program());
+    if (exists(at(j.backupName)))
+        return Fail(T::kStepCheck, tr(T::kInTheWay).arg(QDir::toNativeSeparators(at(j.backupName))),
+                    tr(T::kNothingChanged));
+
+    QString error;
+    if (!Stage(helpTree, databaseTree, j.hadProgram, &error)) {
+        QString undo;
+        QString outcome = tr(T::kNothingChanged);
+        if (!RemoveStaged(&undo))
+            outcome += QLatin1Char(' ') + tr(T::kStagedLeft).arg(undo);
+        return Fail(T::kStepStage, error, outcome);
+    }
+
+    if (!m_env.files->WriteFile(journal(), j.Serialize(), &error)) {
+        QString undo;
+        QString outcome = tr(T::kNothingChanged);
+        if (!RemoveStaged(&undo))
+            outcome += QLatin1Char(' ') + tr(T::kStagedLeft).arg(undo);
+        return Fail(T::kStepSwap, error, outcome);
+    }
+
+    if (!Swap(j, &error)) {
+        QString undo;
+        if (!PutBack(j, &undo))
+            return Fail(T::kStepSwap, error, tr(T::kRollbackFailed).arg(undo));
+        return Fail(T::kStepSwap, error, tr(T::kRolledBack));
+    }
+
+    // The point of no return: the marker as the store reads it back.
+    Settings& settings = *m_env.settings;
+    settings.SetValue(QLatin1String(kMarkerKey), QLatin1String(kLevel2));
+    if (settings.GetValue(QLatin1String(kMarkerKey)) != QLatin1String(kLevel2)) {
+        const QString cause = tr(T::kMarkerNotKept).arg(QLatin1String(kLevel2));
+        QString undo;
+        if (!PutBack(j, &undo))
+            return Fail(T::kStepMarker, cause, tr(T::kRollbackFailed).arg(undo));
+        return Fail(T::kStepMarker, cause, tr(T::kRolledBack));
+    }
+
+    const QStringList left = Finish();
+    if (!left.isEmpty())
+        warning(tr(T::kCleanupWarning).arg(left.join(QLatin1Char('\n'))));
+    return Result{Outcome::Updated, 0};
+}
+
+std::optional<QString> Updater::Check(Tree* helpTree, Tree* databaseTree)
+{
+    const auto failure = [](const QString& cause) { return std::optional<QString>(cause); };
+    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
+
+    if (auto f = CheckPayloadTree(helpTree, databaseTree))
+        return f;
+
+    const QString newProgram = payload(kPayloadProgram);
+    QFile programFile(newProgram);
+    if (programFile.size() <= 0)
+        return failure(tr(T::kProgramEmpty).arg(native(newProgram)));
+    if (!programFile.open(QIODevice::ReadOnly))
+        return failure(tr(T::kPayloadUnreadable).arg(native(newProgram)));
+    if (!IsPlatformExecutable(programFile.read(64)))
+        return failure(tr(T::kProgramForeign).arg(native(newProgram)));
+    programFile.close();
+
+    const QString newDatabase = payload(kPayloadDatabase) + QLatin1Char('/') + QLatin1String(kDatabaseFile);
+    if (const auto why = CheckDatabase(newDatabase))
+        return failure(tr(T::kDatabaseBad).arg(native(newDatabase), *why));
+
+    if (!QFileInfo(m_inst).isWritable())
+        return failure(tr(T::kFolderNotWritable).arg(native(m_inst)));
+    if (!m_env.settings->Usable())
+        return failure(tr(T::kSettingsUnusable));
+
+    // The names the swap creates must be free.
+    for (const QString& path : {helpNew(), databaseNew(), programNew(), programOldPart(), helpOld(), programOld(),
+                                journal()}) {
+        if (exists(path))
+            return failure(tr(T::kInTheWay).arg(native(path)));
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree, Tree* databaseTree)
+{
+    const auto failure = [](const QString& cause) { return std::optional<QString>(cause); };
+    const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
+
+    const QFileInfo root(m_payload);
+    if (root.isSymLink())
+        return failure(tr(T::kPayloadLink).arg(native(m_payload)));
+    if (!root.isDir())
+        return failure(tr(T::kPayloadMissing).arg(native(m_payload)));
+    if (!root.isReadable() || !root.isExecutable())
+        return failure(tr(T::kPayloadUnreadable).arg(native(m_payload)));
+
+    // The payload must not lie inside an item it replaces: setting that
+    // item aside would take the payload with it.
+    const QString payloadCanonical = root.canonicalFilePath();
+    for (const QString& item : {help(), database(), program()}) {
+        const QString canonical = QFileInfo(item).canonicalFilePath();
+        if (!canonical.isEmpty() &&
+            (payloadCanonical == canonical || payloadCanonical.startsWith(canonical + QLatin1Char('/'))))
+            return failure(tr(T::kPayloadInside).arg(native(m_payload), native(item)));
+    }
+
+    const QString helpRoot = payload(kPayloadHelp);
+    const QString databaseRoot = payload(kPayloadDatabase);
+    const QString databaseFile = databaseRoot + QLatin1Char('/') + QLatin1String(kDatabaseFile);
+    const QString programFile = payload(kPayloadProgram);
+    // Links first: a link named like a required item is a link, not the item.
+    for (const QString& path : {helpRoot, databaseRoot, databaseFile, programFile}) {
+        if (QFileInfo(path).isSymLink())
+            return failure(tr(T::kPayloadLink).arg(native(path)));
+    }
+    if (!QFileInfo(helpRoot).isDir())
+        return failure(tr(T::kPayloadItemMissing).arg(native(helpRoot)));
+    if (!QFileInfo(databaseRoot).isDir())
+        return failure(tr(T::kPayloadItemMissing).arg(native(databaseRoot)));
+    if (!QFileInfo(databaseFile).isFile())
+        return failure(tr(T::kPayloadItemMissing).arg(native(databaseFile)));
+    if (!QFileInfo(programFile).isFile())
+        return failure(tr(T::kPayloadItemMissing).arg(native(programFile)));
+
+    // Every entry of the payload: no link, nothing but files and folders,
+    // all readable.
+    QStringList entries;
+    QDirIterator it(m_payload, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << it.next();
+    entries.sort();
+    const QString prefix = m_inst.endsWith(QLatin1Char('/')) ? m_inst : m_inst + QLatin1Char('/');
+    for (const QString& path : entries) {
+        const QFileInfo fi(path);
+        if (fi.isSymLink())
+            return failure(tr(T::kPayloadLink).arg(native(path)));
+        if (!fi.isDir() && !fi.isFile())
+            return failure(tr(T::kPayloadOdd).arg(native(path)));
+        if (!fi.isReadable() || (fi.isDir() && !fi.isExecutable()))
+            return failure(tr(T::kPayloadUnreadable).arg(native(path)));
+
+        Tree* tree = nullptr;
+        QString rel;
+        QString target;
+        if (path.startsWith(helpRoot + QLatin1Char('/'))) {
+            tree = helpTree;
+            rel = path.mid(helpRoot.size() + 1);
+            target = helpNew() + QLatin1Char('/') + rel;
+        } else if (path.startsWith(databaseRoot + QLatin1Char('/'))) {
+            tree = databaseTree;
+            rel = path.mid(databaseRoot.size() + 1);
+            target = databaseNew() + QLatin1Char('/') + rel;
+        } else {
+            continue;
+        }
+        if (!QDir::cleanPath(target).startsWith(prefix))
+            return failure(tr(T::kPayloadOutside).arg(native(path), native(m_inst)));
+        (fi.isDir() ? tree->dirs : tree->files) << rel;
+    }
+    return std::nullopt;
+}
+
+// Why `file` is not a sound SQLite database, or nothing.
+std::optional<QString> Updater::CheckDatabase(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return f.errorString();
+    if (f.read(16) != QByteArray("SQLite format 3\0", 16))
+        return QStringLiteral("no SQLite header");
+    f.close();
+
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("basUpdate-check-%1").arg(++serial);
+    std::optional<QString> why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!db.open()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
+                why = q.lastError().text();
+            else if (q.value(0).toString() != QLatin1String("ok"))
+                why = q.value(0).toString();
+            q.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return why;
+}
+
+bool Updater::Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProgram, QString* error)
+{
+    FileOps& f = *m_env.files;
+    if (!CopyTree(payload(kPayloadHelp), helpNew(), helpTree, error) ||
+        !CopyTree(payload(kPayloadDatabase), databaseNew(), databaseTree, error) ||
+        !CopyVerified(payload(kPayloadProgram), programNew(), error))
+        return false;
+    const QFileDevice::Permissions executable = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                                                QFileDevice::ExeOther;
+    if (!f.SetPermissions(programNew(), QFile::permissions(programNew()) | executable, error))
+        return false;
+    // The installed program's copy that a rollback puts back; made now, set
+    // aside under the journal.
+    return !hadProgram || CopyVerified(program(), programOldPart(), error);
+}
+
+bool Updater::CopyTree(const QString& from, const QString& to, const Tree& tree, QString* error)
+{
+    if (!m_env.files->MakeDir(to, error))
+        return false;
+    for (const QString& dir : tree.dirs) {
+        if (!m_env.files->MakeDir(to + QLatin1Char('/') + dir, error))
+            return false;
+    }
+    for (const QString& file : tree.files) {
+        if (!CopyVerified(from + QLatin1Char('/') + file, to + QLatin1Char('/') + file, error))
+            return false;
+    }
+    return true;
+}
+
+bool Updater::CopyVerified(const QString& from, const QString& to, QString* error)
+{
+    FileOps& f = *m_env.files;
+    if (!f.CopyFile(from, to, error))
+        return false;
+    const auto source = f.Sha256(from, error);
+    if (!source)
+        return false;
+    const auto copy = f.Sha256(to, error);
+    if (!copy)
+        return false;
+    if (QFileInfo(from).size() != QFileInfo(to).size() || *source != *copy) {
+        if (error)
+            *error = tr(T::kCopyDiffers).arg(QDir::toNativeSeparators(to), QDir::toNativeSeparators(from));
+        return false;
+    }
+    return true;
+}
+
+bool Updater::Swap(const Journal& j, QString* error)
+{
+    FileOps& f = *m_env.files;
+    if (j.hadHelp && !f.Rename(help(), helpOld(), error))
+        return false;
+    if (!f.Rename(helpNew(), help(), error))
+        return false;
+    if (j.hadDatabase && !f.Rename(database(), at(j.backupName), error))
+        return false;
+    if (!f.Rename(databaseNew(), database(), error))
+        return false;
+    if (j.hadProgram) {
+        return f.Rename(programOldPart(), programOld(), error) && f.Replace(programNew(), program(), error);
+    }
+    return f.Rename(programNew(), program(), error);
+}
+
+} // namespace
+
+// --- The run ------------------------------------------------------------------------
+
+std::optional<QString> InstallationFolder(const QString& helpPath, const QString& updaterDir, QString* why)
+{
+    const auto refuse = [why](const QString& reason) {
+        if (why)
+            *why = reason;
+        return std::optional<QString>();
+    };
+    if (helpPath.trimmed().isEmpty())
+        return refuse(tr(T::kHelpPathEmpty));
+    const QString path = QDir::fromNativeSeparators(helpPath);
+    const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir(updaterDir).absoluteFilePath(path));
+    const QFileInfo fi(absolute);
+    if (fi.fileName().compare(QLatin1String(kHelpFolder), Qt::CaseInsensitive) != 0)
+        return refuse(tr(T::kHelpPathNotHelp));
+    const QFileInfo parent(fi.absolutePath());
+    if (!parent.isDir())
+        return refuse(tr(T::kHelpPathNoParent).arg(QDir::toNativeSeparators(fi.absolutePath())));
+    return parent.canonicalFilePath();
+}
+
+bool IsPlatformExecutable(const QByteArray& header)
+{
+#if defined(Q_OS_WIN)
+    return header.startsWith("MZ");
+#elif defined(Q_OS_MACOS)
+    static const QByteArray magics[] = {QByteArray("\xFE\xED\xFA\xCE", 4), QByteArray("\xFE\xED\xFA\xCF", 4),
+                                        QByteArray("\xCE\xFA\xED\xFE", 4), QByteArray("\xCF\xFA\xED\xFE", 4),
+                                        QByteArray("\xCA\xFE\xBA\xBE", 4)};
+    for (const QByteArray& m : magics)
+        if (header.startsWith(m))
+            return true;
+    return false;
+#else
+    return header.startsWith("\x7F" "ELF");
+#endif
+}
+
+Result Run(const Environment& env)
+{
+    Settings& settings = *env.settings;
+    if (!settings.KeyExists()) {
+        message(tr(T::kMainNotInstalled));
+        return Result{Outcome::Refused, 1};
+    }
+
+    const QString helpPath = settings.GetValue(QStringLiteral("HelpPath"));
+    QString why;
+    const std::optional<QString> folder = InstallationFolder(helpPath, env.updaterDir, &why);
+    const QString helpName = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(helpPath))).fileName();
+
+    // An interrupted run is put right before anything else.
+    if (folder && !Updater(env, *folder, helpName).Recover())
+        return Result{Outcome::Failed, 1};
+
+    const QString marker = settings.GetValue(QLatin1String(kMarkerKey));
+    if (marker == QLatin1String(kLevel2)) {
+        message(tr(T::kAlreadyUpgraded));
+        return Result{Outcome::AlreadyDone, 0};
+    }
+    if (marker != QLatin1String(kLevel1)) {
+        message(tr(T::kSp1NotInstalled), T::kSp1NotInstalledTitle, qorUI::Icon::Warning);
+        return Result{Outcome::Refused, 1};
+    }
+    if (!folder) {
+        warning(tr(T::kBadHelpPath).arg(helpPath, why));
+        return Result{Outcome::Refused, 1};
+    }
+
+    if (qorUI::AskYesNo(tr(T::kExportFirst), tr(T::kExportFirstTitle), true)) {
+        const QString program = *folder + QLatin1Char('/') + QLatin1String(kProgram);
+        QString error;
+        if (!env.launcher->Start(program, *folder, &error)) {
+            warning(tr(T::kStartFailed).arg(QDir::toNativeSeparators(program), error));
+            return Result{Outcome::StartFailed, 1};
+        }
+        return Result{Outcome::Started, 0};
+    }
+
+    return Updater(env, *folder, helpName).Update();
+}
+
+} // namespace basUpdate

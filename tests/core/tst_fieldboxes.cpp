@@ -1,0 +1,197 @@
+// The text-box conventions of the data-entry forms: select on entry, the
+// check on leaving (and not when a window or menu takes the focus), the focus
+// put back after a refusal, numeric boxes checking their number first, the
+// busy guard, and the lock colours in every palette group.
+
+#include "TestEnv.h"
+#include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using qorFields::FieldBoxes;
+
+namespace {
+
+struct Form {
+    QDialog window;
+    QLineEdit* a;
+    QLineEdit* b;
+    jexTxtDbl* num;
+    FieldBoxes boxes{&window};
+    QStringList checked;
+    bool refuse = false;
+
+    Form()
+    {
+        auto* layout = new QVBoxLayout(&window);
+        a = new QLineEdit(&window);
+        b = new QLineEdit(&window);
+        num = new jexTxtDbl(&window);
+        for (QWidget* w : {static_cast<QWidget*>(a), static_cast<QWidget*>(b), static_cast<QWidget*>(num)})
+            layout->addWidget(w);
+        a->setObjectName("txtA");
+        num->setObjectName("jexNum");
+        auto check = [this](QLineEdit* box) {
+            checked << box->objectName() + QLatin1Char('=') + box->text();
+            return !refuse;
+        };
+        boxes.Add(a, check);
+        boxes.Add(num, check);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("the test window did not become active");
+    }
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+}
+
+void moveFocus(QWidget* to)
+{
+    to->setFocus(Qt::TabFocusReason);
+    settle();
+}
+
+} // namespace
+
+class TestFieldBoxes : public QObject {
+    Q_OBJECT
+private slots:
+    void enteringSelectsAndLeavingChecks();
+    void refusalPutsTheFocusBack();
+    void windowSwitchIsNoLeaving();
+    void numericBoxChecksItsNumberFirst();
+    void busyGuardSkipsTheCheck();
+    void lockColoursInEveryGroup();
+    void firstBoxIsEnteredWhenTheFormShows();
+};
+
+void TestFieldBoxes::enteringSelectsAndLeavingChecks()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Form f;
+    moveFocus(f.b);
+    f.checked.clear();
+    f.a->setText("123");
+    moveFocus(f.a);
+    QCOMPARE(f.a->selectedText(), QStringLiteral("123"));
+    QCOMPARE(f.boxes.TextOnEntry(f.a), QStringLiteral("123"));
+    f.a->setText("456");
+    moveFocus(f.b);
+    QCOMPARE(f.checked, QStringList{"txtA=456"});
+    QVERIFY(f.b->hasFocus());
+}
+
+void TestFieldBoxes::refusalPutsTheFocusBack()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Form f;
+    moveFocus(f.b);
+    f.checked.clear();
+    f.refuse = true;
+    moveFocus(f.a);
+    f.a->setText("bad");
+    moveFocus(f.b);
+    QCOMPARE(f.checked.size(), 1);
+    QVERIFY(f.a->hasFocus());
+    QCOMPARE(f.a->selectedText(), QStringLiteral("bad"));
+}
+
+void TestFieldBoxes::windowSwitchIsNoLeaving()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Form f;
+    moveFocus(f.a);
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
+        QFocusEvent out(QEvent::FocusOut, reason);
+        QApplication::sendEvent(f.a, &out);
+    }
+    QVERIFY(f.checked.isEmpty());
+    QVERIFY(!qorFields::IsUserFocusChange(Qt::ActiveWindowFocusReason));
+    QVERIFY(qorFields::IsUserFocusChange(Qt::MouseFocusReason));
+}
+
+void TestFieldBoxes::numericBoxChecksItsNumberFirst()
+{
+    TestEnv env;
+    Form f;
+    moveFocus(f.num);
+    f.checked.clear(); // the first box was left
+    QTest::keyClicks(f.num, "abc");
+    moveFocus(f.b);
+    // The box refused the text itself (message 1109): the form's check waits.
+    QVERIFY(f.checked.isEmpty());
+    QCOMPARE(env.ui.messages().size(), 1);
+    settle();
+    f.num->setFocus(Qt::TabFocusReason);
+    f.num->selectAll();
+    QTest::keyClicks(f.num, "12.5");
+    moveFocus(f.b);
+    QCOMPARE(f.checked.size(), 1);
+    QVERIFY(f.checked.first().startsWith("jexNum=12"));
+}
+
+void TestFieldBoxes::busyGuardSkipsTheCheck()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Form f;
+    moveFocus(f.a);
+    {
+        FieldBoxes::BusyScope busy(f.boxes);
+        QVERIFY(f.boxes.Busy());
+        moveFocus(f.b);
+    }
+    QVERIFY(!f.boxes.Busy());
+    QVERIFY(f.checked.isEmpty());
+}
+
+void TestFieldBoxes::lockColoursInEveryGroup()
+{
+    QLineEdit box;
+    qorFields::SetLockColour(&box, true);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(box.palette().color(g, QPalette::Base), QColor(255, 255, 0));
+    QVERIFY(qorFields::IsLockColour(&box));
+    box.setEnabled(false);
+    QVERIFY(qorFields::IsLockColour(&box));
+    qorFields::SetLockColour(&box, false);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        QCOMPARE(box.palette().color(g, QPalette::Base), QColor(255, 255, 255));
+    QVERIFY(!qorFields::IsLockColour(&box));
+}
+
+void TestFieldBoxes::firstBoxIsEnteredWhenTheFormShows()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QDialog window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = new QLineEdit("42", &window);
+    layout->addWidget(first);
+    layout->addWidget(new QLineEdit(&window));
+    FieldBoxes boxes(&window);
+    boxes.Add(first);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    settle();
+    QVERIFY(first->hasFocus());
+    QCOMPARE(first->selectedText(), QStringLiteral("42"));
+    QCOMPARE(boxes.TextOnEntry(first), QStringLiteral("42"));
+    // Back from another window: no new entry.
+    first->setText("43");
+    QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(first, &in);
+    QCOMPARE(boxes.TextOnEntry(first), QStringLiteral("42"));
+}
+
+QTEST_MAIN(TestFieldBoxes)
+#include "tst_fieldboxes.moc"

@@ -1,0 +1,461 @@
+// The bytes between the client and the central server: scrambling, the
+// packages of a message and the pump, and the frame decoder fed the way TCP
+// delivers bytes.
+
+#include "TestEnv.h"
+
+#include "cp1252.h"
+#include "qorCommFraming.h"
+#include "qorCommReceive.h"
+#include "qorSecurity.h"
+#include "qorSettings.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+
+using namespace qorComm;
+
+namespace {
+
+class ScriptedRandom final : public qorSecurity::RandomSource {
+public:
+    QList<double> values;
+    int used = 0;
+    double next() override { return used < values.size() ? values.at(used++) : 0.5; }
+};
+
+class SeededRandom final : public qorSecurity::RandomSource {
+public:
+    QRandomGenerator gen{42};
+    double next() override { return gen.generateDouble(); }
+};
+
+class FakeSocket final : public SocketPort {
+public:
+    int st = 7;
+    QList<QByteArray> written;
+    int state() const override { return st; }
+    void write(const QByteArray& bytes) override { written << bytes; }
+};
+
+QList<int> bytesOf(const QByteArray& b)
+{
+    QList<int> out;
+    for (const char c : b)
+        out << quint8(c);
+    return out;
+}
+
+QByteArray someBytes(qsizetype n)
+{
+    QByteArray b(n, '\0');
+    for (qsizetype i = 0; i < n; ++i)
+        b[i] = char(33 + i % 200);
+    return b;
+}
+
+// A reply as a server frames it: header, slices with trailing zeros.
+QByteArray framed(const QString& xml)
+{
+    QByteArray out;
+    for (const QByteArray& p : SplitPackage(qorSecurity::Encipher(xml)))
+        out += p;
+    return out;
+}
+
+} // namespace
+
+class TestCommWire : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { qorSecurity::SetRandomSource(nullptr); }
+    void goldenVector();
+    void roundTrip();
+    void redrawnKeysKeepBytesAboveZero();
+    void decipherOfGarbage_data();
+    void decipherOfGarbage();
+    void scrambleText_data();
+    void scrambleText();
+    void plainMode();
+    void splitPackage_data();
+    void splitPackage();
+    void pump();
+    void decoderEveryTwoChunkSplit();
+    void decoderByteByByteAndCoalesced();
+    void decoderHostile_data();
+    void decoderHostile();
+    void decoderStale();
+    void replyReader_data();
+    void replyReader();
+};
+
+void TestCommWire::goldenVector()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    ScriptedRandom r;
+    r.values = {0.1, 0.5, 0.9, 0.2, 0.6, 0.137, 0.274, 0.411, 0.548, 0.685, 0.822, 0.959, 0.096, 0.233, 0.37, 0.507,
+                0.644, 0.781, 0.918, 0.055};
+    qorSecurity::SetRandomSource(&r);
+    const QByteArray c = qorSecurity::Encipher(QStringLiteral("<login/>"));
+    QCOMPARE(bytesOf(c), (QList<int>{185, 215, 246, 54, 85, 115, 146, 176, 206, 237, 45, 63, 63, 118, 129, 94, 3,
+                                     113, 123, 124, 113, 10, 65, 155, 18, 72, 52, 153}));
+    QCOMPARE(r.used, 20);
+    QCOMPARE(qorSecurity::Decipher(c), std::optional<QString>(QStringLiteral("<login/>")));
+    QCOMPARE(qorSecurity::RoundKey(10.5), 10);
+    QCOMPARE(qorSecurity::RoundKey(11.5), 12);
+}
+
+void TestCommWire::roundTrip()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    QRandomGenerator gen(7);
+    for (int n = 0; n < 300; ++n) {
+        const int length = 7 + int(gen.bounded(200));
+        QString text;
+        for (int i = 0; i < length; ++i) {
+            // ASCII, and the upper half of the code page in every third text.
+            const int code = n % 3 == 0 ? 32 + int(gen.bounded(224)) : 32 + int(gen.bounded(95));
+            text += QChar(code >= 128 && code < 160 ? 0x20AC : code);
+        }
+        const QByteArray c = qorSecurity::Encipher(text);
+        QVERIFY(!c.isEmpty());
+        QVERIFY(!c.contains('\0'));
+        QCOMPARE(qorSecurity::Decipher(c), std::optional<QString>(text));
+    }
+    QVERIFY(qorSecurity::Encipher(QStringLiteral("short")).isEmpty());
+    QVERIFY(qorSecurity::Encipher(QString::fromUtf8("Ωmega text")).isEmpty());
+}
+
+void TestCommWire::redrawnKeysKeepBytesAboveZero()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    // ÿ (255) at position 0 with k1 = 1 would give 0: k1 is drawn again.
+    ScriptedRandom r;
+    r.values = {0.0, 0.5, 0.5, 0.3, 0.5, 0.5, 0.1, 0.1};
+    qorSecurity::SetRandomSource(&r);
+    const QString text = QString::fromUtf8("ÿabcdefgh");
+    const QByteArray c = qorSecurity::Encipher(text);
+    QVERIFY(!c.contains('\0'));
+    QCOMPARE(qorSecurity::Decipher(c), std::optional<QString>(text));
+}
+
+void TestCommWire::decipherOfGarbage_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("one byte") << QByteArray("\x05");
+    QTest::newRow("shorter than its fillers") << QByteArray("abc\xff");
+    QTest::newRow("too few bytes for the keys") << QByteArray("abcdefghijkl\x01");
+    QTest::newRow("zeros") << QByteArray(40, '\0');
+}
+
+void TestCommWire::decipherOfGarbage()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QFETCH(QByteArray, bytes);
+    QVERIFY(!qorSecurity::Decipher(bytes).has_value());
+}
+
+void TestCommWire::scrambleText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("codes"); // empty: refused
+    QTest::newRow("Op") << "Op" << QList<int>{138, 172};
+    QTest::newRow("ABC") << "ABC" << QList<int>{124, 126, 128};
+    QTest::newRow("above 123") << "~|" << QList<int>{116, 114};
+    QTest::newRow("empty") << "" << QList<int>{};
+    QTest::newRow("z at 76 passes 255") << QString(75, QLatin1Char('a')) + "z" << QList<int>{};
+    QTest::newRow("outside the code page") << QString::fromUtf8("Ω") << QList<int>{};
+}
+
+void TestCommWire::scrambleText()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, codes);
+    const std::optional<QString> s = qorSecurity::ScrambleText(text);
+    if (codes.isEmpty() && !text.isEmpty()) {
+        QVERIFY(!s.has_value());
+        return;
+    }
+    QVERIFY(s.has_value());
+    QByteArray bytes;
+    QVERIFY(cp1252::Encode(*s, bytes));
+    QCOMPARE(bytesOf(bytes), codes);
+    // "z" at 75 still fits (122 + 75 + 58 = 255).
+    QVERIFY(qorSecurity::ScrambleText(QString(74, QLatin1Char('a')) + "z").has_value());
+}
+
+void TestCommWire::plainMode()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    const QString text = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    QCOMPARE(qorSecurity::Encipher(text), text.toLatin1());
+    QCOMPARE(qorSecurity::Decipher(text.toLatin1()), std::optional<QString>(text));
+    QCOMPARE(env.ui.events.last().kind, QStringLiteral("SetSecurityText"));
+    QCOMPARE(env.ui.events.last().text, QStringLiteral("UNSECURE"));
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("y"));
+    qorSecurity::Encipher(text);
+    QCOMPARE(env.ui.events.last().text, QString());
+}
+
+void TestCommWire::splitPackage_data()
+{
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QList<int>>("sizes");
+    QTest::newRow("0") << 0 << QList<int>{1};
+    QTest::newRow("4095") << 4095 << QList<int>{4096};
+    QTest::newRow("4096") << 4096 << QList<int>{4096, 2};
+    QTest::newRow("8190") << 8190 << QList<int>{4096, 4096};
+    QTest::newRow("8191") << 8191 << QList<int>{4096, 4096, 2};
+    QTest::newRow("12285") << 12285 << QList<int>{4096, 4096, 4096};
+    QTest::newRow("12286") << 12286 << QList<int>{4096, 4096, 4096, 2};
+}
+
+void TestCommWire::splitPackage()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    QFETCH(int, n);
+    QFETCH(QList<int>, sizes);
+    const QByteArray message = someBytes(n + 1);
+    const QList<QByteArray> p = SplitPackage(message);
+    QCOMPARE(p.first(), QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(n).toLatin1());
+    QList<int> got;
+    QByteArray joined;
+    for (int i = 1; i < p.size(); ++i) {
+        got << int(p.at(i).size());
+        // Every slice after the first ends in one 0x00, and only there.
+        if (i > 1) {
+            QCOMPARE(p.at(i).back(), '\0');
+            joined += p.at(i).chopped(1);
+        } else {
+            joined += p.at(i);
+        }
+        QVERIFY(!p.at(i).chopped(i > 1 ? 1 : 0).contains('\0'));
+    }
+    QCOMPARE(got, sizes);
+    QCOMPARE(joined, message);
+    QVERIFY(SplitPackage(QByteArray()).isEmpty());
+}
+
+void TestCommWire::pump()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    FakeSocket socket;
+    ResetSendBuffers(2);
+    QVERIFY(SendToServer(QString(5000, QLatin1Char('x')), &socket));
+    QVERIFY(SendToServer(QStringLiteral("<second message/>"), &socket));
+    QVERIFY(!SendToServer(QString(), &socket));
+    // Not connected: nothing leaves, nothing is lost.
+    socket.st = 0;
+    for (int i = 0; i < 3; ++i)
+        FlushData();
+    QVERIFY(socket.written.isEmpty());
+    socket.st = 7;
+    for (int tick = 1; tick <= 8; ++tick) {
+        FlushData();
+        QVERIFY(socket.written.size() <= tick);
+    }
+    // One package per tick, the first message whole before the second.
+    QCOMPARE(socket.written.size(), 5);
+    QCOMPARE(socket.written.at(0), QByteArray("<feedback type='ordinal' qty='4999'/>"));
+    QCOMPARE(socket.written.at(1).size(), 4096);
+    QCOMPARE(socket.written.at(2).size(), 905);
+    QCOMPARE(socket.written.at(3), QByteArray("<feedback type='ordinal' qty='16'/>"));
+    QCOMPARE(socket.written.at(4), QByteArray("<second message/>"));
+    for (const QByteArray& w : socket.written)
+        QVERIFY(!w.isEmpty());
+    // The queue empties itself once everything has gone.
+    for (int i = 0; i < 15; ++i)
+        SendToServer(QStringLiteral("<m/>"), &socket), FlushData(), FlushData(), FlushData();
+    for (int i = 0; i < 5; ++i)
+        FlushData();
+    QVERIFY(gSendBuffers.size() <= 12);
+}
+
+void TestCommWire::decoderEveryTwoChunkSplit()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    QString xml = QStringLiteral("<costs>");
+    for (int s = 1; s <= 16; ++s)
+        xml += QStringLiteral("<av sr=\"%1\">0.%1234</av><bs sr=\"%1\">0.%1</bs>").arg(s);
+    xml += QStringLiteral("</costs>");
+    const QByteArray stream = framed(xml);
+    QVERIFY(stream.size() > 600);
+    for (qsizetype cut = 1; cut < stream.size(); ++cut) {
+        FrameDecoder d;
+        QList<FrameDecoder::Result> out = d.Feed(stream.first(cut));
+        out += d.Feed(stream.sliced(cut));
+        QCOMPARE(out.size(), 1);
+        QVERIFY(!out.first().error);
+        QCOMPARE(out.first().xml, xml);
+        QVERIFY(!d.HasPartial());
+    }
+}
+
+void TestCommWire::decoderByteByByteAndCoalesced()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    QString big = QStringLiteral("<costs>");
+    for (int s = 0; s < 400; ++s)
+        big += QStringLiteral("<av sr=\"1\">%1.5</av>").arg(s);
+    big += QStringLiteral("</costs>");
+    const QString small = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    // A framed reply of several slices, an unframed one, then the start of
+    // another framed one.
+    const QByteArray second = framed(big);
+    const QByteArray stream = framed(big) + qorSecurity::Encipher(small) + second.first(second.size() / 2);
+    FrameDecoder d;
+    QList<FrameDecoder::Result> out;
+    for (const char c : stream)
+        out += d.Feed(QByteArray(1, c));
+    QCOMPARE(out.size(), 2);
+    QCOMPARE(out.at(0).xml, big);
+    QCOMPARE(out.at(1).xml, small);
+    QVERIFY(d.HasPartial());
+    out = d.Feed(second.sliced(second.size() / 2));
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(out.first().xml, big);
+
+    // All at once.
+    FrameDecoder whole;
+    out = whole.Feed(framed(big) + qorSecurity::Encipher(small) + framed(small));
+    QCOMPARE(out.size(), 3);
+    QCOMPARE(out.at(2).xml, small);
+}
+
+void TestCommWire::decoderHostile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("errors");
+    QTest::newRow("random bytes") << "random" << 1;
+    QTest::newRow("qty missing") << "<feedback type='ordinal'/>" << 1;
+    QTest::newRow("qty abc") << "<feedback type='ordinal' qty='abc'/>" << 1;
+    QTest::newRow("qty 0") << "<feedback type='ordinal' qty='0'/>" << 1;
+    QTest::newRow("qty -5") << "<feedback type='ordinal' qty='-5'/>" << 1;
+    QTest::newRow("qty huge") << "<feedback type='ordinal' qty='2147483647'/>" << 1;
+    QTest::newRow("payload not a document") << "badpayload" << 1;
+}
+
+void TestCommWire::decoderHostile()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    QFETCH(QString, what);
+    QFETCH(int, errors);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    FrameDecoder d;
+    QList<FrameDecoder::Result> out;
+    if (what == QLatin1String("random")) {
+        QRandomGenerator gen(3);
+        QByteArray junk;
+        for (int i = 0; i < 17000; ++i)
+            junk += char(1 + gen.bounded(255));
+        out = d.Feed(junk);
+    } else if (what == QLatin1String("badpayload")) {
+        QByteArray payload = qorSecurity::Encipher(QStringLiteral("this is no xml at all"));
+        out = d.Feed(qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1)) +
+                     payload);
+    } else {
+        out = d.Feed(qorSecurity::Encipher(what));
+    }
+    int errorCount = 0;
+    for (const auto& o : out)
+        errorCount += o.error ? 1 : 0;
+    QCOMPARE(errorCount, errors);
+    QVERIFY(!d.HasPartial());
+    // A good reply after it is read.
+    out = d.Feed(qorSecurity::Encipher(QStringLiteral("<feedback type=\"login\">ok</feedback>")));
+    QCOMPARE(out.size(), 1);
+    QVERIFY(!out.first().error);
+}
+
+void TestCommWire::decoderStale()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    FrameDecoder d;
+    d.SetGraceMs(500);
+    const QByteArray bytes = qorSecurity::Encipher(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+    QVERIFY(d.Feed(bytes.first(10), 1000).isEmpty());
+    QVERIFY(!d.Stale(1400));
+    QVERIFY(d.Stale(1600));
+}
+
+void TestCommWire::replyReader_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("detail");
+    QTest::newRow("login ok") << "<feedback type='login'>ok</feedback>" << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("no type") << "<feedback>1049</feedback>" << int(Reply::Feedback) << "|1049";
+    QTest::newRow("prefixed root") << "<q:feedback xmlns:q='x' type='dataset'>1050</q:feedback>" << int(Reply::Feedback) << "dataset|1050";
+    QTest::newRow("redirect") << "<feedback type='redirect' host='b.example' port='2002'/>" << int(Reply::Feedback) << "redirect|b.example:2002";
+    QTest::newRow("redirect no host") << "<feedback type='redirect' port='2002'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("redirect port 0") << "<feedback type='redirect' host='h' port='0'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("redirect port 70000") << "<feedback type='redirect' host='h' port='70000'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("redirect port x") << "<feedback type='redirect' host='h' port='x'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets") << "<assets><as sr='17'>10</as><as sr='22'>30.5</as></assets>" << int(Reply::Assets) << "10,0,0,0,0,30.5";
+    QTest::newRow("assets sr 16") << "<assets><as sr='16'>10</as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets sr 23") << "<assets><as sr='23'>10</as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets sr x") << "<assets><as sr='x'>10</as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets abc") << "<assets><as sr='17'>abc</as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets 1,5") << "<assets><as sr='17'>1,5</as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("assets negative") << "<assets><as sr='17'>-1</as></assets>" << int(Reply::Assets) << "-1,0,0,0,0,0";
+    QTest::newRow("costs") << "<costs><av sr='3'>0.5</av><mx sr='3'>1E-05</mx><zz sr='x'/></costs>" << int(Reply::Costs) << "av3=0.5;mx3=1e-05";
+    QTest::newRow("costs sr x") << "<costs><av sr='x'>0.5</av></costs>" << int(Reply::Invalid) << "";
+    QTest::newRow("costs sr 99") << "<costs><av sr='99'>0.5</av></costs>" << int(Reply::Invalid) << "";
+    QTest::newRow("costs NaN") << "<costs><av sr='3'>NaN</av></costs>" << int(Reply::Invalid) << "";
+    QTest::newRow("costs 1E999") << "<costs><av sr='3'>1E999</av></costs>" << int(Reply::Invalid) << "";
+    QTest::newRow("sync") << "<syncSet><country cn_iso_code='ZZ' cn_iso_ccy='ZZD'/></syncSet>" << int(Reply::SyncSet) << "ZZ/ZZD";
+    QTest::newRow("sync injection") << "<syncSet><country cn_iso_code=\"X'); DROP TABLE COUNTRY;--\" cn_iso_ccy='Z'/></syncSet>"
+                                    << int(Reply::Invalid) << "";
+    QTest::newRow("foreign root") << "<login/>" << int(Reply::Unknown) << "";
+    QTest::newRow("two roots") << "<a/><b/>" << int(Reply::Invalid) << "";
+}
+
+void TestCommWire::replyReader()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, kind);
+    QFETCH(QString, detail);
+    const QSet<int> services{1, 2, 3};
+    const Reply r = ReadReply(xml, services);
+    QCOMPARE(int(r.kind), kind);
+    QString got;
+    switch (r.kind) {
+    case Reply::Feedback:
+        got = r.type + QLatin1Char('|') + (r.type == QLatin1String("redirect") ? r.host + ':' + QString::number(r.port) : r.text);
+        break;
+    case Reply::Assets: {
+        QStringList v;
+        for (double a : r.assets)
+            v << QString::number(a);
+        got = v.join(',');
+        break;
+    }
+    case Reply::Costs: {
+        QStringList v;
+        for (const auto& c : r.costs)
+            v << QStringLiteral("%1%2=%3").arg(c.kind).arg(c.service).arg(c.value);
+        got = v.join(';');
+        break;
+    }
+    case Reply::SyncSet:
+        got = r.countries.first().code + '/' + r.countries.first().currency;
+        break;
+    default:
+        break;
+    }
+    QCOMPARE(got, detail);
+}
+
+QTEST_GUILESS_MAIN(TestCommWire)
+#include "tst_commwire.moc"

@@ -1,0 +1,318 @@
+// The export and import dialog driven through its widgets.
+
+#include "ExchangeFixture.h"
+#include "FormDriver.h"
+#include "TermCheck.h"
+#include "TestEnv.h"
+
+#include "exchangeForms.h"
+#include "frmExp.h"
+#include "qorModule_forms.h"
+#include "qorSession.h"
+#include "qorExport.h"
+#include "qorTrans.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace exfix;
+
+namespace {
+
+template <class T>
+T* child(QWidget* form, const char* name)
+{
+    T* w = form->findChild<T*>(QLatin1String(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+QString text(QWidget* form, const char* name)
+{
+    return child<QLineEdit>(form, name)->text();
+}
+
+bool enabled(QWidget* form, const char* name)
+{
+    return child<QWidget>(form, name)->isEnabled();
+}
+
+void click(QWidget* form, const char* name)
+{
+    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
+}
+
+// The registry's instance, shown afresh.
+frmExp* showForm()
+{
+    RegisterOffered();
+    auto* form = qobject_cast<frmExp*>(qorForms::Form(QStringLiteral("frmExp")));
+    if (!form)
+        qFatal("frmExp is not offered");
+    form->hide();
+    form->show();
+    return form;
+}
+
+QString writeStudyFile(const TestEnv& env, const QString& header)
+{
+    const QString path = env.dir() + QStringLiteral("/study.qor");
+    writeFile(path, header + "XXQOR00XXDATENOW,'Study A',2,2003,'Op''s',12,1.2345,1,0,2,50,40,0,30,20,1,1,0)\n"
+                             "XXQOR07,3,25.5)\n");
+    return path;
+}
+
+} // namespace
+
+class TestFrmExp : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { OfferExchangeForms(); }
+    void cleanup() { qorForms::Unload(QStringLiteral("frmExp")); }
+    void onlyTheBaseSession();
+    void sessionsNewestFirst();
+    void exportTheChosenSession();
+    void cancelledDialogsChangeNothing();
+    void fileHeaderShown_data();
+    void fileHeaderShown();
+    void unreadableHeader();
+    void missingFileLeavesQuit();
+    void changeStoresTheFileRate();
+    void changeRefusedKeepsTheBox();
+    void validateCutsAndChecksTheName();
+    void terms();
+};
+
+void TestFrmExp::onlyTheBaseSession()
+{
+    TestEnv env;
+    frmExp* f = showForm();
+    QCOMPARE(child<QListWidget>(f, "lstExpSessionList")->count(), 0);
+    QVERIFY(!enabled(f, "cmdExpExp"));
+    QVERIFY(enabled(f, "cmdExpFile"));
+    QVERIFY(!enabled(f, "cmdExpImp"));
+    QVERIFY(!enabled(f, "cmdExpFX"));
+    QVERIFY(enabled(f, "cmdExpOK"));
+    QCOMPARE(child<QLabel>(f, "lblExpHeader")->palette().color(QPalette::WindowText), QColor(255, 255, 239));
+}
+
+void TestFrmExp::sessionsNewestFirst()
+{
+    TestEnv env;
+    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP, SE_UID) VALUES "
+                     "(3, 'Older', '2004-01-01 10:00:00', NULL), (4, 'Private one', '2005-06-01 09:00:00', 77), "
+                     "(5, 'A name longer than thirty-six characters', '2004-03-01 08:00:00', NULL)"));
+    frmExp* f = showForm();
+    auto* list = child<QListWidget>(f, "lstExpSessionList");
+    QCOMPARE(list->count(), 3);
+    // Every session but the base one, whoever owns it.
+    QCOMPARE(list->item(0)->text(), qorSession::SessionListText("Private one", "2005-06-01 09:00:00"));
+    QCOMPARE(list->item(0)->data(frmExp::kSessionIdRole).toInt(), 4);
+    QCOMPARE(list->item(1)->data(frmExp::kSessionIdRole).toInt(), 5);
+    QCOMPARE(list->item(1)->text(), QStringLiteral("A name longer than thirty-six charac\t2004-03-01 08:00:00"));
+    QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
+    QCOMPARE(list->currentRow(), 0);
+    QVERIFY(enabled(f, "cmdExpExp"));
+    QCOMPARE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch(), true);
+}
+
+void TestFrmExp::exportTheChosenSession()
+{
+    TestEnv env;
+    loadSession(env);
+    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP) VALUES (6, 'Newer', '2099-01-01 00:00:00')"));
+    frmExp* f = showForm();
+    auto* list = child<QListWidget>(f, "lstExpSessionList");
+    QCOMPARE(list->item(1)->data(frmExp::kSessionIdRole).toInt(), kSession);
+    list->setCurrentRow(1);
+    // No extension is added to a typed name.
+    const QString path = env.dir() + QStringLiteral("/typed name");
+    env.ui.saveFileNames << path;
+    click(f, "cmdExpExp");
+    QCOMPARE(env.ui.events.first().kind, QStringLiteral("GetSaveFileName"));
+    QCOMPARE(env.ui.events.first().title, QStringLiteral("Export"));
+    QVERIFY(!f->isVisible());
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+}
+
+void TestFrmExp::cancelledDialogsChangeNothing()
+{
+    TestEnv env;
+    loadSession(env);
+    frmExp* f = showForm();
+    click(f, "cmdExpExp"); // no file name: cancelled
+    click(f, "cmdExpFile");
+    QCOMPARE(env.ui.kinds(), (QStringList{"GetSaveFileName", "GetOpenFileName"}));
+    QCOMPARE(env.ui.events.at(1).title, QStringLiteral("Import"));
+    QVERIFY(f->isVisible());
+    QVERIFY(enabled(f, "cmdExpExp"));
+    QVERIFY(enabled(f, "cmdExpFile"));
+    QVERIFY(!enabled(f, "cmdExpImp"));
+    QVERIFY(text(f, "txtExpFile").isEmpty());
+}
+
+void TestFrmExp::fileHeaderShown_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("fileRate");
+    QTest::addColumn<QString>("dbRate");
+    QTest::addColumn<bool>("change");
+    QTest::newRow("rates differ") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
+                                  << "Aruba" << "1.5" << "1.23450000" << true;
+    QTest::newRow("rates equal") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.2345\n"
+                                 << "Aruba" << "1.2345" << "1.23450000" << false;
+    QTest::newRow("unknown country") << "SessionName:Study A\nCountryID:4242\nCountryName:Far Land\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
+                                     << "Far Land" << "1.5" << "1.00000000" << false;
+    QTest::newRow("zero rate") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:0\n"
+                               << "Aruba" << "0" << "1.23450000" << false;
+}
+
+void TestFrmExp::fileHeaderShown()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, country);
+    QFETCH(QString, fileRate);
+    QFETCH(QString, dbRate);
+    QFETCH(bool, change);
+    TestEnv env;
+    QVERIFY(env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (12, 2003, 1.2345)"));
+    const QString path = writeStudyFile(env, header);
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    QCOMPARE(text(f, "txtExpFile"), path);
+    QCOMPARE(text(f, "txtExpSess"), QStringLiteral("Study A"));
+    QCOMPARE(text(f, "txtExpCountry"), country);
+    QCOMPARE(text(f, "txtExpOper"), QStringLiteral("Op's"));
+    QCOMPARE(text(f, "txtExpYear"), QStringLiteral("2003"));
+    QCOMPARE(text(f, "txtExpFXFile"), fileRate);
+    QCOMPARE(text(f, "txtExpFXDB"), dbRate);
+    QCOMPARE(enabled(f, "cmdExpFX"), change);
+    QVERIFY(enabled(f, "cmdExpImp"));
+    QVERIFY(enabled(f, "txtExpFXFile"));
+    QVERIFY(!enabled(f, "cmdExpExp"));
+    QVERIFY(!enabled(f, "cmdExpFile"));
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+}
+
+void TestFrmExp::unreadableHeader()
+{
+    TestEnv env;
+    const QString path = writeStudyFile(env, QString(kHeader).replace("CountryID:12", "CountryID:twelve"));
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1100}).replaceInStrings(
+                                    "%1", "Line 2: the country id \"twelve\" is not a whole number."));
+    QVERIFY(!enabled(f, "cmdExpImp"));
+    QVERIFY(!enabled(f, "cmdExpFX"));
+    QCOMPARE(env.errLogEntries().last().at(2), QStringLiteral("frmExp.ReadSession()"));
+}
+
+void TestFrmExp::missingFileLeavesQuit()
+{
+    TestEnv env;
+    loadSession(env);
+    frmExp* f = showForm();
+    env.ui.openFileNames << env.dir() + QStringLiteral("/nowhere.qor");
+    click(f, "cmdExpFile");
+    for (const char* name : {"cmdExpExp", "cmdExpFile", "cmdExpImp", "cmdExpFX"})
+        QVERIFY2(!enabled(f, name), name);
+    QVERIFY(enabled(f, "cmdExpOK"));
+    click(f, "cmdExpOK");
+    QVERIFY(!f->isVisible());
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+}
+
+void TestFrmExp::changeStoresTheFileRate()
+{
+    TestEnv env;
+    QVERIFY(env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (12, 2003, 1.2345)"));
+    const QString path = writeStudyFile(env, QString(kHeader).replace("FXRate:1.2345", "FXRate:2.25"));
+    frmExp* f = showForm();
+    env.ui.openFileNames << path << path;
+    click(f, "cmdExpFile");
+    QVERIFY(enabled(f, "cmdExpFX"));
+
+    env.ui.yesNoAnswers << false;
+    click(f, "cmdExpFX");
+    QCOMPARE(env.ui.questions(), TestEnv::messageTexts({1086}));
+    QCOMPARE(env.ui.events.last().title, qorTrans::GetMessage(78342));
+    QCOMPARE(env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = 12 AND FX_YEAR = 2003").toDouble(), 1.2345);
+    QVERIFY(enabled(f, "cmdExpFX"));
+
+    env.ui.yesNoAnswers << true;
+    click(f, "cmdExpFX");
+    QCOMPARE(env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = 12 AND FX_YEAR = 2003").toDouble(), 2.25);
+    QCOMPARE(env.ui.mainWindowCalls(), QStringList{"FillSessInfo"});
+    QCOMPARE(text(f, "txtExpFXDB"), QStringLiteral("2.25"));
+    QVERIFY(!enabled(f, "cmdExpFX"));
+}
+
+void TestFrmExp::changeRefusedKeepsTheBox()
+{
+    TestEnv env;
+    const QString path = writeStudyFile(env, QString(kHeader).replace("Year:2003", "Year:0"));
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    QVERIFY(enabled(f, "cmdExpFX"));
+    env.ui.yesNoAnswers << true;
+    click(f, "cmdExpFX");
+    // The store refused (no year): nothing claims it was stored.
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1030}));
+    QCOMPARE(text(f, "txtExpFXDB"), QStringLiteral("1.00000000"));
+    QVERIFY(enabled(f, "cmdExpFX"));
+    QCOMPARE(env.ui.mainWindowCalls(), QStringList());
+    QCOMPARE(env.count("FXRATE"), 0);
+}
+
+void TestFrmExp::validateCutsAndChecksTheName()
+{
+    TestEnv env;
+    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME) VALUES (3, 'Taken')"));
+    const QString path = writeStudyFile(env, QString(kHeader).replace("Study A", "Twenty characters!!!"));
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    QCOMPARE(text(f, "txtExpSess"), QStringLiteral("Twenty characters!!!"));
+
+    // A name in use: message 1043, the dialog stays with its values.
+    auto* name = child<QLineEdit>(f, "txtExpSess");
+    name->setText(QStringLiteral("taken"));
+    click(f, "cmdExpImp");
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1043}).replaceInStrings("%1", "taken").replaceInStrings("%2", "\n"));
+    QVERIFY(f->isVisible());
+    QCOMPARE(text(f, "txtExpFile"), path);
+
+    name->setText(QStringLiteral("Twenty characters!!!"));
+    env.ui.clear();
+    click(f, "cmdExpImp");
+    QCOMPARE(text(f, "txtExpSess"), QStringLiteral("Twenty characte"));
+    QVERIFY(!f->isVisible());
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1099}));
+    QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Twenty characte'"), 1);
+    QCOMPARE(env.count("NETWDISTRIB"), 1);
+}
+
+void TestFrmExp::terms()
+{
+    TestEnv env;
+    frmExp* f = showForm();
+    TALVEN_VERIFY_FORM_TERMS(f);
+    // The texts of the progress windows.
+    loadSession(env);
+    TALVEN_VERIFY_TERMS([&] {
+        qorExport::ExportSession(env.dir() + QStringLiteral("/t.qor"), kSession);
+        qorExport::ImportFile(env.dir() + QStringLiteral("/t.qor"), QStringLiteral("Terms"));
+    });
+}
+
+QTEST_MAIN(TestFrmExp)
+#include "tst_frmExp.moc"

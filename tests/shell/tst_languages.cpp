@@ -1,0 +1,372 @@
+// The language choice and the term editor: which languages are offered,
+// switching the application, adding and deleting languages whole, editing
+// texts, trying them on the live window, and synchronising the term table
+// with the forms.
+
+#include "TermCheck.h"
+#include "TestEnv.h"
+#include "TalvenForm.h"
+#include "cConn.h"
+#include "frmCL.h"
+#include "frmTR.h"
+#include "qorDB.h"
+#include "qorSettings.h"
+#include "qorTrans.h"
+#include "qorTransForms.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+template <class T>
+T* child(QWidget* form, const char* name)
+{
+    T* w = form->findChild<T*>(QString::fromLatin1(name));
+    if (!w)
+        qFatal("no control %s", name);
+    return w;
+}
+
+void click(QWidget* form, const char* name)
+{
+    child<QPushButton>(form, name)->click();
+}
+
+// Languages 2 ("Deutsch", with a text for the language dialog's label) and 3
+// ("Leer", without texts).
+void seedLanguages(const TestEnv& env)
+{
+    QVERIFY(env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch'), (3, 'Leer')"));
+    QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                     "SELECT TE_ID, 2, TE_GUI, CASE TE_GUI WHEN 'lblCLLang' THEN 'Sprache' ELSE ' ' END, TE_INDEX, "
+                     "TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+}
+
+// A form of the test's own, registered, with an option-button array, a
+// label and a tab bar.
+class FixtureForm : public TalvenForm {
+public:
+    FixtureForm()
+    {
+        setObjectName("frmFixture");
+        auto* a = new QRadioButton("First", this);
+        auto* b = new QRadioButton("Second", this);
+        qorForms::MakeArray("optFixKind", {a, b});
+        auto* l = new QLabel("Caption", this);
+        l->setObjectName("lblFixCaption");
+    }
+};
+
+QTreeWidgetItem* selectKey(frmTR& editor, const QString& gui, int index = 0)
+{
+    auto* keys = child<QTreeWidget>(&editor, "ListView1");
+    for (int i = 0; i < keys->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = keys->topLevelItem(i);
+        if (item->text(0) == gui && item->data(0, Qt::UserRole).toInt() == index) {
+            keys->setCurrentItem(item);
+            editor.ListView1_ItemClick();
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+QTreeWidgetItem* lineOf(frmTR& editor, const QString& language)
+{
+    auto* lines = child<QTreeWidget>(&editor, "ListView2");
+    for (int i = 0; i < lines->topLevelItemCount(); ++i)
+        if (lines->topLevelItem(i)->text(1) == language)
+            return lines->topLevelItem(i);
+    return nullptr;
+}
+
+QString term(const TestEnv& env, const QString& gui, int lang, int index = 0)
+{
+    return env.scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = ? AND TE_LANGID = ? AND TE_INDEX = ?", {gui, lang, index})
+        .toString();
+}
+
+} // namespace
+
+class TestLanguages : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void languageChoiceListsLanguagesWithTexts();
+    void languageChoiceSwitchesTheApplication();
+    void languageWithoutTextsIsRefused();
+    void addLanguage();
+    void deleteLanguage();
+    void deletingTheLanguageInUseReturnsToTheMaster();
+    void editsAreSavedWhenTheKeyChanges();
+    void testItemAndPreviousValues();
+    void synchronisation();
+    void translateApplicationInDebugMode();
+    void texts();
+};
+
+void TestLanguages::init()
+{
+    qorForms::Register("frmCL", [] { return new frmCL; });
+    qorForms::Register("frmTR", [] { return new frmTR; });
+}
+
+void TestLanguages::cleanup()
+{
+    for (const char* name : {"frmCL", "frmTR", "frmFixture"})
+        qorForms::Unload(QString::fromLatin1(name));
+    qorForms::SetCreatedHook(nullptr);
+}
+
+void TestLanguages::languageChoiceListsLanguagesWithTexts()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    qorModule::gLangID = 2;
+    auto* form = qorForms::Form("frmCL");
+    form->show();
+    auto* combo = child<QComboBox>(form, "cboCLLang");
+    QStringList names;
+    for (int i = 0; i < combo->count(); ++i)
+        names << combo->itemText(i);
+    names.sort();
+    QCOMPARE(names, (QStringList{"Deutsch", "English"}));
+    QCOMPARE(combo->currentText(), QStringLiteral("Deutsch"));
+}
+
+void TestLanguages::languageChoiceSwitchesTheApplication()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    auto* form = qorForms::Form("frmCL");
+    qorTrans::TranslateAll();
+    form->show();
+    QCOMPARE(child<QLabel>(form, "lblCLLang")->text(), QStringLiteral("Language"));
+    auto* combo = child<QComboBox>(form, "cboCLLang");
+    combo->setCurrentIndex(combo->findText("Deutsch"));
+    env.ui.clear();
+    click(form, "cmdCLOK");
+    QCOMPARE(qorModule::gLangID, 2);
+    QCOMPARE(child<QLabel>(form, "lblCLLang")->text(), QStringLiteral("Sprache"));
+    QCOMPARE(qorSettings::GetSetting(QLatin1String(qorSettings::kLangID)), QStringLiteral("2"));
+    QVERIFY(env.ui.mainWindowCalls().contains("RefreshLanguage"));
+    QVERIFY(form->isHidden());
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+}
+
+void TestLanguages::languageWithoutTextsIsRefused()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    auto* form = qorForms::Form("frmCL");
+    form->show();
+    auto* combo = child<QComboBox>(form, "cboCLLang");
+    for (const QString& name : {QStringLiteral("Klingon"), QStringLiteral("Leer")}) {
+        env.ui.clear();
+        combo->setEditText(name);
+        click(form, "cmdCLOK");
+        QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1004).replace("%1", name)});
+        QCOMPARE(qorModule::gLangID, 1);
+        QVERIFY(form->isHidden());
+        form->show();
+    }
+}
+
+void TestLanguages::addLanguage()
+{
+    TestEnv env;
+    qorDB::FillConst();
+    frmTR editor;
+    editor.show();
+    auto* combo = child<QComboBox>(&editor, "cboTRLang");
+    combo->setEditText("ENGLISH");
+    click(&editor, "cmdTRAddL");
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1000).replace("%1", "ENGLISH")});
+    QCOMPARE(env.count("LANG"), 1);
+    combo->setEditText("Français d'Afrique");
+    click(&editor, "cmdTRAddL");
+    const qlonglong id = env.scalar("SELECT LA_ID FROM LANG WHERE LA_NAME = 'Français d''Afrique'").toLongLong();
+    QVERIFY(id > 1);
+    QCOMPARE(env.count("TERM", QStringLiteral("TE_LANGID = %1").arg(id)), env.count("TERM", "TE_LANGID = 1"));
+    QCOMPARE(env.count("TERM", QStringLiteral("TE_LANGID = %1 AND TE_TERM <> ' '").arg(id)), 0);
+    QCOMPARE(combo->currentText(), QStringLiteral("English"));
+    QCOMPARE(combo->count(), 2);
+    // A blank name adds nothing.
+    env.ui.clear();
+    combo->setEditText("  ");
+    click(&editor, "cmdTRAddL");
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1002)});
+    QCOMPARE(env.count("LANG"), 2);
+}
+
+void TestLanguages::deleteLanguage()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    frmTR editor;
+    editor.show();
+    auto* combo = child<QComboBox>(&editor, "cboTRLang");
+    click(&editor, "cmdTRDelL"); // the master is shown first
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1045)});
+    const int terms = env.count("TERM");
+    combo->setCurrentIndex(combo->findText("Deutsch"));
+    env.ui.yesNoAnswers << false;
+    click(&editor, "cmdTRDelL");
+    QCOMPARE(env.ui.questions(), QStringList{qorTrans::GetMessage(1082).replace("%1", "Deutsch")});
+    QCOMPARE(env.count("TERM"), terms);
+    env.ui.yesNoAnswers << true;
+    click(&editor, "cmdTRDelL");
+    QCOMPARE(env.count("TERM", "TE_LANGID = 2"), 0);
+    QCOMPARE(env.count("LANG", "LA_ID = 2"), 0);
+    QCOMPARE(combo->findText("Deutsch"), -1);
+    // A refused delete leaves both tables as they were.
+    QVERIFY(env.exec("CREATE TRIGGER keep BEFORE DELETE ON LANG BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    combo->setCurrentIndex(combo->findText("Leer"));
+    QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (1010, 3, 'MSG1010', 'x', 0)"));
+    env.ui.clear();
+    env.ui.yesNoAnswers << true;
+    click(&editor, "cmdTRDelL");
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1046)});
+    QCOMPARE(env.count("TERM", "TE_LANGID = 3"), 1);
+}
+
+void TestLanguages::deletingTheLanguageInUseReturnsToTheMaster()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    qorModule::gLangID = 2;
+    frmTR editor;
+    editor.show();
+    auto* combo = child<QComboBox>(&editor, "cboTRLang");
+    combo->setCurrentIndex(combo->findText("Deutsch"));
+    env.ui.yesNoAnswers << true;
+    click(&editor, "cmdTRDelL");
+    QCOMPARE(qorModule::gLangID, 1);
+    QCOMPARE(qorSettings::GetSetting(QLatin1String(qorSettings::kLangID)), QStringLiteral("1"));
+    QCOMPARE(child<QLineEdit>(&editor, "txtTRgLang")->text(), QStringLiteral("English"));
+}
+
+void TestLanguages::editsAreSavedWhenTheKeyChanges()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    frmTR editor;
+    editor.show();
+    QVERIFY(selectKey(editor, "cmdCLCancel"));
+    QTreeWidgetItem* line = lineOf(editor, "Deutsch");
+    QVERIFY(line);
+    line->setText(0, "Abbrechen");
+    QVERIFY(selectKey(editor, "cmdCLOK"));
+    QCOMPARE(term(env, "cmdCLCancel", 2), QStringLiteral("Abbrechen"));
+    QCOMPARE(term(env, "cmdCLCancel", 1), QStringLiteral("Cancel"));
+}
+
+void TestLanguages::testItemAndPreviousValues()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    QWidget* live = qorForms::Form("frmCL");
+    frmTR editor;
+    editor.show();
+    QVERIFY(selectKey(editor, "lblCLLang"));
+    QTreeWidgetItem* line = lineOf(editor, "English");
+    child<QTreeWidget>(&editor, "ListView2")->setCurrentItem(line);
+    line->setText(0, "Tongue");
+    click(&editor, "cmdTRSend2Form");
+    QCOMPARE(child<QLabel>(live, "lblCLLang")->text(), QStringLiteral("Tongue"));
+    QCOMPARE(term(env, "lblCLLang", 1), QStringLiteral("Language"));
+    click(&editor, "cmdTRRequery");
+    QCOMPARE(line->text(0), QStringLiteral("Language"));
+    QCOMPARE(child<QLabel>(live, "lblCLLang")->text(), QStringLiteral("Language"));
+    QCOMPARE(term(env, "lblCLLang", 1), QStringLiteral("Language"));
+}
+
+void TestLanguages::synchronisation()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    qorForms::Register("frmFixture", [] { return new FixtureForm; });
+    // The fixture form knew only its first option and a label that is gone.
+    QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) VALUES "
+                     "(90001, 1, 'frmFixture', 'Fixture', 0, 'GUI'), (90002, 1, 'optFixKind', 'First', 1, 'GUI'),"
+                     "(90003, 1, 'lblFixGone', 'Gone', 0, 'GUI'), (90003, 2, 'lblFixGone', 'Weg', 0, 'GUI'),"
+                     "(90004, 1, 'repFixTitle', 'Report', 0, 'GUI')"));
+    const QString kept = "TE_LANGID = 1 AND (TE_GUI LIKE 'grdMain%' OR TE_GUI = 'txtMethod' OR TE_GUI LIKE 'rep%')";
+    const int keptBefore = env.count("TERM", kept);
+    QVERIFY(keptBefore > 0);
+    qorModule::gDebug = "1";
+    frmTR editor;
+    editor.show();
+    QVERIFY(child<QPushButton>(&editor, "cmdTRSynTerm")->isVisibleTo(&editor));
+    // Not in the master language: nothing happens.
+    qorModule::gLangID = 2;
+    click(&editor, "cmdTRSynTerm");
+    QCOMPARE(env.count("TERM", "TE_GUI = 'optFixKind'"), 1);
+    qorModule::gLangID = 1;
+    click(&editor, "cmdTRSynTerm");
+    QCOMPARE(term(env, "optFixKind", 1, 2), QStringLiteral("Second"));
+    QCOMPARE(term(env, "optFixKind", 2, 2), QStringLiteral(" "));
+    QCOMPARE(term(env, "lblFixCaption", 1), QStringLiteral("Caption"));
+    QCOMPARE(env.count("TERM", "TE_GUI = 'lblFixGone'"), 0);
+    QCOMPARE(env.count("TERM", kept), keptBefore);
+    QCOMPARE(term(env, "repFixTitle", 1), QStringLiteral("Report"));
+    // Every language holds every master key.
+    QCOMPARE(env.count("TERM", "TE_LANGID = 2"), env.count("TERM", "TE_LANGID = 1"));
+    // The editor's own controls never become keys.
+    QCOMPARE(env.count("TERM", "TE_GUI LIKE 'cmdTR%' OR TE_GUI = 'frmTR'"), 0);
+}
+
+void TestLanguages::translateApplicationInDebugMode()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    qorModule::gDebug = "1";
+    QWidget* live = qorForms::Form("frmCL");
+    frmTR editor;
+    editor.show();
+    auto* combo = child<QComboBox>(&editor, "cboTRLang");
+    combo->setCurrentIndex(combo->findText("Deutsch"));
+    click(&editor, "cmdTRTranslate");
+    QCOMPARE(qorModule::gLangID, 2);
+    QCOMPARE(child<QLabel>(live, "lblCLLang")->text(), QStringLiteral("Sprache"));
+    QCOMPARE(qorModule::gDebug, QStringLiteral("1"));
+    QCOMPARE(qorSettings::GetSetting(QLatin1String(qorSettings::kDebug), "0"), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(&editor, "txtTRgLang")->text(), QStringLiteral("Deutsch"));
+    combo->setEditText("Leer");
+    click(&editor, "cmdTRTranslate");
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1004).replace("%1", "Leer")});
+    QCOMPARE(qorModule::gLangID, 2);
+}
+
+void TestLanguages::texts()
+{
+    TestEnv env;
+    frmCL form;
+    form.setObjectName("frmCL");
+    TALVEN_VERIFY_FORM_TERMS(&form);
+    // The editor is never translated: it looks up no key.
+    frmTR editor;
+    editor.setObjectName("frmTR");
+    QCOMPARE(TermCheck::MissingFormTermKeys(&editor), QStringList());
+    qorTrans::TranslateForm(&editor);
+    QCOMPARE(child<QPushButton>(&editor, "cmdTRExit")->text(), QStringLiteral("Exit"));
+}
+
+QTEST_MAIN(TestLanguages)
+#include "tst_languages.moc"

@@ -1,0 +1,101 @@
+// Showcondition, headless: its design texts, its texts after an update, and
+// Finish ending the program; the whole program run with an update that goes
+// through.
+
+#include "Showcondition.h"
+#include "UpdaterFixture.h"
+#include "TermCheck.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+class TestShowcondition : public QObject {
+    Q_OBJECT
+private slots:
+    void designTexts();
+    void finishEndsTheProgram();
+    void programShowsTheFormUntilFinish();
+    void programWithoutUpdateShowsNoForm();
+};
+
+void TestShowcondition::designTexts()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Showcondition form;
+    QCOMPARE(form.objectName(), QStringLiteral("Showcondition"));
+    QCOMPARE(form.windowTitle(), QStringLiteral("TALVEN Service Pack 1"));
+    auto* label = form.findChild<QLabel*>(QStringLiteral("Label1"));
+    auto* finish = form.findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(label && finish);
+    QCOMPARE(label->text(), QStringLiteral("TALVEN SP1 installation completed."));
+    QCOMPARE(finish->text(), QStringLiteral("Finish"));
+
+    form.ShowUpdated();
+    QCOMPARE(form.windowTitle(), QStringLiteral("TALVEN SP2"));
+    QCOMPARE(label->text(), QStringLiteral("TALVEN is now updated with Service Pack 2"));
+    QCOMPARE(finish->text(), QStringLiteral("Finish"));
+    // The updater has no database: its form is never translated from the
+    // term table, so it looks up no text there.
+    QCOMPARE(TermCheck::LookedUpKeys([&] { form.show(); }), QStringList());
+}
+
+void TestShowcondition::finishEndsTheProgram()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    Showcondition form;
+    form.ShowUpdated();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(env.ui.kinds(), QStringList{QStringLiteral("EndProgram")});
+    QCOMPARE(env.ui.events.first().text, QStringLiteral("0"));
+    QVERIFY(!form.isVisible());
+}
+
+void TestShowcondition::programShowsTheFormUntilFinish()
+{
+    UpdaterFixture fx;
+    fx.env.ui.yesNoAnswers << false;
+    QString caption;
+    QString label;
+    // Once the event loop runs, the form is up: read it and press Finish.
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("Showcondition") && w->isVisible()) {
+                caption = w->windowTitle();
+                label = w->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+            }
+        }
+    });
+    const int status = basUpdate::RunUpdater(fx.environment());
+    QCOMPARE(status, 0);
+    QCOMPARE(caption, QStringLiteral("TALVEN SP2"));
+    QCOMPARE(label, QStringLiteral("TALVEN is now updated with Service Pack 2"));
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
+    QCOMPARE(fx.env.ui.kinds(), (QStringList{QStringLiteral("AskYesNo"), QStringLiteral("EndProgram")}));
+}
+
+void TestShowcondition::programWithoutUpdateShowsNoForm()
+{
+    UpdaterFixture fx;
+    qorSettings::SaveSetting(QStringLiteral("FirstLaunch"), QStringLiteral("TALVEN_SP2"));
+    bool formShown = false;
+    // Were the form shown, the event loop would run; end it then.
+    QTimer::singleShot(0, [&] {
+        formShown = true;
+        QCoreApplication::exit(7);
+    });
+    const int status = basUpdate::RunUpdater(fx.environment());
+    QCOMPARE(status, 0);
+    QVERIFY(!formShown);
+    QCOMPARE(fx.env.ui.messages(), QStringList{QString::fromUtf8(basUpdate::texts::kAlreadyUpgraded)});
+    // Drain the pending timer so that it does not reach the next test.
+    QCoreApplication::processEvents();
+}
+
+QTEST_MAIN(TestShowcondition)
+#include "tst_showcondition.moc"

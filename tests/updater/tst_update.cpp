@@ -1,0 +1,506 @@
+// The update run on a temporary installation: the level marker, the question,
+// the refusals that change nothing, the update itself, and the next run after
+// an update that could not clean up.
+
+#include "UpdaterFixture.h"
+
+#include <QtTest>
+
+using basUpdate::Outcome;
+namespace T = basUpdate::texts;
+
+namespace {
+
+QString text(const char* t)
+{
+    return QString::fromUtf8(t);
+}
+
+} // namespace
+
+class TestUpdate : public QObject {
+    Q_OBJECT
+private slots:
+    void markerDecides_data();
+    void markerDecides();
+    void yesStartsTalvenAndChangesNothing();
+    void yesWhenTalvenCannotStart();
+    void noUpdates_data();
+    void noUpdates();
+    void missingItemsAreInstalled_data();
+    void missingItemsAreInstalled();
+    void linkedFoldersAreNotFollowed();
+    void refusedChangesNothing_data();
+    void refusedChangesNothing();
+    void itemsInTheWay_data();
+    void itemsInTheWay();
+    void unusableSettingsRefused();
+    void markerNotKeptPutsBack();
+    void cleanupFailureIsAWarning();
+    void stagedLeftoversAreRemoved();
+    void unreadableJournalStops();
+    void installationFolder_data();
+    void installationFolder();
+    void platformExecutable_data();
+    void platformExecutable();
+};
+
+void TestUpdate::markerDecides_data()
+{
+    QTest::addColumn<QString>("marker"); // "<none>": no FirstLaunch; "<no key>": no settings at all
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<int>("exitCode");
+
+    QTest::newRow("no Config key") << "<no key>" << text(T::kMainNotInstalled) << "TALVENUpdate"
+                                   << int(Outcome::Refused) << 1;
+    QTest::newRow("no marker") << "<none>" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING"
+                               << int(Outcome::Refused) << 1;
+    QTest::newRow("empty") << "" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING" << int(Outcome::Refused) << 1;
+    QTest::newRow("level 2") << "TALVEN_SP2" << text(T::kAlreadyUpgraded) << "TALVENUpdate"
+                             << int(Outcome::AlreadyDone) << 0;
+    QTest::newRow("junk") << "junk" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING" << int(Outcome::Refused)
+                          << 1;
+    QTest::newRow("level 1 in other case") << "talven_sp1" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING"
+                                           << int(Outcome::Refused) << 1;
+}
+
+void TestUpdate::markerDecides()
+{
+    QFETCH(QString, marker);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(int, outcome);
+    QFETCH(int, exitCode);
+
+    UpdaterFixture fx;
+    if (marker == QLatin1String("<no key>")) {
+        QFile::remove(qorSettings::SettingsFilePath());
+    } else if (marker == QLatin1String("<none>")) {
+        QSettings s(qorSettings::SettingsFilePath(), QSettings::IniFormat);
+        s.remove(QStringLiteral("Config/FirstLaunch"));
+    } else {
+        qorSettings::SaveSetting(QStringLiteral("FirstLaunch"), marker);
+    }
+    const auto before = fx.snapshot();
+
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), outcome);
+    QCOMPARE(r.exitCode, exitCode);
+    QCOMPARE(fx.env.ui.kinds(), QStringList{QStringLiteral("MsgBox")});
+    QCOMPARE(fx.env.ui.events.first().text, message);
+    QCOMPARE(fx.env.ui.events.first().title, title);
+    QVERIFY(fx.launcher.programs.isEmpty());
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::yesStartsTalvenAndChangesNothing()
+{
+    UpdaterFixture fx;
+    const auto before = fx.snapshot();
+    // No scripted answer: the question's default button decides, and it is Yes.
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), int(Outcome::Started));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(fx.env.ui.kinds(), QStringList{QStringLiteral("AskYesNo")});
+    QCOMPARE(fx.env.ui.events.first().text,
+             QStringLiteral("In order not to loose the data in your present TALVEN database, you need to EXPORT them "
+                            "first. Do you want to export your data now?"));
+    QCOMPARE(fx.env.ui.events.first().title, QStringLiteral("TALVEN - SAVE YOUR SESSIONS FIRST!"));
+    QCOMPARE(fx.launcher.programs, QStringList{fx.inst + QStringLiteral("/talven")});
+    QCOMPARE(fx.launcher.folders, QStringList{fx.inst});
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::yesWhenTalvenCannotStart()
+{
+    UpdaterFixture fx;
+    fx.launcher.succeed = false;
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << true;
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), int(Outcome::StartFailed));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(fx.env.ui.messages(),
+             QStringList{text(T::kStartFailed).arg(fx.inst + QStringLiteral("/talven"), "refused by the test")});
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::noUpdates_data()
+{
+    QTest::addColumn<QString>("helpName");
+    QTest::addColumn<bool>("payloadInInstallation");
+    QTest::addColumn<QString>("helpSetting"); // relative to the installation; "" = absolute with a slash
+
+    QTest::newRow("updater in the installation") << "help" << true << "";
+    QTest::newRow("updater elsewhere") << "help" << false << "";
+    QTest::newRow("relative help folder") << "help" << true << "help/";
+    QTest::newRow("relative without slash") << "help" << true << "help";
+    QTest::newRow("help folder in capitals") << "Help" << true << "";
+}
+
+void TestUpdate::noUpdates()
+{
+    QFETCH(QString, helpName);
+    QFETCH(bool, payloadInInstallation);
+    QFETCH(QString, helpSetting);
+
+    UpdaterFixture fx(helpName, payloadInInstallation);
+    if (!helpSetting.isEmpty())
+        qorSettings::SaveSetting(QStringLiteral("HelpPath"), helpSetting);
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QCOMPARE(int(r.outcome), int(Outcome::Updated));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(fx.env.ui.kinds(), QStringList{QStringLiteral("AskYesNo")});
+    QVERIFY(fx.launcher.programs.isEmpty());
+    QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
+    QCOMPARE(fx.settings(), UpdaterFixture::expectedUpdatedSettings(before));
+    QVERIFY(QFileInfo(fx.inst + QStringLiteral("/talven")).isExecutable());
+
+    // A second run finds level 2.
+    fx.env.ui.clear();
+    const basUpdate::Result again = basUpdate::Run(fx.environment());
+    QCOMPARE(int(again.outcome), int(Outcome::AlreadyDone));
+    QCOMPARE(fx.env.ui.messages(), QStringList{text(T::kAlreadyUpgraded)});
+}
+
+void TestUpdate::missingItemsAreInstalled_data()
+{
+    QTest::addColumn<QStringList>("missing");
+    QTest::newRow("no program") << QStringList{"talven"};
+    QTest::newRow("no help folder") << QStringList{"help"};
+    QTest::newRow("no database folder") << QStringList{"database"};
+    QTest::newRow("nothing installed") << QStringList{"talven", "help", "database"};
+}
+
+void TestUpdate::missingItemsAreInstalled()
+{
+    QFETCH(QStringList, missing);
+    UpdaterFixture fx;
+    fx.plan.watched.clear();
+    for (const QString& item : missing) {
+        const QString path = fx.inst + QLatin1Char('/') + item;
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    }
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QCOMPARE(int(r.outcome), int(Outcome::Updated));
+    // The expected tree keeps a database folder only where one was.
+    QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
+    QCOMPARE(QFileInfo::exists(fx.inst + QLatin1Char('/') + UpdaterFixture::BackupName()),
+             !missing.contains(QStringLiteral("database")));
+}
+
+void TestUpdate::linkedFoldersAreNotFollowed()
+{
+    // Help and database folders kept elsewhere and linked into the
+    // installation: the links are set aside, what they point to is untouched.
+    UpdaterFixture fx;
+    const QString shared = fx.root() + QStringLiteral("/shared");
+    QVERIFY(QDir().mkpath(shared));
+    QVERIFY(QDir().rename(fx.inst + QStringLiteral("/help"), shared + QStringLiteral("/help")));
+    QVERIFY(QDir().rename(fx.inst + QStringLiteral("/database"), shared + QStringLiteral("/database")));
+    QVERIFY(QFile::link(shared + QStringLiteral("/help"), fx.inst + QStringLiteral("/help")));
+    QVERIFY(QFile::link(shared + QStringLiteral("/database"), fx.inst + QStringLiteral("/database")));
+    const QStringList sharedBefore = UpdaterFixture::treeOf(shared);
+    const QStringList newHelp = UpdaterFixture::treeOf(fx.payload + QStringLiteral("/help"));
+    const QStringList newDatabase = UpdaterFixture::treeOf(fx.payload + QStringLiteral("/mabase"));
+    fx.env.ui.yesNoAnswers << false;
+
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QCOMPARE(int(r.outcome), int(Outcome::Updated));
+    QCOMPARE(UpdaterFixture::treeOf(shared), sharedBefore);
+    QVERIFY(!QFileInfo(fx.inst + QStringLiteral("/help")).isSymLink());
+    QCOMPARE(UpdaterFixture::treeOf(fx.inst + QStringLiteral("/help")), newHelp);
+    QCOMPARE(UpdaterFixture::treeOf(fx.inst + QStringLiteral("/database")), newDatabase);
+    QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/help.old")));
+    // The old database is kept as the link it was.
+    const QFileInfo kept(fx.inst + QLatin1Char('/') + UpdaterFixture::BackupName());
+    QVERIFY(kept.isSymLink());
+    QCOMPARE(kept.symLinkTarget(), shared + QStringLiteral("/database"));
+}
+
+void TestUpdate::refusedChangesNothing_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("expected"); // a part of the message
+    QTest::addColumn<bool>("asked");       // the question came before the refusal
+
+    QTest::newRow("HelpPath empty") << "help:" << "HelpPath" << false;
+    QTest::newRow("HelpPath blank") << "help:   " << "HelpPath" << false;
+    QTest::newRow("HelpPath not ending in help") << "help:<inst>/doc/" << "HelpPath" << false;
+    QTest::newRow("HelpPath below a missing folder") << "help:<root>/gone/help/" << "HelpPath" << false;
+    QTest::newRow("HelpPath relative elsewhere") << "help:../doc" << "HelpPath" << false;
+    QTest::newRow("no Components") << "rm:Components" << "Components" << true;
+    QTest::newRow("no nevlat.upd") << "rm:Components/nevlat.upd" << "nevlat.upd" << true;
+    QTest::newRow("no mabase") << "rm:Components/mabase" << "mabase" << true;
+    QTest::newRow("no talven.db") << "rm:Components/mabase/talven.db" << "talven.db" << true;
+    QTest::newRow("no help in payload") << "rm:Components/help" << "help" << true;
+    QTest::newRow("empty nevlat.upd") << "write:Components/nevlat.upd:" << "is empty" << true;
+    QTest::newRow("foreign nevlat.upd") << "write:Components/nevlat.upd:MZ\x90\x00 a program for another system"
+                                        << "not a program for this computer" << true;
+    QTest::newRow("script as nevlat.upd") << "write:Components/nevlat.upd:#!/bin/sh\necho" << "not a program" << true;
+    QTest::newRow("text as database") << "write:Components/mabase/talven.db:not a database at all"
+                                      << "not a sound SQLite database" << true;
+    QTest::newRow("corrupt database") << "corrupt" << "not a sound SQLite database" << true;
+    QTest::newRow("truncated database") << "truncate" << "not a sound SQLite database" << true;
+    QTest::newRow("link out of the payload") << "link:Components/help/1/evil.html" << "symbolic link" << true;
+    QTest::newRow("link as nevlat.upd") << "link:Components/nevlat.upd" << "symbolic link" << true;
+    QTest::newRow("payload inside the help folder") << "payload-in-help" << "lies inside" << true;
+}
+
+void TestUpdate::refusedChangesNothing()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, expected);
+    QFETCH(bool, asked);
+
+    const bool payloadInHelp = setup == QLatin1String("payload-in-help");
+    UpdaterFixture fx(QStringLiteral("help"), !payloadInHelp);
+    const QString outside = fx.root() + QStringLiteral("/outside.txt");
+    UpdaterFixture::write(outside, "not part of the update");
+    if (payloadInHelp) {
+        // An updater started from the installed help folder.
+        QVERIFY(QDir().rename(fx.payload, fx.inst + QStringLiteral("/help/Components")));
+        fx.updaterDir = fx.inst + QStringLiteral("/help");
+        fx.payload = fx.updaterDir + QStringLiteral("/Components");
+    }
+    const QString kind = setup.section(QLatin1Char(':'), 0, 0);
+    const QString arg = setup.section(QLatin1Char(':'), 1, 1);
+    const QString payloadParent = QFileInfo(fx.payload).absolutePath();
+    if (kind == QLatin1String("help")) {
+        QString v = arg;
+        v.replace(QStringLiteral("<inst>"), fx.inst).replace(QStringLiteral("<root>"), fx.root());
+        qorSettings::SaveSetting(QStringLiteral("HelpPath"), v);
+    } else if (kind == QLatin1String("rm")) {
+        const QString path = payloadParent + QLatin1Char('/') + arg;
+        QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
+    } else if (kind == QLatin1String("write")) {
+        UpdaterFixture::write(payloadParent + QLatin1Char('/') + arg, setup.section(QLatin1Char(':'), 2).toUtf8());
+    } else if (kind == QLatin1String("link")) {
+        const QString path = payloadParent + QLatin1Char('/') + arg;
+        QFile::remove(path);
+        QVERIFY(QFile::link(outside, path));
+    } else if (kind == QLatin1String("corrupt") || kind == QLatin1String("truncate")) {
+        const QString db = fx.payload + QStringLiteral("/mabase/talven.db");
+        QFile::remove(db);
+        UpdaterFixture::makeDatabase(db, 200);
+        QFile f(db);
+        QVERIFY(f.size() > 4 * 4096);
+        if (kind == QLatin1String("truncate")) {
+            QVERIFY(f.resize(f.size() - 4096 - 100));
+        } else {
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            f.seek(4096 * 2 + 8);
+            f.write(QByteArray(4000, '\x5A'));
+        }
+    }
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), asked ? int(Outcome::Failed) : int(Outcome::Refused));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(fx.env.ui.questions().size(), asked ? 1 : 0);
+    const QStringList messages = fx.env.ui.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().contains(expected), qPrintable(messages.first()));
+    if (asked) {
+        QVERIFY2(messages.first().startsWith(QStringLiteral("The update to Service Pack 2 failed while checking")),
+                 qPrintable(messages.first()));
+        QVERIFY(messages.first().endsWith(text(T::kNothingChanged)));
+    }
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::itemsInTheWay_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("old help folder") << "help.old";
+    QTest::newRow("old program") << "talven.old";
+    QTest::newRow("kept database of the same second") << UpdaterFixture::BackupName();
+}
+
+void TestUpdate::itemsInTheWay()
+{
+    QFETCH(QString, item);
+    UpdaterFixture fx;
+    UpdaterFixture::write(fx.inst + QLatin1Char('/') + item, "the user's own");
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), int(Outcome::Failed));
+    QCOMPARE(fx.env.ui.messages().size(), 1);
+    QVERIFY2(fx.env.ui.messages().first().contains(fx.inst + QLatin1Char('/') + item + QStringLiteral(" is in the way")),
+             qPrintable(fx.env.ui.messages().first()));
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::unusableSettingsRefused()
+{
+    UpdaterFixture fx;
+    FaultySettings settings(fx.plan);
+    settings.usable = false;
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment(nullptr, &settings));
+    QCOMPARE(int(r.outcome), int(Outcome::Failed));
+    QVERIFY(fx.env.ui.messages().first().contains(text(T::kSettingsUnusable)));
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::markerNotKeptPutsBack()
+{
+    UpdaterFixture fx;
+    FaultySettings settings(fx.plan);
+    settings.keep = false; // the write "succeeds" but the store keeps nothing
+    FaultyFileOps files(fx.plan, fx.root());
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment(&files, &settings));
+    QCOMPARE(int(r.outcome), int(Outcome::Failed));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(fx.env.ui.messages(),
+             QStringList{text(T::kStepFailed)
+                             .arg(text(T::kStepMarker), "The settings did not keep FirstLaunch = TALVEN_SP2.",
+                                  text(T::kRolledBack))});
+    QCOMPARE(fx.plan.missing, QStringList());
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::cleanupFailureIsAWarning()
+{
+    UpdaterFixture fx;
+    FaultyFileOps files(fx.plan, fx.root());
+    fx.plan.failWhen = [](const QString& op) { return op == QLatin1String("RemoveTree TALVEN/Components"); };
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment(&files));
+    QCOMPARE(int(r.outcome), int(Outcome::Updated));
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(fx.env.ui.messages(), QStringList{text(T::kCleanupWarning).arg(fx.payload)});
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
+    // The journal stays while something is left to remove ...
+    QVERIFY(QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
+    QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/help.old")));
+
+    // ... and the next run finishes the clean-up, says so, and goes on.
+    fx.env.ui.clear();
+    const basUpdate::Result again = basUpdate::Run(fx.environment());
+    QCOMPARE(int(again.outcome), int(Outcome::AlreadyDone));
+    QCOMPARE(fx.env.ui.messages(), (QStringList{text(T::kRecoveredFinished), text(T::kAlreadyUpgraded)}));
+    QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
+    QCOMPARE(fx.settings(), UpdaterFixture::expectedUpdatedSettings(before));
+}
+
+void TestUpdate::stagedLeftoversAreRemoved()
+{
+    UpdaterFixture fx;
+    const auto before = fx.snapshot();
+    // What a run killed while copying leaves (no journal yet).
+    UpdaterFixture::write(fx.inst + QStringLiteral("/help.new/1/guide.html"), "half");
+    UpdaterFixture::write(fx.inst + QStringLiteral("/database.new/talven.db"), "half");
+    UpdaterFixture::write(fx.inst + QStringLiteral("/talven.new"), "half");
+    UpdaterFixture::write(fx.inst + QStringLiteral("/talven.old.part"), "half");
+    fx.env.ui.yesNoAnswers << true;
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), int(Outcome::Started));
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::unreadableJournalStops()
+{
+    UpdaterFixture fx;
+    UpdaterFixture::write(fx.inst + QStringLiteral("/TALVENUpdate.journal"), "something else entirely");
+    const auto before = fx.snapshot();
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(int(r.outcome), int(Outcome::Failed));
+    QCOMPARE(r.exitCode, 1);
+    QCOMPARE(fx.env.ui.kinds(), QStringList{QStringLiteral("MsgBox")});
+    QVERIFY(fx.env.ui.messages().first().contains(QStringLiteral("TALVENUpdate.journal")));
+    QCOMPARE(fx.tree(), before.tree);
+    QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::installationFolder_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("expected"); // relative to the root; "-" refused
+
+    QTest::newRow("absolute with slash") << "<root>/inst/help/" << "inst";
+    QTest::newRow("absolute without slash") << "<root>/inst/help" << "inst";
+    QTest::newRow("double slash") << "<root>/inst//help//" << "inst";
+    QTest::newRow("any case") << "<root>/inst/HeLp/" << "inst";
+    QTest::newRow("relative to the updater") << "help/" << "upd";
+    QTest::newRow("relative up") << "../inst/help" << "inst";
+    QTest::newRow("dot dot cleaned") << "<root>/inst/help/../help" << "inst";
+    QTest::newRow("through a link") << "<root>/link/help/" << "inst";
+    QTest::newRow("empty") << "" << "-";
+    QTest::newRow("other folder") << "<root>/inst/doc/" << "-";
+    QTest::newRow("help as a prefix") << "<root>/inst/helpers/" << "-";
+    QTest::newRow("help as a suffix") << "<root>/inst/xhelp/" << "-";
+    QTest::newRow("parent missing") << "<root>/none/help/" << "-";
+    QTest::newRow("ends in dot dot") << "<root>/inst/help/.." << "-";
+}
+
+void TestUpdate::installationFolder()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, expected);
+    QTemporaryDir tmp;
+    const QString root = QFileInfo(tmp.path()).canonicalFilePath();
+    QDir().mkpath(root + QStringLiteral("/inst"));
+    QDir().mkpath(root + QStringLiteral("/upd"));
+    QVERIFY(QFile::link(root + QStringLiteral("/inst"), root + QStringLiteral("/link")));
+    setting.replace(QStringLiteral("<root>"), root);
+
+    QString why;
+    const auto folder = basUpdate::InstallationFolder(setting, root + QStringLiteral("/upd"), &why);
+    if (expected == QLatin1String("-")) {
+        QVERIFY(!folder);
+        QVERIFY(!why.isEmpty());
+    } else {
+        QVERIFY2(folder, qPrintable(why));
+        QCOMPARE(*folder, root + QLatin1Char('/') + expected);
+    }
+}
+
+void TestUpdate::platformExecutable_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("executable");
+    QTest::newRow("ELF") << QByteArray("\x7F" "ELF\x02\x01\x01", 7) << true;
+    QTest::newRow("PE") << QByteArray("MZ\x90\x00", 4) << false;
+    QTest::newRow("script") << QByteArray("#!/bin/sh") << false;
+    QTest::newRow("short") << QByteArray("\x7F" "EL") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestUpdate::platformExecutable()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(bool, executable);
+#if !defined(Q_OS_LINUX)
+    QSKIP("The table holds Linux's program header");
+#endif
+    QCOMPARE(basUpdate::IsPlatformExecutable(header), executable);
+}
+
+QTEST_MAIN(TestUpdate)
+#include "tst_update.moc"
