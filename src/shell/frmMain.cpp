@@ -620,6 +620,11 @@ void frmMain::AppendTrace(const QString& text)
     ui->txtGuide->appendPlainText(text);
 }
 
+QString frmMain::ExchangeRate() const
+{
+    return ui->jexMRate->DbValue();
+}
+
 // --- Loaders --------------------------------------------------------------------------
 
 void frmMain::PopulateTraffic(int method)
