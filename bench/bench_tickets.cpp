@@ -223,8 +223,8 @@ int main(int argc, char** argv)
 
     // --- Import --------------------------------------------------------------
     const QString out = tmp.path() + QStringLiteral("/child.txt");
-    const Run child = spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--import-child"), dirA, file},
-                            QString(), out);
+    const Run child =
+        spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--import-child"), dirA, file}, QString(), out);
     double importSeconds = 0;
     {
         QFile f(out);
@@ -246,7 +246,8 @@ int main(int argc, char** argv)
     const qint64 rowsA = ticketRows(dbA);
     const qint64 rowsB = ticketRows(dbB);
     if (!child.ok || !reference.ok || rowsA != sum.rows || rowsB != sum.rows) {
-        std::fprintf(stderr, "bench_tickets: an import failed (ours %s, %lld rows; sqlite3 %s, %lld rows; %lld lines)\n",
+        std::fprintf(stderr,
+                     "bench_tickets: an import failed (ours %s, %lld rows; sqlite3 %s, %lld rows; %lld lines)\n",
                      child.ok ? "ran" : "failed", static_cast<long long>(rowsA), reference.ok ? "ran" : "failed",
                      static_cast<long long>(rowsB), static_cast<long long>(sum.rows));
         return 1;

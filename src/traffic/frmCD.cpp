@@ -107,10 +107,10 @@ bool frmCD::SaveData()
         const QVariantList traffic{wholeNumber(ui->txtCDNatOut), wholeNumber(ui->txtCDIntOut),
                                    ui->jexCDPerInt->RawValue(),  ui->jexCDPerDom->RawValue(),
                                    ui->jexCDPerUrb->RawValue(),  wholeNumber(ui->txtCDTurn)};
-        const QVariantList prices{ui->jexCDNorUrb->RawValue(),   ui->jexCDRedUrban->RawValue(),
+        const QVariantList prices{ui->jexCDNorUrb->RawValue(),        ui->jexCDRedUrban->RawValue(),
                                   ui->jexCDNorInterUrban->RawValue(), ui->jexCDRedInterUrban->RawValue(),
-                                  ui->jexCDNorOther->RawValue(), ui->jexCDRedOther->RawValue(),
-                                  ui->jexCDNorInt->RawValue(),   ui->jexCDRedInt->RawValue()};
+                                  ui->jexCDNorOther->RawValue(),      ui->jexCDRedOther->RawValue(),
+                                  ui->jexCDNorInt->RawValue(),        ui->jexCDRedInt->RawValue()};
         // The rows keep what this form does not write (the derived columns,
         // the settlement rates of a session file); a session without rows
         // gets them.
@@ -160,8 +160,8 @@ void frmCD::ComputeRevenues()
         in.redInt = ui->jexCDRedInt->RawValue();
         const qorTraffic::CommercialResult r = qorTraffic::CommercialVolumes(in);
         // An overflow takes the error path: nothing is written.
-        for (const double v : {r.intRevenue, r.natOutRevenue, r.domRevenue, r.normalDomPrice, r.reducedDomPrice,
-                               r.meanDomPrice})
+        for (const double v :
+             {r.intRevenue, r.natOutRevenue, r.domRevenue, r.normalDomPrice, r.reducedDomPrice, r.meanDomPrice})
             Finite(v);
         if (r.meanDomPrice == 0) {
             qorTrans::ShowMessage(trafficMsg::kMeanDomesticPriceZero);

@@ -19,9 +19,9 @@ QString source(const char* procedure)
     return QStringLiteral("frmEQ.") + QLatin1String(procedure) + QStringLiteral("()");
 }
 
-constexpr int kRows = 17;    // the caption row and services 1 to 16
-constexpr int kColumns = 5;  // the caption column and methods 0 to 3
-constexpr int kWidth = 107;  // a column of numbers (pixels at 96 dpi)
+constexpr int kRows = 17;   // the caption row and services 1 to 16
+constexpr int kColumns = 5; // the caption column and methods 0 to 3
+constexpr int kWidth = 107; // a column of numbers (pixels at 96 dpi)
 
 } // namespace
 

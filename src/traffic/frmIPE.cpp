@@ -147,9 +147,10 @@ void frmIPE::PopulateGrid()
     blankRow(0);
     m_row = -1;
     Guarded(source("PopulateGrid"), [&] {
-        const Rows rows = Select(qorDB::QueryParam(qorDB::sqlSelectPricesEval, QStringLiteral("?"), QStringLiteral("N")) +
-                                     QStringLiteral(" ORDER BY IPE_ID"),
-                                 {qorSession::gSessionID});
+        const Rows rows =
+            Select(qorDB::QueryParam(qorDB::sqlSelectPricesEval, QStringLiteral("?"), QStringLiteral("N")) +
+                       QStringLiteral(" ORDER BY IPE_ID"),
+                   {qorSession::gSessionID});
         const int n = int(std::min<qsizetype>(rows.size(), qorModule::gMaxGridRows));
         if (n == 0)
             return true;
@@ -204,9 +205,10 @@ void frmIPE::MoveToItems(int row)
     if (id.isEmpty())
         return; // the blank row
     Guarded(source("MoveToItems"), [&] {
-        const auto r = SelectRow(qorDB::QueryParam(qorDB::sqlSelectPricesEval, QStringLiteral("?"), QStringLiteral("N")) +
-                                     QStringLiteral(" AND IPE_ID = ?"),
-                                 {qorSession::gSessionID, id});
+        const auto r =
+            SelectRow(qorDB::QueryParam(qorDB::sqlSelectPricesEval, QStringLiteral("?"), QStringLiteral("N")) +
+                          QStringLiteral(" AND IPE_ID = ?"),
+                      {qorSession::gSessionID, id});
         if (!r)
             return true;
         m_selectedId = r->at(0).toString();
@@ -391,7 +393,8 @@ void frmIPE::ComputeMeanPrices()
     const QString src = source("ComputeMeanPrices");
     Guarded(src, [&] {
         const int sid = qorSession::gSessionID;
-        const auto share = SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"), {sid});
+        const auto share =
+            SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"), {sid});
         const double p = share ? share->at(0).toDouble() : 0.0;
         QList<qorTraffic::PriceRow> rows;
         for (const Row& r : Select(QStringLiteral("SELECT IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, IPE_TRAFFICOUT, "
@@ -405,7 +408,8 @@ void frmIPE::ComputeMeanPrices()
         bool ok = false;
         const double rate = QLocale::c().toDouble(qorUI::MainWindow().ExchangeRate().trimmed(), &ok);
         if (!ok)
-            Fail(kErrTypeMismatch, QStringLiteral("The exchange rate is not a number: ") + qorUI::MainWindow().ExchangeRate());
+            Fail(kErrTypeMismatch,
+                 QStringLiteral("The exchange rate is not a number: ") + qorUI::MainWindow().ExchangeRate());
         const qorTraffic::MeanPricesResult m = qorTraffic::MeanPrices(rows, p, rate);
         if (m.noTraffic) {
             qorTrans::ShowMessage(trafficMsg::kEvaluationWithoutTraffic);
@@ -414,7 +418,8 @@ void frmIPE::ComputeMeanPrices()
         const bool commercial = Mode() == QLatin1String("CD");
         const QString target = commercial ? QStringLiteral("frmCD") : QStringLiteral("frmCurTar");
         if (!qorForms::IsRegistered(target))
-            Fail(kErrInvalidCall, QStringLiteral("No form %1 in this build: the mean prices are not written.").arg(target));
+            Fail(kErrInvalidCall,
+                 QStringLiteral("No form %1 in this build: the mean prices are not written.").arg(target));
         QWidget* form = qorForms::Form(target);
         auto put = [form](const char* name, double value) {
             if (auto* box = qorForms::ControlAs<jexTxtDbl>(form, QLatin1String(name)))

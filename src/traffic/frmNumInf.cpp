@@ -127,9 +127,8 @@ void frmNumInf::PopulateGrid()
     if (!m_dataset)
         return;
     bool ok = false;
-    const QList<qorTraffic::LocationPair> pairs =
-        qorTraffic::DatasetPairs(qorSession::gSessionID, *m_dataset, qorModule::gLangID, qorModule::gMaxGridRows, &ok,
-                                 source("PopulateGrid"));
+    const QList<qorTraffic::LocationPair> pairs = qorTraffic::DatasetPairs(
+        qorSession::gSessionID, *m_dataset, qorModule::gLangID, qorModule::gMaxGridRows, &ok, source("PopulateGrid"));
     if (!ok || pairs.isEmpty())
         return;
     QTableWidget* g = ui->grdNIRel;
@@ -156,7 +155,8 @@ void frmNumInf::SelectedPair(int row, int column)
         return;
     const QString caller = g->item(row, 1)->text();
     const QString receiver = g->item(row, 2)->text();
-    const auto state = qorTraffic::ReadPair(qorSession::gSessionID, *m_dataset, caller, receiver, source("SelectedPair"));
+    const auto state =
+        qorTraffic::ReadPair(qorSession::gSessionID, *m_dataset, caller, receiver, source("SelectedPair"));
     if (!state)
         return;
     ui->chkNISouCap->setChecked(state->sourceInCapital);

@@ -89,12 +89,14 @@ bool frmTA::LoadTickets(const QString& path)
         return false;
     }
     case ImportResult::FileError:
-        qorErrors::LogError(75, QDir::toNativeSeparators(path) + QStringLiteral(": ") + r.reason, source("LoadTickets"));
+        qorErrors::LogError(75, QDir::toNativeSeparators(path) + QStringLiteral(": ") + r.reason,
+                            source("LoadTickets"));
         qorTrans::ShowMessage(trafficMsg::kFileUnusable, {QDir::toNativeSeparators(path), r.reason},
                               qorUI::Icon::Critical);
         return false;
     case ImportResult::DatabaseError:
-        qorErrors::LogError(-1, QDir::toNativeSeparators(path) + QStringLiteral(": ") + r.reason, source("LoadTickets"));
+        qorErrors::LogError(-1, QDir::toNativeSeparators(path) + QStringLiteral(": ") + r.reason,
+                            source("LoadTickets"));
         qorUI::MsgBox(QStringLiteral("Execute: ") + r.reason, QString(), qorUI::Icon::Critical);
         return false;
     }

@@ -181,7 +181,8 @@ ImportResult ImportTickets(const QString& path, int session)
         line.remove_prefix(kUtf8Bom.size());
     const bool headerUtf8 = IsUtf8(line);
     if (tooLong)
-        return badLine(1, decode(line, headerUtf8), QStringLiteral("the line is longer than %1 bytes.").arg(kMaxLineBytes));
+        return badLine(1, decode(line, headerUtf8),
+                       QStringLiteral("the line is longer than %1 bytes.").arg(kMaxLineBytes));
     LineSplitter split;
     if (split.Split(line) < 2)
         return badLine(1, decode(line, headerUtf8), QStringLiteral("the header holds no location and number of days."));
@@ -213,9 +214,8 @@ ImportResult ImportTickets(const QString& path, int session)
     ins.Bind(3, days);
     ins.Bind(4, qint64(session));
 
-    qorUI::ProgressScope progress(QString(),
-                                  qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("txtTAProgress"), 0),
-                                  file.size());
+    qorUI::ProgressScope progress(
+        QString(), qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("txtTAProgress"), 0), file.size());
     qint64 number = 1;
     int sinceStep = 0;
     while (reader.Next(line, tooLong)) {
@@ -240,8 +240,8 @@ ImportResult ImportTickets(const QString& path, int session)
         }
         ins.Bind(7, double(seconds) / double(kSecondsPerDay));
         if (!ins.Run()) {
-            badLine(number, decode(line, utf8), QStringLiteral("the database refused the row: ") +
-                                                      ins.LastError().description);
+            badLine(number, decode(line, utf8),
+                    QStringLiteral("the database refused the row: ") + ins.LastError().description);
             r.statement = TicketStatementText(r.datasetId, location, daysText, session, decode(split.Piece(0), utf8),
                                               decode(split.Piece(1), utf8),
                                               modUtility::MinutesToTime(decode(split.Piece(2), utf8)));
@@ -303,7 +303,8 @@ std::optional<qint64> CopyDataset(int session, qint64 dataset, const QString& lo
     std::optional<qint64> made;
     Guarded(source, [&] {
         Transaction tx;
-        const QString next = modUtility::NextID(gConn, QStringLiteral("TRAFFICTICKETS"), QStringLiteral("TT_DATASETID"));
+        const QString next =
+            modUtility::NextID(gConn, QStringLiteral("TRAFFICTICKETS"), QStringLiteral("TT_DATASETID"));
         bool ok = false;
         const qint64 id = next.toLongLong(&ok);
         if (!ok)
@@ -367,10 +368,10 @@ std::optional<int> ServiceByName(const QString& name, int langId, const QString&
 {
     std::optional<int> id;
     Guarded(source, [&] {
-        const auto row = SelectRow(qorDB::QueryParam(qorDB::sqlServiceNames, QString::number(langId),
-                                                     QStringLiteral("N")) +
-                                       QStringLiteral(" AND TERM.TE_TERM = ? ORDER BY SERVICE.SR_ID"),
-                                   {name});
+        const auto row =
+            SelectRow(qorDB::QueryParam(qorDB::sqlServiceNames, QString::number(langId), QStringLiteral("N")) +
+                          QStringLiteral(" AND TERM.TE_TERM = ? ORDER BY SERVICE.SR_ID"),
+                      {name});
         if (row)
             id = Key(row->at(1));
         return true;
@@ -401,11 +402,10 @@ CountResult CountTraffic(int session)
         // One pass over the session's assigned tickets: the days of each
         // ticket's dataset divide its length; a ticket whose dataset has no
         // days above 0 would be dropped by the division, so it is counted.
-        const Rows sums = Select(
-            QStringLiteral("SELECT TT_SERVID, SUM(TT_TIME / TT_DURATION), "
-                           "SUM(CASE WHEN TT_DURATION > 0 THEN 0 ELSE 1 END) FROM TRAFFICTICKETS "
-                           "WHERE TT_SESID = ? AND TT_SERVID BETWEEN 1 AND 16 GROUP BY TT_SERVID"),
-            {session});
+        const Rows sums = Select(QStringLiteral("SELECT TT_SERVID, SUM(TT_TIME / TT_DURATION), "
+                                                "SUM(CASE WHEN TT_DURATION > 0 THEN 0 ELSE 1 END) FROM TRAFFICTICKETS "
+                                                "WHERE TT_SESID = ? AND TT_SERVID BETWEEN 1 AND 16 GROUP BY TT_SERVID"),
+                                 {session});
         std::array<double, 17> perDay{};
         qint64 bad = 0;
         for (const Row& row : sums) {
@@ -414,11 +414,11 @@ CountResult CountTraffic(int session)
                 perDay[size_t(Key(row.at(0)))] = Num(row.at(1));
         }
         if (bad > 0) {
-            const auto first = SelectRow(
-                QStringLiteral("SELECT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS WHERE TT_SESID = ? "
-                               "AND TT_SERVID BETWEEN 1 AND 16 AND (TT_DURATION IS NULL OR TT_DURATION <= 0) "
-                               "ORDER BY TT_DATASETID LIMIT 1"),
-                {session});
+            const auto first =
+                SelectRow(QStringLiteral("SELECT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS WHERE TT_SESID = ? "
+                                         "AND TT_SERVID BETWEEN 1 AND 16 AND (TT_DURATION IS NULL OR TT_DURATION <= 0) "
+                                         "ORDER BY TT_DATASETID LIMIT 1"),
+                          {session});
             r.outcome = CountResult::BadDuration;
             if (first)
                 r.dataset = first->at(0).toString() + QStringLiteral(" - ") + first->at(1).toString();
@@ -640,9 +640,9 @@ MeanPricesResult MeanPrices(const QList<PriceRow>& rows, double percNormal, doub
             sumIn += p.trafficIn;
             sumOut += p.trafficOut;
             weightedIn += p.trafficIn * p.rateIn * rate;
-            weightedOut += (p.normal * percNormal / 100.0 + p.reduced * (100.0 - percNormal) / 100.0 -
-                            p.rateOut * rate) *
-                           p.trafficOut;
+            weightedOut +=
+                (p.normal * percNormal / 100.0 + p.reduced * (100.0 - percNormal) / 100.0 - p.rateOut * rate) *
+                p.trafficOut;
         }
         in = sumIn == 0 ? 0 : weightedIn / sumIn;
         out = sumOut == 0 ? 0 : weightedOut / sumOut;

@@ -20,16 +20,16 @@ namespace qorTraffic {
 
 struct ImportResult {
     enum Outcome {
-        Imported,   // every call line stored (possibly none: a header-only file)
-        Empty,      // the file holds no line
-        BadLine,    // a line was refused; nothing stored
-        Cancelled,  // the user cancelled the progress; nothing stored
-        FileError,  // the file could not be opened or read; nothing stored
+        Imported,      // every call line stored (possibly none: a header-only file)
+        Empty,         // the file holds no line
+        BadLine,       // a line was refused; nothing stored
+        Cancelled,     // the user cancelled the progress; nothing stored
+        FileError,     // the file could not be opened or read; nothing stored
         DatabaseError, // the transaction could not be opened or committed
     };
     Outcome outcome = Imported;
-    qint64 datasetId = 0;   // the number the dataset got (or would have got)
-    qint64 rows = 0;        // call lines stored
+    qint64 datasetId = 0; // the number the dataset got (or would have got)
+    qint64 rows = 0;      // call lines stored
     qint64 totalSeconds = 0;
     // BadLine: the line's number (the header is 1), its text as read, and the
     // statement built for it (empty when it was refused before one could be).
@@ -76,8 +76,7 @@ struct LocationPair {
 };
 // The dataset's pairs, by caller and receiver, at most `maxRows`; `ok` false
 // (logged) when the query failed.
-QList<LocationPair> DatasetPairs(int session, qint64 dataset, int langId, int maxRows, bool* ok,
-                                 const QString& source);
+QList<LocationPair> DatasetPairs(int session, qint64 dataset, int langId, int maxRows, bool* ok, const QString& source);
 
 struct PairState {
     bool sourceInCapital = false;
@@ -126,15 +125,31 @@ struct NormaliseResult {
 // Values are single precision, as the real figures are kept. The two updates,
 // the equivalent traffic and the two figures of the session are written in
 // one transaction.
-NormaliseResult Normalise(int session, int method, float realInternational, float realNational,
-                          bool international);
+NormaliseResult Normalise(int session, int method, float realInternational, float realNational, bool international);
 
 // --- Erlang matrix -----------------------------------------------------------
 
 // The 19 inputs by the form's index (1 to 19; index 0 unused).
 enum ErlangField {
-    IntIn = 1, IntOut, IntTransit, SregIn, SregOut, CapOv, RegOv, Cap2RegOv, Reg2CapOv, Olo2Int, Int2Olo,
-    OloInIcx, OloOutIcx, PIntCap, PTtInt, PTd2Int, PTNatIn2Cap, PNat2Nat, PCapInProv
+    IntIn = 1,
+    IntOut,
+    IntTransit,
+    SregIn,
+    SregOut,
+    CapOv,
+    RegOv,
+    Cap2RegOv,
+    Reg2CapOv,
+    Olo2Int,
+    Int2Olo,
+    OloInIcx,
+    OloOutIcx,
+    PIntCap,
+    PTtInt,
+    PTd2Int,
+    PTNatIn2Cap,
+    PNat2Nat,
+    PCapInProv
 };
 inline constexpr int kErlangFields = 19;
 using ErlangInputs = std::array<double, kErlangFields + 1>;

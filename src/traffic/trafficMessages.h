@@ -5,12 +5,12 @@
 namespace trafficMsg {
 
 // Call tickets.
-constexpr long kServiceUnknown = 1005;      // %1: the service name
-constexpr long kTicketFileEmpty = 1034;     // the whole log text of an empty file
-constexpr long kTicketLineBad = 1035;       // %1: the file, %2: the line number
+constexpr long kServiceUnknown = 1005;  // %1: the service name
+constexpr long kTicketFileEmpty = 1034; // the whole log text of an empty file
+constexpr long kTicketLineBad = 1035;   // %1: the file, %2: the line number
 constexpr long kNoDatasetChosen = 1095;
-constexpr long kFileUnusable = 1150;        // %1: the file, %2: the reason
-constexpr long kDatasetWithoutDays = 1151;  // %1: the dataset as listed
+constexpr long kFileUnusable = 1150;       // %1: the file, %2: the reason
+constexpr long kDatasetWithoutDays = 1151; // %1: the dataset as listed
 
 // Normalisation.
 constexpr long kNoRealTraffic = 1016;

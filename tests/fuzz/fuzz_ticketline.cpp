@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // one, and is emptied now and then.
         static const bool opened =
             (qorErrors::OpenErrLog(QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                              : QDir::tempPath()),
+                                                                             : QDir::tempPath()),
              true);
         (void)opened;
         qorErrors::ClearErrLog(true);
@@ -58,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (line.find('\n') != std::string_view::npos)
         return 0;
     const bool utf8 = IsUtf8(line);
-    const QString text = utf8 ? QString::fromUtf8(line.data(), qsizetype(size))
-                              : cp1252::Decode(line.data(), qsizetype(size));
+    const QString text =
+        utf8 ? QString::fromUtf8(line.data(), qsizetype(size)) : cp1252::Decode(line.data(), qsizetype(size));
 
     LineSplitter split;
     const int n = split.Split(line);
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         differ("piece count", text);
     for (int i = 0; i < n && i < LineSplitter::kKeptPieces; ++i) {
         const std::string_view p = split.Piece(i);
-        const QString piece = utf8 ? QString::fromUtf8(p.data(), qsizetype(p.size()))
-                                   : cp1252::Decode(p.data(), qsizetype(p.size()));
+        const QString piece =
+            utf8 ? QString::fromUtf8(p.data(), qsizetype(p.size())) : cp1252::Decode(p.data(), qsizetype(p.size()));
         if (piece != ref.at(i))
             differ("piece", text);
     }

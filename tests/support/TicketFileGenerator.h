@@ -43,11 +43,11 @@ enum class BadKind {
 };
 
 struct Options {
-    qint64 lines = 1000;       // call lines (good ones)
+    qint64 lines = 1000; // call lines (good ones)
     quint32 seed = 1;
     bool crlf = false;
     Encoding encoding = Encoding::Utf8;
-    bool bom = false;          // a UTF-8 byte order mark before the header
+    bool bom = false; // a UTF-8 byte order mark before the header
     QString location = QStringLiteral("Capital");
     QString days = QStringLiteral("7");
     BadKind bad = BadKind::None;
@@ -69,13 +69,11 @@ struct Summary {
 inline const QStringList& Locations()
 {
     static const QStringList names = [] {
-        QStringList l{QStringLiteral("Capital"),        QStringLiteral("L'Aquila"),
-                      QStringLiteral("Saint-Étienne"),  QStringLiteral("Zürich"),
-                      QStringLiteral("New   York"),     QStringLiteral("Bad  Ischl"),
-                      QStringLiteral("São Paulo"),      QStringLiteral("Köln"),
-                      QStringLiteral("Málaga"),         QStringLiteral("O'Higgins"),
-                      QStringLiteral("Île-Rousse"),     QStringLiteral("Ñuñoa"),
-                      QStringLiteral("Genève"),         QStringLiteral("Reykjavík")};
+        QStringList l{QStringLiteral("Capital"),   QStringLiteral("L'Aquila"),   QStringLiteral("Saint-Étienne"),
+                      QStringLiteral("Zürich"),    QStringLiteral("New   York"), QStringLiteral("Bad  Ischl"),
+                      QStringLiteral("São Paulo"), QStringLiteral("Köln"),       QStringLiteral("Málaga"),
+                      QStringLiteral("O'Higgins"), QStringLiteral("Île-Rousse"), QStringLiteral("Ñuñoa"),
+                      QStringLiteral("Genève"),    QStringLiteral("Reykjavík")};
         // Every name can be written in both encodings.
         for (int i = 1; l.size() < 50; ++i)
             l << QStringLiteral("Town %1").arg(i, 2, 10, QLatin1Char('0'));
@@ -107,14 +105,22 @@ inline QByteArray encode(const QString& text, Encoding e)
 inline std::string badLineText(BadKind kind)
 {
     switch (kind) {
-    case BadKind::TooFewPieces: return "A,B";
-    case BadKind::BlankLine: return "";
-    case BadKind::NoSeconds: return "A,B,7";
-    case BadKind::MinutesNotNumber: return "A,B,x:10";
-    case BadKind::SecondsOver59: return "A,B,3:75";
-    case BadKind::DayOrMore: return "A,B,1440:00";
-    case BadKind::TooLong: return std::string(70000, 'x') + ",B,1:00";
-    default: return std::string();
+    case BadKind::TooFewPieces:
+        return "A,B";
+    case BadKind::BlankLine:
+        return "";
+    case BadKind::NoSeconds:
+        return "A,B,7";
+    case BadKind::MinutesNotNumber:
+        return "A,B,x:10";
+    case BadKind::SecondsOver59:
+        return "A,B,3:75";
+    case BadKind::DayOrMore:
+        return "A,B,1440:00";
+    case BadKind::TooLong:
+        return std::string(70000, 'x') + ",B,1:00";
+    default:
+        return std::string();
     }
 }
 
@@ -159,10 +165,18 @@ inline Summary WriteTicketFile(const QString& path, const Options& o)
     const QByteArray loc = detail::encode(o.location, o.encoding);
     const std::string location(loc.constData(), size_t(loc.size()));
     switch (o.bad) {
-    case BadKind::HeaderNoDays: line(location); break;
-    case BadKind::HeaderDaysText: line(location + ", abc"); break;
-    case BadKind::HeaderDaysZero: line(location + ", 0"); break;
-    default: line(location + "," + o.days.toStdString()); break;
+    case BadKind::HeaderNoDays:
+        line(location);
+        break;
+    case BadKind::HeaderDaysText:
+        line(location + ", abc");
+        break;
+    case BadKind::HeaderDaysZero:
+        line(location + ", 0");
+        break;
+    default:
+        line(location + "," + o.days.toStdString());
+        break;
     }
     if (detail::isHeaderKind(o.bad))
         sum.badLineNumber = 1;

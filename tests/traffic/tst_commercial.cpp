@@ -145,10 +145,12 @@ private slots:
         // The equivalent traffic of method 3 is recomputed (service 7 is its
         // own, service 2 scaled by the coefficient 1.5, stored whole).
         QCOMPARE(env.scalar("SELECT TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 2 AND TV_METHOD = 3 AND "
-                            "TV_SERVID = 7").toDouble(),
+                            "TV_SERVID = 7")
+                     .toDouble(),
                  7000.0);
         QCOMPARE(env.scalar("SELECT TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 2 AND TV_METHOD = 3 AND "
-                            "TV_SERVID = 2").toDouble(),
+                            "TV_SERVID = 2")
+                     .toDouble(),
                  116336.0);
         QCOMPARE(env.ui.mainWindowCalls(), QStringList{"PopulateTraffic"});
         QCOMPARE(env.ui.events.last().text, QStringLiteral("3"));
@@ -165,7 +167,8 @@ private slots:
     {
         TestEnv env;
         prepare(env, true);
-        QVERIFY(env.exec("INSERT INTO TRAFFICGR (TGR_SESID, TGR_CATRAFDOM, TGR_URBVOL, TGR_IURBVOL) VALUES (2, 5, 6, 7)"));
+        QVERIFY(
+            env.exec("INSERT INTO TRAFFICGR (TGR_SESID, TGR_CATRAFDOM, TGR_URBVOL, TGR_IURBVOL) VALUES (2, 5, 6, 7)"));
         open();
         typeInputs(0, 0, 0, 0);
         click("cmdCDOK");
@@ -238,7 +241,8 @@ private slots:
     {
         TestEnv env;
         prepare(env, true);
-        QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'X', 4, 3)"));
+        QVERIFY(
+            env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'X', 4, 3)"));
         QVERIFY(env.exec("INSERT INTO PRICES (PR_SESID, PR_INTNP, PR_INTRP) VALUES (2, 9, 8)"));
         open();
         QCOMPARE(env.ui.messages(), TestEnv::messageTexts({trafficMsg::kEvaluationWithoutTraffic}));

@@ -46,9 +46,10 @@ private slots:
         for (int m = 0; m <= 3; ++m)
             QCOMPARE(cell(form, 0, m + 1), qorTrans::GetTermValue(gConn, 1, "txtMethod", m));
         for (int s = 1; s <= 16; ++s) {
-            QCOMPARE(cell(form, s, 0), qorTrans::GetTermValue(gConn, 1, QStringLiteral("grdCostDistrib0_%1").arg(s), 0));
-            QCOMPARE(cell(form, s, 1), QStringLiteral("0"));  // rows of 0
-            QCOMPARE(cell(form, s, 2), QStringLiteral("0"));  // a method never used
+            QCOMPARE(cell(form, s, 0),
+                     qorTrans::GetTermValue(gConn, 1, QStringLiteral("grdCostDistrib0_%1").arg(s), 0));
+            QCOMPARE(cell(form, s, 1), QStringLiteral("0")); // rows of 0
+            QCOMPARE(cell(form, s, 2), QStringLiteral("0")); // a method never used
             QCOMPARE(cell(form, s, 4), QStringLiteral("0"));
         }
         QCOMPARE(cell(form, 1, 3), QStringLiteral("1,000"));

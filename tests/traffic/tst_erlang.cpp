@@ -35,9 +35,22 @@ ErlangInputs example()
     return in;
 }
 
-const Volumes kExample{624.8, -101.94, 69.090909090909, 88.333333333333, 25.909090909091, 17.666666666667,
-                       1.25,  3.75,    1.25,            3.75,            35.4,            70.8,
-                       31,    4,       4,               5};
+const Volumes kExample{624.8,
+                       -101.94,
+                       69.090909090909,
+                       88.333333333333,
+                       25.909090909091,
+                       17.666666666667,
+                       1.25,
+                       3.75,
+                       1.25,
+                       3.75,
+                       35.4,
+                       70.8,
+                       31,
+                       4,
+                       4,
+                       5};
 
 void prepare(TestEnv& env)
 {
@@ -89,10 +102,10 @@ private slots:
 
     void rules_data()
     {
-        QTest::addColumn<QList<int>>("zeroed");      // indexes set to 0 in the example
-        QTest::addColumn<QList<int>>("hundred");     // indexes set to 100
+        QTest::addColumn<QList<int>>("zeroed");  // indexes set to 0 in the example
+        QTest::addColumn<QList<int>>("hundred"); // indexes set to 100
         QTest::addColumn<QList<int>>("zeroServices");
-        QTest::addColumn<QList<int>>("services");    // services compared with `values`
+        QTest::addColumn<QList<int>>("services"); // services compared with `values`
         QTest::addColumn<QList<double>>("values");
 
         QTest::newRow("no outgoing: services 3 and 5 are 0")
@@ -102,9 +115,8 @@ private slots:
         QTest::newRow("every percentage 0")
             << QList<int>{PIntCap, PTtInt, PTd2Int, PTNatIn2Cap, PNat2Nat, PCapInProv} << QList<int>{}
             << QList<int>{7, 8, 9, 11, 14} << QList<int>{10, 12} << QList<double>{10, 40 + 100};
-        QTest::newRow("a = b = 100 %")
-            << QList<int>{} << QList<int>{PTtInt, PTd2Int} << QList<int>{8, 9, 10} << QList<int>{7}
-            << QList<double>{10};
+        QTest::newRow("a = b = 100 %") << QList<int>{} << QList<int>{PTtInt, PTd2Int} << QList<int>{8, 9, 10}
+                                       << QList<int>{7} << QList<double>{10};
     }
 
     void rules()

@@ -175,8 +175,7 @@ private slots:
         const Rows notes{{4, 2, 100, 100, 0.5, 0.7, 3}, {6, 3, 50, 250, 0.4, 0.6, 5}};
         QTest::newRow("no rows") << Rows{} << 60.0 << 2.0 << Means{0, 0, 0, 0, 0, 0};
         QTest::newRow("10 and 20 over 100 and 300 minutes")
-            << Rows{{10, 1, 60, 40, 0, 0, 3}, {20, 1, 100, 200, 0, 0, 5}} << 0.0 << 1.0
-            << Means{17.5, 1, 0, 1, 0, 1};
+            << Rows{{10, 1, 60, 40, 0, 0, 3}, {20, 1, 100, 200, 0, 0, 5}} << 0.0 << 1.0 << Means{17.5, 1, 0, 1, 0, 1};
         QTest::newRow("whole numbers, P = 60, R = 2") << notes << 60.0 << 2.0 << Means{5.2, 2.6, 1.0, 1.8, 0.8, 3.6};
         QTest::newRow("P = 100: normal prices") << notes << 100.0 << 1.0 << Means{5.2, 2.6, 0.5, 3.3, 0.4, 5.4};
         QTest::newRow("P = 0: reduced prices") << notes << 0.0 << 1.0 << Means{5.2, 2.6, 0.5, 1.3, 0.4, 2.4};
@@ -202,10 +201,7 @@ private slots:
                      qPrintable(QStringLiteral("mean %1: %2 against %3").arg(i).arg(got[i]).arg(expected[i])));
     }
 
-    void rowsWithoutTraffic()
-    {
-        QVERIFY(MeanPrices({{4, 2, 0, 0, 0.5, 0.7, 3}}, 60, 2).noTraffic);
-    }
+    void rowsWithoutTraffic() { QVERIFY(MeanPrices({{4, 2, 0, 0, 0.5, 0.7, 3}}, 60, 2).noTraffic); }
 
     // Mode "CD": the two international prices of the commercial data form,
     // with P from the session's share and R from the main window; the
@@ -232,7 +228,8 @@ private slots:
     {
         TestEnv env;
         prepare(env);
-        QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'X', 4, 3)"));
+        QVERIFY(
+            env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'X', 4, 3)"));
         QWidget* cd = qorForms::Form("frmCD");
         cd->findChild<jexTxtDbl*>("jexCDNorInt")->setRawValue(9);
         ipe()->setMode("CD");
@@ -292,10 +289,10 @@ private slots:
         click("cmdIPEAdd");
         QCOMPARE(evaluation(env).size(), 3);
         QCOMPARE(evaluation(env)[1], (QVariantList{2, 2, "O'Brien Tel", 4.0, 2.0, 121.0, 100.0, 0.5, 0.7, 3}));
-        QCOMPARE(gridRow(0), (QStringList{"2", "O'Brien Tel", "4.00", "2.00", "121", "100", "0.50", "0.70",
-                                          "International Out"}));
-        QCOMPARE(gridRow(1), (QStringList{"3", "South", "6.00", "3.00", "50", "1,250", "0.40", "0.60",
-                                          "Sub-Regional Out"}));
+        QCOMPARE(gridRow(0),
+                 (QStringList{"2", "O'Brien Tel", "4.00", "2.00", "121", "100", "0.50", "0.70", "International Out"}));
+        QCOMPARE(gridRow(1),
+                 (QStringList{"3", "South", "6.00", "3.00", "50", "1,250", "0.40", "0.60", "Sub-Regional Out"}));
         // The fields are clean again (the service option as it was).
         QCOMPARE(control(ipe(), "txtIPEOper")->text(), QString());
         QCOMPARE(control(ipe(), "txtIPETraOut")->text(), QStringLiteral("0"));

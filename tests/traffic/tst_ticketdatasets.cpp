@@ -76,8 +76,8 @@ QString tickets(const TestEnv& env, const QString& where)
 {
     QStringList out;
     for (const auto& row : env.rows("SELECT TT_SESID, TT_DATASETID, TT_CALLERLOC, TT_RECEIVLOC, TT_SERVID, "
-                                    "TT_CAP_CALLER, TT_CAP_CALLED FROM TRAFFICTICKETS WHERE " + where +
-                                    " ORDER BY rowid")) {
+                                    "TT_CAP_CALLER, TT_CAP_CALLED FROM TRAFFICTICKETS WHERE " +
+                                    where + " ORDER BY rowid")) {
         QStringList cells;
         for (const QVariant& v : row)
             cells << v.toString();
@@ -227,7 +227,8 @@ private slots:
         QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("A->C"));
         QCOMPARE(grid->item(2, 0)->text(), QStringLiteral("B->A"));
         QCOMPARE(grid->item(2, 3)->text(), env.scalar("SELECT TE_TERM FROM TERM INNER JOIN SERVICE ON TE_ID = "
-                                                      "SR_TERMID WHERE SR_ID = 1 AND TE_LANGID = 1").toString());
+                                                      "SR_TERMID WHERE SR_ID = 1 AND TE_LANGID = 1")
+                                               .toString());
         QCOMPARE(grid->item(0, 3)->text(), QString());
         QCOMPARE(grid->horizontalHeaderItem(0)->text(), qorTrans::GetTermValue(gConn, 1, "grdNIRel0_0", 0));
         auto* add = child<QPushButton>(&form, "cmdNIAddM");
@@ -337,8 +338,8 @@ private slots:
                                                  "TT_SERVID = 2"),
                      2);
         } else {
-            QCOMPARE(env.ui.messages(),
-                     QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(trafficMsg::kServiceUnknown), {name})});
+            QCOMPARE(env.ui.messages(), QStringList{modUtility::FillPlaceholders(
+                                            qorTrans::GetMessage(trafficMsg::kServiceUnknown), {name})});
             QCOMPARE(env.count("TRAFFICTICKETS", "TT_SERVID <> 0"), 1);
         }
     }

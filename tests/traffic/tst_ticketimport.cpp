@@ -143,8 +143,8 @@ private slots:
     {
         TestEnv env;
         prepare(env);
-        const QString path = writeFile(env, "calls.txt",
-                                       "Capital, 2\nA,B,30:00\nParis , London ,  3:15\nA,B,90:05\nL'Aquila,B,59:59\n");
+        const QString path =
+            writeFile(env, "calls.txt", "Capital, 2\nA,B,30:00\nParis , London ,  3:15\nA,B,90:05\nL'Aquila,B,59:59\n");
         frmTA form;
         QVERIFY(form.LoadTickets(path));
         QCOMPARE(env.ui.messages(), QStringList());
@@ -189,17 +189,28 @@ private slots:
         QTest::addColumn<QString>("statement");
 
         auto mid = [](const QByteArray& bad) { return "Capital, 2\nA,B,1:00\n" + bad + "\nC,D,2:00\n"; };
-        QTest::newRow("too few pieces") << mid("A,B") << 3 << "A,B" << "";
-        QTest::newRow("blank middle line") << mid("") << 3 << "" << "";
-        QTest::newRow("blank last line") << QByteArray("Capital, 2\nA,B,1:00\n\n") << 3 << "" << "";
-        QTest::newRow("no seconds") << mid("A,B,7") << 3 << "A,B,7" << "";
-        QTest::newRow("minutes not a number") << mid("A,B,x:10") << 3 << "A,B,x:10" << "";
-        QTest::newRow("seconds over 59") << mid("A,B,3:75") << 3 << "A,B,3:75" << "";
-        QTest::newRow("a day or more") << mid("A,B,1440:00") << 3 << "A,B,1440:00" << "";
-        QTest::newRow("CRLF, bad line") << QByteArray("Capital, 2\r\nA,B,1:00\r\nA,B\r\n") << 3 << "A,B" << "";
-        QTest::newRow("header without days") << QByteArray("Capital\nA,B,1:00\n") << 1 << "Capital" << "";
-        QTest::newRow("days not a number") << QByteArray("Capital, abc\nA,B,1:00\n") << 1 << "Capital, abc" << "";
-        QTest::newRow("no days") << QByteArray("Capital, 0\nA,B,1:00\n") << 1 << "Capital, 0" << "";
+        QTest::newRow("too few pieces") << mid("A,B") << 3 << "A,B"
+                                        << "";
+        QTest::newRow("blank middle line") << mid("") << 3 << ""
+                                           << "";
+        QTest::newRow("blank last line") << QByteArray("Capital, 2\nA,B,1:00\n\n") << 3 << ""
+                                         << "";
+        QTest::newRow("no seconds") << mid("A,B,7") << 3 << "A,B,7"
+                                    << "";
+        QTest::newRow("minutes not a number") << mid("A,B,x:10") << 3 << "A,B,x:10"
+                                              << "";
+        QTest::newRow("seconds over 59") << mid("A,B,3:75") << 3 << "A,B,3:75"
+                                         << "";
+        QTest::newRow("a day or more") << mid("A,B,1440:00") << 3 << "A,B,1440:00"
+                                       << "";
+        QTest::newRow("CRLF, bad line") << QByteArray("Capital, 2\r\nA,B,1:00\r\nA,B\r\n") << 3 << "A,B"
+                                        << "";
+        QTest::newRow("header without days") << QByteArray("Capital\nA,B,1:00\n") << 1 << "Capital"
+                                             << "";
+        QTest::newRow("days not a number") << QByteArray("Capital, abc\nA,B,1:00\n") << 1 << "Capital, abc"
+                                           << "";
+        QTest::newRow("no days") << QByteArray("Capital, 0\nA,B,1:00\n") << 1 << "Capital, 0"
+                                 << "";
         QTest::newRow("line too long") << mid(QByteArray(70000, 'x')) << 3 << QString(65536, QLatin1Char('x')) << "";
         QTest::newRow("refused row")
             << mid("Refuse , O'Brien,3:15") << 3 << "Refuse , O'Brien,3:15"
@@ -227,8 +238,8 @@ private slots:
         QVERIFY(!form.LoadTickets(path));
         QCOMPARE(Snapshot::of(env), before);
         QCOMPARE(env.count("TRAFFICTICKETS", "TT_DATASETID = 8"), 0);
-        QCOMPARE(logText(form), QString::number(line) + QLatin1Char(' ') + text + QLatin1Char('\n') + statement +
-                                    QLatin1Char('\n'));
+        QCOMPARE(logText(form),
+                 QString::number(line) + QLatin1Char(' ') + text + QLatin1Char('\n') + statement + QLatin1Char('\n'));
         QVERIFY(logShown(form));
         QCOMPARE(env.ui.messages(), QStringList{message(trafficMsg::kTicketLineBad, {path, QString::number(line)})});
         const auto entries = env.errLogEntries();
@@ -283,8 +294,11 @@ private slots:
         struct Variant {
             bool crlf, windows1252, bom;
         };
-        const Variant variants[] = {
-            {false, false, false}, {true, false, false}, {false, false, true}, {false, true, false}, {true, true, false}};
+        const Variant variants[] = {{false, false, false},
+                                    {true, false, false},
+                                    {false, false, true},
+                                    {false, true, false},
+                                    {true, true, false}};
         frmTA form;
         TicketFiles::Summary sum;
         for (const Variant& v : variants) {
@@ -307,9 +321,9 @@ private slots:
         QCOMPARE(first.size(), int(sum.rows));
         for (int id = 9; id <= 12; ++id)
             QVERIFY2(env.rows(rowsOf, {id}) == first, qPrintable(QString::number(id)));
-        QCOMPARE(env.scalar("SELECT ROUND(SUM(TT_TIME) * 86400) FROM TRAFFICTICKETS WHERE TT_DATASETID = 8")
-                     .toLongLong(),
-                 sum.totalSeconds);
+        QCOMPARE(
+            env.scalar("SELECT ROUND(SUM(TT_TIME) * 86400) FROM TRAFFICTICKETS WHERE TT_DATASETID = 8").toLongLong(),
+            sum.totalSeconds);
         QCOMPARE(first[0][0].toString(), QStringLiteral("Saint-Étienne"));
         QCOMPARE(first[0][1].toDouble(), 3.5);
         // Every name as stored: runs of blanks joined, accents intact.

@@ -125,8 +125,9 @@ private slots:
     void drawnLinesAgree()
     {
         TestEnv env(TestEnv::NoDatabase);
-        const char alphabet[] = {' ', ' ', ',', ',', ':', '0', '1', '5', '9', '6', '0', '2', 'a', 'Z', '\t',
-                                 '\xC3', '\xA9', '\x89', '\xE9', '\xED', '\xA0', '\x80', '\xF0', '\xBF'};
+        const char alphabet[] = {' ',    ' ',    ',',    ',',    ':',    '0',    '1',    '5',
+                                 '9',    '6',    '0',    '2',    'a',    'Z',    '\t',   '\xC3',
+                                 '\xA9', '\x89', '\xE9', '\xED', '\xA0', '\x80', '\xF0', '\xBF'};
         std::mt19937 gen(7);
         // MinutesToTime writes every bad time to the error log, which costs a
         // disk write each: the fuzz entry draws far more.

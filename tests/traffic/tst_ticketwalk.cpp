@@ -74,25 +74,29 @@ private slots:
         QTest::mouseClick(ta->findChild<QPushButton*>("cmdTAImport"), Qt::LeftButton);
         QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 2"), int(sum.rows));
         QVERIFY(pairs > 10);
-        QCOMPARE(env.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT TT_CALLERLOC, TT_RECEIVLOC FROM TRAFFICTICKETS)")
-                     .toInt(),
-                 pairs);
+        QCOMPARE(
+            env.scalar("SELECT COUNT(*) FROM (SELECT DISTINCT TT_CALLERLOC, TT_RECEIVLOC FROM TRAFFICTICKETS)").toInt(),
+            pairs);
         QCOMPARE(env.count("TRAFFICTICKETS", "TT_SERVID NOT IN (3, 13)"), 0);
 
         QTest::mouseClick(ta->findChild<QPushButton*>("cmdTAOK"), Qt::LeftButton);
         QCOMPARE(env.ui.forms(), (QStringList{"frmNumInf", "frmTAN"}));
         QCOMPARE(env.ui.mainWindowCalls().last(), QStringLiteral("PopulateTraffic"));
         QVERIFY(!ta->isVisible());
-        QCOMPARE(env.scalar("SELECT TV_AMOUNT FROM TRAFFICVOLUME WHERE TV_SESID = 2 AND TV_METHOD = 1 AND TV_SERVID = 3")
-                     .toDouble(),
-                 1000000.0);
+        QCOMPARE(
+            env.scalar("SELECT TV_AMOUNT FROM TRAFFICVOLUME WHERE TV_SESID = 2 AND TV_METHOD = 1 AND TV_SERVID = 3")
+                .toDouble(),
+            1000000.0);
         // Services 3 and 13 keep the proportions of their tickets.
         const double counted3 = env.scalar("SELECT SUM(TT_TIME / TT_DURATION) * 1440 * 365 FROM TRAFFICTICKETS "
-                                           "WHERE TT_SERVID = 3").toDouble();
+                                           "WHERE TT_SERVID = 3")
+                                    .toDouble();
         const double counted13 = env.scalar("SELECT SUM(TT_TIME / TT_DURATION) * 1440 * 365 FROM TRAFFICTICKETS "
-                                            "WHERE TT_SERVID = 13").toDouble();
+                                            "WHERE TT_SERVID = 13")
+                                     .toDouble();
         const double stored13 = env.scalar("SELECT TV_AMOUNT FROM TRAFFICVOLUME WHERE TV_SESID = 2 AND TV_METHOD = 1 "
-                                           "AND TV_SERVID = 13").toDouble();
+                                           "AND TV_SERVID = 13")
+                                    .toDouble();
         QVERIFY(std::abs(stored13 / 1000000.0 - counted13 / counted3) < 1e-5);
         QCOMPARE(env.count("TRAFFICVOLUME", "TV_SESID = 2 AND TV_METHOD = 1"), 16);
         QCOMPARE(env.ui.messages(), QStringList());

@@ -67,20 +67,17 @@ class TestTrafficCount : public QObject {
 private slots:
     void count_data()
     {
-        QTest::addColumn<QString>("tickets"); // session|dataset|days|caller|receiver|minutes|service;...
+        QTest::addColumn<QString>("tickets");  // session|dataset|days|caller|receiver|minutes|service;...
         QTest::addColumn<Amounts>("expected"); // services not listed: 0
 
         QTest::newRow("no tickets") << "" << Amounts{};
         QTest::newRow("30 minutes over 2 days") << "2|8|2|A|B|30|1" << Amounts{{1, 5475}};
-        QTest::newRow("two datasets of one pair")
-            << "2|8|2|A|B|30|1;2|9|5|A|B|30|1" << Amounts{{1, 5475 + 2190}};
+        QTest::newRow("two datasets of one pair") << "2|8|2|A|B|30|1;2|9|5|A|B|30|1" << Amounts{{1, 5475 + 2190}};
         QTest::newRow("unassigned not counted") << "2|8|2|A|B|30|1;2|8|2|A|C|30|0" << Amounts{{1, 5475}};
         QTest::newRow("other session not counted") << "2|8|2|A|B|30|4;3|8|2|A|B|30|4" << Amounts{{4, 5475}};
-        QTest::newRow("every service")
-            << "2|8|1|A|B|1|1;2|8|1|A|C|2|2;2|8|1|A|D|3|16;2|8|1|B|A|0.5|13"
-            << Amounts{{1, 365}, {2, 730}, {13, 182.5}, {16, 1095}};
-        QTest::newRow("a second and a fraction of days")
-            << "2|8|3|A|B|0.0166666666666667|1" << Amounts{{1, 2.0278}};
+        QTest::newRow("every service") << "2|8|1|A|B|1|1;2|8|1|A|C|2|2;2|8|1|A|D|3|16;2|8|1|B|A|0.5|13"
+                                       << Amounts{{1, 365}, {2, 730}, {13, 182.5}, {16, 1095}};
+        QTest::newRow("a second and a fraction of days") << "2|8|3|A|B|0.0166666666666667|1" << Amounts{{1, 2.0278}};
     }
 
     // A row of method 1 for every service below 17, the counted minutes a
@@ -94,7 +91,8 @@ private slots:
         oldRows(env);
         for (const QString& t : tickets.split(';', Qt::SkipEmptyParts)) {
             const QStringList f = t.split('|');
-            QVERIFY(ticket(env, f[0].toInt(), f[1].toInt(), f[2].toDouble(), f[3], f[4], f[5].toDouble(), f[6].toInt()));
+            QVERIFY(
+                ticket(env, f[0].toInt(), f[1].toInt(), f[2].toDouble(), f[3], f[4], f[5].toDouble(), f[6].toInt()));
         }
         frmTA form;
         QVERIFY(form.CountTraffic());
@@ -137,7 +135,8 @@ private slots:
         const QString path = QDir(env.dir()).filePath("calls.txt");
         const TicketFiles::Summary sum = TicketFiles::WriteTicketFile(path, o);
         QVERIFY(qorTraffic::ImportTickets(path, 2).outcome == qorTraffic::ImportResult::Imported);
-        QVERIFY(env.exec("UPDATE TRAFFICTICKETS SET TT_SERVID = 1 + (LENGTH(TT_CALLERLOC) + LENGTH(TT_RECEIVLOC)) % 16"));
+        QVERIFY(
+            env.exec("UPDATE TRAFFICTICKETS SET TT_SERVID = 1 + (LENGTH(TT_CALLERLOC) + LENGTH(TT_RECEIVLOC)) % 16"));
         QVERIFY(qorTraffic::CountTraffic(2).outcome == qorTraffic::CountResult::Counted);
         double total = 0;
         for (const double v : method1(env))
@@ -164,8 +163,9 @@ private slots:
         oldRows(env);
         QVERIFY(ticket(env, 2, 8, 2, "A", "B", 30, 1));
         if (zeroDays) {
-            QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
-                             "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES (2, 9, 'Rome', 0, 'A', 'B', 0.01, 2)"));
+            QVERIFY(
+                env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
+                         "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES (2, 9, 'Rome', 0, 'A', 'B', 0.01, 2)"));
         } else {
             QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICVOLUME WHEN NEW.TV_SERVID = 9 "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -180,9 +180,8 @@ private slots:
         QVERIFY(form.isVisible());
         QCOMPARE(qorSession::gValidUC, 1);
         if (zeroDays) {
-            QCOMPARE(env.ui.messages(),
-                     QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(trafficMsg::kDatasetWithoutDays),
-                                                              {"9 - Rome"})});
+            QCOMPARE(env.ui.messages(), QStringList{modUtility::FillPlaceholders(
+                                            qorTrans::GetMessage(trafficMsg::kDatasetWithoutDays), {"9 - Rome"})});
         }
         QCOMPARE(env.errLogEntries().size(), 1);
         QCOMPARE(env.errLogEntries().first()[2], QStringLiteral("frmTA.CountTraffic()"));

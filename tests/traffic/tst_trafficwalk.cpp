@@ -94,7 +94,7 @@ private slots:
         newSession(f, 2, 2);
         DriveForm(f.env.ui, "frmERL", [](QWidget* form) {
             const double v[qorTraffic::kErlangFields] = {100, 80, 10, 20, 30, 500, 400, 60, 50, 5,
-                                                         4,   40, 35, 60, 50, 25, 30, 10, 20};
+                                                         4,   40, 35, 60, 50, 25,  30,  10, 20};
             for (int i = 1; i <= qorTraffic::kErlangFields; ++i)
                 typeInto(edit(form, QLatin1String(qorTraffic::ErlangField(i).control)), QString::number(v[i - 1]));
             click(form, "cmdERLOK");
@@ -129,7 +129,8 @@ private slots:
                 const char* oper;
                 const char *normal, *reduced, *in, *out, *rateIn, *rateOut;
                 int option;
-            } rows[] = {{"North", "4", "2", "100", "100", "0.5", "0.7", 0}, {"South", "6", "3", "50", "250", "0.4", "0.6", 1}};
+            } rows[] = {{"North", "4", "2", "100", "100", "0.5", "0.7", 0},
+                        {"South", "6", "3", "50", "250", "0.4", "0.6", 1}};
             for (const auto& r : rows) {
                 typeInto(edit(form, "txtIPEOper"), r.oper);
                 typeInto(edit(form, "jexIPENorPri"), r.normal);
@@ -151,9 +152,9 @@ private slots:
             typeInto(edit(form, "txtCDTurn"), "100000");
             typeInto(edit(form, "jexCDPerDom"), "70");
             typeInto(edit(form, "jexCDPerUrb"), "40");
-            const char* prices[][2] = {{"jexCDNorUrb", "0.5"},        {"jexCDRedUrban", "0.3"},
-                                       {"jexCDNorInterUrban", "1"},   {"jexCDRedInterUrban", "0.6"},
-                                       {"jexCDNorOther", "0.8"},      {"jexCDRedOther", "0.4"}};
+            const char* prices[][2] = {{"jexCDNorUrb", "0.5"},      {"jexCDRedUrban", "0.3"},
+                                       {"jexCDNorInterUrban", "1"}, {"jexCDRedInterUrban", "0.6"},
+                                       {"jexCDNorOther", "0.8"},    {"jexCDRedOther", "0.4"}};
             for (const auto& p : prices)
                 typeInto(edit(form, QLatin1String(p[0])), QLatin1String(p[1]));
             click(form, "cmdCDAvPri");
