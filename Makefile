@@ -24,9 +24,12 @@ run: build
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# Every benchmark runs; the command fails when one of them missed a target.
 bench: build
 	@if [ -d $(BUILD_DIR)/bench ]; then \
-	  for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done; \
+	  failed=0; \
+	  for b in $(BUILD_DIR)/bench/bench_*; do [ -x "$$b" ] || continue; "$$b" || failed=1; done; \
+	  exit $$failed; \
 	else echo "No benchmarks built."; fi
 
 # A picture of the running program under a virtual display (developers).

@@ -230,6 +230,18 @@ QWidget* Control(const QWidget* form, const QString& name, int index)
     return nullptr;
 }
 
+bool SetProperty(QWidget* form, const char* name, const QVariant& value)
+{
+    if (form && declares(form, QByteArray(name)) &&
+        (form->setProperty(name, value) || form->dynamicPropertyNames().contains(QByteArray(name))))
+        return true;
+    qorErrors::LogError(438,
+                        QStringLiteral("Object doesn't support this property or method: ") + QString::fromLatin1(name),
+                        QStringLiteral("qorForms.SetProperty(") +
+                            (form ? form->objectName() : QStringLiteral("Nothing")) + QStringLiteral(")"));
+    return false;
+}
+
 void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first)
 {
     int i = first;

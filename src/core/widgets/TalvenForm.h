@@ -94,6 +94,10 @@ bool Invoke(QObject* target, const char* method);
 // The control `name` of `form` (with `index` >= 0: the member of a control
 // array whose "index" property is `index`); nullptr, logged, when missing.
 QWidget* Control(const QWidget* form, const QString& name, int index = -1);
+// Sets the property `name` of `form` (a Q_PROPERTY, or a dynamic property
+// the form set on itself); false, logged, when the form does not declare it
+// or refuses the value.
+bool SetProperty(QWidget* form, const char* name, const QVariant& value);
 template <class T>
 T* ControlAs(const QWidget* form, const QString& name, int index = -1)
 {

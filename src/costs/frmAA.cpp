@@ -1,0 +1,432 @@
+#include "frmAA.h"
+#include "ui_frmAA.h"
+
+#include "cConn.h"
+#include "boxNumbers.h"
+#include "jexTxtDbl.h"
+#include "modUtility.h"
+#include "modUtilityWidgets.h"
+#include "qorMainWindowPort.h"
+#include "qorMessages.h"
+#include "qorModule.h"
+#include "qorModule_help.h"
+#include "qorModule_support.h"
+#include "qorSession.h"
+#include "qorTrans.h"
+#include "qorUI.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+
+using namespace qorModel;
+
+namespace {
+
+const QString kSelectElement = QStringLiteral(
+    "SELECT AE_AMORT,AE_MARUCST,AE_NFA,AE_AAGR,AE_AMORTTIME FROM ACCELEMENTS "
+    "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?");
+constexpr int kAnalytical = 1;
+
+QString wholeText(const QVariant& v)
+{
+    return modUtility::FormatNumber(v.isNull() ? 0.0 : v.toDouble(), 0);
+}
+
+} // namespace
+
+frmAA::frmAA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAA), m_boxes(this)
+{
+    ui->setupUi(this);
+    m_amm = {nullptr, ui->txtAAAmm_1, ui->txtAAAmm_2, ui->txtAAAmm_3, ui->txtAAAmm_4, ui->txtAAAmm_5, ui->txtAAAmm_6};
+    m_maint = {nullptr, ui->txtAAMaint_1, ui->txtAAMaint_2, ui->txtAAMaint_3, ui->txtAAMaint_4, ui->txtAAMaint_5};
+    m_gr = {nullptr, ui->jexAAGR_1, ui->jexAAGR_2, ui->jexAAGR_3, ui->jexAAGR_4, ui->jexAAGR_5};
+    m_period = {nullptr, ui->txtAAPeriod_1, ui->txtAAPeriod_2, ui->txtAAPeriod_3, ui->txtAAPeriod_4, ui->txtAAPeriod_5};
+    qorForms::MakeArray(QStringLiteral("txtAAAmm"), {m_amm.begin() + 1, m_amm.end()});
+    qorForms::MakeArray(QStringLiteral("txtAAMaint"), {m_maint.begin() + 1, m_maint.end()});
+    qorForms::MakeArray(QStringLiteral("jexAAGR"), {m_gr.begin() + 1, m_gr.end()});
+    qorForms::MakeArray(QStringLiteral("txtAAPeriod"), {m_period.begin() + 1, m_period.end()});
+    qorForms::MakeArray(QStringLiteral("labelPerc"),
+                        {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3, ui->labelPerc_4, ui->labelPerc_5});
+
+    // The plain boxes: select-all on entering, their number checked on
+    // leaving (a wrong entry gets the box's message, nothing more).
+    const auto check = [](QLineEdit* box) {
+        modUtility::CheckControl(box, true);
+        return true;
+    };
+    for (int i = 1; i <= 6; ++i) {
+        m_boxes.Add(m_amm.at(i), check);
+        m_amm.at(i)->setCursor(Qt::UpArrowCursor);
+        connect(m_amm.at(i), &QLineEdit::textChanged, this, [this, i] { amortisationChanged(i); });
+    }
+    for (int i = 1; i <= 5; ++i) {
+        m_boxes.Add(m_maint.at(i), check);
+        m_maint.at(i)->setCursor(Qt::UpArrowCursor);
+        m_boxes.Add(m_period.at(i), check);
+    }
+    m_boxes.Add(ui->txtAANFA, check);
+
+    // F4 works whichever control has the focus: the form sees the key
+    // releases of all its controls, as it sees their double-clicks.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+
+    connect(ui->cmdAAOK, &QPushButton::clicked, this, &frmAA::cmdAAOK_Click);
+    connect(ui->cmdAACancel, &QPushButton::clicked, this, &frmAA::cmdAACancel_Click);
+}
+
+frmAA::~frmAA()
+{
+    delete ui;
+}
+
+QLineEdit* frmAA::txtAANFA() const
+{
+    return ui->txtAANFA;
+}
+
+void frmAA::Form_Activate()
+{
+    CenterForm();
+    if (m_reload) {
+        m_activating = true;
+        PopulateData();
+        m_activating = false;
+    }
+    qorModule::SetHelp(ui->wbAA, QString());
+}
+
+// --- Loading -------------------------------------------------------------------
+
+void frmAA::PopulateData()
+{
+    Guarded(QStringLiteral("frmAA.PopulateData()"), [&] {
+        const int session = qorSession::gSessionID;
+        for (int i = 1; i <= 6; ++i) {
+            const auto row = SelectRow(kSelectElement, {session, kAnalytical, i});
+            if (i < 6) {
+                m_maint.at(i)->setText(row ? wholeText(row->at(1)) : QStringLiteral("0"));
+                m_gr.at(i)->setRawValue(row && !row->at(3).isNull() ? row->at(3).toDouble() : 0.0);
+                m_period.at(i)->setText(row ? wholeText(row->at(4)) : QStringLiteral("0"));
+            }
+            // Putting a new text into an amortisation box runs its asset
+            // check, as typing would; it comes last, so that the boxes a
+            // check forces to 0 are not filled again after it.
+            m_amm.at(i)->setText(row ? wholeText(row->at(0)) : QStringLiteral("0"));
+        }
+        const auto sum = SelectRow(QStringLiteral("SELECT SUM(AE_NFA) FROM ACCELEMENTS "
+                                                  "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID < 7"),
+                                   {session});
+        ui->txtAANFA->setText(sum ? wholeText(sum->at(0)) : QStringLiteral("0"));
+        return true;
+    });
+}
+
+// --- Spreading and saving --------------------------------------------------------
+
+double frmAA::SumAmortisation() const
+{
+    double sum = 0;
+    for (int i = 1; i <= 6; ++i)
+        sum += boxNumbers::Number(m_amm.at(i));
+    return sum;
+}
+
+double frmAA::NFARatio() const
+{
+    const double sum = SumAmortisation();
+    return sum == 0 ? 0.0 : Div(boxNumbers::Number(ui->txtAANFA), sum);
+}
+
+bool frmAA::DistributeNFA()
+{
+    // Whatever happens, no earlier spread (of this or another session) is
+    // left to be saved.
+    m_elementNFA.clear();
+    return Guarded(QStringLiteral("frmAA.DistributeNFA()"), [&] {
+        QList<double> a, p;
+        for (int i = 1; i <= 6; ++i)
+            a << boxNumbers::Number(m_amm.at(i));
+        for (int i = 1; i <= 5; ++i)
+            p << boxNumbers::Number(m_period.at(i));
+        const double f = boxNumbers::Number(ui->txtAANFA);
+        // A negative amortisation, period or asset figure would make a weight
+        // negative: the percentage routine refuses it with its own message,
+        // and it is refused here before anything is written.
+        if (modUtility::ArrayDoubleToPercentage(QList<double>(a) << p << f, 2).isEmpty())
+            return false;
+
+        const double r = NFARatio();
+        double t = Finite(a.at(5) * r);
+        for (int i = 0; i < 5; ++i)
+            t = Finite(t + a.at(i) * p.at(i));
+        QList<double> weights;
+        for (int i = 0; i < 6; ++i) {
+            const double share = i < 5 ? a.at(i) * p.at(i) : a.at(5) * r;
+            weights << (t == 0 ? 0.0 : Finite(f * share / t));
+        }
+        const QList<double> perc = modUtility::ArrayDoubleToPercentage(weights, 2);
+        if (perc.size() != 6)
+            return false;
+        const QList<double> nfa = modUtility::DistributeValue(f, perc, 0);
+        if (nfa.size() != 6)
+            return false;
+
+        const int session = qorSession::gSessionID;
+        Transaction tx;
+        Exec(QStringLiteral("DELETE FROM NETWDISTRIB WHERE ND_SESID = ?"), {session});
+        for (int k = 0; k < 6; ++k)
+            Exec(QStringLiteral("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,?,?)"),
+                 {session, k + 1, modUtility::RoundHalfEven(perc.at(k), 2)});
+        tx.Commit();
+        m_elementNFA = nfa;
+        return true;
+    });
+}
+
+QVariantList frmAA::FieldValues(int element) const
+{
+    QVariantList v{boxNumbers::Stored(m_amm.at(element), 0), m_elementNFA.at(element - 1)};
+    if (element < 6)
+        v << boxNumbers::Stored(m_maint.at(element), 0) << boxNumbers::DbNumber(m_gr.at(element))
+          << boxNumbers::Stored(m_period.at(element), 0);
+    else
+        v << 0 << 0 << 0;
+    return v;
+}
+
+QString frmAA::FieldValues2Update(int element, QVariantList& values) const
+{
+    values = {boxNumbers::Stored(m_amm.at(element), 0), m_elementNFA.at(element - 1)};
+    QString set = QStringLiteral("AE_AMORT = ?,AE_NFA = ?");
+    if (element < 6) {
+        // Element 6 keeps its maintenance, rate and period as they are.
+        set += QStringLiteral(",AE_MARUCST = ?,AE_AAGR = ?,AE_AMORTTIME = ?");
+        values << boxNumbers::Stored(m_maint.at(element), 0) << boxNumbers::DbNumber(m_gr.at(element))
+               << boxNumbers::Stored(m_period.at(element), 0);
+    }
+    return set;
+}
+
+bool frmAA::SaveData()
+{
+    return Guarded(QStringLiteral("frmAA.SaveData()"), [&] {
+        if (m_elementNFA.size() != 6)
+            Fail(kErrSubscript, QStringLiteral("Subscript out of range: the net fixed assets were not spread"));
+        const int session = qorSession::gSessionID;
+        // Every value is read before the first write.
+        struct Statement {
+            QString sql;
+            QVariantList binds;
+        };
+        QList<Statement> statements;
+        for (int i = 1; i <= 6; ++i) {
+            const auto row = SelectRow(kSelectElement, {session, kAnalytical, i});
+            if (!row) {
+                statements << Statement{QStringLiteral("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,"
+                                                       "AE_NFA,AE_MARUCST,AE_AAGR,AE_AMORTTIME) VALUES (?,?,?,?,?,?,?,?)"),
+                                        QVariantList{session, kAnalytical, i} + FieldValues(i)};
+            } else {
+                QVariantList values;
+                const QString set = FieldValues2Update(i, values);
+                statements << Statement{QStringLiteral("UPDATE ACCELEMENTS SET ") + set +
+                                            QStringLiteral(" WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?"),
+                                        values + QVariantList{session, kAnalytical, i}};
+            }
+        }
+        Transaction tx;
+        for (const Statement& s : statements)
+            Exec(s.sql, s.binds);
+        tx.Commit();
+        return true;
+    });
+}
+
+// --- The detail tool -------------------------------------------------------------
+
+bool frmAA::isPopUpBox(const QObject* o) const
+{
+    const QString name = o->objectName();
+    return name == QLatin1String("txtAAAmm") || name == QLatin1String("txtAAMaint") ||
+           name == QLatin1String("jexAAGR") || name == QLatin1String("txtAAPeriod");
+}
+
+void frmAA::ShowPopUp()
+{
+    QWidget* control = focusWidget();
+    if (!control || !isPopUpBox(control))
+        return;
+    const int detailType = control->objectName() == QLatin1String("txtAAMaint") ? 2 : 1;
+    const int element = control->property("index").toInt();
+    qorUI::ShowForm(QStringLiteral("frmAAT"), QString(), true,
+                    {{QStringLiteral("Element"), element}, {QStringLiteral("DetailType"), detailType}});
+}
+
+void frmAA::Form_KeyUp(int keyCode)
+{
+    if (keyCode == Qt::Key_F4)
+        ShowPopUp();
+}
+
+bool frmAA::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 && !key->isAutoRepeat()) {
+            // Taken here, so that it does not travel on to the parents.
+            Form_KeyUp(key->key());
+            return true;
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && isPopUpBox(watched)) {
+        static_cast<QWidget*>(watched)->setFocus(Qt::MouseFocusReason);
+        ShowPopUp();
+        return true;
+    }
+    return TalvenForm::eventFilter(watched, event);
+}
+
+// --- Asset checks ----------------------------------------------------------------
+
+void frmAA::amortisationChanged(int element)
+{
+    // A restore made by the check itself is not checked again; a box that
+    // holds no number yet (empty, a lone "-") has nothing to check.
+    if (m_boxes.Busy() || !modUtility::IsNumber(m_amm.at(element)->text()))
+        return;
+    CheckAssetsAA(element);
+}
+
+bool frmAA::trafficOf(int element, double& sum)
+{
+    const QString source = QStringLiteral("frmAA.CheckAssetsAA([integer])");
+    if (element == 2)
+        return qorModule::InternationalTraffic(qorSession::gSessionID, qorSession::gTrafficMethod, sum, source);
+    if (!gConn.Connected())
+        gConn.StartConn();
+    return qorModule::LongDistanceTraffic(qorSession::gSessionID, qorSession::gTrafficMethod, sum, source);
+}
+
+double frmAA::IsInternationalTraffic()
+{
+    double sum = 0;
+    return trafficOf(2, sum) ? sum : 0.0;
+}
+
+double frmAA::IsLongDistanceTraffic()
+{
+    double sum = 0;
+    return trafficOf(3, sum) ? sum : 0.0;
+}
+
+bool frmAA::backToTraffic(long messageId)
+{
+    if (qorUI::AskYesNo(qorTrans::GetMessage(messageId), QString(), true)) {
+        const auto leave = [this] {
+            hide();
+            qorUI::MainWindow().Return_to_traffic();
+        };
+        // While the form is being shown, hiding it would leave a modal
+        // showing waiting for a window that is gone: it goes once shown.
+        if (m_activating)
+            QMetaObject::invokeMethod(this, leave, Qt::QueuedConnection);
+        else
+            leave();
+    }
+    return false;
+}
+
+void frmAA::lockBoxes(int element, bool locked)
+{
+    QList<QLineEdit*> boxes;
+    if (element == 2)
+        boxes = {m_amm.at(1), m_maint.at(1), m_maint.at(2)};
+    else
+        boxes = {m_maint.at(3)};
+    for (QLineEdit* box : boxes) {
+        if (locked)
+            box->setText(QStringLiteral("0"));
+        box->setEnabled(!locked);
+        qorFields::SetLockColour(box, locked);
+    }
+}
+
+bool frmAA::CheckAssetsAA(int element)
+{
+    if (element != 2 && element != 3)
+        return false;
+    bool result = false;
+    Guarded(QStringLiteral("frmAA.CheckAssetsAA([integer])"), [&] {
+        QLineEdit* box = m_amm.at(element);
+        // An empty box counts as 0, as the form check will make it; other
+        // text that is no number has nothing to check yet.
+        const std::optional<double> typed = boxNumbers::NumberOrEmpty(box);
+        if (!typed) {
+            result = true;
+            return true;
+        }
+        const auto stored = SelectRow(QStringLiteral("SELECT AE_AMORT FROM ACCELEMENTS "
+                                                     "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID = ?"),
+                                      {qorSession::gSessionID, element});
+        const long message = element == 2 ? qorMsg::kNoInternationalAssets : qorMsg::kNoNationalTransmissionAssets;
+        double traffic = 0;
+        if (!trafficOf(element, traffic))
+            return false;
+        if (!stored) {
+            // Nothing stored yet: only a 0 typed against existing traffic is
+            // questioned (an amount being typed is not).
+            result = *typed == 0 && traffic != 0 ? backToTraffic(message) : true;
+            return true;
+        }
+        if (*typed != 0) {
+            lockBoxes(element, false);
+            result = true;
+        } else if (traffic != 0) {
+            {
+                qorFields::FieldBoxes::BusyScope busy(m_boxes);
+                box->setText(modUtility::NumberText(Num(stored->at(0))));
+            }
+            result = backToTraffic(message);
+        } else {
+            lockBoxes(element, true);
+            result = true;
+        }
+        return true;
+    });
+    return result;
+}
+
+// --- Buttons ---------------------------------------------------------------------
+
+void frmAA::cmdAAOK_Click()
+{
+    Guarded(QStringLiteral("frmAA.cmdAAOK_Click()"), [&] {
+        for (int element : {2, 3}) {
+            const std::optional<double> amount = boxNumbers::NumberOrEmpty(m_amm.at(element));
+            if (amount && *amount == 0 && !CheckAssetsAA(element))
+                return false;
+        }
+        if (!modUtility::CheckFormControls(this)) {
+            qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
+            return false;
+        }
+        {
+            // The spread and the rows land together or not at all.
+            Transaction tx;
+            if (!DistributeNFA() || !SaveData())
+                return false;
+            tx.Commit();
+        }
+        if (!qorModule::ComputeTotalCost(QStringLiteral("1")))
+            return false;
+        hide();
+        qorUI::ShowForm(QStringLiteral("frmDISC"), QStringLiteral("1"), true, {{QStringLiteral("Reload"), true}});
+        return true;
+    });
+}
+
+void frmAA::cmdAACancel_Click()
+{
+    hide();
+}
