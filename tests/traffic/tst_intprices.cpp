@@ -3,6 +3,7 @@
 // mode, and the form's rows: add, modify in place, delete, the blank only
 // row, refusals, and the share stored whenever its box is left.
 
+#include "FieldTyping.h"
 #include "FormDriver.h"
 #include "TestEnv.h"
 #include "TermCheck.h"
@@ -16,7 +17,6 @@
 #include "trafficMessages.h"
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -49,22 +49,6 @@ template <class T = QLineEdit>
 T* control(QWidget* form, const char* name)
 {
     return form->findChild<T*>(QLatin1String(name));
-}
-
-void focus(QWidget* box, QEvent::Type type)
-{
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &e);
-}
-
-// The user enters the box, types over its text and leaves it.
-void typeInto(QLineEdit* box, const QString& text)
-{
-    focus(box, QEvent::FocusIn);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
-    focus(box, QEvent::FocusOut);
 }
 
 struct Entry {

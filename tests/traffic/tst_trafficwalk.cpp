@@ -3,6 +3,7 @@
 // from the real main window as the program opens them; the main window's
 // exchange rate reaches the mean prices.
 
+#include "FieldTyping.h"
 #include "FormDriver.h"
 #include "ShellFixture.h"
 
@@ -13,26 +14,10 @@
 #include "qorTraffic.h"
 #include "trafficForms.h"
 
-#include <QFocusEvent>
 #include <QRadioButton>
 #include <QTableWidget>
 
 namespace {
-
-void focus(QWidget* box, QEvent::Type type)
-{
-    QFocusEvent e(type, Qt::TabFocusReason);
-    QApplication::sendEvent(box, &e);
-}
-
-void typeInto(QLineEdit* box, const QString& text)
-{
-    focus(box, QEvent::FocusIn);
-    box->selectAll();
-    box->del();
-    QTest::keyClicks(box, text);
-    focus(box, QEvent::FocusOut);
-}
 
 QLineEdit* edit(QWidget* form, const QString& name)
 {
