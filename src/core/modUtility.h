@@ -74,6 +74,8 @@ QString SqlText(double value);
 // A number for the screen: rounded to `decimals`, shown with exactly that
 // many decimals, the locale's decimal separator and digit grouping.
 QString FormatNumber(double value, int decimals);
+// The same without digit grouping (a report's "0,00").
+QString FormatNumberPlain(double value, int decimals);
 // A number for editing: full precision, the locale's decimal separator, no
 // grouping, no exponent.
 QString NumberText(double value);

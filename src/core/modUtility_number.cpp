@@ -369,6 +369,17 @@ QString FormatNumber(double value, int decimals)
     return render(d, decimals, s.dec, s.thou);
 }
 
+QString FormatNumberPlain(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return QString();
+    if (decimals < 0)
+        decimals = 0;
+    Decimal d = toDecimal(value);
+    roundTo(d, decimals);
+    return render(d, decimals, separators().dec, QChar());
+}
+
 QString NumberText(double value)
 {
     if (!std::isfinite(value))

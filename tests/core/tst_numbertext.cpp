@@ -330,15 +330,16 @@ void TestNumberText::screenFormats_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("formatted");
     QTest::addColumn<QString>("unformatted");
-    QTest::newRow("point") << "." << "," << 1234567.891 << 2 << "1,234,567.89" << "1234567.891";
-    QTest::newRow("comma") << "," << "." << 1234567.891 << 2 << "1.234.567,89" << "1234567,891";
-    QTest::newRow("blank") << "," << " " << -1234567.891 << 2 << "-1 234 567,89" << "-1234567,891";
-    QTest::newRow("padded decimals") << "," << "." << 12.5 << 2 << "12,50" << "12,5";
-    QTest::newRow("zero with four") << "." << "," << 0.0 << 4 << "0.0000" << "0";
-    QTest::newRow("no negative zero") << "." << "," << -0.004 << 2 << "0.00" << "-0.004";
-    QTest::newRow("tie") << "." << "," << 2.5 << 0 << "2" << "2.5";
-    QTest::newRow("large") << "." << "," << 1e20 << 0 << "100,000,000,000,000,000,000" << "100000000000000000000";
-    QTest::newRow("small") << "." << "," << 1.5e-7 << 2 << "0.00" << "0.00000015";
+    QTest::addColumn<QString>("plain");
+    QTest::newRow("point") << "." << "," << 1234567.891 << 2 << "1,234,567.89" << "1234567.891" << "1234567.89";
+    QTest::newRow("comma") << "," << "." << 1234567.891 << 2 << "1.234.567,89" << "1234567,891" << "1234567,89";
+    QTest::newRow("blank") << "," << " " << -1234567.891 << 2 << "-1 234 567,89" << "-1234567,891" << "-1234567,89";
+    QTest::newRow("padded decimals") << "," << "." << 12.5 << 2 << "12,50" << "12,5" << "12,50";
+    QTest::newRow("zero with four") << "." << "," << 0.0 << 4 << "0.0000" << "0" << "0.0000";
+    QTest::newRow("no negative zero") << "." << "," << -0.004 << 2 << "0.00" << "-0.004" << "0.00";
+    QTest::newRow("tie") << "." << "," << 2.5 << 0 << "2" << "2.5" << "2";
+    QTest::newRow("large") << "." << "," << 1e20 << 0 << "100,000,000,000,000,000,000" << "100000000000000000000" << "100000000000000000000";
+    QTest::newRow("small") << "." << "," << 1.5e-7 << 2 << "0.00" << "0.00000015" << "0.00";
 }
 
 void TestNumberText::screenFormats()
@@ -349,8 +350,10 @@ void TestNumberText::screenFormats()
     QFETCH(int, decimals);
     QFETCH(QString, formatted);
     QFETCH(QString, unformatted);
+    QFETCH(QString, plain);
     setSeparators(dec, thou);
     QCOMPARE(FormatNumber(value, decimals), formatted);
+    QCOMPARE(FormatNumberPlain(value, decimals), plain);
     QCOMPARE(NumberText(value), unformatted);
     // Both read back as the number they show.
     QCOMPARE(ParseNumber(formatted), RoundHalfEven(value, decimals));

@@ -209,6 +209,28 @@ inline void loadUnitCosts(const TestEnv& env)
     qorSession::gValidUC = 1;
 }
 
+// The general accountancy's element rows as the cost chain leaves them
+// (adjusted amortisation, net fixed assets, current-cost adjustment,
+// maintenance and running cost of elements 1 to 6).
+inline void loadAdjusted(const TestEnv& env, int accType = 2)
+{
+    for (int e = 1; e <= 6; ++e) {
+        const double* r = kAdjusted[e - 1];
+        QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AMORTADJ = ?, AE_NFAADJ = ?, AE_AMOCURCADJ = ?, AE_MARUCST = ? "
+                         "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?",
+                         {r[0], r[1], r[2], r[3], kSession, accType, e}));
+    }
+}
+
+// The computed tariffs of the first simulation (inefficiency 0), beside the
+// current tariffs the inputs hold.
+inline void loadTariffsT1(const TestEnv& env)
+{
+    for (int s = 1; s <= 16; ++s)
+        QVERIFY(env.exec("UPDATE TARIFF SET TA_AMOUNT = ? WHERE TA_SESID = ? AND TA_SERVID = ?",
+                         {kTariffT1[s - 1], kSession, s}));
+}
+
 // --- Comparing ---------------------------------------------------------------------
 
 // A stored value and an expected one compared at the stored precision.

@@ -273,7 +273,7 @@ void MarkUntranslated(QObject* ctrl)
 
 void TranslateForm(QWidget* frm)
 {
-    if (!frm || frm->objectName() == QLatin1String("frmTR"))
+    if (!frm || frm->objectName() == QLatin1String("frmTR") || frm->property(kOwnTranslationProperty).toBool())
         return;
     frm->setWindowTitle(GetTermValue(gTransConn, qorModule::gLangID, frm->objectName(), 0));
     // A title bar cannot be coloured: its lookup must not colour the first

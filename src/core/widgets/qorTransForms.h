@@ -36,8 +36,14 @@ namespace qorTrans {
 // that flag), else takes a red mark away again.
 void MarkUntranslated(QObject* ctrl);
 
+// A window that sets its own texts at every showing (the report windows)
+// carries this dynamic property, true: the translation of forms leaves it
+// alone.
+inline constexpr const char* kOwnTranslationProperty = "ownTranslation";
+
 // Translates one form and its controls in the current language, through
-// gTransConn. The term editor ("frmTR") is never translated.
+// gTransConn. The term editor ("frmTR") and windows that translate
+// themselves are never translated.
 void TranslateForm(QWidget* frm);
 
 // Re-translates the application: every form that exists (not in debug mode),

@@ -1,0 +1,525 @@
+// The seven report layouts as a reader of their PDF sees them: titles, header
+// lines, headings, each figure on its name's line, in the program's
+// separators; page numbers, orientation, the Erlang form, the tariff
+// parameters, translation and its failure, numbers never cut.
+
+#include "PdfText.h"
+#include "ReportStudy.h"
+#include "TermCheck.h"
+
+#include "ReportRenderer.h"
+#include "qorReport.h"
+#include "qorSettings.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace golden;
+
+namespace {
+
+// Numbers of the checks are written with "." decimals and "," groups; in a
+// locale of "," decimals and "." groups the two are exchanged.
+bool commaLocale()
+{
+    return qorModule::gDecimalSep == QLatin1String(",");
+}
+
+QString inLocale(const QString& token)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9][0-9.,]*$"));
+    if (!commaLocale() || !number.match(token).hasMatch())
+        return token;
+    QString out = token;
+    for (QChar& c : out)
+        c = c == QLatin1Char('.') ? QLatin1Char(',') : c == QLatin1Char(',') ? QLatin1Char('.') : c;
+    return out;
+}
+
+// A line holding the tokens in this order, each standing alone (blanks or
+// the line's ends around it); a last token "$" means nothing follows.
+QRegularExpression lineOf(const QStringList& tokens)
+{
+    QString re = QStringLiteral("(^|\\s)");
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i] == QLatin1String("$")) {
+            re += QStringLiteral("\\s*$");
+            break;
+        }
+        if (i > 0)
+            re += QStringLiteral("\\s(.*\\s)?");
+        re += QRegularExpression::escape(inLocale(tokens[i])).replace(QStringLiteral("\\ "), QStringLiteral("\\s+"));
+        if (i + 1 == tokens.size() || tokens[i + 1] != QLatin1String("$"))
+            re += QStringLiteral("(?=\\s|$)");
+    }
+    return QRegularExpression(re);
+}
+
+bool hasLine(const QString& text, const QStringList& tokens)
+{
+    const QRegularExpression re = lineOf(tokens);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (re.match(line).hasMatch())
+            return true;
+    return false;
+}
+
+// Launches the report, builds it and writes it as a PDF; its path.
+QString writeReport(const TestEnv& env, const QString& launcher)
+{
+    if (!qorReport::Launch(launcher)) {
+        QTest::qFail("the launch failed", __FILE__, __LINE__);
+        return QString();
+    }
+    const qorReport::Report report = qorReport::BuildReport(qorReport::LayoutFor(launcher));
+    const QString path = env.dir() + QLatin1Char('/') + launcher + QStringLiteral(".pdf");
+    QString error;
+    if (!qorReport::WritePdf(report, path, &error)) {
+        QTest::qFail(qPrintable(QStringLiteral("not written: ") + error), __FILE__, __LINE__);
+        return QString();
+    }
+    return path;
+}
+
+void setSeparators(bool comma)
+{
+    qorModule::gDecimalSep = comma ? QStringLiteral(",") : QStringLiteral(".");
+    qorModule::gThousandSep = comma ? QStringLiteral(".") : QStringLiteral(",");
+}
+
+using Lines = QList<QStringList>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Lines)
+
+class TestReportLayouts : public QObject {
+    Q_OBJECT
+private slots:
+    void goldenStudy_data();
+    void goldenStudy();
+    void ticketPagesAreNumbered();
+    void onlyTheCostDistributionIsLandscape_data();
+    void onlyTheCostDistributionIsLandscape();
+    void erlangValuesBesideTheirLabels();
+    void tariffParameters_data();
+    void tariffParameters();
+    void accountancyLinesWithoutRows();
+    void netFixedAssetsIncludeOtherElement();
+    void trafficTitleByMethod();
+    void numbersAreNeverCut();
+    void pagination_data();
+    void pagination();
+    void reportFooterAfterTheLastRow();
+    void cancelledPdfLeavesNoFile();
+    void translationFailureKeepsDesignTexts();
+    void everyReportsTermsExist();
+};
+
+void TestReportLayouts::goldenStudy_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<bool>("comma");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QStringList>("absent");
+
+    const Lines common{{"User: analyst"}, {"Session: Golden"}};
+    const QList<std::tuple<const char*, Lines, QStringList>> reports{
+        {"TrafficReport",
+         common + Lines{{"Traffic Volume"},
+                        {"Session Name", "Method Name", "Service Name", "Traffic Volume"},
+                        {"Golden", "Validated set or manual entry", "Urban", "420,000,000", "$"},
+                        {"Golden", "Validated set or manual entry", "National to international", "11,000,000", "$"}},
+         {"Traffic Evaluation"}},
+        {"UnitCostsReport",
+         common + Lines{{"Unit Costs"},
+                        {"10 Best", "Average", "Min 10 Best", "Max 10 Best", "Current"},
+                        {"Urban", "0.0000", "0.0000", "0.0000", "0.0000", "0.0949", "$"},
+                        {"Network access", "0.0000", "0.0000", "0.0000", "0.0000", "0.0595", "$"}},
+         {}},
+        {"CDReport",
+         common + Lines{{"Cost Distribution"},
+                        {"Method:", "Validated set or manual entry", "General accountancy", "$"},
+                        {"Urban", "Interurban"},
+                        {"Other", "729072.91", "1350000.01", "$"},
+                        {"Cost of capital", "7769074.79", "14519999.98", "$"},
+                        {"Inefficiency component", "8131881.01", "15057533.01", "$"}},
+         {}},
+        {"CostEvalReport",
+         common + Lines{{"Cost Evaluation Data"},
+                        {"Method: General accountancy", "$"},
+                        {"Other Amortisation:", "1,500,000", "$"},
+                        {"Net Fixed Assets:", "208,466,667", "$"},
+                        {"Amortisation Time"},
+                        {"Amortisation", "Total", "CAGR", "Real", "Required"},
+                        {"Network access", "8,000,000", "11,114,373", "10,819,459", "29,933,832", "4.00", "20.00",
+                         "25.00", "$"},
+                        {"Total", "20,533,333", "16,887,865", "25,020,000", "62,441,198", "$"}},
+         {}},
+        {"TariffReport",
+         common + Lines{{"Cost-Based Tariffs"},
+                        {"Parameters"},
+                        {"Connection Tax:", "50.00", "$"},
+                        {"Monthly Rental Fee:", "2.00", "$"},
+                        {"Contribution for Universal Service:", "2.00", "$"},
+                        {"Received for Universal Service:", "1,000,000.00", "$"},
+                        {"Service Name", "Tariff", "Profit & Loss"},
+                        {"Urban", "0.0790", "-0.0290", "$"},
+                        {"International outgoing", "0.1944", "0.6056", "$"}},
+         {"Price for 1 min.", "Cost-Oriented"}},
+        {"TicketReport",
+         common + Lines{{"List of tickets"},
+                        {"Method: Ticket analysis"},
+                        {"Origin", "Destination"},
+                        {"1 - Paris", "7", "Caller 0003", "Receiver 3", "00:03:15", "International outgoing", "$"},
+                        {"Page 1 of 1"}},
+         {}},
+        {"ErlangReport",
+         common + Lines{{"Traffic Measures in Erlangs"},
+                        {"Method: Affinity Matrix"},
+                        {"Traffic Data"},
+                        {"International Incoming Traffic", "1,000", "$"},
+                        {"Other Data"},
+                        {"Percentage of the International Traffic due to Capital", "21.00", "$"}},
+         {}},
+    };
+    for (bool comma : {false, true})
+        for (const auto& [launcher, lines, absent] : reports)
+            QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(launcher), comma ? "comma" : "point")))
+                << QString::fromLatin1(launcher) << comma << lines << absent;
+}
+
+void TestReportLayouts::goldenStudy()
+{
+    QFETCH(QString, launcher);
+    QFETCH(bool, comma);
+    QFETCH(Lines, lines);
+    QFETCH(QStringList, absent);
+    TestEnv env;
+    reportstudy::load(env);
+    setSeparators(comma);
+    const QString pdf = writeReport(env, launcher);
+    const QString text = PdfText::Layout(pdf);
+    QVERIFY(!text.isEmpty());
+    for (const QStringList& line : lines)
+        QVERIFY2(hasLine(text, line), qPrintable(QStringLiteral("no line ") + line.join(QStringLiteral(" | ")) +
+                                                 QStringLiteral(" in:\n") + text));
+    for (const QString& a : absent)
+        QVERIFY2(!text.contains(a), qPrintable(a));
+    QCOMPARE(env.ui.messages(), QStringList());
+    QCOMPARE(env.errLogEntries().size(), 0);
+}
+
+void TestReportLayouts::ticketPagesAreNumbered()
+{
+    TestEnv env;
+    reportstudy::load(env, 300);
+    const QString pdf = writeReport(env, "TicketReport");
+    const int n = PdfText::PageCount(pdf);
+    QVERIFY(n > 1);
+    const QStringList pages = PdfText::Pages(pdf);
+    QCOMPARE(pages.size(), n);
+    for (int p = 1; p <= n; ++p)
+        QVERIFY2(hasLine(pages[p - 1], {QStringLiteral("Page %1 of %2").arg(p).arg(n), "$"}), qPrintable(pages[p - 1]));
+    // The page count was known before page 1: the report's own pagination.
+    const qorReport::Report report = qorReport::BuildReport(qorReport::TicketRep());
+    QCOMPARE(report.rows, qint64(300));
+    QCOMPARE(qorReport::Paginate(report, QSizeF(180, 267)).pages, n);
+    // Every ticket once, in dataset order: the last is of L'Aquila.
+    const QString text = pages.join(QString());
+    QCOMPARE(PdfText::LinesWith(text, QStringLiteral("Caller 0")).size(), 300);
+    QVERIFY(hasLine(pages.first(), {"1 - Paris", "7", "Caller 0003", "Receiver 3", "00:03:15"}));
+    QVERIFY(hasLine(pages.last(), {"3 - L'Aquila", "7", "Caller 0299"}));
+    // The progress of the drawing went page by page.
+    QCOMPARE(env.ui.progressSteps.size(), n);
+}
+
+void TestReportLayouts::onlyTheCostDistributionIsLandscape_data()
+{
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<bool>("landscape");
+    for (const QString& l : qorReport::Launchers())
+        QTest::newRow(qPrintable(l)) << l << (l == QLatin1String("CDReport"));
+}
+
+void TestReportLayouts::onlyTheCostDistributionIsLandscape()
+{
+    QFETCH(QString, launcher);
+    QFETCH(bool, landscape);
+    TestEnv env;
+    reportstudy::load(env);
+    const QSizeF size = PdfText::PageSize(writeReport(env, launcher));
+    QVERIFY(!size.isEmpty());
+    QCOMPARE(size.width() > size.height(), landscape);
+    // A4.
+    QCOMPARE(qRound(std::max(size.width(), size.height())), 842);
+    QCOMPARE(qRound(std::min(size.width(), size.height())), 595);
+}
+
+void TestReportLayouts::erlangValuesBesideTheirLabels()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    const QString text = PdfText::Layout(writeReport(env, "ErlangReport"));
+    // Each label with the column it shows.
+    const QList<std::pair<const char*, int>> pairs{
+        {"International Incoming Traffic", 1},
+        {"International Outgoing Traffic", 2},
+        {"International Transit Traffic", 3},
+        {"Sub-Regional Incoming Traffic", 4},
+        {"Sub-Regional Outgoing Traffic", 5},
+        {"Capital Overall Traffic", 6},
+        {"Regional Overall Traffic", 7},
+        {"Capital to Region Traffic", 8},
+        {"Region to Capital Traffic", 9},
+        {"National to International Icx Traffic", 10},
+        {"International to National Icx Traffic", 11},
+        {"National Incoming Icx Traffic", 12},
+        {"National Outgoing Icx Traffic", 13},
+        {"Percentage of the International Traffic due to Capital", 14},
+        {"Percentage of the Transit Traffic with International Origin", 15},
+        {"Percentage of the Transit destined to International", 16},
+        {"Percentage of National In to Capital", 17},
+        {"Percentage of National to National", 18},
+        {"Percentage of the Capital in the Province Traffic", 19},
+    };
+    QSet<QString> values;
+    for (const auto& [label, column] : pairs) {
+        const double v = reportstudy::erlangValue(column);
+        const QString shown = column <= 13 ? QLocale(QLocale::English, QLocale::UnitedStates).toString(qRound(v)) : QString::number(v, 'f', 2);
+        values << shown;
+        QVERIFY2(hasLine(text, {QLatin1String(label), shown, "$"}), qPrintable(QLatin1String(label) + ' ' + shown));
+    }
+    QCOMPARE(values.size(), 19);
+    // The traffic block comes first.
+    QVERIFY(text.indexOf("Traffic Data") < text.indexOf("National Outgoing Icx Traffic"));
+    QVERIFY(text.indexOf("National Outgoing Icx Traffic") < text.indexOf("Other Data"));
+    QVERIFY(text.indexOf("Other Data") < text.indexOf("Percentage of National to National"));
+}
+
+void TestReportLayouts::tariffParameters_data()
+{
+    QTest::addColumn<QString>("parameters");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<QStringList>("absent");
+    QTest::newRow("cost-based") << "UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 0"
+                                << Lines{{"Cost-Based Tariffs"}, {"Connection Tax:", "50.00", "$"}}
+                                << QStringList{"Cost-Oriented", "Price for 1 min.", "0.0500", "0.1200"};
+    QTest::newRow("cost-oriented") << "UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 3048404.25"
+                                   << Lines{{"Cost-Oriented Tariffs"},
+                                            {"Price for 1 min. Urban:", "0.0500", "$"},
+                                            {"Price for 1 min. Interurban:", "0.1200", "$"},
+                                            {"Monthly Rental Fee:", "2.00", "$"}}
+                                   << QStringList{"Cost-Based"};
+    QTest::newRow("no parameters") << "DELETE FROM SIMULPARAMETERS"
+                                   << Lines{{"Cost-Based Tariffs"},
+                                            {"Connection Tax:", "0.00", "$"},
+                                            {"Monthly Rental Fee:", "0.00", "$"},
+                                            {"Contribution for Universal Service:", "0.00", "$"},
+                                            {"Received for Universal Service:", "0.00", "$"}}
+                                   << QStringList{"Price for 1 min."};
+}
+
+void TestReportLayouts::tariffParameters()
+{
+    QFETCH(QString, parameters);
+    QFETCH(Lines, lines);
+    QFETCH(QStringList, absent);
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(env.exec(parameters));
+    const QString text = PdfText::Layout(writeReport(env, "TariffReport"));
+    for (const QStringList& line : lines)
+        QVERIFY2(hasLine(text, line), qPrintable(line.join(" | ") + "\n" + text));
+    for (const QString& a : absent)
+        QVERIFY2(!text.contains(a), qPrintable(a));
+}
+
+void TestReportLayouts::accountancyLinesWithoutRows()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    // A session of the other accountancy type: no row to sum.
+    qorSession::gAccountancy = 1;
+    const qorReport::Report r = qorReport::BuildReport(qorReport::AccRep());
+    QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Other Amortisation: "));
+    QCOMPARE(r.layout.item("Label12")->text, QStringLiteral("Net Fixed Assets: "));
+    QCOMPARE(r.layout.item("Label15")->text, QStringLiteral("Method: Analytical accountancy"));
+    QCOMPARE(env.errLogEntries().size(), 0);
+}
+
+void TestReportLayouts::netFixedAssetsIncludeOtherElement()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(env.exec("DELETE FROM ACCELEMENTS"));
+    QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_NFA,AE_AMORT,AE_AMORTADJ) VALUES "
+                     "(2,2,1,1000,200,150),(2,2,6,500,100,50),(2,2,16,9999,9999,0),(2,1,2,7777,0,0)"));
+    const qorReport::Report r = qorReport::BuildReport(qorReport::AccRep());
+    QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Other Amortisation:     50"));
+    QCOMPARE(r.layout.item("Label12")->text, QStringLiteral("Net Fixed Assets:     1,600"));
+}
+
+void TestReportLayouts::trafficTitleByMethod()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    for (int s = 1; s <= 16; ++s)
+        QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (2,2,?,1234567)", {s}));
+    qorSession::gTrafficMethod = 2;
+    const QString text = PdfText::Layout(writeReport(env, "TrafficReport"));
+    QVERIFY(hasLine(text, {"Traffic Evaluation", "$"}));
+    QVERIFY(hasLine(text, {"Golden", "Erlang matrix", "Urban", "1,234,567", "$"}));
+    QVERIFY(!text.contains("Validated set"));
+}
+
+void TestReportLayouts::numbersAreNeverCut()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(env.exec("UPDATE COSTMAT SET CM_NETACC = 123456789012.34 WHERE CM_SERVID = 2"));
+    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'An element whose name is far too long for its column' "
+                     "WHERE TE_ID = 201 AND TE_LANGID = 1"));
+    const QString text = PdfText::Layout(writeReport(env, "CDReport"));
+    QVERIFY2(text.contains(QStringLiteral("123456789012.34")), qPrintable(text));
+    // The total of network access: the stored amounts of the other services
+    // and the large one.
+    QVERIFY(text.contains(QStringLiteral("123480702073.60")));
+    // A long name is cut at its end.
+    const QString named = PdfText::LineWith(text, QStringLiteral("An element"));
+    QVERIFY2(named.contains(QChar(0x2026)) && !named.contains(QStringLiteral("column")), qPrintable(named));
+}
+
+void TestReportLayouts::pagination_data()
+{
+    // A page of 100 mm: report header 20, page header and footer 10 each,
+    // rows of 10, a report footer of 15 (0: none).
+    QTest::addColumn<qint64>("rows");
+    QTest::addColumn<double>("detail");
+    QTest::addColumn<double>("footer");
+    QTest::addColumn<qint64>("firstPageRows");
+    QTest::addColumn<qint64>("otherPageRows");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("no row") << qint64(0) << 10.0 << 0.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("first page full") << qint64(6) << 10.0 << 0.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("one more") << qint64(7) << 10.0 << 0.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("two pages full") << qint64(14) << 10.0 << 0.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("footer fits") << qint64(4) << 10.0 << 15.0 << qint64(6) << qint64(8) << 1;
+    QTest::newRow("footer on a page of its own") << qint64(5) << 10.0 << 15.0 << qint64(6) << qint64(8) << 2;
+    QTest::newRow("footer after full pages") << qint64(14) << 10.0 << 15.0 << qint64(6) << qint64(8) << 3;
+    QTest::newRow("detail taller than page 1's room") << qint64(1) << 70.0 << 0.0 << qint64(0) << qint64(1) << 2;
+    QTest::newRow("detail taller than a page") << qint64(2) << 90.0 << 0.0 << qint64(0) << qint64(1) << 3;
+}
+
+void TestReportLayouts::pagination()
+{
+    QFETCH(qint64, rows);
+    QFETCH(double, detail);
+    QFETCH(double, footer);
+    QFETCH(qint64, firstPageRows);
+    QFETCH(qint64, otherPageRows);
+    QFETCH(int, pages);
+    qorReport::Report r;
+    r.rows = rows;
+    r.layout.reportHeader.height = 20;
+    r.layout.pageHeader.height = 10;
+    r.layout.pageFooter.height = 10;
+    r.layout.detail.height = detail;
+    r.layout.reportFooter.height = footer;
+    const qorReport::Pagination p = qorReport::Paginate(r, QSizeF(150, 100));
+    QCOMPARE(p.firstPageRows, firstPageRows);
+    QCOMPARE(p.otherPageRows, otherPageRows);
+    QCOMPARE(p.pages, pages);
+}
+
+void TestReportLayouts::reportFooterAfterTheLastRow()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(qorReport::Launch("TrafficReport"));
+    qorReport::ReportLayout layout = qorReport::TrafRep();
+    layout.reportFooter.height = 10;
+    layout.reportFooter.items << qorReport::Label("lblEnd", "End of the list", 0, 1, 2, 6);
+    // Rows of 15 mm: 15 rows fill page 1 but for the footer.
+    layout.detail.height = 15;
+    const qorReport::Report r = qorReport::BuildReport(layout);
+    const QString path = env.dir() + "/footer.pdf";
+    QVERIFY(qorReport::WritePdf(r, path));
+    const QStringList pages = PdfText::Pages(path);
+    QCOMPARE(pages.size(), qorReport::Paginate(r, QSizeF(180, 267)).pages);
+    QVERIFY(pages.size() > 1);
+    const QString last = pages.last();
+    QVERIFY2(last.contains("End of the list"), qPrintable(last));
+    QVERIFY(pages.join(QString()).count("End of the list") == 1);
+    const QString all = pages.join(QString());
+    QVERIFY(all.indexOf("National to international") < all.indexOf("End of the list"));
+}
+
+void TestReportLayouts::cancelledPdfLeavesNoFile()
+{
+    TestEnv env;
+    reportstudy::load(env, 300);
+    QVERIFY(qorReport::Launch("TicketReport"));
+    const qorReport::Report report = qorReport::BuildReport(qorReport::TicketRep());
+    const QString path = env.dir() + "/cancelled.pdf";
+    env.ui.cancelAtStep = 2;
+    QString error = "stale";
+    QVERIFY(!qorReport::WritePdf(report, path, &error));
+    QVERIFY(error.isEmpty());
+    QVERIFY(!QFile::exists(path));
+    QCOMPARE(env.ui.progressSteps, (QList<qint64>{1, 2}));
+    // An existing file stays as it was.
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    QVERIFY(!qorReport::WritePdf(report, path, &error));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+}
+
+void TestReportLayouts::translationFailureKeepsDesignTexts()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(qorReport::Launch("TrafficReport"));
+    // The term store is gone: the first lookup fails.
+    QVERIFY(env.exec("ALTER TABLE TERM RENAME TO TERM_GONE"));
+    const qorReport::Report r = qorReport::BuildReport(qorReport::TrafRep());
+    QStringList sources;
+    for (const QStringList& e : env.errLogEntries())
+        sources << e.value(2);
+    QCOMPARE(sources.count("TrafRep.Translation()"), 1);
+    QCOMPARE(r.layout.caption, QStringLiteral("Traffic Volume"));
+    QCOMPARE(r.layout.item("lblRepTitle")->text, QStringLiteral("Traffic Evaluation"));
+    QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Session:"));
+    QCOMPARE(r.layout.item("lblTrafVol")->text, QStringLiteral("Traffic Volume"));
+    // The report opens all the same, with its rows.
+    const QString path = env.dir() + "/t.pdf";
+    QVERIFY(qorReport::WritePdf(r, path));
+    QVERIFY(hasLine(PdfText::Layout(path), {"Golden", "Urban", "420,000,000", "$"}));
+}
+
+void TestReportLayouts::everyReportsTermsExist()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    TALVEN_VERIFY_TERMS([&] {
+        for (const QString& launcher : qorReport::Launchers()) {
+            QVERIFY(qorReport::Launch(launcher));
+            qorReport::BuildReport(qorReport::LayoutFor(launcher));
+        }
+    });
+    // The titles the other method and the cost-oriented tariffs choose.
+    qorSession::gTrafficMethod = 1;
+    QVERIFY(env.exec("UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 1"));
+    TALVEN_VERIFY_TERMS([&] {
+        qorReport::BuildReport(qorReport::TrafRep());
+        qorReport::BuildReport(qorReport::TariffRep());
+    });
+}
+
+QTEST_MAIN(TestReportLayouts)
+#include "tst_reportlayouts.moc"
