@@ -78,6 +78,19 @@ int gMaxGridRows = 10000;
 int gTermEditorOpen = 0;
 int gUntranslated = 0;
 
+void ResetGlobalState()
+{
+    gDBPath = QLatin1String(qorSettings::kDefaultDBPath);
+    gLangID = 1;
+    gDebug = QLatin1String(qorSettings::kDefaultDebug);
+    gHelpPath = QLatin1String(qorSettings::kDefaultHelpPath);
+    gDecimalSep = QStringLiteral(".");
+    gThousandSep = QStringLiteral(",");
+    gMaxGridRows = 10000;
+    gTermEditorOpen = 0;
+    gUntranslated = 0;
+}
+
 void ReadGlobalSettings()
 {
     using namespace qorSettings;

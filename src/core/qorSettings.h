@@ -59,6 +59,9 @@ extern int gUntranslated;   // a text without translation was met
 // Reads DBPath, LangID, Debug and HelpPath, in this order, with their defaults.
 void ReadGlobalSettings();
 
+// Puts every value above back to its start value (tests start from them).
+void ResetGlobalState();
+
 // Reads the locale's separators into gDecimalSep and gThousandSep. A locale
 // that gives none falls back to "." and ","; a no-break space as thousands
 // separator becomes a plain space.

@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QRegularExpression>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -86,7 +87,9 @@ frmTR::frmTR(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmT
     ui->ListView2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
     ui->ListView2->setColumnWidth(0, 260);
-    connect(ui->ListView1, &QTreeWidget::itemClicked, this, &frmTR::ListView1_ItemClick);
+    // A key chosen by a click or by the keyboard shows its texts: the lines
+    // must never belong to another key than the one marked.
+    connect(ui->ListView1, &QTreeWidget::currentItemChanged, this, &frmTR::ListView1_ItemClick);
     connect(ui->cmdTRAddL, &QPushButton::clicked, this, &frmTR::cmdTRAddL_Click);
     connect(ui->cmdTRDelL, &QPushButton::clicked, this, &frmTR::cmdTRDelL_Click);
     connect(ui->cmdTRSend2DB, &QPushButton::clicked, this, &frmTR::cmdTRSend2DB_Click);
@@ -126,6 +129,8 @@ void frmTR::Form_Activate()
 
 int frmTR::FillListView()
 {
+    // The callers show the texts of the key chosen after the fill.
+    const QSignalBlocker quiet(ui->ListView1);
     ui->ListView1->clear();
     QSqlQuery rs;
     if (!gConn.GetDataset(rs, qorDB::sqlTermGuiKeys + QStringLiteral(" ORDER BY te_gui, te_index"))) {

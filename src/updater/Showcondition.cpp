@@ -7,16 +7,13 @@
 #include <QApplication>
 #include <QPushButton>
 
-Showcondition::Showcondition(QWidget* parent) : QDialog(parent), ui(new Ui::Showcondition)
+Showcondition::Showcondition(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Showcondition>())
 {
     ui->setupUi(this);
     connect(ui->Command1, &QPushButton::clicked, this, &Showcondition::Command1_Click);
 }
 
-Showcondition::~Showcondition()
-{
-    delete ui;
-}
+Showcondition::~Showcondition() = default;
 
 void Showcondition::ShowUpdated()
 {

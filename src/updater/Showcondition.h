@@ -6,6 +6,7 @@
 #include "basUpdate.h"
 
 #include <QDialog>
+#include <memory>
 
 namespace Ui {
 class Showcondition;
@@ -23,7 +24,7 @@ public:
 private:
     void Command1_Click();
 
-    Ui::Showcondition* ui;
+    std::unique_ptr<Ui::Showcondition> ui;
 };
 
 namespace basUpdate {

@@ -71,6 +71,7 @@ private slots:
     void windowSwitchIsNoLeaving();
     void numericBoxChecksItsNumberFirst();
     void busyGuardSkipsTheCheck();
+    void enteredBoxIsLeftOnRequest();
     void lockColoursInEveryGroup();
     void firstBoxIsEnteredWhenTheFormShows();
 };
@@ -152,6 +153,42 @@ void TestFieldBoxes::busyGuardSkipsTheCheck()
     }
     QVERIFY(!f.boxes.Busy());
     QVERIFY(f.checked.isEmpty());
+}
+
+void TestFieldBoxes::enteredBoxIsLeftOnRequest()
+{
+    TestEnv env;
+    Form f;
+    moveFocus(f.b);
+    f.checked.clear();
+    // No box entered: nothing to leave.
+    QVERIFY(f.boxes.LeaveEntered());
+    QVERIFY(f.checked.isEmpty());
+
+    // The user in a box, as a default button's Enter finds them: its check
+    // runs once, the focus stays.
+    moveFocus(f.a);
+    f.a->setText("7");
+    QVERIFY(f.boxes.LeaveEntered());
+    QCOMPARE(f.checked, QStringList{"txtA=7"});
+    QVERIFY(f.boxes.LeaveEntered());
+    QCOMPARE(f.checked.size(), 1);
+
+    // A refusal by the form's check, and one by the numeric box itself.
+    moveFocus(f.b);
+    moveFocus(f.a);
+    f.checked.clear();
+    f.refuse = true;
+    QVERIFY(!f.boxes.LeaveEntered());
+    QCOMPARE(f.checked.size(), 1);
+    f.refuse = false;
+    settle(); // the refusal's refocus
+    moveFocus(f.num);
+    f.checked.clear();
+    QTest::keyClicks(f.num, "abc");
+    QVERIFY(!f.boxes.LeaveEntered());
+    QVERIFY(f.checked.isEmpty());
+    QCOMPARE(env.ui.messages().size(), 1);
 }
 
 void TestFieldBoxes::lockColoursInEveryGroup()

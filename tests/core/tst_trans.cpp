@@ -220,6 +220,8 @@ private slots:
 
     void translateAllRefreshesInOrder();
     void translateAllInDebugModeKeepsCaptions();
+    void renamedListOfATranslatedFormIsALoggedError_data();
+    void renamedListOfATranslatedFormIsALoggedError();
     void formMadeLaterIsTranslated();
     void termCheckNamesMissingKeys();
 };
@@ -626,6 +628,36 @@ void TestTrans::translateAllRefreshesInOrder()
     QCOMPARE(HelpFile(), QStringLiteral("help/2/PriceWright2.html"));
 
     qorUI::SetMainWindow(&env.ui);
+}
+
+void TestTrans::renamedListOfATranslatedFormIsALoggedError_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("countries") << "frmGetSesName" << "cboNSCountry";
+    QTest::newRow("services") << "frmNumInf" << "cboNIType";
+}
+
+void TestTrans::renamedListOfATranslatedFormIsALoggedError()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, list);
+    TestEnv env;
+    Cleanup cleanup{{form}, {}};
+    qorForms::Register(form, [list] {
+        auto* f = new TalvenForm;
+        auto* c = new QComboBox(f);
+        c->setObjectName(list + QStringLiteral("Renamed"));
+        return f;
+    });
+    QWidget* made = qorForms::Form(form);
+    QVERIFY(made);
+    const int before = env.errLogEntries().size();
+    TranslateAll();
+    const QList<QStringList> log = env.errLogEntries().mid(before);
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().at(1).contains(list), qPrintable(log.first().at(1)));
+    QVERIFY(made->findChild<QComboBox*>()->count() == 0);
 }
 
 void TestTrans::translateAllInDebugModeKeepsCaptions()

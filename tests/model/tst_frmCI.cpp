@@ -130,6 +130,8 @@ private slots:
     void okGoesOnToTheEfficiencyForm_data();
     void okGoesOnToTheEfficiencyForm();
     void okStaysWhenACostFails();
+    void enterInARateBoxStoresTheRateBeforeOk_data();
+    void enterInARateBoxStoresTheRateBeforeOk();
     void escapeLeavesWithoutComputing();
     void anotherSessionShowsNoneOfTheFirst();
     void terms();
@@ -356,6 +358,49 @@ void TestFrmCI::okStaysWhenACostFails()
     QCOMPARE(st.env.ui.messages(), TestEnv::messageTexts({1031}));
     QVERIFY(form->isVisible());
     QVERIFY(st.env.ui.forms().isEmpty());
+}
+
+void TestFrmCI::enterInARateBoxStoresTheRateBeforeOk_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("storedRate");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("a new rate") << "2.5" << 2.5 << true;
+    QTest::newRow("a refused rate") << "150" << kElements[2][4] << false;
+}
+
+void TestFrmCI::enterInARateBoxStoresTheRateBeforeOk()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, storedRate);
+    QFETCH(bool, goesOn);
+    Study st;
+    st.env.ui.knownForms << "frmGSM" << "frmInef";
+    st.env.ui.formHandlers.insert("frmInef", [](const QString&, const QVariantMap&) { return 1; });
+    frmCI* form = st.show();
+    // Typed, then Enter: the default button runs while the box keeps the
+    // focus.
+    jexTxtDbl* box = rate(form, 3);
+    focus(box, QEvent::FocusIn);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, typed);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCoreApplication::processEvents();
+
+    QCOMPARE(stored(st.env, "AE_AAGR", 3), storedRate);
+    if (goesOn) {
+        // The costs were computed with the adjustment of the new rate.
+        QCOMPARE(stored(st.env, "AE_AMOCURCADJ", 3), currentCostAdjustment(3, 2.5));
+        QVERIFY(!form->isVisible());
+        QCOMPARE(st.env.ui.forms(), QStringList{"frmInef"});
+        QVERIFY(st.env.ui.messages().isEmpty());
+    } else {
+        QCOMPARE(st.env.ui.messages(), TestEnv::messageTexts({1091}));
+        QVERIFY(form->isVisible());
+        QVERIFY(st.env.ui.forms().isEmpty());
+        QCOMPARE(st.env.count("OVNETCOSTS"), 0);
+    }
 }
 
 void TestFrmCI::escapeLeavesWithoutComputing()

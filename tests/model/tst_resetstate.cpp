@@ -1,9 +1,10 @@
 // Every test environment starts from the program's start values: a test that
-// leaves a session, a user and simulation values set does not pass them on to
-// the next one (the two functions run in this order).
+// leaves a session, a user, simulation values and module settings set does
+// not pass them on to the next one (the two functions run in this order).
 
 #include "TestEnv.h"
 #include "qorModule.h"
+#include "qorSettings.h"
 #include "qorSession.h"
 #include "qorSimulation.h"
 
@@ -35,6 +36,10 @@ void TestResetState::a_leavesStateBehind()
     qorSimulation::gMode = QStringLiteral("S");
     qorSimulation::gSimError = QStringLiteral("failed");
     qorSimulation::gUSOAnswerYes = false;
+    qorModule::gHelpPath = QStringLiteral("/elsewhere/help/");
+    qorModule::gTermEditorOpen = 1;
+    qorModule::gUntranslated = 1;
+    qorModule::gMaxGridRows = 3;
     QVERIFY(qorSession::gSessionID == 5);
 }
 
@@ -57,6 +62,10 @@ void TestResetState::b_startsFromStartValues()
     QVERIFY(qorSimulation::gMode.isEmpty());
     QVERIFY(qorSimulation::gSimError.isEmpty());
     QVERIFY(qorSimulation::gUSOAnswerYes);
+    QCOMPARE(qorModule::gHelpPath, QStringLiteral("help/"));
+    QCOMPARE(qorModule::gTermEditorOpen, 0);
+    QCOMPARE(qorModule::gUntranslated, 0);
+    QCOMPARE(qorModule::gMaxGridRows, 10000);
 }
 
 QTEST_GUILESS_MAIN(TestResetState)

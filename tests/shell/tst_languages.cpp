@@ -106,6 +106,7 @@ private slots:
     void deleteLanguage();
     void deletingTheLanguageInUseReturnsToTheMaster();
     void editsAreSavedWhenTheKeyChanges();
+    void keyChosenWithTheKeyboardShowsItsTexts();
     void testItemAndPreviousValues();
     void synchronisation();
     void translateApplicationInDebugMode();
@@ -272,6 +273,31 @@ void TestLanguages::editsAreSavedWhenTheKeyChanges()
     QVERIFY(selectKey(editor, "cmdCLOK"));
     QCOMPARE(term(env, "cmdCLCancel", 2), QStringLiteral("Abbrechen"));
     QCOMPARE(term(env, "cmdCLCancel", 1), QStringLiteral("Cancel"));
+}
+
+void TestLanguages::keyChosenWithTheKeyboardShowsItsTexts()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    frmTR editor;
+    editor.show();
+    auto* keys = child<QTreeWidget>(&editor, "ListView1");
+    QTreeWidgetItem* first = selectKey(editor, "cmdCLCancel");
+    QVERIFY(first);
+    lineOf(editor, "Deutsch")->setText(0, "Abbrechen");
+    // The arrow key moves to the next key: the lines are that key's, and the
+    // edit of the key left is saved, never given to the next one.
+    keys->setFocus();
+    QTest::keyClick(keys, Qt::Key_Down);
+    QTreeWidgetItem* next = keys->currentItem();
+    QVERIFY(next && next != first);
+    const QString gui = next->text(0);
+    const int index = next->data(0, Qt::UserRole).toInt();
+    QCOMPARE(lineOf(editor, "English")->text(0), term(env, gui, 1, index));
+    QCOMPARE(lineOf(editor, "Deutsch")->text(0), term(env, gui, 2, index));
+    QCOMPARE(term(env, "cmdCLCancel", 2), QStringLiteral("Abbrechen"));
+    QVERIFY(term(env, gui, 2, index) != QStringLiteral("Abbrechen"));
 }
 
 void TestLanguages::testItemAndPreviousValues()

@@ -25,7 +25,8 @@ TestEnv::TestEnv(Option option)
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path() + QStringLiteral("/settings"));
     qorUI::ResetEndRequest();
-    // No test inherits another's session, user or model values.
+    // No test inherits another's session, user, model or settings values.
+    qorModule::ResetGlobalState();
     qorSession::ResetState();
     qorSimulation::ResetState();
     // A misspelt property of a form shown by name fails the test.

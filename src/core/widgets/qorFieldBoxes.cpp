@@ -108,24 +108,43 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
     }
     if (!userChange)
         return QObject::eventFilter(watched, event);
-    // Leaving. A numeric box first takes or refuses the number itself.
     if (m_entered == box)
         m_entered = nullptr;
+    const Box copy = *b; // the handler may change the list
+    leave(copy, static_cast<QFocusEvent*>(event));
+    // The numeric box has had the event already.
+    if (qobject_cast<jexTxtDbl*>(box))
+        return true;
+    return QObject::eventFilter(watched, event);
+}
+
+bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
+{
+    QLineEdit* box = b.box;
+    if (!box)
+        return true;
+    // A numeric box first takes or refuses the number itself.
     if (auto* jex = qobject_cast<jexTxtDbl*>(box)) {
         static_cast<QObject*>(jex)->event(event);
-        if (!jex->Model().ErrorPending() && b->onLeave && !Busy()) {
-            LeaveCheck check = b->onLeave; // the handler may change the list
-            if (!check(box))
-                RefocusLater(box);
-        }
+        if (jex->Model().ErrorPending())
+            return false;
+    }
+    if (b.onLeave && !Busy() && !b.onLeave(box)) {
+        RefocusLater(box);
+        return false;
+    }
+    return true;
+}
+
+bool FieldBoxes::LeaveEntered()
+{
+    Box* b = find(m_entered);
+    if (!b || !b->box)
         return true;
-    }
-    if (b->onLeave && !Busy()) {
-        LeaveCheck check = b->onLeave;
-        if (!check(box))
-            RefocusLater(box);
-    }
-    return QObject::eventFilter(watched, event);
+    m_entered = nullptr;
+    const Box copy = *b;
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    return leave(copy, &out);
 }
 
 } // namespace qorFields

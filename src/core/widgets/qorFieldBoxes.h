@@ -8,7 +8,10 @@
 //   - a numeric box (jexTxtDbl) checks its own number first; the form's check
 //     runs only when the box accepted what was typed;
 //   - a per-form busy guard, so that a save's reload of the boxes never runs
-//     the change and leave handlers again.
+//     the change and leave handlers again;
+//   - Enter runs a dialog's default button while the box keeps the focus: a
+//     button that acts on what the leave handlers store first calls
+//     LeaveEntered().
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
@@ -20,6 +23,7 @@
 
 #include <functional>
 
+class QFocusEvent;
 class QLineEdit;
 class QWidget;
 
@@ -52,6 +56,13 @@ public:
     // The text a box held when it was last entered.
     QString TextOnEntry(const QLineEdit* box) const;
 
+    // Runs the leave check of the box the user is in, as leaving it would:
+    // a default button pressed with Enter runs while the box keeps the
+    // focus, and must not act on what the box held before the typing. False
+    // when the box or its check refused what was typed (the user stays in
+    // it); true when no box is entered.
+    bool LeaveEntered();
+
     bool Busy() const { return m_busy > 0; }
     class BusyScope {
     public:
@@ -76,6 +87,9 @@ private:
     };
     Box* find(const QObject* o);
     const Box* find(const QObject* o) const;
+    // The leaving of a box: the numeric box's own check, then the form's.
+    // False when either refused.
+    bool leave(const Box& b, QFocusEvent* event);
 
     QList<Box> m_boxes;
     // The box the user is in: the focus coming back to it from a message box

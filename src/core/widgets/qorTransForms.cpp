@@ -95,18 +95,19 @@ void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds, 
         combo->addItem(rs.value(0).toString());
 }
 
-// The two lists of names that TranslateAll refills itself.
+// The two lists of names that TranslateAll refills itself. A list missing
+// from its form (renamed) is a logged error, not a silent skip.
 void refillLists(const QString& formName, QWidget* form)
 {
     const QString source = QStringLiteral("qorTrans.TranslateAll()");
     if (formName == QLatin1String("frmGetSesName")) {
-        if (auto* combo = form->findChild<QComboBox*>(QStringLiteral("cboNSCountry")))
+        if (auto* combo = qorForms::ControlAs<QComboBox>(form, QStringLiteral("cboNSCountry")))
             fillCombo(combo,
                       QStringLiteral("SELECT TE_TERM from TERM INNER JOIN COUNTRY on TERM.TE_ID=COUNTRY.CO_NAMEID "
                                      "where TE_LANGID = ? order by TE_TERM"),
                       {qorModule::gLangID}, source);
     } else if (formName == QLatin1String("frmNumInf")) {
-        if (auto* combo = form->findChild<QComboBox*>(QStringLiteral("cboNIType"))) {
+        if (auto* combo = qorForms::ControlAs<QComboBox>(form, QStringLiteral("cboNIType"))) {
             fillCombo(combo,
                       QStringLiteral("SELECT TERM.TE_TERM AS SERV , SERVICE.SR_ID AS ID   FROM TERM INNER JOIN "
                                      "SERVICE ON TERM.TE_ID = SERVICE.SR_TERMID   WHERE TE_LANGID = ? AND "

@@ -33,7 +33,7 @@ QString whole(double value)
 
 } // namespace
 
-frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCI)
+frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmCI>())
 {
     ui->setupUi(this);
     takeArray(this, QStringLiteral("txtCITimeReq"), m_timeReq, 1, 5);
@@ -60,10 +60,7 @@ frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCI)
     connect(ui->cmdCIOK, &QPushButton::clicked, this, &frmCI::cmdCIOK_Click);
 }
 
-frmCI::~frmCI()
-{
-    delete ui;
-}
+frmCI::~frmCI() = default;
 
 void frmCI::Form_Activate()
 {
@@ -188,6 +185,10 @@ bool frmCI::RecomputeCCA(int element)
 
 void frmCI::cmdCIOK_Click()
 {
+    // Enter in a rate box runs OK while the box keeps the focus: its rate is
+    // taken (or refused) first, as leaving the box would.
+    if (!m_boxes->LeaveEntered())
+        return;
     if (!qorModule::ComputeOVNetCosts(m_accType))
         return;
     if (!qorModule::ComputeCapitalCosts(m_accType))

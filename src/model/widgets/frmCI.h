@@ -12,6 +12,7 @@
 #include "TalvenForm.h"
 
 #include <array>
+#include <memory>
 
 class QLineEdit;
 class jexTxtDbl;
@@ -49,7 +50,7 @@ private:
     void jexCIAAGR_LostFocus(int element);
     void clearFigures();
 
-    Ui::frmCI* ui;
+    std::unique_ptr<Ui::frmCI> ui;
     QString m_accType;
     qorFields::FieldBoxes* m_boxes = nullptr;
     // Control arrays by element (index 0 unused).

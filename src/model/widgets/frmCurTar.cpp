@@ -24,7 +24,7 @@ constexpr int kServices[] = {1, 2, 3, 4, 5, 6, 11, 12, 13, 14, 15, 16};
 
 } // namespace
 
-frmCurTar::frmCurTar(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCurTar)
+frmCurTar::frmCurTar(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmCurTar>())
 {
     ui->setupUi(this);
     for (int id : kServices) {
@@ -50,10 +50,7 @@ frmCurTar::frmCurTar(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCurTar
     connect(ui->cmdCTAvPri, &QPushButton::clicked, this, &frmCurTar::cmdCTAvPri_Click);
 }
 
-frmCurTar::~frmCurTar()
-{
-    delete ui;
-}
+frmCurTar::~frmCurTar() = default;
 
 jexTxtDbl* frmCurTar::TariffBox(int id) const
 {

@@ -11,6 +11,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 class jexTxtDbl;
 
 namespace Ui {
@@ -54,6 +56,6 @@ private:
     void computeMeanPrices();
     void applyAssets();
 
-    Ui::frmCurTar* ui;
+    std::unique_ptr<Ui::frmCurTar> ui;
     bool m_reload = false;
 };

@@ -42,7 +42,7 @@ QString term(int row, int column)
 
 } // namespace
 
-frmMatrix::frmMatrix(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmMatrix)
+frmMatrix::frmMatrix(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmMatrix>())
 {
     ui->setupUi(this);
     QTableWidget* g = ui->grdCostDistrib;
@@ -66,10 +66,7 @@ frmMatrix::frmMatrix(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmMatrix
     connect(ui->cmdMAPrint, &QPushButton::clicked, this, &frmMatrix::cmdMAPrint_Click);
 }
 
-frmMatrix::~frmMatrix()
-{
-    delete ui;
-}
+frmMatrix::~frmMatrix() = default;
 
 bool frmMatrix::costMatrix() const
 {

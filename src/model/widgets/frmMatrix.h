@@ -9,6 +9,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -31,8 +33,8 @@ public:
     void cmdMAOK_Click();
     void cmdMAPrint_Click();
 
-    // The text of the grid at (row, column) as the spec's grid numbers it:
-    // row 0 and column 0 are the captions, rows 1 to 15 the cost elements,
+    // The text of the grid at (row, column), numbered as the captions' keys
+    // number it: row 0 and column 0 are the captions, rows 1 to 15 the cost elements,
     // columns 1 to 16 the services and 17 the total. "" outside the grid.
     QString CellText(int row, int column) const;
     // Rows 1 to this one are shown: 15 in "COSTMAT", 14 in "REPMAT".
@@ -44,5 +46,5 @@ private:
     void fitCaptions();
     QTableWidgetItem* cell(int row, int column) const;
 
-    Ui::frmMatrix* ui;
+    std::unique_ptr<Ui::frmMatrix> ui;
 };
