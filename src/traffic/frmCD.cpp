@@ -38,7 +38,7 @@ double wholeNumber(const QLineEdit* box)
 
 } // namespace
 
-frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCD)
+frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmCD>())
 {
     ui->setupUi(this);
     qorForms::MakeArray(QStringLiteral("labelPerc"), {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3}, 1);
@@ -53,10 +53,7 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmCD)
     connect(ui->cmdCDAvPri, &QPushButton::clicked, this, &frmCD::cmdCDAvPri_Click);
 }
 
-frmCD::~frmCD()
-{
-    delete ui;
-}
+frmCD::~frmCD() = default;
 
 void frmCD::askMeanPrices()
 {

@@ -8,6 +8,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmCD;
 }
@@ -36,5 +38,5 @@ public:
 private:
     void askMeanPrices();
 
-    Ui::frmCD* ui;
+    std::unique_ptr<Ui::frmCD> ui;
 };

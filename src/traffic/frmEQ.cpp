@@ -25,7 +25,7 @@ constexpr int kWidth = 107; // a column of numbers (pixels at 96 dpi)
 
 } // namespace
 
-frmEQ::frmEQ(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmEQ)
+frmEQ::frmEQ(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmEQ>())
 {
     ui->setupUi(this);
     QTableWidget* g = ui->grdEQ;
@@ -47,10 +47,7 @@ frmEQ::frmEQ(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmEQ)
     connect(ui->cmdEQOK, &QPushButton::clicked, this, &frmEQ::cmdEQOK_Click);
 }
 
-frmEQ::~frmEQ()
-{
-    delete ui;
-}
+frmEQ::~frmEQ() = default;
 
 void frmEQ::Form_Activate()
 {

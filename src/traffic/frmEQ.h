@@ -4,6 +4,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmEQ;
 }
@@ -23,5 +25,5 @@ public:
     void cmdEQOK_Click();
 
 private:
-    Ui::frmEQ* ui;
+    std::unique_ptr<Ui::frmEQ> ui;
 };

@@ -39,7 +39,7 @@ QString columnList()
 
 } // namespace
 
-frmERL::frmERL(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmERL)
+frmERL::frmERL(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmERL>())
 {
     ui->setupUi(this);
     auto* boxes = new qorFields::FieldBoxes(this);
@@ -55,10 +55,7 @@ frmERL::frmERL(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmERL)
     connect(ui->cmdERLCancel, &QPushButton::clicked, this, &frmERL::cmdERLCancel_Click);
 }
 
-frmERL::~frmERL()
-{
-    delete ui;
-}
+frmERL::~frmERL() = default;
 
 QLineEdit* frmERL::box(int index) const
 {

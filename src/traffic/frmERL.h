@@ -6,6 +6,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmERL;
 }
@@ -38,5 +40,5 @@ public:
 private:
     QLineEdit* box(int index) const;
 
-    Ui::frmERL* ui;
+    std::unique_ptr<Ui::frmERL> ui;
 };

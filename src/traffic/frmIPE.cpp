@@ -58,7 +58,7 @@ double wholeNumber(const QLineEdit* box)
 
 } // namespace
 
-frmIPE::frmIPE(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmIPE)
+frmIPE::frmIPE(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmIPE>())
 {
     ui->setupUi(this);
     qorForms::MakeArray(QStringLiteral("optIPE"), {ui->optIPE_0, ui->optIPE_1}, 0);
@@ -94,10 +94,7 @@ frmIPE::frmIPE(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmIPE)
     });
 }
 
-frmIPE::~frmIPE()
-{
-    delete ui;
-}
+frmIPE::~frmIPE() = default;
 
 void frmIPE::Form_Activate()
 {

@@ -11,6 +11,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmIPE;
 }
@@ -55,7 +57,7 @@ private:
     void blankRow(int row);
     bool shareLeft();
 
-    Ui::frmIPE* ui;
+    std::unique_ptr<Ui::frmIPE> ui;
     QString m_selectedId;
     // The grid's current row: the one last clicked, added or written (the
     // keyboard moving the cell cursor does not change it).

@@ -33,7 +33,7 @@ QTableWidgetItem* cell(const QString& text)
 
 } // namespace
 
-frmNumInf::frmNumInf(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmNumInf)
+frmNumInf::frmNumInf(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmNumInf>())
 {
     ui->setupUi(this);
     ui->grdNIRel->verticalHeader()->hide();
@@ -62,10 +62,7 @@ frmNumInf::frmNumInf(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmNumInf
     });
 }
 
-frmNumInf::~frmNumInf()
-{
-    delete ui;
-}
+frmNumInf::~frmNumInf() = default;
 
 void frmNumInf::Form_Activate()
 {

@@ -6,6 +6,7 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
 #include <optional>
 
 namespace Ui {
@@ -34,7 +35,7 @@ public:
 private:
     void clearGrid();
 
-    Ui::frmNumInf* ui;
+    std::unique_ptr<Ui::frmNumInf> ui;
     std::optional<qint64> m_dataset; // the dataset whose pairs are shown
     int m_row = -1;                  // the grid row of the selected pair
     QString m_caller;

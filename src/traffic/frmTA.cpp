@@ -26,7 +26,7 @@ const QString kTextFiles = QStringLiteral("Text Files (*.txt)");
 
 } // namespace
 
-frmTA::frmTA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmTA), m_boxes(new qorFields::FieldBoxes(this))
+frmTA::frmTA(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmTA>()), m_boxes(new qorFields::FieldBoxes(this))
 {
     ui->setupUi(this);
     ui->fraTA11->hide();
@@ -50,10 +50,7 @@ frmTA::frmTA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmTA), m_boxes(n
             [this](const QString& text) { ui->cmdTACopy->setEnabled(!text.isEmpty()); });
 }
 
-frmTA::~frmTA()
-{
-    delete ui;
-}
+frmTA::~frmTA() = default;
 
 void frmTA::Form_Activate()
 {

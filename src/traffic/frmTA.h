@@ -7,6 +7,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmTA;
 }
@@ -52,6 +54,6 @@ private:
     void showDatasetFrame(bool copying);
     void closeDatasetFrame();
 
-    Ui::frmTA* ui;
+    std::unique_ptr<Ui::frmTA> ui;
     qorFields::FieldBoxes* m_boxes;
 };

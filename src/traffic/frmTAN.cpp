@@ -23,7 +23,7 @@ QString source(const char* procedure)
 
 } // namespace
 
-frmTAN::frmTAN(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmTAN), m_options(new QButtonGroup(this))
+frmTAN::frmTAN(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmTAN>()), m_options(new QButtonGroup(this))
 {
     ui->setupUi(this);
     qorForms::MakeArray(QStringLiteral("optTANReal"), {ui->optTANReal_0, ui->optTANReal_1}, 0);
@@ -44,10 +44,7 @@ frmTAN::frmTAN(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmTAN), m_opti
     connect(ui->cmdTANCancel, &QPushButton::clicked, this, &frmTAN::cmdTANCancel_Click);
 }
 
-frmTAN::~frmTAN()
-{
-    delete ui;
-}
+frmTAN::~frmTAN() = default;
 
 bool frmTAN::modeIsValid() const
 {

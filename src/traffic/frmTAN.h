@@ -8,6 +8,8 @@
 
 #include "TalvenForm.h"
 
+#include <memory>
+
 namespace Ui {
 class frmTAN;
 }
@@ -34,7 +36,7 @@ private:
     bool modeIsValid() const;
     int chosen() const;
 
-    Ui::frmTAN* ui;
+    std::unique_ptr<Ui::frmTAN> ui;
     QButtonGroup* m_options;
     // The real international and national outgoing traffic (single
     // precision, as the session keeps them).
