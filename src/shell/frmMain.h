@@ -4,6 +4,12 @@
 // guide pane, the status bar and the menus. It is the program's single main
 // window: core and model reach it through the main-window port of the
 // user-interaction seam, the tariff computation through its tariff-tab port.
+//
+// One class over several files: frmMain.cpp (construction, start and close,
+// tabs and their gates, the header, the main-window port), then one file per
+// tab (frmMain_traffic.cpp, frmMain_costs.cpp, frmMain_unitcosts.cpp,
+// frmMain_tariffs.cpp with the tariff-tab port) and frmMain_menus.cpp (the
+// menus, which commands show, and the help window).
 
 #include "TalvenForm.h"
 #include "TariffTabPort.h"
@@ -99,8 +105,10 @@ public:
     QLineEdit* AccessDeficitBox() const;
     jexTxtDbl* ParameterBox(const QString& name) const;
 
-    // Shows or hides the menu items by what this build can do and by the
-    // user's role.
+    // Shows or hides the menu items and the tabs' buttons: an item shows
+    // while every form or report it opens is registered (and, for some, while
+    // the user is an administrator or the program runs in debug mode); a menu
+    // shows while one of its items does.
     void UpdateMenus();
     // True when the logged-in user may see the administrator menus.
     bool AdministratorMenus() const { return m_admin; }
@@ -114,6 +122,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The error-log source of an operation: "frmMain.<operation>()".
+    static QString source(const char* operation);
+
+    // Each tab's controls and the menus are wired by the file of their
+    // concern (frmMain_traffic.cpp, _costs, _unitcosts, _tariffs, _menus).
+    void setUpTrafficTab();
+    void setUpCostTab();
+    void setUpUnitCostTab();
+    void setUpTariffTab();
+    void setUpMenus();
+
     void tabMain_Click(int index);
     void showTabPage(int tab);
     void selectTab(int tab);
@@ -122,11 +141,43 @@ private:
     void cmdTEGrab_Click();
     void cmdTEEqTraf_Click();
     void cmdTEGenRep_Click();
+    // The form Grab opens for the session's traffic method ("" for none).
+    static QString grabForm();
+
+    void cmdCECDM_Click();
+    void cmdCEReport_Click();
+    void cmdCECom_Click();
+    // The accountancy form Compute opens for the selected option.
+    QString computeForm() const;
+
+    void cmdUCPR_Click();
+    void cmdUCBench_Click();
+
+    void cmdTSCompTar_Click();
+    void cmdTSSim_Click();
+    void cmdTSRebalance_Click();
+    void cmdTSCurPrice_Click();
+    void cmdTSReport_Click();
+    // The tariff buttons' gate: status 3, else message 1064.
+    bool tariffsMayRun();
+    // Shows the reason of a failed tariff computation, when the model left
+    // one (it leaves none when it has told the user itself).
+    static void showSimError();
+
+    void mnuNew_Click();
+    void mnuOpen_Click();
+    void mnuSaveas_Click();
+    void mnuDelSession_Click();
+    void mnuExport_Click();
+    void mnuSessSettings_Click();
     void mnuExit_Click();
-    void mnuAbout_Click();
+    void mnuCost_Click();
+    void mnuLangChange_Click();
     void mnuTranslation_Click();
     void mnuCreate_Click();
     void mnuModify_Click();
+    void mnuTariff_Click();
+    void mnuAbout_Click();
     void trafficBoxGotFocus(QLineEdit* box);
     void trafficBoxLostFocus(QLineEdit* box);
     bool SaveField(QLineEdit* box, int service);
@@ -141,6 +192,7 @@ private:
     int m_currentTab = 1;
     QString FocusText;
     bool m_admin = false;
+    bool m_debug = false;
     bool m_systemEnding = false;
     QHash<QObject*, int> m_trafficService;   // traffic box -> service id
     QSet<QObject*> m_unsaved;                 // traffic boxes whose text could not be saved

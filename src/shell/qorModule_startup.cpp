@@ -5,10 +5,15 @@
 #include "frmAbout.h"
 #include "frmCL.h"
 #include "frmCreateLogin.h"
-#include "frmModLogin.h"
-#include "frmTR.h"
+#include "frmDeleteSession.h"
+#include "frmGetSesName.h"
+#include "frmHelp.h"
 #include "frmLogin.h"
 #include "frmMain.h"
+#include "frmModLogin.h"
+#include "frmOpenSession.h"
+#include "frmSaveAsSession.h"
+#include "frmTR.h"
 #include "qorDB.h"
 #include "qorDatabase.h"
 #include "qorErrors.h"
@@ -43,6 +48,16 @@ void offerShellForms()
     AddFormFactory(QStringLiteral("frmModLogin"), [] { return new frmModLogin; });
     AddFormFactory(QStringLiteral("frmCL"), [] { return new frmCL; });
     AddFormFactory(QStringLiteral("frmTR"), [] { return new frmTR; });
+    AddFormFactory(QStringLiteral("frmHelp"), [] { return new frmHelp; });
+    AddFormFactory(QStringLiteral("frmGetSesName"), [] { return new frmGetSesName; });
+    AddFormFactory(QStringLiteral("frmSaveAsSession"), [] { return new frmSaveAsSession; });
+    AddFormFactory(QStringLiteral("frmOpenSession"), [] { return new frmOpenSession; });
+    AddFormFactory(QStringLiteral("frmDeleteSession"), [] { return new frmDeleteSession; });
+    // The session settings dialog's method lists follow the language.
+    qorTrans::RegisterRefresh(QStringLiteral("frmGetSesName"), QStringLiteral("FillCombos"), [](QWidget* form) {
+        if (auto* dialog = qobject_cast<frmGetSesName*>(form))
+            dialog->FillCombos();
+    });
 }
 
 bool g_ending = false;

@@ -319,6 +319,8 @@ void TestMainWindow::guidePageFollowsTheTab()
 void TestMainWindow::debugModeShowsTheTraceBox()
 {
     ShellFixture f(false);
+    // The equivalent-traffic button shows once its form exists.
+    qorForms::Register("frmEQ", [] { return new TalvenForm; });
     qorModule::gDebug = "1";
     QVERIFY(qorModule::Initialize());
     f.main->show();
@@ -477,8 +479,10 @@ void TestMainWindow::menusShowOnlyWhatExists()
     QVERIFY(about->isVisible());
     QVERIFY(f.main->findChild<QMenu*>("mnuSession")->menuAction()->isVisible());
     QVERIFY(f.main->findChild<QMenu*>("mnuHelp")->menuAction()->isVisible());
+    // Help opens nothing of another part of the program: it always shows.
+    QVERIFY(f.main->findChild<QAction*>("mnuTariff")->isVisible());
     // Nothing is offered that this build cannot do.
-    for (const char* name : {"mnuNew", "mnuOpen", "mnuCost", "mnuTraffic", "mnuTariff"})
+    for (const char* name : {"mnuExport", "mnuCost", "mnuTraffic"})
         QVERIFY2(!f.main->findChild<QAction*>(name)->isVisible(), name);
     for (const char* name : {"mnuReporting"})
         QVERIFY2(!f.main->findChild<QMenu*>(name)->menuAction()->isVisible(), name);

@@ -280,9 +280,14 @@ void TestTrafficTab::grabOpensTheMethodsForm()
     QFETCH(int, method);
     QFETCH(QStringList, forms);
     ShellFixture f;
+    // Grab shows once the form of the method exists.
+    for (const char* name : {"frmTA", "frmERL", "frmCD"})
+        qorForms::Register(QString::fromLatin1(name), [] { return new TalvenForm; });
     newSession(f, 3, method);
     auto* grab = f.main->findChild<QPushButton*>("cmdTEGrab");
+    QCOMPARE(grab->isVisible(), !forms.isEmpty());
     grab->setEnabled(true);
+    grab->setVisible(true);
     QTest::mouseClick(grab, Qt::LeftButton);
     QCOMPARE(f.env.ui.forms(), forms);
 }
@@ -290,6 +295,9 @@ void TestTrafficTab::grabOpensTheMethodsForm()
 void TestTrafficTab::reportAndEquivalentTraffic()
 {
     ShellFixture f;
+    // Both show once what they open exists.
+    for (const char* name : {"TrafficReport", "frmEQ"})
+        qorForms::Register(QString::fromLatin1(name), [] { return new TalvenForm; });
     newSession(f, 3, 0);
     QTest::mouseClick(f.main->findChild<QPushButton*>("cmdTEGenRep"), Qt::LeftButton);
     auto* eq = f.main->findChild<QPushButton*>("cmdTEEqTraf");

@@ -3,9 +3,11 @@
 #include "TalvenForm.h"
 #include "qorModule_forms.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script)
 {
@@ -19,6 +21,18 @@ void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script)
         const int result = script ? script(form) : 0;
         QCoreApplication::processEvents();
         return result;
+    };
+}
+
+void DriveModalForm(RecordingUI& ui, const QString& name, const ModalScript& script)
+{
+    ui.formHandlers[name] = [name, script](const QString& mode, const QVariantMap& properties) -> int {
+        if (!qorForms::IsRegistered(name)) {
+            QTest::qFail(qPrintable(QStringLiteral("form not registered: ") + name), __FILE__, __LINE__);
+            return -1;
+        }
+        QTimer::singleShot(0, [script] { script(QApplication::activeModalWidget()); });
+        return qorForms::Show(name, mode, true, properties);
     };
 }
 

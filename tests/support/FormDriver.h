@@ -25,5 +25,14 @@ using FormScript = std::function<int(QWidget* form)>;
 
 void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script);
 
+// The same, with the form shown modally as the program shows it (exec(),
+// then the opener's re-activation); `script` runs on it once exec() has
+// started and must close it (OK, Cancel, close()). The form's result is the
+// dialog's.
+//
+//   DriveModalForm(env.ui, "frmSaveAsSession", [](QWidget* d) { d->close(); });
+using ModalScript = std::function<void(QWidget* form)>;
+void DriveModalForm(RecordingUI& ui, const QString& name, const ModalScript& script);
+
 // Registers every form offered so far (idempotent).
 void RegisterOffered();

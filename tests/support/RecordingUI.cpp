@@ -92,9 +92,9 @@ QString RecordingUI::GetSaveFileName(const QString& title, const QString&, const
     return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
 }
 
-int RecordingUI::ShowForm(const QString& formName, const QString& mode, bool, const QVariantMap& properties)
+int RecordingUI::ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
 {
-    events.append(UIEvent{QStringLiteral("ShowForm"), formName, mode, properties});
+    events.append(UIEvent{QStringLiteral("ShowForm"), formName, mode, properties, modal});
     if (auto it = formHandlers.constFind(formName); it != formHandlers.constEnd())
         return (*it)(mode, properties);
     return knownForms.contains(formName) ? 1 : -1;

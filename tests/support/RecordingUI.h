@@ -19,6 +19,7 @@ struct UIEvent {
     QString text;  // message or question text, form name, trace line, ...
     QString title; // box title, form mode, ...
     QVariantMap properties; // properties a form was shown with
+    bool modal = false;     // a form shown modally
 };
 
 class RecordingUI final : public qorUI::UserInteraction, public qorUI::MainWindowPort {

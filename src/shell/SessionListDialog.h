@@ -1,0 +1,36 @@
+#pragma once
+// What the Open and Delete session dialogs share: each showing lists the
+// sessions of qorSession::gSessionList afresh (name; last modified in the
+// locale's short date and time) with row gSelectedIndex selected, under a
+// header drawn light on dark. OK leaves gDialogOK true and gSelectedIndex the
+// selected row; Cancel, Escape and the window's close button leave gDialogOK
+// false.
+
+#include "TalvenForm.h"
+
+class QLabel;
+class QPushButton;
+class QTreeWidget;
+
+class SessionListDialog : public TalvenForm {
+    Q_OBJECT
+public:
+    void Form_Activate() override;
+
+    // The list the user chooses from.
+    QTreeWidget* List() const { return m_list; }
+
+protected:
+    explicit SessionListDialog(QWidget* parent = nullptr);
+    // The controls of the dialog's own design.
+    void setUp(QLabel* title, QLabel* header, QTreeWidget* list, QPushButton* ok, QPushButton* cancel);
+    void reject() override;
+
+private:
+    void fillList();
+    void ok();
+
+    QLabel* m_title = nullptr;
+    QLabel* m_header = nullptr;
+    QTreeWidget* m_list = nullptr;
+};

@@ -1,0 +1,13 @@
+#include "frmOpenSession.h"
+#include "ui_frmOpenSession.h"
+
+frmOpenSession::frmOpenSession(QWidget* parent) : SessionListDialog(parent), ui(new Ui::frmOpenSession)
+{
+    ui->setupUi(this);
+    setUp(ui->lblOSTitle, ui->lblOSHeader, ui->lstOSSessionList, ui->cmdOSOK, ui->cmdOSCancel);
+}
+
+frmOpenSession::~frmOpenSession()
+{
+    delete ui;
+}

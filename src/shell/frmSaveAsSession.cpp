@@ -1,0 +1,54 @@
+#include "frmSaveAsSession.h"
+#include "ui_frmSaveAsSession.h"
+
+#include "qorSession.h"
+
+frmSaveAsSession::frmSaveAsSession(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSaveAsSession)
+{
+    ui->setupUi(this);
+    // A session name holds at most 15 characters as it is typed (OK cuts it
+    // again).
+    ui->txtSaSSesName->setMaxLength(qorSession::kMaxSessionNameLength);
+    connect(ui->cmdSaSOK, &QPushButton::clicked, this, &frmSaveAsSession::cmdSaSOK_Click);
+    connect(ui->cmdSaSCancel, &QPushButton::clicked, this, &frmSaveAsSession::reject);
+}
+
+frmSaveAsSession::~frmSaveAsSession()
+{
+    delete ui;
+}
+
+void frmSaveAsSession::Form_Activate()
+{
+    CenterForm();
+    setWindowTitle(QStringLiteral("TALVEN - ") + ui->lblSaSTitle->text());
+    ui->txtSaSSesName->clear();
+    // Only a Responsible user makes private sessions.
+    ui->chkSAPrivate->setChecked(false);
+    ui->chkSAPrivate->setVisible(qorSession::gUserResponsible);
+    ui->txtSaSSesName->setFocus();
+}
+
+void frmSaveAsSession::cmdSaSOK_Click()
+{
+    using namespace qorSession;
+    QLineEdit* box = ui->txtSaSSesName;
+    const QString name = box->text().left(kMaxSessionNameLength);
+    if (!checkSessionName(name)) {
+        // The check told why; the user corrects the name.
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        return;
+    }
+    gNewSessionName = name;
+    gNewSessionPrivate = gUserResponsible && ui->chkSAPrivate->isChecked();
+    box->clear();
+    accept();
+}
+
+void frmSaveAsSession::reject()
+{
+    ui->txtSaSSesName->clear();
+    qorSession::gNewSessionName.clear();
+    TalvenForm::reject();
+}
