@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace qorComm {
 
 namespace {
@@ -348,10 +350,14 @@ Stored ReceiveAssets(const Reply& reply)
         return Stored::Invalid;
     QList<double> values(reply.assets.begin(), reply.assets.end());
     bool any = false;
-    for (double v : values)
+    double sum = 0;
+    for (double v : values) {
         any = any || v != 0;
-    // No asset, or only zeros, would spread the assets over nothing.
-    if (reply.assetCount == 0 || !any)
+        sum += v;
+    }
+    // No asset, or only zeros, would spread the assets over nothing; values
+    // whose sum is past the largest number have no shares.
+    if (reply.assetCount == 0 || !any || !std::isfinite(sum))
         return Stored::Invalid;
     const QList<double> percentages = modUtility::ArrayDoubleToPercentage(values, 8);
     if (percentages.size() != 6)
@@ -383,6 +389,10 @@ Stored ReceiveCosts(const Reply& reply)
     const std::optional<double> rate = SessionRate();
     if (!rate)
         return Stored::NoRate;
+    // A price that the rate turns into no number is not stored.
+    for (const Reply::Cost& c : reply.costs)
+        if (!std::isfinite(c.value * *rate))
+            return Stored::Invalid;
     const int session = qorSession::gSessionID;
     cTransaction tx;
     cQuietScope quiet(gConn);

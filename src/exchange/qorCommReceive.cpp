@@ -64,11 +64,11 @@ Header ordinalHeader(const QString& xml, qint64& qty)
 
 // --- Frame decoder -----------------------------------------------------------------
 
-FrameDecoder::FrameDecoder(Decipher decipher) : m_decipher(std::move(decipher)) {}
+FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain) {}
 
 std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
 {
-    return m_decipher ? m_decipher(bytes) : qorSecurity::Decipher(bytes);
+    return m_secure ? qorSecurity::Unscramble(bytes) : qorSecurity::PlainText(bytes);
 }
 
 bool FrameDecoder::IsOneDocument(const QString& text)
@@ -98,6 +98,10 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     QList<Result> out;
     if (!bytes.isEmpty())
         m_lastByteMs = nowMs;
+    // The setting is read once for the bytes of one arrival, not once for
+    // every prefix tried.
+    if (m_mode == Mode::AsSetting)
+        m_secure = qorSecurity::IsSecure();
     m_buffer += bytes;
     for (;;) {
         const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);
@@ -122,6 +126,10 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
         return false;
     const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
     for (qsizetype len = m_tried + 1; len <= limit; ++len) {
+        // Most lengths are ruled out by a quick look, without reading them
+        // whole: the search stays cheap on a long stream of bytes.
+        if (!qorSecurity::MayBeMarkup(m_buffer, len, m_secure))
+            continue;
         const std::optional<QString> text = decipher(m_buffer.first(len));
         if (!text || !IsOneDocument(*text))
             continue;

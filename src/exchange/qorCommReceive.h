@@ -13,21 +13,22 @@
 #include <QString>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace qorComm {
 
 class FrameDecoder {
 public:
-    using Decipher = std::function<std::optional<QString>(const QByteArray&)>;
+    // How received bytes are read: as the setting "secure" says at each
+    // arrival, or always scrambled, or always plain.
+    enum class Mode { AsSetting, Scrambled, Plain };
 
     // An unframed reply longer than this is not one the server sends.
     static constexpr qsizetype kMaxUnframed = 16 * 1024;
     // The longest framed reply taken.
     static constexpr qint64 kMaxFramed = 16 * 1024 * 1024;
 
-    explicit FrameDecoder(Decipher decipher = {});
+    explicit FrameDecoder(Mode mode = Mode::AsSetting);
 
     struct Result {
         bool error = false; // the bytes make no reply: the state was reset
@@ -53,7 +54,8 @@ private:
     bool takeIdle(QList<Result>& out);
     bool takePending(QList<Result>& out);
 
-    Decipher m_decipher;
+    Mode m_mode;
+    bool m_secure = true; // the mode of the bytes being read
     QByteArray m_buffer;      // bytes not yet part of a document
     qsizetype m_tried = 0;    // prefixes of m_buffer up to this length failed
     qint64 m_pending = -1;    // the announced highest index, -1 when idle

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace qorSecurity {
 
@@ -144,8 +145,16 @@ QByteArray Encipher(const QString& text)
 
 std::optional<QString> Decipher(const QByteArray& bytes)
 {
-    if (!IsSecure())
-        return cp1252::Decode(bytes);
+    return IsSecure() ? Unscramble(bytes) : PlainText(bytes);
+}
+
+std::optional<QString> PlainText(const QByteArray& bytes)
+{
+    return cp1252::Decode(bytes);
+}
+
+std::optional<QString> Unscramble(const QByteArray& bytes)
+{
     const qsizetype n = bytes.size();
     if (n < 2)
         return std::nullopt;
@@ -175,6 +184,69 @@ std::optional<QString> Decipher(const QByteArray& bytes)
         if (!reserved(c))
             out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
     return cp1252::Decode(out);
+}
+
+bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled)
+{
+    // The characters a reader trims from the ends of a text.
+    static const std::array<bool, 256> blank = [] {
+        std::array<bool, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const char c = char(b);
+            const QString s = cp1252::Decode(&c, 1);
+            t[size_t(b)] = s.size() == 1 && s.at(0).isSpace();
+        }
+        return t;
+    }();
+    auto fits = [](int byte, char wanted) { return byte == quint8(wanted) || blank[size_t(byte)]; };
+    const qsizetype n = qMin(length, bytes.size());
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
+    if (!scrambled)
+        return n > 0 && fits(b[0], '<') && fits(b[n - 1], '>');
+
+    // Unscramble keeps the bytes between the leading fillers and the last
+    // two that are neither at a filler's place nor 0, and reads them in
+    // order: the first ten give the keys and the first character, the last
+    // one the last character. Only the count of kept bytes is needed for the
+    // rest, and the 0 bytes, which a stream seldom holds, are found by memchr.
+    if (n < 2)
+        return false;
+    const qsizetype q = b[n - 1] % 13 + 1;
+    if (n < q + 2)
+        return false;
+    const qsizetype s = stepOf(b[n - 2]);
+    const qsizetype end = n - 2;
+    auto isFiller = [&](qsizetype x) { return (x - q) % s == 0; };
+    qsizetype kept = (end - q) - (end - q + s - 1) / s;
+    for (const quint8* z = b + q; z < b + end;) {
+        z = static_cast<const quint8*>(std::memchr(z, 0, size_t(b + end - z)));
+        if (!z)
+            break;
+        kept -= isFiller(z - b) ? 0 : 1;
+        ++z;
+    }
+    if (kept < 10)
+        return false;
+    int head[10];
+    for (qsizetype x = q, c = 0; c < 10; ++x)
+        if (!isFiller(x) && b[x] != 0)
+            head[c++] = b[x];
+    const int k[3] = {head[3], head[7], head[9]};
+    // The last character: the last kept byte, or the ninth when the last is
+    // the third key.
+    qsizetype lastIndex = kept - 1;
+    int lastByte = 0;
+    if (reserved(lastIndex)) {
+        lastIndex = 8;
+        lastByte = head[8];
+    } else {
+        for (qsizetype x = end - 1; x >= q; --x)
+            if (!isFiller(x) && b[x] != 0) {
+                lastByte = b[x];
+                break;
+            }
+    }
+    return fits((head[0] - k[0] + 256) % 256, '<') && fits((lastByte - k[lastIndex % 3] + 256) % 256, '>');
 }
 
 std::optional<QString> ScrambleText(const QString& text)

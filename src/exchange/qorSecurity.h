@@ -34,6 +34,14 @@ QByteArray Encipher(const QString& text);
 // The text of received bytes; nothing ("invalid") when they cannot be
 // unscrambled (too short, too few bytes for the keys).
 std::optional<QString> Decipher(const QByteArray& bytes);
+// The two ways of reading received bytes, whatever the setting says:
+// unscrambling, and the plain mode's code-page text.
+std::optional<QString> Unscramble(const QByteArray& bytes);
+std::optional<QString> PlainText(const QByteArray& bytes);
+// A quick look at the first `length` bytes, for a reader that tries many
+// lengths: false only when Unscramble (Scrambled) or PlainText (plain) would
+// not give a text that begins with "<" and ends with ">", blanks aside.
+bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled);
 // The identity fields' scrambling: character i (from 1) of code c becomes
 // c - 10 above 123, else c + i + 58. Nothing when a code would pass 255 or a
 // character is outside the code page.

@@ -1,4 +1,5 @@
 #include "frmGetSesName.h"
+#include "shellMessages.h"
 #include "ui_frmGetSesName.h"
 
 #include "cConn.h"
@@ -270,7 +271,7 @@ bool frmGetSesName::jexNSRate_LostFocus()
 {
     CheckFields();
     // The rate of a country and year is shared by every session of them.
-    if (ui->jexNSRate->RawValue() != m_shown.rate && !qorTrans::AskMessage(1086, false))
+    if (ui->jexNSRate->RawValue() != m_shown.rate && !qorTrans::AskMessage(shellMsg::kRateDiffers, false))
         ui->jexNSRate->setRawValue(m_shown.rate);
     return true;
 }

@@ -2,6 +2,8 @@
 // header and the main-window port. The tabs' own controls and the menus are
 // in frmMain_*.cpp.
 
+#include "qorMessages.h"
+#include "shellMessages.h"
 #include "frmMain.h"
 #include "ui_frmMain.h"
 
@@ -36,7 +38,7 @@ QString frmMain::source(const char* operation)
     return QStringLiteral("frmMain.") + QLatin1String(operation) + QStringLiteral("()");
 }
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(new Ui::frmMain)
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::frmMain>())
 {
     ui->setupUi(this);
     g_instance = this;
@@ -105,7 +107,6 @@ frmMain::~frmMain()
         qorUI::SetMainWindow(nullptr);
     if (&qorSimulation::TariffTab() == this)
         qorSimulation::SetTariffTab(nullptr);
-    delete ui;
 }
 
 frmMain* frmMain::Instance()
@@ -183,7 +184,7 @@ bool frmMain::askBeforeClosing()
 {
     if (!gConn.Connected())
         gConn.StartConn();
-    return qorTrans::AskMessage(1065, false);
+    return qorTrans::AskMessage(shellMsg::kConfirmExit, false);
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -244,7 +245,7 @@ void frmMain::tabMain_Click(int index)
                 qorModule::ComputeUnitCost();
             qorModule::PopulateUnitCosts();
         } else {
-            qorTrans::ShowMessage(1066);
+            qorTrans::ShowMessage(qorMsg::kCostsIncomplete);
         }
         break;
     case 4:

@@ -16,6 +16,7 @@
 #include "qorMainWindowPort.h"
 #include "qorUI.h"
 
+#include <memory>
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -185,7 +186,7 @@ private:
     bool askBeforeClosing();
     void centreOnScreen();
 
-    Ui::frmMain* ui;
+    std::unique_ptr<Ui::frmMain> ui;
     QLabel* m_statusPanel = nullptr;
     QLabel* m_securityPanel = nullptr;
     QPointer<frmSplash> m_splash;

@@ -94,7 +94,7 @@ void frmMain::setUpMenus()
     connect(ui->mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     for (const ReportItem& r : kReports) {
         const QString launcher = QLatin1String(r.launcher);
-        connect(ui->*r.action, &QAction::triggered, this,
+        connect(ui.get()->*r.action, &QAction::triggered, this,
                 [launcher] { qorUI::ShowForm(launcher, QString(), true); });
     }
 }
@@ -148,9 +148,9 @@ void frmMain::UpdateMenus()
     // The reports, from the Reporting menu and the tabs.
     for (const ReportItem& r : kReports) {
         const QStringList launcher{QLatin1String(r.launcher)};
-        commands.append({ui->*r.action, launcher});
+        commands.append({ui.get()->*r.action, launcher});
         if (r.button)
-            commands.append({ui->*r.button, launcher});
+            commands.append({ui.get()->*r.button, launcher});
     }
     for (const Command& c : commands) {
         bool shown = std::all_of(c.opens.cbegin(), c.opens.cend(), [](const QString& name) {
@@ -252,23 +252,23 @@ void frmMain::mnuTranslation_Click()
 
 void frmMain::mnuCreate_Click()
 {
-    qorUI::ShowForm(QStringLiteral("frmCreateLogin"), QString(), false);
-    // A new login starts with neither role.
+    // A new login starts with neither role, before the dialog shows.
     if (QWidget* form = qorForms::Form(QStringLiteral("frmCreateLogin"))) {
-        if (auto* admin = form->findChild<QCheckBox*>(QStringLiteral("chkCLAdmin"))) {
+        if (auto* resp = qorForms::ControlAs<QCheckBox>(form, QStringLiteral("chkCLResp")))
+            resp->setChecked(false);
+        if (auto* admin = qorForms::ControlAs<QCheckBox>(form, QStringLiteral("chkCLAdmin"))) {
             admin->setChecked(false);
             admin->setEnabled(true);
         }
-        if (auto* resp = form->findChild<QCheckBox*>(QStringLiteral("chkCLResp")))
-            resp->setChecked(false);
     }
+    qorUI::ShowForm(QStringLiteral("frmCreateLogin"), QString(), false);
 }
 
 void frmMain::mnuModify_Click()
 {
     qorUI::ShowForm(QStringLiteral("frmModLogin"), QString(), false);
     if (QWidget* form = qorForms::Form(QStringLiteral("frmModLogin")))
-        QMetaObject::invokeMethod(form, "Initialize");
+        qorForms::Invoke(form, "Initialize");
 }
 
 // --- Help -------------------------------------------------------------------------------

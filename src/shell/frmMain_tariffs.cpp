@@ -51,9 +51,9 @@ void frmMain::runTariffsOfTab()
     bool deficit = false;
     double interurban = 0.0;
     if (QWidget* curTar = qorForms::Existing(QStringLiteral("frmCurTar"))) {
-        if (auto* box = curTar->findChild<QCheckBox*>(QStringLiteral("IntUrbInDeficit")))
+        if (auto* box = qorForms::ControlAs<QCheckBox>(curTar, QStringLiteral("IntUrbInDeficit")))
             deficit = box->isChecked();
-        if (auto* price = curTar->findChild<jexTxtDbl*>(QStringLiteral("jexCTInterurban")))
+        if (auto* price = qorForms::ControlAs<jexTxtDbl>(curTar, QStringLiteral("jexCTInterurban")))
             interurban = modUtility::ParseNumber(price->text());
     }
     SetInterurbanPriceVisible(deficit && interurban != 0.0);

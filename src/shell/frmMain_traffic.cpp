@@ -2,6 +2,7 @@
 // method, saved as they are left; the three percentages; Validate, Grab,
 // Equivalent traffic and Generate Report.
 
+#include "qorMessages.h"
 #include "frmMain.h"
 #include "ui_frmMain.h"
 
@@ -142,7 +143,7 @@ bool frmMain::SaveField(QLineEdit* box, int service)
     const double value = modUtility::ParseNumber(box->text(), &ok);
     if (!ok) {
         m_unsaved.insert(box);
-        qorTrans::ShowMessage(1109);
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         QPointer<QLineEdit> p(box);
         QTimer::singleShot(0, box, [p] {
             if (p && p->isVisible() && p->isEnabled()) {
@@ -253,7 +254,7 @@ void frmMain::cmdTEGrab_Click()
     // The commercial data form loads the session's figures before it shows.
     if (qorSession::gTrafficMethod == 3) {
         if (QWidget* cd = qorForms::Form(form))
-            QMetaObject::invokeMethod(cd, "PopulateData");
+            qorForms::Invoke(cd, "PopulateData");
     }
     qorUI::ShowForm(form);
 }

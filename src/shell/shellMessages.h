@@ -6,5 +6,6 @@ namespace shellMsg {
 
 constexpr long kConfirmExit = 1065;
 constexpr long kNegativeTraffic = 1078;
+constexpr long kRateDiffers = 1086;
 
 } // namespace shellMsg

@@ -85,6 +85,7 @@ private slots:
     void decoderHostile_data();
     void decoderHostile();
     void decoderStale();
+    void quickLookAgreesWithTheFullReading();
     void replyReader_data();
     void replyReader();
 };
@@ -387,6 +388,70 @@ void TestCommWire::decoderStale()
     QVERIFY(d.Feed(bytes.first(10), 1000).isEmpty());
     QVERIFY(!d.Stale(1400));
     QVERIFY(d.Stale(1600));
+}
+
+void TestCommWire::quickLookAgreesWithTheFullReading()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    QRandomGenerator gen(5);
+    auto markup = [](const QString& t) {
+        const QString trimmed = t.trimmed();
+        return trimmed.startsWith(QLatin1Char('<')) && trimmed.endsWith(QLatin1Char('>'));
+    };
+    // Whole messages, blanks around them included, are always looked at.
+    const QStringList blanks{QString(), QStringLiteral(" "), QStringLiteral("\r\n"), QString(QChar(0xA0))};
+    for (int n = 0; n < 300; ++n) {
+        QString body;
+        const int length = 1 + int(gen.bounded(300));
+        for (int i = 0; i < length; ++i)
+            body += QChar(32 + int(gen.bounded(95)));
+        const QString text = blanks.at(n % 4) + QStringLiteral("<m a=\"") + body.toHtmlEscaped() + QStringLiteral("\"/>") +
+                             blanks.at((n / 4) % 4);
+        const QByteArray scrambled = qorSecurity::Encipher(text);
+        QVERIFY(!scrambled.isEmpty());
+        QVERIFY(qorSecurity::MayBeMarkup(scrambled, scrambled.size(), true));
+        QByteArray plain;
+        QVERIFY(cp1252::Encode(text, plain));
+        QVERIFY(qorSecurity::MayBeMarkup(plain, plain.size(), false));
+    }
+    // Every prefix of a stream (messages, random bytes, zeros): the quick
+    // look rules out only lengths whose full reading is no markup, and it
+    // does rule out nearly all of the others.
+    QByteArray stream;
+    QList<qsizetype> starts;
+    for (int i = 0; i < 6; ++i) {
+        starts << stream.size();
+        const QString message = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+        QByteArray plain;
+        QVERIFY(cp1252::Encode(message, plain));
+        stream += i % 3 == 2 ? plain : qorSecurity::Encipher(message);
+        for (int j = 0; j < 400; ++j)
+            stream += char(i % 2 ? gen.bounded(256) : 60 + gen.bounded(8)); // random, or "<" to "C"
+    }
+    for (const bool scrambled : {true, false}) {
+        int lengths = 0, looked = 0, markups = 0;
+        for (int i = 0; i < starts.size(); ++i) {
+            const QByteArray from = stream.sliced(starts.at(i));
+            // The selectivity is counted on the random bytes only.
+            const bool counted = i % 2 == 1 && i + 1 == starts.size();
+            for (qsizetype len = 1; len <= from.size(); ++len) {
+                const QByteArray prefix = from.first(len);
+                const std::optional<QString> text =
+                    scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
+                const bool quick = qorSecurity::MayBeMarkup(from, len, scrambled);
+                lengths += counted ? 1 : 0;
+                looked += counted && quick ? 1 : 0;
+                if (text && markup(*text)) {
+                    ++markups;
+                    QVERIFY2(quick, qPrintable(QStringLiteral("from %1, length %2").arg(starts.at(i)).arg(len)));
+                }
+            }
+        }
+        QVERIFY(markups >= 2);
+        QVERIFY2(looked < lengths / 10, qPrintable(QStringLiteral("%1 of %2").arg(looked).arg(lengths)));
+    }
 }
 
 void TestCommWire::replyReader_data()

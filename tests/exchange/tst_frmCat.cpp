@@ -14,6 +14,9 @@
 #include "qorTrans.h"
 
 #include <QDomDocument>
+#include <QEvent>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,7 +26,7 @@
 
 namespace {
 
-constexpr int kWait = 10000;
+constexpr int kWait = 30000;
 
 // A stand-in for the general accountancy form: only its flag.
 class FakeGA : public QWidget {
@@ -42,6 +45,39 @@ void loadStudy(const TestEnv& env, double rate = 2.0)
     QVERIFY(env.exec("UPDATE T_SESSION SET SE_OPNAME = 'Op' WHERE SE_ID = 2"));
     QVERIFY(env.exec("INSERT INTO FXRATE VALUES (?, 2004, ?)", {golden::kCountry, rate}));
     qorSession::gRepartition = 0;
+}
+
+// Tells when a widget is hidden: the form closing.
+class HideWatch : public QObject {
+    Q_OBJECT
+public:
+    explicit HideWatch(QWidget* w) { w->installEventFilter(this); }
+signals:
+    void hidden();
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            emit hidden();
+        return false;
+    }
+};
+
+// Waits for a signal, unless it has come already.
+bool waitFor(QSignalSpy& spy)
+{
+    return !spy.isEmpty() || spy.wait(kWait);
+}
+
+// Waits, tick by tick of the form's watchdog timer, until `done` holds.
+bool waitTicks(frmCat& form, const std::function<bool()>& done)
+{
+    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
+    for (int i = 0; i < 400 && !done(); ++i)
+        if (!ticks.wait(kWait))
+            return done();
+    return done();
 }
 
 void connectAs(frmCat& form, const QString& user)
@@ -88,6 +124,14 @@ private slots:
     void plainMode();
     void connectTwiceMakesOneConnection();
     void securityPanelOfTheMainWindow();
+    void feedbackEndsTheExchange_data();
+    void feedbackEndsTheExchange();
+    void countryListThenPricesOnOneConnection();
+    void redirectToASilentServer();
+    void refusedConnection();
+    void malformedReplies_data();
+    void malformedReplies();
+    void replyArrivingWhileAMessageIsOpen();
     void terms();
 };
 
@@ -384,6 +428,286 @@ void TestFrmCat::securityPanelOfTheMainWindow()
     qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("y"));
     QVERIFY(qorSecurity::IsSecure());
     QCOMPARE(panel->text(), QString());
+}
+
+void TestFrmCat::feedbackEndsTheExchange_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("afterLogin");   // unframed answer to the login
+    QTest::addColumn<QString>("afterRequest"); // framed answer to the request, "" for none
+    QTest::addColumn<QStringList>("boxes"); // message ids, or literal texts
+    QTest::addColumn<int>("documents");     // what the peer received
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    QTest::newRow("1055 to the login") << "DATASET" << "<feedback type=\"login\">1055</feedback>" << ""
+                                       << QStringList{"invalid command"} << 1;
+    QTest::newRow("1055 to the dataset, of another type") << "DATASET" << ok << "<feedback type=\"news\">1055</feedback>"
+                                                          << QStringList{"invalid command"} << 2;
+    QTest::newRow("the dataset refused") << "DATASET" << ok << "<feedback type=\"dataset\">1053</feedback>"
+                                         << QStringList{"1053"} << 2;
+    QTest::newRow("the request refused") << "REQUEST" << ok << "<feedback type=\"asset\">1052</feedback>"
+                                         << QStringList{"1052"} << 2;
+    QTest::newRow("an unknown root to the login") << "DATASET" << "<welcome/>" << "" << QStringList{"1047"} << 1;
+    QTest::newRow("an unknown root to the request") << "REQUEST" << ok << "<q:prices xmlns:q=\"x\"/>"
+                                                    << QStringList{"1047"} << 2;
+}
+
+void TestFrmCat::feedbackEndsTheExchange()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, afterLogin);
+    QFETCH(QString, afterRequest);
+    QFETCH(QStringList, boxes);
+    QFETCH(int, documents);
+    TestEnv env;
+    loadStudy(env);
+    const auto distribution = env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2");
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(afterLogin);
+        else if (!afterRequest.isEmpty())
+            p.sendFramed(afterRequest);
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(mode);
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(closed));
+    QStringList texts;
+    for (const QString& box : boxes) {
+        bool isId = false;
+        const int id = box.toInt(&isId);
+        texts << (isId ? TestEnv::messageTexts({id}).first() : box);
+    }
+    QCOMPARE(env.ui.messages(), texts);
+    QCOMPARE(peer.documents.size(), documents);
+    QVERIFY2(peer.violations.isEmpty(), qPrintable(peer.violations.join('\n')));
+    QCOMPARE(env.count("COSTSRECEIVED"), 0);
+    QCOMPARE(env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2"), distribution);
+    QCOMPARE(env.ui.mainWindowCalls().count("PopulateUnitCosts"), 0);
+    QCOMPARE(form.socket()->state(), 0);
+    QCOMPARE(form.Mode(), QString());
+}
+
+void TestFrmCat::countryListThenPricesOnOneConnection()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        else
+            p.sendFramed(QStringLiteral("<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/>"
+                                        "<country cn_iso_code=\"zz\" cn_iso_ccy=\"EUR\"/></syncSet>"));
+    };
+    const int countries = env.count("COUNTRY");
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    // The country list is stored and the form waits for more.
+    QVERIFY(waitTicks(form, [&] { return env.count("COUNTRY") == countries + 1; }));
+    QVERIFY(form.isVisible());
+    QCOMPARE(closed.size(), 0);
+    QCOMPARE(env.scalar("SELECT CO_CCYISO FROM COUNTRY WHERE CO_ID = ?", {golden::kCountry}).toString(),
+             QStringLiteral("EUR")); // a known code, in any case: only its currency changes
+    QCOMPARE(env.count("COSTSRECEIVED"), 0);
+
+    // The prices on the same connection.
+    peer.sendFramed(QStringLiteral("<costs><av sr=\"2\">0.25</av><mx sr=\"2\">1</mx></costs>"));
+    QVERIFY(waitFor(closed));
+    QCOMPARE(peer.connections, 1);
+    QCOMPARE(env.ui.messages(), QStringList());
+    const auto row = env.rows("SELECT UCR_SERVID, UCR_MEANPRICE, UCR_MAX10BEST FROM COSTSRECEIVED WHERE UCR_SESID = 2");
+    QCOMPARE(row.size(), 1);
+    QCOMPARE(row[0][0].toInt(), 2);
+    QCOMPARE(row[0][1].toDouble(), 0.5);
+    QCOMPARE(row[0][2].toDouble(), 2.0);
+    QCOMPARE(env.ui.mainWindowCalls().count("PopulateUnitCosts"), 1);
+}
+
+void TestFrmCat::redirectToASilentServer()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer a, silent;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), a.port());
+    frmCat::SetWatchdogLimit(300);
+    a.onDocument = [&](TestPeer& p, const QString&) {
+        p.sendUnframed(QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"%1\"/>").arg(silent.port()));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    // The second server's silence is watched as the first one's was.
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
+    QCOMPARE(a.documents.size(), 1);
+    QCOMPARE(silent.connections, 1);
+    QCOMPARE(silent.documents.size(), 1);
+    QVERIFY(silent.documents.first().startsWith(QLatin1String("<login ")));
+    QCOMPARE(form.socket()->state(), 0);
+}
+
+void TestFrmCat::refusedConnection()
+{
+    TestEnv env;
+    loadStudy(env);
+    // A port nobody listens on any more.
+    quint16 port = 0;
+    {
+        QTcpServer s;
+        QVERIFY(s.listen(QHostAddress::LocalHost, 0));
+        port = s.serverPort();
+    }
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), port);
+    frmCat::SetWatchdogLimit(400);
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    int stateWhenBroken = -1;
+    connect(form.socket(), &cServerSocket::Broken, &form, [&] { stateWhenBroken = form.socket()->state(); });
+    QSignalSpy broken(form.socket(), &cServerSocket::Broken);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(broken));
+    QCOMPARE(stateWhenBroken, 9);
+    // The watchdog's tick closes the socket; the buttons stay off.
+    QVERIFY(waitTicks(form, [&] { return form.socket()->state() == 0; }));
+    QVERIFY(!form.findChild<QPushButton*>("cmdCATSend")->isEnabled());
+    QVERIFY(!form.findChild<QPushButton*>("cmdCATReq")->isEnabled());
+    // No data ever came: the watchdog gives up.
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
+
+    // The next Connect, to a server that listens, works.
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    QSignalSpy login(&peer, &TestPeer::documentReceived);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(login));
+    QCOMPARE(peer.connections, 1);
+    form.CloseForm();
+}
+
+void TestFrmCat::malformedReplies_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("an unframed reply past its bound") << "oversized";
+    QTest::newRow("a length past the bound") << "qty 20000000";
+    QTest::newRow("a length that is no number") << "qty abc";
+    QTest::newRow("a length of 0") << "qty 0";
+    QTest::newRow("a framed payload that is no XML") << "framed text";
+    QTest::newRow("a framed payload of two roots") << "framed two roots";
+    QTest::newRow("an unframed reply of two roots") << "unframed two roots";
+    QTest::newRow("a framed reply cut short") << "short";
+    QTest::newRow("a redirect to port 70000") << "bad redirect";
+    QTest::newRow("assets of element 23") << "bad assets";
+}
+
+void TestFrmCat::malformedReplies()
+{
+    QFETCH(QString, what);
+    TestEnv env;
+    loadStudy(env);
+    const auto distribution = env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2");
+    frmCat::SetReplyGrace(200);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    auto header = [&](const QString& qty) {
+        return peer.scramble(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty));
+    };
+    peer.onDocument = [&](TestPeer& p, const QString&) {
+        if (what == QLatin1String("oversized")) {
+            QRandomGenerator gen(11);
+            QByteArray junk;
+            for (int i = 0; i < 17 * 1024; ++i)
+                junk += char(1 + gen.bounded(255));
+            p.sendRaw(junk);
+        } else if (what.startsWith(QLatin1String("qty "))) {
+            p.sendRaw(header(what.mid(4)));
+        } else if (what == QLatin1String("framed text")) {
+            p.sendFramed(QStringLiteral("this is not a reply at all"));
+        } else if (what == QLatin1String("framed two roots")) {
+            p.sendFramed(QStringLiteral("<assets/><assets/>"));
+        } else if (what == QLatin1String("unframed two roots")) {
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback><x/>"));
+        } else if (what == QLatin1String("short")) {
+            const QByteArray body = p.scramble(QStringLiteral("<assets><as sr=\"17\">1</as></assets>"));
+            p.sendRaw(header(QString::number(body.size() + 20)) + body);
+        } else if (what == QLatin1String("bad redirect")) {
+            p.sendUnframed(QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"70000\"/>"));
+        } else {
+            p.sendFramed(QStringLiteral("<assets><as sr=\"23\">1</as></assets>"));
+        }
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(peer.connections, 1);
+    QCOMPARE(peer.documents.size(), 1); // nothing was sent on a broken reply
+    QCOMPARE(env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2"), distribution);
+
+    // The client reads the next good reply on the same connection.
+    peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1049</feedback>"));
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(),
+             TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
+    QVERIFY2(peer.violations.isEmpty(), qPrintable(peer.violations.join('\n')));
+}
+
+void TestFrmCat::replyArrivingWhileAMessageIsOpen()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString&) {
+        p.sendUnframed(QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"0\"/>"));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    // The first box stays open, as a real one would, until the server's next
+    // reply has reached the client's socket.
+    bool first = true;
+    env.ui.onMessage = [&](const QString&) {
+        if (!first)
+            return;
+        first = false;
+        peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1049</feedback>"));
+        QTimer poll;
+        poll.start(10);
+        QSignalSpy ticks(&poll, &QTimer::timeout);
+        while (form.socket()->BytesAvailable() == 0 && ticks.wait(kWait)) {
+        }
+    };
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    // The reply that came while the box was open is read once it closes.
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(),
+             TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
 }
 
 void TestFrmCat::terms()

@@ -202,7 +202,9 @@ void frmCat::socQOR_DataArrival()
             break;
     }
     m_inHandler = false;
-    if (m_readLater) {
+    // The socket does not announce bytes that came while its own
+    // announcement was being handled (a message box open): they are read now.
+    if (m_readLater || (isVisible() && socQOR->BytesAvailable() > 0)) {
         m_readLater = false;
         QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
     }
