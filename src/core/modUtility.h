@@ -1,6 +1,7 @@
 #pragma once
 // modUtility: small shared procedures of the core.
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,6 +68,11 @@ bool IsNumber(const QString& text);
 // Reads such a text by the locale's separators; 0 with *ok false when it is
 // not a number.
 double ParseNumber(const QString& text, bool* ok = nullptr);
+// Reads a plain number "[sign]digits[.digits][E[sign]digits]" (or ".5"),
+// "." as its decimal sign, no grouping, no blanks. False for anything else
+// (words, "1,5", "1.2.3", hex, NaN, infinities) and for a value too large
+// for a Double; a value too small for one reads as 0; never "-0".
+bool ReadPlainNumber(QByteArrayView text, double& value);
 
 // A number as SQL number text at full precision (15 significant digits,
 // fixed notation, no rounding to decimals); empty for an infinite or NaN value.

@@ -187,90 +187,28 @@ QString render(const Decimal& d, int minFrac, QChar dec, QChar thou)
     return out;
 }
 
-// Reads a plain number "[sign]digits[.digits][e[sign]digits]" whose decimal
-// sign is `dec`; no thousands separators. False when it is not one or is too
-// large for a Double (a number too small for one reads as 0).
+bool isDigitChar(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Reads a plain number whose decimal sign is `dec` (no thousands
+// separators), by the one reader of plain numbers: the decimal sign becomes
+// ".", any other character that is not plain ASCII (a "." when it is not the
+// decimal sign) makes it no number.
 bool readPlain(const QString& text, QChar dec, double& value)
 {
-    const int n = text.size();
-    int i = 0;
-    QByteArray c;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        if (text.at(i) == QLatin1Char('-'))
-            c += '-';
-        ++i;
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == dec)
+            bytes[i] = '.';
+        else if (c.unicode() < 128 && c != QLatin1Char('.'))
+            bytes[i] = char(c.unicode());
+        else
+            bytes[i] = '#';
     }
-    int intDigits = 0;
-    int fracDigits = 0;
-    bool seenSignificant = false;
-    int leadingFracZeros = 0;
-    QByteArray intPart;
-    while (i < n && isAsciiDigit(text.at(i))) {
-        intPart += char(text.at(i).unicode());
-        ++intDigits;
-        ++i;
-    }
-    c += intPart;
-    if (i < n && text.at(i) == dec) {
-        c += '.';
-        ++i;
-        while (i < n && isAsciiDigit(text.at(i))) {
-            const char ch = char(text.at(i).unicode());
-            if (!seenSignificant && ch == '0')
-                ++leadingFracZeros;
-            else
-                seenSignificant = true;
-            c += ch;
-            ++fracDigits;
-            ++i;
-        }
-    }
-    if (intDigits + fracDigits == 0)
-        return false;
-    long exponent = 0; // only its sign and rough size matter
-    if (i < n && (text.at(i) == QLatin1Char('E') || text.at(i) == QLatin1Char('e'))) {
-        ++i;
-        bool negativeExp = false;
-        if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-            negativeExp = text.at(i) == QLatin1Char('-');
-            ++i;
-        }
-        QByteArray e;
-        while (i < n && isAsciiDigit(text.at(i))) {
-            e += char(text.at(i).unicode());
-            ++i;
-        }
-        if (e.isEmpty())
-            return false;
-        c += negativeExp ? "e-" : "e";
-        c += e;
-        while (e.size() > 1 && e.startsWith('0'))
-            e.remove(0, 1);
-        exponent = e.size() > 9 ? 1000000000L : e.toLong();
-        if (negativeExp)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return false;
-
-    double v = 0;
-    const auto res = std::from_chars(c.constData(), c.constData() + c.size(), v, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Too large, or too small: tell them apart by the place of the first
-        // significant digit.
-        QByteArray stripped = intPart;
-        while (stripped.startsWith('0'))
-            stripped.remove(0, 1);
-        const int firstSignificant = stripped.isEmpty() ? -leadingFracZeros : int(stripped.size());
-        if (long(firstSignificant) + exponent > 0)
-            return false;
-        value = 0;
-        return true;
-    }
-    if (res.ec != std::errc() || res.ptr != c.constData() + c.size() || !std::isfinite(v))
-        return false;
-    value = v == 0 ? 0.0 : v; // no negative zero
-    return true;
+    return ReadPlainNumber(bytes, value);
 }
 
 // The text without its thousands separators and surrounding blanks.
@@ -294,6 +232,81 @@ bool usualPair(const Separators& s)
 }
 
 } // namespace
+
+bool ReadPlainNumber(QByteArrayView text, double& value)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    qsizetype intStart = i;
+    while (i < n && isDigitChar(text[i]))
+        ++i;
+    const qsizetype intDigits = i - intStart;
+    qsizetype fracDigits = 0;
+    qsizetype leadingFracZeros = 0;
+    bool significant = false;
+    if (i < n && text[i] == '.') {
+        ++i;
+        const qsizetype fracStart = i;
+        while (i < n && isDigitChar(text[i])) {
+            if (!significant && text[i] == '0')
+                ++leadingFracZeros;
+            else
+                significant = true;
+            ++i;
+        }
+        fracDigits = i - fracStart;
+    }
+    if (intDigits + fracDigits == 0)
+        return false;
+    long exponent = 0;
+    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
+        ++i;
+        bool negative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            negative = text[i] == '-';
+            ++i;
+        }
+        const qsizetype expStart = i;
+        while (i < n && isDigitChar(text[i]))
+            ++i;
+        if (i == expStart)
+            return false;
+        QByteArrayView digits = text.sliced(expStart, i - expStart);
+        while (digits.size() > 1 && digits.front() == '0')
+            digits = digits.sliced(1);
+        exponent = digits.size() > 9 ? 1000000000L : QByteArray(digits.data(), digits.size()).toLong();
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return false;
+
+    // from_chars takes no "+" sign.
+    QByteArrayView body = text;
+    if (!body.isEmpty() && body.front() == '+')
+        body = body.sliced(1);
+    double v = 0;
+    const auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
+    if (res.ec == std::errc::result_out_of_range) {
+        // Too large is refused; too small reads as 0.
+        qsizetype firstSignificant = -leadingFracZeros;
+        QByteArrayView intPart = text.sliced(intStart, intDigits);
+        while (!intPart.isEmpty() && intPart.front() == '0')
+            intPart = intPart.sliced(1);
+        if (!intPart.isEmpty())
+            firstSignificant = intPart.size();
+        if (long(firstSignificant) + exponent > 0)
+            return false;
+        value = 0;
+        return true;
+    }
+    if (res.ec != std::errc() || res.ptr != body.data() + body.size() || !std::isfinite(v))
+        return false;
+    value = v == 0 ? 0.0 : v; // no negative zero
+    return true;
+}
 
 bool IsNumber(const QString& text)
 {

@@ -44,13 +44,6 @@ std::optional<NewSessionHeader> gNewSessionHeader;
 
 // --- Helpers -----------------------------------------------------------------
 
-namespace detail {
-
-QString Source(const char* procedure)
-{
-    return QStringLiteral("qorSession.") + QLatin1String(procedure);
-}
-
 SessionConnScope::SessionConnScope()
 {
     if (!gSessionConn.Connected()) {
@@ -63,6 +56,18 @@ SessionConnScope::~SessionConnScope()
 {
     if (m_started)
         gSessionConn.EndConn();
+}
+
+bool SessionConnScope::IsOpen() const
+{
+    return gSessionConn.Connected();
+}
+
+namespace detail {
+
+QString Source(const char* procedure)
+{
+    return QStringLiteral("qorSession.") + QLatin1String(procedure);
 }
 
 Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value,

@@ -84,6 +84,23 @@ extern std::optional<NewSessionHeader> gNewSessionHeader;
 // with blanks), a Tab, then the timestamp.
 QString SessionListText(const QString& name, const QString& timestamp);
 
+// --- The session store's connection ------------------------------------------
+
+// Opens the session store's connection for the length of an operation when
+// it is not open yet, and closes it again only then: an operation that calls
+// another one keeps the connection it opened.
+class SessionConnScope {
+public:
+    SessionConnScope();
+    ~SessionConnScope();
+    SessionConnScope(const SessionConnScope&) = delete;
+    SessionConnScope& operator=(const SessionConnScope&) = delete;
+    bool IsOpen() const;
+
+private:
+    bool m_started = false;
+};
+
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);

@@ -13,21 +13,6 @@ namespace qorSession::detail {
 // "qorSession." and the procedure with the types of its arguments.
 QString Source(const char* procedure);
 
-// Opens the session store's connection for the length of an operation when
-// it is not open yet, and closes it again only then: an operation that calls
-// another one keeps the connection it opened.
-class SessionConnScope {
-public:
-    SessionConnScope();
-    ~SessionConnScope();
-    SessionConnScope(const SessionConnScope&) = delete;
-    SessionConnScope& operator=(const SessionConnScope&) = delete;
-    bool IsOpen() const { return gSessionConn.Connected(); }
-
-private:
-    bool m_started = false;
-};
-
 enum class Read { Value, Null, NoRow, Failed };
 
 // The first column of the first row of a query. A failing query is logged

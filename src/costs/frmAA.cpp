@@ -102,6 +102,17 @@ void frmAA::Form_Activate()
 
 void frmAA::PopulateData()
 {
+    {
+        // What an earlier loading locked belongs to the data it loaded (maybe
+        // another session's): the boxes start free, and every amortisation
+        // box gets a new text below, so that each loading runs its check even
+        // where the text stays the same.
+        qorFields::FieldBoxes::BusyScope quiet(m_boxes);
+        lockBoxes(2, false);
+        lockBoxes(3, false);
+        for (int i = 1; i <= 6; ++i)
+            m_amm.at(i)->clear();
+    }
     Guarded(QStringLiteral("frmAA.PopulateData()"), [&] {
         const int session = qorSession::gSessionID;
         for (int i = 1; i <= 6; ++i) {

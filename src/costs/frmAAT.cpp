@@ -277,3 +277,8 @@ void frmAAT::cmdAATCancel_Click()
         qorForms::SetProperty(aa, "Reload", false);
     hide();
 }
+
+void frmAAT::reject()
+{
+    cmdAATCancel_Click();
+}

@@ -54,6 +54,10 @@ public:
     jexTxtDbl* jexAATGR(int i) const { return m_gr.at(i); }
     QLineEdit* txtAATPeriod(int i) const { return m_period.at(i); }
 
+protected:
+    // Escape and the window's close button mean Cancel.
+    void reject() override;
+
 private:
     bool Amortisation() const { return m_detailType == 1; }
     // Whether Element and DetailType name a figure of frmAA (logged when not).

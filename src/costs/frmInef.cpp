@@ -71,8 +71,9 @@ void frmInef::Form_Activate()
 {
     CenterForm();
     // A wireless session's capacities come from the GSM form; whatever an
-    // earlier showing or caller left, the lock follows the current session.
-    const bool wireless = qorSession::gIsGSM == 1;
+    // earlier showing or caller left, the lock follows the current session's
+    // stored flag (the run's cached flag can belong to another session).
+    const bool wireless = qorSession::GetIsGSM(qorSession::gSessionID) == 1;
     ui->txtINCurCap->setEnabled(!wireless);
     ui->txtINUseCap->setEnabled(!wireless);
     PopulateData();
@@ -191,4 +192,9 @@ void frmInef::cmdINCancel_Click()
 {
     qorUI::MainWindow().PopulateCosts();
     hide();
+}
+
+void frmInef::reject()
+{
+    cmdINCancel_Click();
 }

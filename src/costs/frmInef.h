@@ -47,6 +47,10 @@ public:
     QLineEdit* txtINExtTime() const;
     jexTxtDbl* jexINAnnGrow() const;
 
+protected:
+    // Escape and the window's close button mean Cancel.
+    void reject() override;
+
 private:
     void showPercentage();
 

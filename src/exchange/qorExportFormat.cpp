@@ -130,11 +130,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t';
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // A value as written: quoted text or a bare word.
 struct Token {
     bool quoted = false;
@@ -205,77 +200,7 @@ QByteArray NumberText(double value, int decimals)
 
 bool ReadNumber(QByteArrayView text, double& value)
 {
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    if (i < n && (text[i] == '+' || text[i] == '-'))
-        ++i;
-    qsizetype intStart = i;
-    while (i < n && isDigit(text[i]))
-        ++i;
-    const qsizetype intDigits = i - intStart;
-    qsizetype fracDigits = 0;
-    qsizetype leadingFracZeros = 0;
-    bool significant = false;
-    if (i < n && text[i] == '.') {
-        ++i;
-        const qsizetype fracStart = i;
-        while (i < n && isDigit(text[i])) {
-            if (!significant && text[i] == '0')
-                ++leadingFracZeros;
-            else
-                significant = true;
-            ++i;
-        }
-        fracDigits = i - fracStart;
-    }
-    if (intDigits + fracDigits == 0)
-        return false;
-    long exponent = 0;
-    if (i < n && (text[i] == 'E' || text[i] == 'e')) {
-        ++i;
-        bool negative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            negative = text[i] == '-';
-            ++i;
-        }
-        const qsizetype expStart = i;
-        while (i < n && isDigit(text[i]))
-            ++i;
-        if (i == expStart)
-            return false;
-        QByteArrayView digits = text.sliced(expStart, i - expStart);
-        while (digits.size() > 1 && digits.front() == '0')
-            digits = digits.sliced(1);
-        exponent = digits.size() > 9 ? 1000000000L : QByteArray(digits.data(), digits.size()).toLong();
-        if (negative)
-            exponent = -exponent;
-    }
-    if (i != n)
-        return false;
-
-    // from_chars takes no "+" sign.
-    QByteArrayView body = text;
-    if (!body.isEmpty() && body.front() == '+')
-        body = body.sliced(1);
-    double v = 0;
-    const auto res = std::from_chars(body.data(), body.data() + body.size(), v, std::chars_format::general);
-    if (res.ec == std::errc::result_out_of_range) {
-        // Too large is refused; too small reads as 0.
-        qsizetype firstSignificant = -leadingFracZeros;
-        QByteArrayView intPart = text.sliced(intStart, intDigits);
-        while (!intPart.isEmpty() && intPart.front() == '0')
-            intPart = intPart.sliced(1);
-        if (!intPart.isEmpty())
-            firstSignificant = intPart.size();
-        if (long(firstSignificant) + exponent > 0)
-            return false;
-        value = 0;
-        return true;
-    }
-    if (res.ec != std::errc() || res.ptr != body.data() + body.size() || !std::isfinite(v))
-        return false;
-    value = v == 0 ? 0.0 : v; // no negative zero
-    return true;
+    return modUtility::ReadPlainNumber(text, value);
 }
 
 QString TimeText(double dayFraction)
@@ -665,12 +590,13 @@ bool wholeNumber(const QString& text, qint64& value)
 
 QString HeaderText(const FileHeader& h)
 {
-    return QStringLiteral("SessionName:%1\r\nCountryID:%2\r\nCountryName:%3\r\nOperator:%4\r\nYear:%5\r\nFXRate:%6\r\n")
-        .arg(h.sessionName)
-        .arg(h.countryId)
-        .arg(h.countryName, h.operatorName)
-        .arg(h.year)
-        .arg(h.fxRateText);
+    // Joined, not filled in turn: a name holding "%2" stays as it is.
+    const QString values[kHeaderLines] = {h.sessionName,  QString::number(h.countryId), h.countryName,
+                                          h.operatorName, QString::number(h.year),      h.fxRateText};
+    QString out;
+    for (int i = 0; i < kHeaderLines; ++i)
+        out += QLatin1String(kHeaderKeys[i]) + QLatin1Char(':') + values[i] + QStringLiteral("\r\n");
+    return out;
 }
 
 bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& reason)

@@ -306,6 +306,9 @@ void TestNumberText::numericTest_data()
     QTest::newRow("two signs") << "." << "," << "--1" << false << 0.0;
     QTest::newRow("wrong decimal sign") << "," << " " << "1.5" << false << 0.0;
     QTest::newRow("two decimal signs") << "." << "," << "1.2.3" << false << 0.0;
+    QTest::newRow("digit of another script") << "." << "," << QString::fromUtf8("1\u0663") << false << 0.0;
+    QTest::newRow("decimal sign of another script") << QString::fromUtf8("\u066B") << "," << QString::fromUtf8("2\u066B5")
+                                                    << true << 2.5;
 }
 
 void TestNumberText::numericTest()

@@ -344,6 +344,23 @@ private slots:
         QCOMPARE(t->txtAATValue(1)->text(), QStringLiteral("0"));
     }
 
+    void escapeIsCancel()
+    {
+        TestEnv env;
+        frmAA* aa = openAccountancy(env);
+        // Typed in the accountancy form, not saved yet.
+        typeInto(aa->txtAAAmm(4), QStringLiteral("4444"));
+        frmAAT* t = openTool(4, 1);
+        typeInto(t->txtAATValue(1), QStringLiteral("999"));
+        QTest::keyClick(t, Qt::Key_Escape);
+        QVERIFY(!t->isVisible());
+        QVERIFY(!aa->Reload());
+        QCOMPARE(env.count("AADETAILED"), 0);
+        // The accountancy form, active again, keeps what was typed there.
+        aa->Form_Activate();
+        QCOMPARE(aa->txtAAAmm(4)->text(), QStringLiteral("4,444"));
+    }
+
     void wrongEntryKeepsDetail()
     {
         TestEnv env;

@@ -259,6 +259,35 @@ private slots:
         QCOMPARE(env.ui.count("AskYesNo"), 0);
     }
 
+    void lockFollowsTheLoadedSession()
+    {
+        TestEnv env;
+        makeSession();
+        // Session 7: element 2 stored with no amortisation, no traffic: its
+        // dependent boxes lock. Session 8: nothing stored yet.
+        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,0)", {kSession}));
+        auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
+        QVERIFY(f);
+        QCOMPARE(state(f->txtAAAmm(1)), QStringLiteral("0|off|yellow"));
+        QCOMPARE(state(f->txtAAMaint(2)), QStringLiteral("0|off|yellow"));
+        f->hide();
+
+        // Opening session 8 loads the same texts, yet its boxes are free.
+        qorSession::gSessionID = kSession + 1;
+        QVERIFY(qorForms::Show(QStringLiteral("frmAA"), QString(), false, {{QStringLiteral("Reload"), true}}) >= 0);
+        for (QLineEdit* d : {f->txtAAAmm(1), f->txtAAMaint(1), f->txtAAMaint(2), f->txtAAMaint(3)})
+            QCOMPARE(state(d), QStringLiteral("0|on|white"));
+        f->hide();
+
+        // And back to session 7: locked again, though no text changed.
+        qorSession::gSessionID = kSession;
+        QVERIFY(qorForms::Show(QStringLiteral("frmAA"), QString(), false, {{QStringLiteral("Reload"), true}}) >= 0);
+        QCOMPARE(state(f->txtAAAmm(1)), QStringLiteral("0|off|yellow"));
+        QCOMPARE(state(f->txtAAMaint(1)), QStringLiteral("0|off|yellow"));
+        QCOMPARE(state(f->txtAAMaint(2)), QStringLiteral("0|off|yellow"));
+        QCOMPARE(env.ui.count("AskYesNo"), 0);
+    }
+
     void loadingAsksAndLeaves()
     {
         TestEnv env;

@@ -278,11 +278,27 @@ private slots:
         QCOMPARE(inputs(env), (QList<QVariantList>{{1000000.0, 700000.0, 5.0, 3.0}}));
     }
 
+    void escapeIsCancel()
+    {
+        TestEnv env;
+        storedCosts(env);
+        frmInef* f = openInef();
+        const double cost = element14(env);
+        QTest::keyClick(f, Qt::Key_Escape);
+        QVERIFY(!f->isVisible());
+        QCOMPARE(element14(env), cost);
+        // The main window's cost fields show what the showing stored.
+        QCOMPARE(env.ui.mainWindowCalls(), QStringList{QStringLiteral("PopulateCosts")});
+    }
+
     void capacityLock()
     {
         TestEnv env;
         storedCosts(env);
-        qorSession::gIsGSM = 1;
+        // The session's own flag decides, whatever the run last cached (a
+        // session opened after another, a wireless one created earlier).
+        QVERIFY(env.exec("UPDATE T_SESSION SET SE_IsGSM = 1 WHERE SE_ID = 2"));
+        qorSession::gIsGSM = 0;
         frmInef* f = openInef();
         QVERIFY(!f->txtINCurCap()->isEnabled());
         QVERIFY(!f->txtINUseCap()->isEnabled());
@@ -290,7 +306,8 @@ private slots:
         QVERIFY(f->jexINAnnGrow()->isEnabled());
         f->hide();
         // A wireline session: free, whatever the last showing left.
-        qorSession::gIsGSM = 0;
+        QVERIFY(env.exec("UPDATE T_SESSION SET SE_IsGSM = 0 WHERE SE_ID = 2"));
+        qorSession::gIsGSM = 1;
         f->show();
         QVERIFY(f->txtINCurCap()->isEnabled());
         QVERIFY(f->txtINUseCap()->isEnabled());

@@ -480,6 +480,9 @@ void TestExchangeFile::header_data()
     QTest::newRow("colon in the name") << QString(good).replace("Study A", "A:B") << "A:B|12|Land|Op's|2003|1.2345";
     QTest::newRow("blanks kept inside") << QString(good).replace("Study A", " A  B ") << "A  B|12|Land|Op's|2003|1.2345";
     QTest::newRow("LF only") << QString(good).replace("\r\n", "\n") << "Study A|12|Land|Op's|2003|1.2345";
+    // Texts that look like placeholders are texts like any other.
+    QTest::newRow("percent signs") << QString(good).replace("Study A", "Plan %1 %2").replace("Op's", "50%5 %6")
+                                   << "Plan %1 %2|12|Land|50%5 %6|2003|1.2345";
     QTest::newRow("empty") << "" << "The file is empty.";
     QTest::newRow("short") << good.left(good.indexOf("Operator")) << "The file ends after 3 lines, within its header.";
     QTest::newRow("wrong key") << QString(good).replace("Year:", "Yr:") << "Line 5 is not the header line \"Year:\".";
@@ -499,14 +502,22 @@ void TestExchangeFile::header()
     FileHeader h;
     QString reason;
     if (ParseHeader(lines, h, reason)) {
-        QCOMPARE(QStringLiteral("%1|%2|%3|%4|%5|%6")
-                     .arg(h.sessionName)
-                     .arg(h.countryId)
-                     .arg(h.countryName, h.operatorName)
-                     .arg(h.year)
-                     .arg(h.fxRateText),
-                 expected);
-        QCOMPARE(HeaderText(h).replace(" A  B", " A  B"), HeaderText(h));
+        const auto fields = [](const FileHeader& x) {
+            return QStringList{x.sessionName, QString::number(x.countryId), x.countryName, x.operatorName,
+                               QString::number(x.year), x.fxRateText}
+                .join(QLatin1Char('|'));
+        };
+        QCOMPARE(fields(h), expected);
+        // Written again, the header reads back the same, line for line.
+        const QString written = HeaderText(h);
+        QCOMPARE(written.count(QStringLiteral("\r\n")), kHeaderLines);
+        QByteArray again;
+        QVERIFY(cp1252::Encode(written, again));
+        QList<QByteArray> againLines = again.split('\n');
+        againLines.removeLast();
+        FileHeader h2;
+        QVERIFY2(ParseHeader(againLines, h2, reason), qPrintable(reason));
+        QCOMPARE(fields(h2), expected);
     } else {
         QCOMPARE(reason, expected);
     }

@@ -39,25 +39,6 @@ public:
     }
 };
 
-// The session store's connection for the length of a read, as the store
-// itself uses it.
-class SessionConnection {
-public:
-    SessionConnection() : m_opened(!gSessionConn.Connected())
-    {
-        if (m_opened)
-            gSessionConn.StartConn();
-    }
-    ~SessionConnection()
-    {
-        if (m_opened)
-            gSessionConn.EndConn();
-    }
-
-private:
-    bool m_opened;
-};
-
 } // namespace
 
 frmExp::frmExp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmExp)
@@ -123,7 +104,7 @@ void frmExp::FillSessions()
 
     QListWidget* list = ui->lstExpSessionList;
     list->clear();
-    SessionConnection conn;
+    qorSession::SessionConnScope conn;
     QVariant count;
     if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) AS num from T_SESSION WHERE SE_ID <> 1"), count)) {
         qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
