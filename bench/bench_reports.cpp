@@ -126,7 +126,7 @@ double bareLoop(const qorReport::Report& report, const QString& path)
         const double width = writer.width();
         const qorReport::Pagination pg =
             qorReport::Paginate(report, QSizeF(width / pxPerMm, writer.height() / pxPerMm));
-        const double x[] = {0, 0.19, 0.29, 0.48, 0.67, 0.77};
+        const double x[] = {0, 0.18, 0.27, 0.435, 0.60, 0.69};
         const int columns[] = {1, 2, 3, 4, 5, 6};
         const double ascent = QFontMetricsF(font, &writer).ascent();
         qorClientDE::Recordset rs(QStringLiteral("TicketRep"));

@@ -431,6 +431,9 @@ void SetSession(int sessionId)
     main.AccChange();
     getRepartition();
     getValidUC();
+    // The wireless flag is cached too: the cost forms lock or free their
+    // capacity boxes by it.
+    gIsGSM = GetIsGSM(gSessionID);
     modUtility::setStatusBarLeftText(gUserName + QStringLiteral(" - ") + GetSessionName(gSessionID));
     main.FillSessInfo();
     main.PopulateTariffs();

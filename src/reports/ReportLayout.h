@@ -40,7 +40,7 @@ struct ReportItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double pointSize = 9;
     bool bold = false;
-    bool wrap = false;  // a label whose words may wrap within its box
+    bool wrap = false;  // a label or text field whose words may wrap within its box
     bool visible = true;
 };
 

@@ -108,8 +108,9 @@ ReportLayout TicketRep()
                                    QStringLiteral("Label11"), QStringLiteral("Method: Ticket analysis")});
     // Columns by meaning: dataset, collection time, origin, destination,
     // time, type of communication.
-    const double x[] = {0, 0.19, 0.29, 0.48, 0.67, 0.77};
-    const double w[] = {0.18, 0.09, 0.18, 0.18, 0.09, 0.23};
+    // The service takes the most room: its names are the longest.
+    const double x[] = {0, 0.18, 0.27, 0.435, 0.60, 0.69};
+    const double w[] = {0.17, 0.08, 0.155, 0.155, 0.08, 0.31};
     constexpr double points = 8;
     l.pageHeader.height = 10;
     l.pageHeader.items << heading(QStringLiteral("Label2"), QStringLiteral("Dataset Number - Name"), x[0], w[0], 1, 2)
@@ -240,7 +241,10 @@ ReportLayout CostDistRep()
     l.pageHeader.items << Line(QStringLiteral("Line2"), 0, 1, 12.5);
     constexpr double row = 7;
     l.detail.height = row;
-    l.detail.items << Field(QStringLiteral("Text18"), 1, ReportFormat::Text, 0, name, 0, row, kLeft, 6.5);
+    // A long element name takes two lines of its row.
+    ReportItem costName = Field(QStringLiteral("Text18"), 1, ReportFormat::Text, 0, name, 0, row, kLeft, 6.5);
+    costName.wrap = true;
+    l.detail.items << costName;
     for (int s = 1; s <= 17; ++s)
         l.detail.items << Field(QStringLiteral("Text%1").arg(s), 1 + s, ReportFormat::Fixed2,
                                 name + (s - 1) * col + 0.004, col - 0.004, 0, row, kRight, 6);
@@ -314,8 +318,8 @@ ReportLayout AccRep()
     // Columns by meaning: element, amortisation, adjustment for asset
     // re-evaluation, maintenance and running costs, total, growth rate, and
     // the amortisation time split into real and required.
-    const double x[] = {0, 0.22, 0.34, 0.46, 0.58, 0.70, 0.79, 0.895};
-    const double w[] = {0.21, 0.11, 0.11, 0.11, 0.11, 0.08, 0.095, 0.105};
+    const double x[] = {0, 0.255, 0.365, 0.475, 0.585, 0.70, 0.78, 0.89};
+    const double w[] = {0.245, 0.10, 0.10, 0.10, 0.105, 0.07, 0.10, 0.11};
     l.pageHeader.height = 30;
     l.pageHeader.items << Label(QStringLiteral("Label11"), QStringLiteral("Other Amortisation: "), 0, 0.7, 0, 5.5)
                        << Label(QStringLiteral("Label12"), QStringLiteral("Net Fixed Assets: "), 0, 0.7, 5.5, 5.5)

@@ -242,7 +242,11 @@ public:
                 drawLabel(it, top, page, pages);
                 break;
             case ReportItem::Kind::Field:
-                if (row)
+                if (!row)
+                    break;
+                if (it.wrap && it.format == ReportFormat::Text)
+                    drawWrapped(it, top, fieldText(it, *row));
+                else
                     drawText(it, top, fieldText(it, *row), it.format != ReportFormat::Text);
                 break;
             }
@@ -351,8 +355,29 @@ private:
         m_p.drawText(r, flags, text);
     }
 
+    // A text too long for one line takes the lines its box holds; one that
+    // needs more (or has a word wider than the box) is elided on one line.
+    void drawWrapped(const ReportItem& it, double top, const QString& text)
+    {
+        const QRectF r = box(it, top);
+        FontEntry& f = font(it.pointSize, it.bold);
+        if (text.isEmpty() || width(f, text) <= r.width()) {
+            drawText(it, top, text, false);
+            return;
+        }
+        const int flags = int(it.align) | Qt::TextWordWrap;
+        const QRectF need = f.metrics->boundingRect(r, flags, text);
+        if (need.width() > r.width() + 0.01 || need.height() > r.height() + 0.01) {
+            drawText(it, top, text, false);
+            return;
+        }
+        use(f);
+        m_p.drawText(r, flags, text);
+    }
+
     // One line of text in its box: a number is never cut (its font shrinks,
-    // down to 5 pt), a text is elided at its end.
+    // down to 5 pt, then it is narrowed) and never runs out of its box; a
+    // text is elided at its end.
     void drawText(const ReportItem& it, double top, QString text, bool number)
     {
         if (text.isEmpty())
@@ -379,13 +404,24 @@ private:
                 w = width(*f, text);
             }
         }
+        const double baseline = r.top() + (r.height() + f->metrics->ascent() - f->metrics->descent()) / 2;
+        use(*f);
+        if (w > r.width()) {
+            // A figure still wider than its cell at the smallest size is
+            // narrowed to the cell: run into its neighbour, both would be
+            // unreadable.
+            m_p.save();
+            m_p.translate(r.left(), baseline);
+            m_p.scale(r.width() / w, 1);
+            m_p.drawText(QPointF(0, 0), text);
+            m_p.restore();
+            return;
+        }
         double x = r.left();
         if (it.align & Qt::AlignRight)
             x = r.right() - w;
         else if (it.align & Qt::AlignHCenter)
             x = r.left() + (r.width() - w) / 2;
-        const double baseline = r.top() + (r.height() + f->metrics->ascent() - f->metrics->descent()) / 2;
-        use(*f);
         m_p.drawText(QPointF(x, baseline), text);
     }
 

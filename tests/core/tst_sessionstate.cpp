@@ -75,6 +75,7 @@ private slots:
     void setSessionOfAnUnknownIdMakesTheBaseCurrent();
     void setSessionLoadsTheCacheAndRefreshesInOrder();
     void setSessionLoadsEachFieldBeforeTheWindowShowsIt();
+    void setSessionCachesTheWirelessFlag();
     void clearAllDataEmptiesTheHeaderAndReloads();
 };
 
@@ -438,6 +439,18 @@ void TestSessionState::setSessionLoadsTheCacheAndRefreshesInOrder()
     for (const UIEvent& e : env.ui.events)
         if (e.kind == "SetStatusBarLeftText")
             QCOMPARE(e.text, QStringLiteral("alice - Full"));
+}
+
+void TestSessionState::setSessionCachesTheWirelessFlag()
+{
+    TestEnv env;
+    addCountry(env, 903, QStringLiteral("Orderland"), QStringLiteral("ORD"), QStringLiteral("ORC"));
+    addFullSession(env, 9, 903);
+    QVERIFY(env.exec("UPDATE T_SESSION SET SE_ISGSM = 1 WHERE SE_ID = 9"));
+    SetSession(9);
+    QCOMPARE(gIsGSM, 1);
+    SetSession(1);
+    QCOMPARE(gIsGSM, 0);
 }
 
 namespace {

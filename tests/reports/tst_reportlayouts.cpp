@@ -109,6 +109,9 @@ private slots:
     void netFixedAssetsIncludeOtherElement();
     void trafficTitleByMethod();
     void numbersAreNeverCut();
+    void numbersNeverRunIntoTheirNeighbours();
+    void shippedNamesShowWhole_data();
+    void shippedNamesShowWhole();
     void pagination_data();
     void pagination();
     void reportFooterAfterTheLastRow();
@@ -379,16 +382,66 @@ void TestReportLayouts::numbersAreNeverCut()
     TestEnv env;
     reportstudy::load(env);
     QVERIFY(env.exec("UPDATE COSTMAT SET CM_NETACC = 123456789012.34 WHERE CM_SERVID = 2"));
-    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'An element whose name is far too long for its column' "
+    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'An element whose name is far too long for its column, "
+                     "even over the two lines of its row' "
                      "WHERE TE_ID = 201 AND TE_LANGID = 1"));
     const QString text = PdfText::Layout(writeReport(env, "CDReport"));
     QVERIFY2(text.contains(QStringLiteral("123456789012.34")), qPrintable(text));
     // The total of network access: the stored amounts of the other services
     // and the large one.
     QVERIFY(text.contains(QStringLiteral("123480702073.60")));
-    // A long name is cut at its end.
+    // A name too long for the lines of its row is cut at its end.
     const QString named = PdfText::LineWith(text, QStringLiteral("An element"));
     QVERIFY2(named.contains(QChar(0x2026)) && !named.contains(QStringLiteral("column")), qPrintable(named));
+}
+
+void TestReportLayouts::numbersNeverRunIntoTheirNeighbours()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    // Amounts of a currency of many units: network access in the billions,
+    // wider than its cell even at the smallest size.
+    QVERIFY(env.exec("UPDATE COSTMAT SET CM_NETACC = CM_NETACC * 1000"));
+    const QString text = PdfText::Layout(writeReport(env, "CDReport"));
+    // Each amount stands apart from the next, total included.
+    QVERIFY2(hasLine(text, {"Network access", "16954778070.00", "6487797730.00", "878015290.00", "1379738320.00",
+                            "250861510.00", "292671760.00", "0.00", "0.00", "0.00", "0.00", "1513819470.00",
+                            "519023820.00", "2124153020.00", "0.00", "0.00", "0.00", "30400858990.00", "$"}),
+             qPrintable(PdfText::LineWith(text, "Network access")));
+}
+
+void TestReportLayouts::shippedNamesShowWhole_data()
+{
+    // The longest service and cost element names the program ships, in the
+    // reports that list them in a column of their own.
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<Lines>("lines");
+    QTest::newRow("tickets") << "TicketReport"
+                             << Lines{{"Transit international/international", "$"},
+                                      {"Transit sub-regional/sub-regional", "$"},
+                                      {"National incoming, double transit", "$"}};
+    QTest::newRow("cost evaluation") << "CostEvalReport"
+                                     << Lines{{"International transmission", "1,333,333"},
+                                              {"National transmission", "4,800,000"}};
+    // Long element names take two lines of their row.
+    QTest::newRow("cost distribution") << "CDReport"
+                                       << Lines{{"International transmission", "0.00"},
+                                                {"Specific: far international"},
+                                                {"Specific: international"},
+                                                {"incoming traffic"},
+                                                {"Specific: interconnection"}};
+}
+
+void TestReportLayouts::shippedNamesShowWhole()
+{
+    QFETCH(QString, launcher);
+    QFETCH(Lines, lines);
+    TestEnv env;
+    reportstudy::load(env, 40);
+    const QString text = PdfText::Layout(writeReport(env, launcher));
+    QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+    for (const QStringList& line : lines)
+        QVERIFY2(hasLine(text, line), qPrintable(line.join(" | ") + "\n" + text));
 }
 
 void TestReportLayouts::pagination_data()

@@ -3,7 +3,7 @@
 // lacks, logs any other failure, and lands whole; the launchers run the
 // right preparation.
 
-#include "GoldenStudy.h"
+#include "ReportStudy.h"
 
 #include "qorClientDE.h"
 #include "qorReport.h"
@@ -16,6 +16,7 @@
 #include <functional>
 
 using namespace golden;
+using reportstudy::erlangRow;
 
 namespace {
 
@@ -50,14 +51,6 @@ void tickets(TestEnv& env)
     ticket(env, kSession, 9, "L'Aquila", 3, "L'Aquila", "Milano", 5, 3);
     ticket(env, kSession, 7, "Paris", 7, "Paris", "Lyon", 20, 2);
     ticket(env, 3, 8, "Bern", 1, "Bern", "Basel", 30, 1);
-}
-
-void erlangRow(TestEnv& env, int session)
-{
-    QVariantList values{session};
-    for (int c = 1; c <= 19; ++c)
-        values << (c <= 13 ? 1000.0 * c + 0.25 : 1.5 * c);
-    QVERIFY(env.exec("INSERT INTO TRAFFICERLANGS VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)", values));
 }
 
 QList<QVariantList> table(TestEnv& env, const QString& command)

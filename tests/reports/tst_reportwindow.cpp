@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPrintPreviewWidget>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -78,6 +79,7 @@ private slots:
     void initTestCase();
     void registeredUnderEveryLauncherName();
     void openedByNameShowsAndSavesTheReport();
+    void windowFitsTheScreen();
     void unwritableFileIsToldAndLeavesNothing();
     void refusedLaunchShowsNothing();
     void cancelClosesThePreview();
@@ -136,6 +138,22 @@ void TestReportWindow::openedByNameShowsAndSavesTheReport()
     QCOMPARE(env.ui.messages(), QStringList());
     // The window is gone: the next showing makes a new one.
     QVERIFY(!qorForms::Existing(QStringLiteral("TicketReport")));
+}
+
+void TestReportWindow::windowFitsTheScreen()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    QSize size;
+    QSize room;
+    showModally(QStringLiteral("CDReport"), [&](ReportWindow* w) {
+        size = w->frameGeometry().size();
+        room = w->screen()->availableGeometry().size();
+    });
+    QVERIFY(!room.isEmpty());
+    QVERIFY2(size.width() <= room.width() && size.height() <= room.height(),
+             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(size.width()).arg(size.height()).arg(room.width()).arg(
+                 room.height())));
 }
 
 void TestReportWindow::unwritableFileIsToldAndLeavesNothing()

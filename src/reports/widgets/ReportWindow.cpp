@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPrinter>
+#include <QScreen>
 #include <QToolBar>
 
 ReportWindow::ReportWindow(const QString& launcher, QWidget* parent) : QPrintPreviewDialog(parent), m_launcher(launcher)
@@ -21,7 +22,11 @@ ReportWindow::ReportWindow(const QString& launcher, QWidget* parent) : QPrintPre
     setAttribute(Qt::WA_DeleteOnClose);
     // The window sets its title and its button's text at every launch.
     setProperty(qorTrans::kOwnTranslationProperty, true);
-    resize(900, 960);
+    // Room for a whole portrait page, within the screen, frame included.
+    QSize size(900, 960);
+    if (const QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() * 0.9);
+    resize(size);
     if (QToolBar* bar = findChild<QToolBar*>()) {
         bar->addSeparator();
         m_savePdf = bar->addAction(QStringLiteral("Save as PDF..."));
@@ -78,7 +83,9 @@ void ReportWindow::paintPages(QPrinter* printer)
     const qorReport::DrawResult result = qorReport::DrawReport(*m_report, painter, *printer, &m_pages);
     if (result == qorReport::DrawResult::Cancelled) {
         // A cancelled print is aborted, a cancelled preview closes: nothing
-        // of the drawing is printed or kept.
+        // of the drawing is printed or kept. (A printer that cannot abort,
+        // as Qt's PDF and CUPS printers, prints the pages drawn before the
+        // cancel.)
         if (!preview)
             printer->abort();
         painter.end();
