@@ -363,6 +363,11 @@ void frmMain::AppendTrace(const QString& text)
     ui->txtGuide->appendPlainText(text);
 }
 
+QString frmMain::ExchangeRate() const
+{
+    return ui->jexMRate->DbValue();
+}
+
 void frmMain::PopulateTraffic(int method)
 {
     qorModule::PopulateTraffic(QString::number(method));

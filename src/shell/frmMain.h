@@ -88,6 +88,8 @@ public:
     void SetSecurityText(const QString& text) override;
     void SetAdministrator(bool admin) override;
     void AppendTrace(const QString& text) override;
+    // The header's exchange rate as SQL text.
+    QString ExchangeRate() const override;
     void RefreshLanguage() override;
 
     // --- The tariff tab, as the tariff computation sees it ---------------------
