@@ -135,7 +135,8 @@ int main(int argc, char** argv)
     timer.restart();
     const int id = qorExport::ImportFile(file, QStringLiteral("Imported"));
     const double importSeconds = double(timer.nsecsElapsed()) / 1e9;
-    if (id <= 0 || count(QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = %1").arg(id)) != tickets ||
+    if (id <= 0 ||
+        count(QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = %1").arg(id)) != tickets ||
         count(QStringLiteral("SELECT COUNT(DISTINCT TT_DATASETID) FROM TRAFFICTICKETS")) != 5) {
         std::fprintf(stderr, "bench_exchange: the import failed: %s\n", qPrintable(ui.lastMessage));
         return 1;

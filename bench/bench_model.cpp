@@ -31,7 +31,8 @@ const char* const kInputs[] = {
     "VALUES (2, 'Benchmark', 2, 2004, 0, 1.2, 0, 2, 40, 20, 35, 0, 0)",
     "DELETE FROM COSTREPMAT",
     "INSERT INTO COSTREPMAT (CRM_ID,CRM_SERVID,CRM_INTTRANS,CRM_INTSWITCH,CRM_NATTRAN,CRM_NATSWITCH,CRM_NETACC,"
-    "CRM_INVCAPCST,CRM_OTCOMCST,CRM_SPECINT,CRM_SPECFARINT,CRM_SPECLOCCLI,CRM_SPECINTIN,CRM_ICXOUT,CRM_LOCOP,CRM_INEFCST) VALUES "
+    "CRM_INVCAPCST,CRM_OTCOMCST,CRM_SPECINT,CRM_SPECFARINT,CRM_SPECLOCCLI,CRM_SPECINTIN,CRM_ICXOUT,CRM_LOCOP,CRM_"
+    "INEFCST) VALUES "
     "(1,1,0,0,0,1,1,1,1,0,0,1,0,0,0,1),(2,2,0,0,1,1,1,1,1,0,0,1,0,0,0,1),(3,3,1,1,1,1,1,1,1,1,1,1,0,0,0,1),"
     "(4,4,1,1,1,1,1,1,1,1,1,0,1,0,0,1),(5,5,1,1,1,1,1,1,1,0,0,1,0,0,0,1),(6,6,1,1,1,1,1,1,1,0,0,0,1,0,0,1),"
     "(7,7,1,1,0,0,0,1,1,1,1,0,0,0,0,0),(8,8,1,1,0,0,0,1,1,1,1,0,0,0,0,0),(9,9,1,1,0,0,0,1,1,1,1,0,0,0,0,0),"
@@ -71,10 +72,11 @@ public:
 bool runChain()
 {
     using namespace qorModule;
-    if (!(ComputeDistribution("2") && ComputeEquivalentTraffic(-1, -1) && Adjust("2") && AdjustCurrentCost("2", 0)
-          && ComputeSpecificCosts("2") && ComputeTotalCost("2") && ComputeOVNetCosts("2") && ComputeCapitalCosts("2")))
+    if (!(ComputeDistribution("2") && ComputeEquivalentTraffic(-1, -1) && Adjust("2") && AdjustCurrentCost("2", 0) &&
+          ComputeSpecificCosts("2") && ComputeTotalCost("2") && ComputeOVNetCosts("2") && ComputeCapitalCosts("2")))
         return false;
-    if (gConn.Execute("INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (2,14,15057533)") == 0)
+    if (gConn.Execute(
+            "INSERT OR REPLACE INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (2,14,15057533)") == 0)
         return false;
     return computeCostDistrib() && ComputeUnitCost() && qorSimulation::ComputeTariffs("C");
 }

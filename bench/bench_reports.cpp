@@ -59,17 +59,18 @@ bool exec(const QString& sql)
 bool generateTickets(qint64 n)
 {
     cTransaction tx;
-    const QString sql = QStringLiteral(
-        "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1), "
-        "loc(j, name) AS (SELECT 0, 'Paris' UNION ALL SELECT j + 1, "
-        "  CASE j % 5 WHEN 0 THEN 'L''Aquila ' || j WHEN 1 THEN 'Z' || char(252) || 'rich ' || j "
-        "  WHEN 2 THEN 'San Sebastian de los Reyes ' || j ELSE 'Town ' || j END FROM loc WHERE j < 49) "
-        "INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,TT_CURLOC,TT_DURATION,TT_CALLERLOC,TT_RECEIVLOC,TT_TIME,"
-        "TT_SERVID) SELECT %2, 1 + i / 50000, 'Recorder ' || (i / 50000), 1 + (i / 50000) % 7, "
-        "(SELECT name FROM loc WHERE j = (i * 7919) % 50), (SELECT name FROM loc WHERE j = (i * 104729) % 50), "
-        "(1 + (i * 2654435761) % 7200) / 86400.0, CASE WHEN i % 4 = 0 THEN 0 ELSE 1 + i % 16 END FROM k")
-                            .arg(n - 1)
-                            .arg(kSession);
+    const QString sql =
+        QStringLiteral(
+            "WITH RECURSIVE k(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM k WHERE i < %1), "
+            "loc(j, name) AS (SELECT 0, 'Paris' UNION ALL SELECT j + 1, "
+            "  CASE j % 5 WHEN 0 THEN 'L''Aquila ' || j WHEN 1 THEN 'Z' || char(252) || 'rich ' || j "
+            "  WHEN 2 THEN 'San Sebastian de los Reyes ' || j ELSE 'Town ' || j END FROM loc WHERE j < 49) "
+            "INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,TT_CURLOC,TT_DURATION,TT_CALLERLOC,TT_RECEIVLOC,TT_TIME,"
+            "TT_SERVID) SELECT %2, 1 + i / 50000, 'Recorder ' || (i / 50000), 1 + (i / 50000) % 7, "
+            "(SELECT name FROM loc WHERE j = (i * 7919) % 50), (SELECT name FROM loc WHERE j = (i * 104729) % 50), "
+            "(1 + (i * 2654435761) % 7200) / 86400.0, CASE WHEN i % 4 = 0 THEN 0 ELSE 1 + i % 16 END FROM k")
+            .arg(n - 1)
+            .arg(kSession);
     return exec(sql) && tx.Commit();
 }
 
@@ -84,13 +85,14 @@ double referenceCopy()
     QElapsedTimer t;
     t.start();
     cTransaction tx;
-    const bool ok = exec(QStringLiteral(
-                        "INSERT INTO SCRATCH_TICKETS SELECT rowid, TT_DATASETID || ' - ' || TT_CURLOC, TT_DURATION, "
-                        "TT_CALLERLOC, TT_RECEIVLOC, "
-                        "TT_TIME, TT_SERVID FROM TRAFFICTICKETS WHERE TT_SESID = %1 "
-                        "ORDER BY TT_DATASETID,TT_CALLERLOC,TT_RECEIVLOC")
-                            .arg(kSession)) &&
-                    tx.Commit();
+    const bool ok =
+        exec(
+            QStringLiteral("INSERT INTO SCRATCH_TICKETS SELECT rowid, TT_DATASETID || ' - ' || TT_CURLOC, TT_DURATION, "
+                           "TT_CALLERLOC, TT_RECEIVLOC, "
+                           "TT_TIME, TT_SERVID FROM TRAFFICTICKETS WHERE TT_SESID = %1 "
+                           "ORDER BY TT_DATASETID,TT_CALLERLOC,TT_RECEIVLOC")
+                .arg(kSession)) &&
+        tx.Commit();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     exec(QStringLiteral("DROP TABLE SCRATCH_TICKETS"));
     return ok ? ms : -1;
@@ -160,7 +162,6 @@ bool report(const char* name, double value, double limit)
     return pass;
 }
 
-
 // A database made as at first start in `dir`, with the benchmark's session.
 bool openDatabase(const QTemporaryDir& dir)
 {
@@ -174,7 +175,8 @@ bool openDatabase(const QTemporaryDir& dir)
         return false;
     }
     qorDB::FillConst();
-    exec(QStringLiteral("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (2, 'Bench', 1, 2)"));
+    exec(
+        QStringLiteral("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (2, 'Bench', 1, 2)"));
     qorSession::gSessionID = kSession;
     qorSession::gTrafficMethod = 1;
     qorSession::gAccountancy = 2;
@@ -254,8 +256,8 @@ QList<double> measure(const QString& mode, qint64 n)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen")
-                                                                     : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     if (argc == 3 && (qstrcmp(argv[1], "--pdf") == 0 || qstrcmp(argv[1], "--preview") == 0))
         return child(QString::fromLatin1(argv[1]), std::atoll(argv[2]));
@@ -314,7 +316,7 @@ int main(int argc, char** argv)
 
     const QList<double> preview = measure(QStringLiteral("--preview"), 100000);
     if (preview.size() == 3)
-        std::printf("tickets.preview.100000 %.0f ms, peak %.1f MB, %.0f pages (no target)\n", preview[0],
-                    preview[1], preview[2]);
+        std::printf("tickets.preview.100000 %.0f ms, peak %.1f MB, %.0f pages (no target)\n", preview[0], preview[1],
+                    preview[2]);
     return allPass ? 0 : 1;
 }

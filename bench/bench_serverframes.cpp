@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr double kJunkTarget = 0.1;  // the decoder at most a tenth of the naive search
+constexpr double kJunkTarget = 0.1;   // the decoder at most a tenth of the naive search
 constexpr double kFramedTarget = 2.0; // at most twice one reading and parse
 
 // Fixed keys: the bench needs no chance.

@@ -20,7 +20,9 @@ int connectedCount()
 
 } // namespace
 
-cConn::cConn(const char* name) : m_name(QString::fromLatin1(name)) {}
+cConn::cConn(const char* name) : m_name(QString::fromLatin1(name))
+{
+}
 
 bool cConn::StartConn()
 {

@@ -12,7 +12,10 @@ namespace cp1252 {
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of
 // the same value, as the platform's own conversion does.
 QString Decode(const char* data, qsizetype size);
-inline QString Decode(const QByteArray& bytes) { return Decode(bytes.constData(), bytes.size()); }
+inline QString Decode(const QByteArray& bytes)
+{
+    return Decode(bytes.constData(), bytes.size());
+}
 
 // The Windows-1252 bytes of `text` into `out`. False when a character has no
 // byte in the code page; `badIndex` (when given) then receives its position

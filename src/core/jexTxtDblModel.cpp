@@ -103,7 +103,8 @@ jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool qui
     // A refused number stays stored until it is corrected.
     if (!quiet) {
         if (!m_errorPending)
-            qorTrans::ShowMessage(m_behavior == QLatin1String("2P") ? qorMsg::kPercentRange : qorMsg::kSignedPercentRange);
+            qorTrans::ShowMessage(m_behavior == QLatin1String("2P") ? qorMsg::kPercentRange
+                                                                    : qorMsg::kSignedPercentRange);
         m_errorPending = true;
     }
     out.keepFocus = true;

@@ -89,9 +89,9 @@ QString NumberText(double value);
 // The check of a text box's text by its format code ("2", "2P", "2P-", "4",
 // anything else 0 decimals); the widget-free part of CheckControl.
 struct NumberCheck {
-    bool isNumber = false;   // the text (or 0 for an empty text) is a number
-    QString text;            // the text to show: re-formatted when a number
-    long rangeMessage = 0;   // 1079 or 1091 when a percentage is out of range
+    bool isNumber = false; // the text (or 0 for an empty text) is a number
+    QString text;          // the text to show: re-formatted when a number
+    long rangeMessage = 0; // 1079 or 1091 when a percentage is out of range
 };
 // Decimals shown for a format code.
 int DecimalsOfCode(const QString& code);

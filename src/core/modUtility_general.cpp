@@ -91,8 +91,7 @@ QString MinutesToTime(const QString& text)
     const QString failed = QStringLiteral("-1");
     const QStringList parts = SliceString(text, QStringLiteral(":"));
     // Minutes and seconds, both whole numbers; anything else is a bad line.
-    if (parts.size() != 2 || !isWholeNumber(parts.at(0)) || !isWholeNumber(parts.at(1)) ||
-        parts.at(0).size() > 9) {
+    if (parts.size() != 2 || !isWholeNumber(parts.at(0)) || !isWholeNumber(parts.at(1)) || parts.at(0).size() > 9) {
         qorErrors::LogError(13, QStringLiteral("Type mismatch: \"%1\" is not minutes and seconds.").arg(text),
                             QStringLiteral("modUtility.MinutesToTime([string])"));
         return failed;
@@ -165,14 +164,16 @@ QString keyID(const QString& key)
 {
     const int bar = key.indexOf(QLatin1Char('|'));
     if (bar < 1) {
-        qorErrors::LogError(5, QStringLiteral("Invalid list key: %1").arg(key), QStringLiteral("modUtility.keyID([string])"));
+        qorErrors::LogError(5, QStringLiteral("Invalid list key: %1").arg(key),
+                            QStringLiteral("modUtility.keyID([string])"));
         return QString();
     }
     const QString id = key.mid(1, bar - 1);
     const QString lang = key.mid(bar + 1);
     // The fragment goes into SQL as it stands: both parts must be numbers.
     if (!isWholeNumber(id) || !isWholeNumber(lang)) {
-        qorErrors::LogError(5, QStringLiteral("Invalid list key: %1").arg(key), QStringLiteral("modUtility.keyID([string])"));
+        qorErrors::LogError(5, QStringLiteral("Invalid list key: %1").arg(key),
+                            QStringLiteral("modUtility.keyID([string])"));
         return QString();
     }
     return id + QStringLiteral(" AND te_langid = ") + lang;
@@ -232,7 +233,8 @@ QList<double> ArrayDoubleToPercentage(const QList<double>& values, int decimals)
 {
     for (const double v : values) {
         if (v < 0) {
-            qorUI::MsgBox(QStringLiteral("ArrayDoubleToPercentage: ") + QStringLiteral("value of input array negative."));
+            qorUI::MsgBox(QStringLiteral("ArrayDoubleToPercentage: ") +
+                          QStringLiteral("value of input array negative."));
             return {};
         }
     }

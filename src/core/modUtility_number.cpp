@@ -16,7 +16,6 @@ namespace modUtility {
 
 namespace {
 
-
 // Significant digits a number is taken at before it is rounded or written.
 constexpr int kDigits = 15;
 

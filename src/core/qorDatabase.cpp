@@ -270,15 +270,14 @@ UpgradeOutcome Upgrade(QSqlDatabase& db, const QString& filePath, const UpgradeP
                 return out;
             }
         }
-        const auto step = std::find_if(plan.steps.cbegin(), plan.steps.cend(),
-                                       [v](const UpgradeStep& s) { return s.version == v; });
+        const auto step =
+            std::find_if(plan.steps.cbegin(), plan.steps.cend(), [v](const UpgradeStep& s) { return s.version == v; });
         bool ok;
         if (step == plan.steps.cend()) {
             ok = false;
             error = QStringLiteral("This program has no step to version %1.").arg(v);
         } else {
-            ok = step->run(db, &error) &&
-                 exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v), &error) &&
+            ok = step->run(db, &error) && exec(db, QStringLiteral("PRAGMA user_version = %1").arg(v), &error) &&
                  exec(db, QStringLiteral("COMMIT"), &error);
         }
         if (!ok) {
@@ -301,8 +300,8 @@ bool CreateDatabase(const QString& filePath, const FillFunction& fill, QString* 
             *error = QStringLiteral("%1 already exists.").arg(filePath);
         return false;
     }
-    const QString tmpPath = filePath + QStringLiteral(".creating-") +
-                            QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
+    const QString tmpPath =
+        filePath + QStringLiteral(".creating-") + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     const QString connName = QStringLiteral("talven-create-") + QUuid::createUuid().toString();
     bool ok = false;
     {
@@ -377,8 +376,7 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
     if (ok) {
         // Reading the catalogue fails at once for a file that is no database.
         QSqlQuery q(db);
-        ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next() &&
-             q.value(0).toInt() > 0;
+        ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next() && q.value(0).toInt() > 0;
         if (!ok && error)
             *error = q.lastError().isValid() ? q.lastError().text()
                                              : QStringLiteral("The database %1 holds no tables.").arg(filePath);

@@ -56,8 +56,7 @@ bool CreateDatabase(const QString& filePath, const FillFunction& fill, QString* 
 // when needed) for an empty DBPath, or in the DBPath folder when that exists.
 // Fails when DBPath names a folder that does not exist. On success gives the
 // file's path.
-bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error,
-                     const FillFunction& fill = FillDefault);
+bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error, const FillFunction& fill = FillDefault);
 
 // --- Bringing an existing database up to the program -----------------------
 
@@ -102,11 +101,11 @@ enum class UpgradeResult {
 
 struct UpgradeOutcome {
     UpgradeResult result = UpgradeResult::UpToDate;
-    int fromVersion = 0;  // the file's version before
-    int version = 0;      // the file's version now
-    int failedStep = 0;   // the version of the step that failed
-    QString reason;       // why the copy or the step failed
-    QString backupFile;   // the copy made before the first step
+    int fromVersion = 0; // the file's version before
+    int version = 0;     // the file's version now
+    int failedStep = 0;  // the version of the step that failed
+    QString reason;      // why the copy or the step failed
+    QString backupFile;  // the copy made before the first step
 };
 
 // Brings the open database `db` (the file `filePath`) to `plan.version`:

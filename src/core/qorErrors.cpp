@@ -26,7 +26,7 @@ const QByteArray kHead = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF
 const QByteArray kTail = QByteArrayLiteral("</errLog>\n");
 
 struct LogState {
-    bool open = false;  // this run's log is in use (opened and not closed)
+    bool open = false; // this run's log is in use (opened and not closed)
     QString path;
     QFile file;
     qint64 tailAt = -1; // where the closing tag begins; -1: no usable file
@@ -73,14 +73,29 @@ QByteArray attribute(const QString& text)
         const QChar c = text.at(i);
         const char16_t u = c.unicode();
         switch (u) {
-        case u'&': out += QLatin1String("&amp;"); continue;
-        case u'<': out += QLatin1String("&lt;"); continue;
-        case u'>': out += QLatin1String("&gt;"); continue;
-        case u'"': out += QLatin1String("&quot;"); continue;
-        case u'\n': out += QLatin1String("&#10;"); continue;
-        case u'\r': out += QLatin1String("&#13;"); continue;
-        case u'\t': out += QLatin1String("&#9;"); continue;
-        default: break;
+        case u'&':
+            out += QLatin1String("&amp;");
+            continue;
+        case u'<':
+            out += QLatin1String("&lt;");
+            continue;
+        case u'>':
+            out += QLatin1String("&gt;");
+            continue;
+        case u'"':
+            out += QLatin1String("&quot;");
+            continue;
+        case u'\n':
+            out += QLatin1String("&#10;");
+            continue;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            continue;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            continue;
+        default:
+            break;
         }
         if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
             out += c;
@@ -137,8 +152,7 @@ void reopenFile(LogState& s)
         return;
     }
     const qint64 size = s.file.size();
-    if (size >= kHead.size() + kTail.size() && s.file.seek(size - kTail.size()) &&
-        s.file.read(kTail.size()) == kTail) {
+    if (size >= kHead.size() + kTail.size() && s.file.seek(size - kTail.size()) && s.file.read(kTail.size()) == kTail) {
         s.tailAt = size - kTail.size();
         return;
     }

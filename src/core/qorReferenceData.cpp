@@ -76,8 +76,8 @@ bool toInt(const QString& text, int* value)
 // by the term editor has, so the fall-backs of the translation work there.
 class Writer {
 public:
-    Writer(QSqlDatabase& db, bool sync) : m_db(db), m_sync(sync), m_term(db), m_blank(db), m_termById(db),
-        m_termByKey(db)
+    Writer(QSqlDatabase& db, bool sync)
+        : m_db(db), m_sync(sync), m_term(db), m_blank(db), m_termById(db), m_termByKey(db)
     {
     }
 
@@ -112,8 +112,8 @@ public:
 
     // A language-1 text with its own id (message, name of a service, cost
     // element or country). In sync, only when the id has no language-1 row.
-    bool term(qint64 id, const QString& gui, const QString& text, int index, const QString& comment,
-              QString* error, const QString& at)
+    bool term(qint64 id, const QString& gui, const QString& text, int index, const QString& comment, QString* error,
+              const QString& at)
     {
         if (m_sync) {
             bool found = false;
@@ -238,9 +238,9 @@ bool loadMessages(Writer& w, const QString& root, QString* error)
             if (!toInt(f.rows[r].value(cId), &id) ||
                 ((id < kFirstMessageId || id > kLastMessageId) && id != kConfirmationTitleId))
                 return fail(error, where(f, r) + QStringLiteral("a message id lies between %1 and %2, or is %3.")
-                                                      .arg(kFirstMessageId)
-                                                      .arg(kLastMessageId)
-                                                      .arg(kConfirmationTitleId));
+                                                     .arg(kFirstMessageId)
+                                                     .arg(kLastMessageId)
+                                                     .arg(kConfirmationTitleId));
             const QString text = Unescape(f.rows[r].value(cText));
             if (text.trimmed().isEmpty())
                 return fail(error, where(f, r) + QStringLiteral("message %1 has no text.").arg(id));
@@ -283,8 +283,9 @@ bool loadNames(Writer& w, const QString& root, const QString& file, const QStrin
         if (w.sync() && !w.exists(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, idColumn), {id}, &found,
                                   error, where(f, r)))
             return false;
-        if (!found && !w.insert(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, termColumn),
-                                {id, base + id}, error, where(f, r)))
+        if (!found &&
+            !w.insert(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?, ?)").arg(table, idColumn, termColumn),
+                      {id, base + id}, error, where(f, r)))
             return false;
     }
     return true;
@@ -317,8 +318,8 @@ bool loadCountries(Writer& w, const QString& root, QString* error)
         const QString ccy = row.value(cCcy).trimmed();
         const QString name = Unescape(row.value(cName)).trimmed();
         if (!two.match(iso2).hasMatch() || !three.match(iso3).hasMatch() || !three.match(ccy).hasMatch())
-            return fail(error, where(f, r) +
-                                   QStringLiteral("codes are two and three capitals, the currency three capitals."));
+            return fail(error,
+                        where(f, r) + QStringLiteral("codes are two and three capitals, the currency three capitals."));
         if (name.isEmpty())
             return fail(error, where(f, r) + QStringLiteral("the country has no name."));
         if (ids.contains(id) || codes.contains(iso2))
@@ -336,8 +337,8 @@ bool loadCountries(Writer& w, const QString& root, QString* error)
             continue;
         if (!w.term(nameId, QStringLiteral("cntr") + iso2, name, 0, QStringLiteral("COUNTRY"), error, where(f, r)) ||
             !w.insert(QStringLiteral("INSERT INTO COUNTRY (CO_ID, CO_ISOID, CO_NAMEID, CO_CCYISO, CO_ISO3) "
-                                   "VALUES (?, ?, ?, ?, ?)"),
-                    {id, iso2, nameId, ccy, iso3}, error, where(f, r)))
+                                     "VALUES (?, ?, ?, ?, ?)"),
+                      {id, iso2, nameId, ccy, iso3}, error, where(f, r)))
             return false;
     }
     return true;
@@ -457,9 +458,9 @@ bool loadGui(Writer& w, const QString& root, QString* error)
                 if (it->text == text)
                     continue; // the same text for a key two forms share
                 return fail(error, where(f, r) + QStringLiteral("%1 (%2) already has the text \"%3\" at %4.")
-                                                      .arg(gui)
-                                                      .arg(index)
-                                                      .arg(it->text, it->at));
+                                                     .arg(gui)
+                                                     .arg(index)
+                                                     .arg(it->text, it->at));
             }
             seen.insert(key, Seen{text, where(f, r).chopped(2)});
             if (!w.guiTerm(gui, text, index, error, where(f, r)))
@@ -548,7 +549,6 @@ bool write(Writer& w, const QString& root, QString* error)
                      QStringLiteral("CE"), QStringLiteral("COSTELEMENT"), error) &&
            loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error);
 }
-
 
 // Every file under `root` (relative path, in name order): what the
 // fingerprint covers.

@@ -70,8 +70,7 @@ QString Source(const char* procedure)
     return QStringLiteral("qorSession.") + QLatin1String(procedure);
 }
 
-Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value,
-               const char* procedure)
+Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value, const char* procedure)
 {
     value = QVariant();
     QSqlQuery rs;
@@ -259,8 +258,7 @@ QString GetOpName(int sessionId)
 
 double GetGCC(int sessionId)
 {
-    return sessionValue(QStringLiteral("SELECT SE_GCC FROM T_SESSION WHERE SE_ID=?"), {sessionId},
-                        "GetGCC([integer])")
+    return sessionValue(QStringLiteral("SELECT SE_GCC FROM T_SESSION WHERE SE_ID=?"), {sessionId}, "GetGCC([integer])")
         .value_or(1.0)
         .toDouble();
 }
@@ -304,8 +302,7 @@ double GetFXRate(long countryId, int year)
 
 int CheckSesID(int sessionId)
 {
-    return sessionValue(QStringLiteral("SELECT 1 FROM T_SESSION WHERE SE_ID=?"), {sessionId},
-                        "CheckSesID([integer])")
+    return sessionValue(QStringLiteral("SELECT 1 FROM T_SESSION WHERE SE_ID=?"), {sessionId}, "CheckSesID([integer])")
                ? sessionId
                : 1;
 }

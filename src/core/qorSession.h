@@ -14,13 +14,13 @@
 namespace qorSession {
 
 // --- State -------------------------------------------------------------------
-extern int gSessionID;      // SE_ID of the current session (0 before the login)
-extern int gTrafficMethod;  // cached SE_TRAFFIC
-extern int gAccountancy;    // cached SE_ACCOUNTANCY (1 analytical, 2 general)
-extern int gRepartition;    // cached SE_REPART
-extern int gValidUC;        // cached SE_VALIDUC
-extern int gStatus;         // cached SE_STATUS (0 to 3)
-extern int gIsGSM;          // cached SE_IsGSM (1 wireless)
+extern int gSessionID;     // SE_ID of the current session (0 before the login)
+extern int gTrafficMethod; // cached SE_TRAFFIC
+extern int gAccountancy;   // cached SE_ACCOUNTANCY (1 analytical, 2 general)
+extern int gRepartition;   // cached SE_REPART
+extern int gValidUC;       // cached SE_VALIDUC
+extern int gStatus;        // cached SE_STATUS (0 to 3)
+extern int gIsGSM;         // cached SE_IsGSM (1 wireless)
 extern bool gSessionCreated;
 
 extern QString gUserName;
@@ -72,11 +72,11 @@ struct NewSessionHeader {
     QString opName;
     long countryId = 0;
     int year = 0;
-    double gcc = 1;       // geographical correction coefficient (stored with 4 decimals)
-    int traffic = 0;      // traffic method 0 to 3
-    int accountancy = 1;  // 1 analytical, 2 general
+    double gcc = 1;         // geographical correction coefficient (stored with 4 decimals)
+    int traffic = 0;        // traffic method 0 to 3
+    int accountancy = 1;    // 1 analytical, 2 general
     bool isPrivate = false; // owned by the logged-in user
-    int isGSM = 0;        // 1 wireless
+    int isGSM = 0;          // 1 wireless
 };
 extern std::optional<NewSessionHeader> gNewSessionHeader;
 
@@ -122,13 +122,13 @@ std::optional<double> FindFXRate(long countryId, int year);
 int CheckSesID(int sessionId);
 
 // --- Getters of the current session ----------------------------------------------
-void getTraffic();      // loads gTrafficMethod
+void getTraffic(); // loads gTrafficMethod
 // Loads gAccountancy; without a row the accountancy of the last header the
 // new-session dialog left (0 when none) is taken.
 void getAccountancy();
-void getStatus();       // loads gStatus
-void getRepartition();  // loads gRepartition
-void getValidUC();      // loads gValidUC
+void getStatus();      // loads gStatus
+void getRepartition(); // loads gRepartition
+void getValidUC();     // loads gValidUC
 double getPercProv();
 double getPercDblTran();
 double GetNormInt();

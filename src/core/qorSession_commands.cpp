@@ -32,13 +32,13 @@ struct SessionTable {
     const char* column;
 };
 constexpr SessionTable kSessionTables[] = {
-    {"AADETAILED", "AD_SESID"},       {"ACCELEMENTS", "AE_SESID"},    {"COGEN", "CG_SESID"},
-    {"COSTEVALDATA", "CED_SESID"},    {"COSTSRECEIVED", "UCR_SESID"}, {"COSTMAT", "CM_SESID"},
-    {"CURRENTPRICES", "CP_SESID"},    {"NETWDISTRIB", "ND_SESID"},    {"NTWSEGCONTRIB", "NSC_SESID"},
-    {"OVNETCOSTS", "ONC_SESID"},      {"PRICES", "PR_SESID"},         {"PRICESEVAL", "IPE_SESID"},
-    {"SERVICESCOST", "SC_SESID"},     {"SIMULPARAMETERS", "SP_SESID"}, {"TARIFF", "TA_SESID"},
-    {"TRAFFICERLANGS", "TEL_SESID"},  {"TRAFFICGR", "TGR_SESID"},     {"TRAFFICTICKETS", "TT_SESID"},
-    {"TRAFFICVOLUME", "TV_SESID"},    {"UNITCOST", "UC_SESID"},
+    {"AADETAILED", "AD_SESID"},      {"ACCELEMENTS", "AE_SESID"},     {"COGEN", "CG_SESID"},
+    {"COSTEVALDATA", "CED_SESID"},   {"COSTSRECEIVED", "UCR_SESID"},  {"COSTMAT", "CM_SESID"},
+    {"CURRENTPRICES", "CP_SESID"},   {"NETWDISTRIB", "ND_SESID"},     {"NTWSEGCONTRIB", "NSC_SESID"},
+    {"OVNETCOSTS", "ONC_SESID"},     {"PRICES", "PR_SESID"},          {"PRICESEVAL", "IPE_SESID"},
+    {"SERVICESCOST", "SC_SESID"},    {"SIMULPARAMETERS", "SP_SESID"}, {"TARIFF", "TA_SESID"},
+    {"TRAFFICERLANGS", "TEL_SESID"}, {"TRAFFICGR", "TGR_SESID"},      {"TRAFFICTICKETS", "TT_SESID"},
+    {"TRAFFICVOLUME", "TV_SESID"},   {"UNITCOST", "UC_SESID"},
 };
 
 constexpr const char* kTicketTable = "TRAFFICTICKETS";
@@ -116,7 +116,8 @@ bool copyTickets(int newId, int sourceId, const QStringList& columns)
     for (const QVariant& dataset : std::as_const(datasets)) {
         bool ok = false;
         const qlonglong fresh =
-            modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn)).toLongLong(&ok);
+            modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
+                .toLongLong(&ok);
         if (!ok)
             return false;
         if (gSessionConn.Execute(sql, {newId, fresh, sourceId, dataset}) != 1)
@@ -339,8 +340,8 @@ bool DeleteSessioninDB(const QString& sessionId)
         if (tx.IsActive()) {
             done = true;
             for (const SessionTable& t : kSessionTables) {
-                const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2=?")
-                                        .arg(QLatin1String(t.table), QLatin1String(t.column));
+                const QString sql =
+                    QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QLatin1String(t.table), QLatin1String(t.column));
                 if (gSessionConn.Execute(sql, {id}) != 1) {
                     done = false;
                     break;

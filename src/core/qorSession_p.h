@@ -17,8 +17,7 @@ enum class Read { Value, Null, NoRow, Failed };
 
 // The first column of the first row of a query. A failing query is logged
 // under the procedure's source text.
-Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value,
-               const char* procedure);
+Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVariant& value, const char* procedure);
 
 // A bound NULL.
 QVariant NullValue();

@@ -46,15 +46,15 @@ QString SettingsFilePath();
 // Module state read at start and shared by the whole program.
 namespace qorModule {
 
-extern QString gDBPath;     // folder of the database file
-extern int gLangID;         // current user-interface language
-extern QString gDebug;      // "0" is a normal run, anything else debug mode
-extern QString gHelpPath;   // folder of the help pages
-extern QString gDecimalSep; // the locale's decimal separator
-extern QString gThousandSep;// the locale's thousands separator
-extern int gMaxGridRows;    // upper bound of rows read into a grid
-extern int gTermEditorOpen; // the term editor is open
-extern int gUntranslated;   // a text without translation was met
+extern QString gDBPath;      // folder of the database file
+extern int gLangID;          // current user-interface language
+extern QString gDebug;       // "0" is a normal run, anything else debug mode
+extern QString gHelpPath;    // folder of the help pages
+extern QString gDecimalSep;  // the locale's decimal separator
+extern QString gThousandSep; // the locale's thousands separator
+extern int gMaxGridRows;     // upper bound of rows read into a grid
+extern int gTermEditorOpen;  // the term editor is open
+extern int gUntranslated;    // a text without translation was met
 
 // Reads DBPath, LangID, Debug and HelpPath, in this order, with their defaults.
 void ReadGlobalSettings();

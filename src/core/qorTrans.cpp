@@ -205,8 +205,8 @@ void vInsertTerm(const QString& gui, const QString& text)
 
 QString HelpFileFor(long langId)
 {
-    QString path = qorSettings::GetSetting(QLatin1String(qorSettings::kHelpPath),
-                                           QLatin1String(qorSettings::kDefaultHelpPath));
+    QString path =
+        qorSettings::GetSetting(QLatin1String(qorSettings::kHelpPath), QLatin1String(qorSettings::kDefaultHelpPath));
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (!path.isEmpty() && !path.endsWith(QLatin1Char('/')))
         path += QLatin1Char('/');

@@ -37,8 +37,7 @@ public:
     // then shows it, modally (returns when it closes) or not. Returns the
     // form's result (1 accepted, 0 closed otherwise), or -1 when no form of
     // that name exists in this build.
-    virtual int ShowForm(const QString& formName, const QString& mode, bool modal,
-                         const QVariantMap& properties) = 0;
+    virtual int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) = 0;
 
     // Ends the program with the given exit status. Windows are closed; the
     // call returns, and the caller stops what it was doing.
@@ -72,10 +71,7 @@ void EndProgress();
 // Progress for a scope: begun by the constructor, ended on every way out.
 class ProgressScope {
 public:
-    ProgressScope(const QString& title, const QString& text, qint64 maximum)
-    {
-        BeginProgress(title, text, maximum);
-    }
+    ProgressScope(const QString& title, const QString& text, qint64 maximum) { BeginProgress(title, text, maximum); }
     ~ProgressScope() { EndProgress(); }
     ProgressScope(const ProgressScope&) = delete;
     ProgressScope& operator=(const ProgressScope&) = delete;

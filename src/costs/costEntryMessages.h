@@ -6,13 +6,13 @@
 namespace costEntryMsg {
 
 // Geographical correction coefficient.
-constexpr long kGccInputsZero = 1060;   // the capital's cost or the outlying traffic is 0
-constexpr long kGccBelowOne = 1061;     // set to 1
-constexpr long kGccAboveThree = 1062;   // kept, to be checked
+constexpr long kGccInputsZero = 1060; // the capital's cost or the outlying traffic is 0
+constexpr long kGccBelowOne = 1061;   // set to 1
+constexpr long kGccAboveThree = 1062; // kept, to be checked
 
 // Capacities of the inefficiency computation.
-constexpr long kUsedAboveCurrent = 1077;  // used capacity above the current one
-constexpr long kCapacityZero = 1096;      // current capacity or busy-hour traffic 0
+constexpr long kUsedAboveCurrent = 1077;    // used capacity above the current one
+constexpr long kCapacityZero = 1096;        // current capacity or busy-hour traffic 0
 constexpr long kInefficiencyCaption = 1104; // "Inefficiency", then "=" and the share
 
 } // namespace costEntryMsg

@@ -24,9 +24,8 @@ using namespace qorModel;
 
 namespace {
 
-const QString kSelectElement = QStringLiteral(
-    "SELECT AE_AMORT,AE_MARUCST,AE_NFA,AE_AAGR,AE_AMORTTIME FROM ACCELEMENTS "
-    "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?");
+const QString kSelectElement = QStringLiteral("SELECT AE_AMORT,AE_MARUCST,AE_NFA,AE_AAGR,AE_AMORTTIME FROM ACCELEMENTS "
+                                              "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?");
 constexpr int kAnalytical = 1;
 
 QString wholeText(const QVariant& v)
@@ -236,9 +235,10 @@ bool frmAA::SaveData()
         for (int i = 1; i <= 6; ++i) {
             const auto row = SelectRow(kSelectElement, {session, kAnalytical, i});
             if (!row) {
-                statements << Statement{QStringLiteral("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,"
-                                                       "AE_NFA,AE_MARUCST,AE_AAGR,AE_AMORTTIME) VALUES (?,?,?,?,?,?,?,?)"),
-                                        QVariantList{session, kAnalytical, i} + FieldValues(i)};
+                statements << Statement{
+                    QStringLiteral("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,"
+                                   "AE_NFA,AE_MARUCST,AE_AAGR,AE_AMORTTIME) VALUES (?,?,?,?,?,?,?,?)"),
+                    QVariantList{session, kAnalytical, i} + FieldValues(i)};
             } else {
                 QVariantList values;
                 const QString set = FieldValues2Update(i, values);

@@ -130,8 +130,10 @@ void frmAAT::ShowFields()
     }
     const long lang = qorModule::gLangID;
     ui->fraAAT->setTitle(
-        qorTrans::GetTermValue(gConn, lang, Amortisation() ? QStringLiteral("lblAAAmo") : QStringLiteral("lblAARunMai"), 0) +
-        QStringLiteral(" - ") + qorTrans::GetTermValue(gConn, lang, QStringLiteral("grdCostDistrib%1_0").arg(m_element), 0));
+        qorTrans::GetTermValue(gConn, lang, Amortisation() ? QStringLiteral("lblAAAmo") : QStringLiteral("lblAARunMai"),
+                               0) +
+        QStringLiteral(" - ") +
+        qorTrans::GetTermValue(gConn, lang, QStringLiteral("grdCostDistrib%1_0").arg(m_element), 0));
 
     const Layout& at = Amortisation() ? kAmortisationLayout : kMaintenanceLayout;
     const int e = m_element;
@@ -251,7 +253,8 @@ void frmAAT::ComputeValues()
         }
         if (e < 6) {
             accountancyBox<jexTxtDbl>(aa, "jexAAGR", e)->setRawValue(v == 0 ? 0.0 : Div(g, v));
-            accountancyBox<QLineEdit>(aa, "txtAAPeriod", e)->setText(modUtility::FormatNumber(v == 0 ? 0.0 : Div(w, v), 2));
+            accountancyBox<QLineEdit>(aa, "txtAAPeriod", e)
+                ->setText(modUtility::FormatNumber(v == 0 ? 0.0 : Div(w, v), 2));
         }
         return true;
     });

@@ -11,7 +11,7 @@ constexpr long kExportFailed = 1160; // %1: why; no file has been written
 constexpr long kRateQuestion = 1086; // adopt the file's exchange rate?
 
 // The central server.
-constexpr long kReplyUnreadable = 1036;   // a reply that could not be read
+constexpr long kReplyUnreadable = 1036; // a reply that could not be read
 constexpr long kNoUnitCosts = 1037;
 constexpr long kNoAssets = 1038;
 constexpr long kNoTraffic = 1039;
@@ -19,7 +19,7 @@ constexpr long kUnknownReply = 1047;
 constexpr long kUnitCostsNotValid = 1056;
 constexpr long kServerSilent = 1071;
 constexpr long kBaseSession = 1076;
-constexpr long kNoExchangeRate = 1165;    // %1 country, %2 year: no positive stored rate
-constexpr long kCannotCarry = 1166;       // an identity field the protocol cannot carry
+constexpr long kNoExchangeRate = 1165; // %1 country, %2 year: no positive stored rate
+constexpr long kCannotCarry = 1166;    // an identity field the protocol cannot carry
 
 } // namespace exchangeMsg

@@ -80,7 +80,8 @@ bool pairs(const QString& sql, const QVariantList& binds, QList<QPair<int, doubl
 
 bool CanCarryIdentity(const QString& user, const QString& password, int sessionId)
 {
-    for (const QString& field : {user, password, qorSession::GetCountryCode(sessionId), qorSession::GetOpName(sessionId)})
+    for (const QString& field :
+         {user, password, qorSession::GetCountryCode(sessionId), qorSession::GetOpName(sessionId)})
         if (!scrambled(field))
             return false;
     return true;
@@ -113,7 +114,8 @@ std::optional<QString> RequestForRepartition(const QString& category)
     const int session = qorSession::gSessionID;
     const auto c = scrambled(qorSession::GetCountryCode(session));
     if (!c) {
-        qorErrors::LogError(6, QStringLiteral("The country code cannot be scrambled."), source("RequestForRepartition()"));
+        qorErrors::LogError(6, QStringLiteral("The country code cannot be scrambled."),
+                            source("RequestForRepartition()"));
         return std::nullopt;
     }
     Document d;
@@ -160,7 +162,8 @@ std::optional<QString> CreateDataset(const QString& category)
     const auto c = scrambled(GetCountryCode(session));
     const auto o = scrambled(GetOpName(session));
     if (!c || !o) {
-        qorErrors::LogError(6, QStringLiteral("A field of the dataset cannot be scrambled."), source("CreateDataset()"));
+        qorErrors::LogError(6, QStringLiteral("A field of the dataset cannot be scrambled."),
+                            source("CreateDataset()"));
         return std::nullopt;
     }
     QList<QPair<int, double>> unitCosts, assets, traffic;
@@ -324,7 +327,8 @@ Stored SynchronizeDB(const Reply& reply)
     };
     for (const Reply::Country& c : reply.countries) {
         QVariant id;
-        if (!gConn.GetValue(QStringLiteral("SELECT CO_ID FROM COUNTRY WHERE CO_ISOID = ? COLLATE NOCASE"), id, {c.code}))
+        if (!gConn.GetValue(QStringLiteral("SELECT CO_ID FROM COUNTRY WHERE CO_ISOID = ? COLLATE NOCASE"), id,
+                            {c.code}))
             return failed();
         if (id.isNull()) {
             const QString termId = modUtility::NextID(gConn, QStringLiteral("TERM"), QStringLiteral("TE_ID"));
@@ -404,8 +408,9 @@ Stored ReceiveCosts(const Reply& reply)
         const double price = modUtility::RoundHalfEven(c.value * *rate, 8);
         ok = gConn.Execute(QStringLiteral("DELETE FROM COSTSRECEIVED WHERE UCR_SESID = ? AND UCR_SERVID = ?"),
                            {session, c.service}) == 1 &&
-             gConn.Execute(QStringLiteral("INSERT INTO COSTSRECEIVED (UCR_SESID,UCR_SERVID,UCR_MEANPRICE) VALUES (?,?,?)"),
-                           {session, c.service, price}) == 1;
+             gConn.Execute(
+                 QStringLiteral("INSERT INTO COSTSRECEIVED (UCR_SESID,UCR_SERVID,UCR_MEANPRICE) VALUES (?,?,?)"),
+                 {session, c.service, price}) == 1;
         replaced.insert(c.service);
     }
     // The other figures belong to the row the reply's mean price made.

@@ -14,8 +14,7 @@ QList<QByteArray> SplitPackage(const QByteArray& bytes)
     if (bytes.isEmpty())
         return out;
     const qsizetype n = bytes.size() - 1;
-    const QByteArray header =
-        qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(n));
+    const QByteArray header = qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(n));
     if (header.isEmpty())
         return out;
     out << header;

@@ -51,7 +51,8 @@ Header ordinalHeader(const QString& xml, qint64& qty)
     if (!doc.setContent(xml))
         return Header::None;
     const QDomElement root = doc.documentElement();
-    if (baseName(root) != QLatin1String("feedback") || root.attribute(QStringLiteral("type")) != QLatin1String("ordinal"))
+    if (baseName(root) != QLatin1String("feedback") ||
+        root.attribute(QStringLiteral("type")) != QLatin1String("ordinal"))
         return Header::None;
     const auto n = wholeNumber(root.attribute(QStringLiteral("qty")), FrameDecoder::kMaxFramed);
     if (!n || *n < 1)
@@ -64,7 +65,9 @@ Header ordinalHeader(const QString& xml, qint64& qty)
 
 // --- Frame decoder -----------------------------------------------------------------
 
-FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain) {}
+FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain)
+{
+}
 
 std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
 {

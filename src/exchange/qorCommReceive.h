@@ -55,11 +55,11 @@ private:
     bool takePending(QList<Result>& out);
 
     Mode m_mode;
-    bool m_secure = true; // the mode of the bytes being read
-    QByteArray m_buffer;      // bytes not yet part of a document
-    qsizetype m_tried = 0;    // prefixes of m_buffer up to this length failed
-    qint64 m_pending = -1;    // the announced highest index, -1 when idle
-    QByteArray m_payload;     // payload bytes of the pending reply
+    bool m_secure = true;  // the mode of the bytes being read
+    QByteArray m_buffer;   // bytes not yet part of a document
+    qsizetype m_tried = 0; // prefixes of m_buffer up to this length failed
+    qint64 m_pending = -1; // the announced highest index, -1 when idle
+    QByteArray m_payload;  // payload bytes of the pending reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
 };

@@ -114,8 +114,8 @@ ExportOutcome writeSession(const QString& fileName, int sessionId)
         cStatement q(gConn, selectSql(tables[kSessionTag]));
         q.Bind(1, sessionId);
         if (!q.IsValid() || !q.Next()) {
-            out.reason = q.LastFailed() ? dbReason(q.LastError())
-                                        : QStringLiteral("There is no session %1.").arg(sessionId);
+            out.reason =
+                q.LastFailed() ? dbReason(q.LastError()) : QStringLiteral("There is no session %1.").arg(sessionId);
             return out;
         }
         readRow(q, tables[kSessionTag], session);
@@ -280,9 +280,15 @@ bool isBlankLine(const QByteArray& line)
 void bindValue(cStatement& st, int index, const FileValue& v)
 {
     switch (v.type) {
-    case FileValue::Null: st.BindNull(index); break;
-    case FileValue::Number: st.Bind(index, v.number); break;
-    case FileValue::Text: st.Bind(index, v.text); break;
+    case FileValue::Null:
+        st.BindNull(index);
+        break;
+    case FileValue::Number:
+        st.Bind(index, v.number);
+        break;
+    case FileValue::Text:
+        st.Bind(index, v.text);
+        break;
     }
 }
 
@@ -316,8 +322,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
     auto lineFailure = [&](int tag, const QString& what) {
         QString where = QStringLiteral("Line %1").arg(reader.lineNumber);
         if (tag >= 0)
-            where += QStringLiteral(", %1 (%2)").arg(QLatin1String(tables[size_t(tag)].tag),
-                                                     QLatin1String(tables[size_t(tag)].table));
+            where += QStringLiteral(", %1 (%2)")
+                         .arg(QLatin1String(tables[size_t(tag)].tag), QLatin1String(tables[size_t(tag)].table));
         out.reason = where + QStringLiteral(": ") + what + QLatin1Char('.');
         out.newId = 0;
         return out;
@@ -389,8 +395,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         if (!st) {
             st = std::make_unique<cStatement>(gConn, InsertSql(tag));
             if (!st->IsValid())
-                return lineFailure(tag, QStringLiteral("the database refused the statement: %1")
-                                            .arg(st->LastError().description));
+                return lineFailure(
+                    tag, QStringLiteral("the database refused the statement: %1").arg(st->LastError().description));
         }
         if (tag == kSessionTag) {
             st->Bind(1, now);
@@ -400,8 +406,7 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         }
         if (tag == kTicketTag) {
             FileValue& ds = parsed.values[kTicketDatasetValue];
-            const QByteArray key = ds.type == FileValue::Null ? QByteArray()
-                                                              : QByteArray::number(ds.number, 'g', 17);
+            const QByteArray key = ds.type == FileValue::Null ? QByteArray() : QByteArray::number(ds.number, 'g', 17);
             auto it = datasets.find(key);
             if (it == datasets.end())
                 it = datasets.insert(key, nextDataset++);
@@ -410,7 +415,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         for (qsizetype i = 0; i < parsed.values.size(); ++i)
             bindValue(*st, int(i) + 2, parsed.values.at(i));
         if (!st->Run())
-            return lineFailure(tag, QStringLiteral("the database refused the row: %1").arg(st->LastError().description));
+            return lineFailure(tag,
+                               QStringLiteral("the database refused the row: %1").arg(st->LastError().description));
         if (tag == kSessionTag)
             out.newId = st->LastInsertId();
     }

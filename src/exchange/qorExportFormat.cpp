@@ -19,65 +19,63 @@ constexpr ColumnKind T = ColumnKind::Text;
 
 // The columns of each tag, in file order (after the session id).
 constexpr FileColumn kSession[] = {
-    {"SE_NAME", T},        {"SE_STATUS", N},       {"SE_YEAR", N},        {"SE_OPNAME", T},
-    {"SE_COUNTRYID", N},   {"SE_GCC", N},          {"SE_TRAFFIC", N},     {"SE_REPART", N},
-    {"SE_ACCOUNTANCY", N}, {"SE_PERCURB", N},      {"SE_PERCNATOUT", N},  {"SE_VALIDUC", N},
-    {"SE_PERCPROVINCE", N}, {"SE_PERCDBLTRAN", N}, {"SE_NORMINT", N},     {"SE_NORMNAT", N},
-    {"SE_IsGSM", N}};
-constexpr FileColumn kAADetailed[] = {
-    {"AD_CELID", N}, {"AD_TYPE", N},     {"AD_TEQ", N},  {"AD_TEQCAGR", N}, {"AD_TEQPER", N},
-    {"AD_EEQ", N},   {"AD_EEQCAGR", N},  {"AD_EEQPER", N}, {"AD_BUIL", N},  {"AD_BUILCAGR", N},
-    {"AD_BUILPER", N}, {"AD_OI", N},     {"AD_OICAGR", N}, {"AD_OIPER", N}};
-constexpr FileColumn kAccElements[] = {
-    {"AE_ACCTYPE", N},   {"AE_CELID", N},        {"AE_AMORT", N},    {"AE_MARUCST", N},
-    {"AE_NFA", N},       {"AE_AAGR", N},         {"AE_AMORTTIME", N}, {"AE_AMORTTIMEREQ", N},
-    {"AE_AMORTADJ", N},  {"AE_NFAADJ", N},       {"AE_USEADJ", N},   {"AE_AMOCURCADJ", N}};
+    {"SE_NAME", T},       {"SE_STATUS", N},  {"SE_YEAR", N},         {"SE_OPNAME", T},      {"SE_COUNTRYID", N},
+    {"SE_GCC", N},        {"SE_TRAFFIC", N}, {"SE_REPART", N},       {"SE_ACCOUNTANCY", N}, {"SE_PERCURB", N},
+    {"SE_PERCNATOUT", N}, {"SE_VALIDUC", N}, {"SE_PERCPROVINCE", N}, {"SE_PERCDBLTRAN", N}, {"SE_NORMINT", N},
+    {"SE_NORMNAT", N},    {"SE_IsGSM", N}};
+constexpr FileColumn kAADetailed[] = {{"AD_CELID", N},  {"AD_TYPE", N},     {"AD_TEQ", N},     {"AD_TEQCAGR", N},
+                                      {"AD_TEQPER", N}, {"AD_EEQ", N},      {"AD_EEQCAGR", N}, {"AD_EEQPER", N},
+                                      {"AD_BUIL", N},   {"AD_BUILCAGR", N}, {"AD_BUILPER", N}, {"AD_OI", N},
+                                      {"AD_OICAGR", N}, {"AD_OIPER", N}};
+constexpr FileColumn kAccElements[] = {{"AE_ACCTYPE", N},   {"AE_CELID", N},        {"AE_AMORT", N},
+                                       {"AE_MARUCST", N},   {"AE_NFA", N},          {"AE_AAGR", N},
+                                       {"AE_AMORTTIME", N}, {"AE_AMORTTIMEREQ", N}, {"AE_AMORTADJ", N},
+                                       {"AE_NFAADJ", N},    {"AE_USEADJ", N},       {"AE_AMOCURCADJ", N}};
 constexpr FileColumn kCogen[] = {
-    {"CG_STOCK", N}, {"CG_TRANS", N},  {"CG_EXTSERVR", N}, {"CG_EXTSERVTT", N}, {"CG_TAX", N},
-    {"CG_EMPL", N},  {"CG_OTH", N},    {"CG_FIN", N},      {"CG_AMODOT", N},    {"CG_PROV", N},
-    {"CG_PERCSOT", N}, {"CG_NFA", N},  {"CG_AMO", N},      {"CG_AMOTIME", N},   {"CG_AMORT_INTANGIBLE", N}};
+    {"CG_STOCK", N},   {"CG_TRANS", N}, {"CG_EXTSERVR", N}, {"CG_EXTSERVTT", N}, {"CG_TAX", N},
+    {"CG_EMPL", N},    {"CG_OTH", N},   {"CG_FIN", N},      {"CG_AMODOT", N},    {"CG_PROV", N},
+    {"CG_PERCSOT", N}, {"CG_NFA", N},   {"CG_AMO", N},      {"CG_AMOTIME", N},   {"CG_AMORT_INTANGIBLE", N}};
 constexpr FileColumn kCostEvalData[] = {
-    {"CED_NFDEBT", N},      {"CED_LMTDEBT", N},     {"CED_EQUITY", N},      {"CED_AVINTRATE", N},
-    {"CED_CORPTAXRATE", N}, {"CED_EXPRETURN", N},   {"CED_EXTTIME", N},     {"CED_ANNGRRATE", N},
-    {"CED_PROVCLIENT", N},  {"CED_PROVLOCOP", N},   {"CED_PROVINTOP", N},   {"CED_COSTLOCOP", N},
-    {"CED_COSTINTOP", N},   {"CED_INTSERVREIC", N}, {"CED_INTTRANSIT", N},  {"CED_INTACCOUNT", N},
-    {"CED_PRODDES", N},     {"CED_COMSH", N},       {"CED_ADV", N},         {"CED_BILLING", N},
-    {"CED_COMINFO", N},     {"CED_RD", N},          {"CED_OTH", N},         {"CED_AVEROSRATE", N},
+    {"CED_NFDEBT", N},      {"CED_LMTDEBT", N},      {"CED_EQUITY", N},       {"CED_AVINTRATE", N},
+    {"CED_CORPTAXRATE", N}, {"CED_EXPRETURN", N},    {"CED_EXTTIME", N},      {"CED_ANNGRRATE", N},
+    {"CED_PROVCLIENT", N},  {"CED_PROVLOCOP", N},    {"CED_PROVINTOP", N},    {"CED_COSTLOCOP", N},
+    {"CED_COSTINTOP", N},   {"CED_INTSERVREIC", N},  {"CED_INTTRANSIT", N},   {"CED_INTACCOUNT", N},
+    {"CED_PRODDES", N},     {"CED_COMSH", N},        {"CED_ADV", N},          {"CED_BILLING", N},
+    {"CED_COMINFO", N},     {"CED_RD", N},           {"CED_OTH", N},          {"CED_AVEROSRATE", N},
     {"CED_AVLOANTIME", N},  {"CED_EXPRETURNADJ", N}, {"CED_AVINTRATEADJ", N}, {"CED_USEADJ", N},
-    {"CED_CURRCAP", N},     {"CED_USEDCAP", N},     {"CED_GSMBTS", N},      {"CED_GSMCHN", N},
-    {"CED_GSMLOSS", N},     {"CED_GSMPSP", N},      {"CED_GSMPRP", N},      {"CED_GSMMSF", N},
+    {"CED_CURRCAP", N},     {"CED_USEDCAP", N},      {"CED_GSMBTS", N},       {"CED_GSMCHN", N},
+    {"CED_GSMLOSS", N},     {"CED_GSMPSP", N},       {"CED_GSMPRP", N},       {"CED_GSMMSF", N},
     {"CED_GSMTMH", N},      {"CED_BETA", N}};
-constexpr FileColumn kCostMat[] = {
-    {"CM_SERVID", N},     {"CM_INTTRANS", N},  {"CM_INTSWITCH", N}, {"CM_NATTRAN", N},  {"CM_NATSWITCH", N},
-    {"CM_NETACC", N},     {"CM_INVCAPCST", N}, {"CM_OTCOMCST", N},  {"CM_SPECINT", N},  {"CM_SPECFARINT", N},
-    {"CM_SPECLOCCLI", N}, {"CM_SPECINTIN", N}, {"CM_ICXOUT", N},    {"CM_LOCOP", N},    {"CM_INEFCST", N}};
+constexpr FileColumn kCostMat[] = {{"CM_SERVID", N},    {"CM_INTTRANS", N},   {"CM_INTSWITCH", N},  {"CM_NATTRAN", N},
+                                   {"CM_NATSWITCH", N}, {"CM_NETACC", N},     {"CM_INVCAPCST", N},  {"CM_OTCOMCST", N},
+                                   {"CM_SPECINT", N},   {"CM_SPECFARINT", N}, {"CM_SPECLOCCLI", N}, {"CM_SPECINTIN", N},
+                                   {"CM_ICXOUT", N},    {"CM_LOCOP", N},      {"CM_INEFCST", N}};
 constexpr FileColumn kCostsReceived[] = {
     {"UCR_SERVID", N}, {"UCR_MEANPRICE", N}, {"UCR_MEAN10BEST", N}, {"UCR_MIN10BEST", N}, {"UCR_MAX10BEST", N}};
 constexpr FileColumn kNetwDistrib[] = {{"ND_ELEMENTID", N}, {"ND_PERC", N}};
 constexpr FileColumn kOvNetCosts[] = {{"ONC_CELID", N}, {"ONC_COSTAMOUNT", N}};
-constexpr FileColumn kPrices[] = {
-    {"PR_URBNP", N}, {"PR_URBRP", N}, {"PR_IURBNP", N}, {"PR_IURBRP", N},   {"PR_OLONP", N},
-    {"PR_OLORP", N}, {"PR_INTNP", N}, {"PR_INTRP", N},  {"PR_REPTAXIN", N}, {"PR_REPTAXOUT", N}};
-constexpr FileColumn kPricesEval[] = {
-    {"IPE_OPER", T},      {"IPE_NORPRICE", N}, {"IPE_REDPRICE", N},  {"IPE_TRAFFICIN", N},
-    {"IPE_TRAFFICOUT", N}, {"IPE_REPTAXIN", N}, {"IPE_REPTAXOUT", N}, {"IPE_SERVID", N}};
-constexpr FileColumn kSimulParameters[] = {
-    {"SP_UNIVSERVPERC", N}, {"SP_UNIVSERVFUND", N}, {"SP_URBPRICECUR", N}, {"SP_INTRURBRICECUR", N},
-    {"SP_CONTAX", N},       {"SP_MONTHFARE", N},    {"SP_INEFFICIENCY", N}};
+constexpr FileColumn kPrices[] = {{"PR_URBNP", N},    {"PR_URBRP", N},    {"PR_IURBNP", N}, {"PR_IURBRP", N},
+                                  {"PR_OLONP", N},    {"PR_OLORP", N},    {"PR_INTNP", N},  {"PR_INTRP", N},
+                                  {"PR_REPTAXIN", N}, {"PR_REPTAXOUT", N}};
+constexpr FileColumn kPricesEval[] = {{"IPE_OPER", T},      {"IPE_NORPRICE", N},   {"IPE_REDPRICE", N},
+                                      {"IPE_TRAFFICIN", N}, {"IPE_TRAFFICOUT", N}, {"IPE_REPTAXIN", N},
+                                      {"IPE_REPTAXOUT", N}, {"IPE_SERVID", N}};
+constexpr FileColumn kSimulParameters[] = {{"SP_UNIVSERVPERC", N},   {"SP_UNIVSERVFUND", N}, {"SP_URBPRICECUR", N},
+                                           {"SP_INTRURBRICECUR", N}, {"SP_CONTAX", N},       {"SP_MONTHFARE", N},
+                                           {"SP_INEFFICIENCY", N}};
 constexpr FileColumn kTariff[] = {{"TA_SERVID", N}, {"TA_AMOUNT", N}, {"TA_CUR_AMOUNT", N}};
 constexpr FileColumn kTrafficErlangs[] = {
-    {"TEL_INTIN", N},     {"TEL_INTOUT", N},    {"TEL_INTTRANSIT", N}, {"TEL_SSREGIN", N},
-    {"TEL_SSREGOUT", N},  {"TEL_CAPOV", N},     {"TEL_REGOV", N},      {"TEL_CAP2REGOV", N},
-    {"TEL_REG2CAPOV", N}, {"TEL_OLO2INT", N},   {"TEL_INT2OLO", N},    {"TEL_OLOINICX", N},
-    {"TEL_OLOOUTICX", N}, {"TEL_PINTCAP", N},   {"TEL_PTTINT", N},     {"TEL_PTD2INT", N},
-    {"TEL_PTNATIN2CAP", N}, {"TEL_PNAT2NAT", N}, {"TEL_PCAPINPROV", N}};
-constexpr FileColumn kTrafficGr[] = {
-    {"TGR_NATOUTTRF", N},    {"TGR_INTOUTTRF", N},   {"TGR_PERCINTTRFNOR", N}, {"TGR_PERCDOMTRFNOR", N},
-    {"TGR_URBTRFDOM", N},    {"TGR_CATRAFINTOUT", N}, {"TGR_CATRAFNATOUT", N}, {"TGR_CATRAFDOM", N},
-    {"TGR_CATOT", N},        {"TGR_URBVOL", N},      {"TGR_IURBVOL", N}};
-constexpr FileColumn kTrafficTickets[] = {
-    {"TT_DATASETID", N}, {"TT_CURLOC", T}, {"TT_DURATION", N},   {"TT_CALLERLOC", T},  {"TT_RECEIVLOC", T},
-    {"TT_TIME", ColumnKind::Time}, {"TT_SERVID", N}, {"TT_CAP_CALLER", N}, {"TT_CAP_CALLED", N}};
+    {"TEL_INTIN", N},   {"TEL_INTOUT", N},      {"TEL_INTTRANSIT", N}, {"TEL_SSREGIN", N},   {"TEL_SSREGOUT", N},
+    {"TEL_CAPOV", N},   {"TEL_REGOV", N},       {"TEL_CAP2REGOV", N},  {"TEL_REG2CAPOV", N}, {"TEL_OLO2INT", N},
+    {"TEL_INT2OLO", N}, {"TEL_OLOINICX", N},    {"TEL_OLOOUTICX", N},  {"TEL_PINTCAP", N},   {"TEL_PTTINT", N},
+    {"TEL_PTD2INT", N}, {"TEL_PTNATIN2CAP", N}, {"TEL_PNAT2NAT", N},   {"TEL_PCAPINPROV", N}};
+constexpr FileColumn kTrafficGr[] = {{"TGR_NATOUTTRF", N},     {"TGR_INTOUTTRF", N}, {"TGR_PERCINTTRFNOR", N},
+                                     {"TGR_PERCDOMTRFNOR", N}, {"TGR_URBTRFDOM", N}, {"TGR_CATRAFINTOUT", N},
+                                     {"TGR_CATRAFNATOUT", N},  {"TGR_CATRAFDOM", N}, {"TGR_CATOT", N},
+                                     {"TGR_URBVOL", N},        {"TGR_IURBVOL", N}};
+constexpr FileColumn kTrafficTickets[] = {{"TT_DATASETID", N}, {"TT_CURLOC", T},     {"TT_DURATION", N},
+                                          {"TT_CALLERLOC", T}, {"TT_RECEIVLOC", T},  {"TT_TIME", ColumnKind::Time},
+                                          {"TT_SERVID", N},    {"TT_CAP_CALLER", N}, {"TT_CAP_CALLED", N}};
 constexpr FileColumn kTrafficVolume[] = {{"TV_METHOD", N}, {"TV_SERVID", N}, {"TV_AMOUNT", N}, {"TV_AMOUNT_EQ", N}};
 constexpr FileColumn kUnitCost[] = {{"UC_SERVID", N}, {"UC_AMOUNT", N}};
 
@@ -119,10 +117,10 @@ struct Completion {
     int appendCount;
 };
 constexpr Completion kCompletions[] = {
-    {0, 16, {0}, 1},                          // without SE_IsGSM: a wireline session
-    {4, 30, {0, 0, 0, 0, 0, 0, 0, 1}, 8},     // without the GSM columns and CED_BETA
-    {4, 37, {1}, 1},                          // without CED_BETA (checked after the one above)
-    {3, 14, {0}, 1},                          // without CG_AMORT_INTANGIBLE
+    {0, 16, {0}, 1},                      // without SE_IsGSM: a wireline session
+    {4, 30, {0, 0, 0, 0, 0, 0, 0, 1}, 8}, // without the GSM columns and CED_BETA
+    {4, 37, {1}, 1},                      // without CED_BETA (checked after the one above)
+    {3, 14, {0}, 1},                      // without CG_AMORT_INTANGIBLE
 };
 
 bool isBlank(char c)
@@ -279,7 +277,9 @@ bool AppendRecordLine(QByteArray& out, int tag, std::span<const FileValue> value
     }
     const FileTable& t = kTables[tag];
     if (values.size() != t.columns.size()) {
-        err.what = QStringLiteral("%1 values where %2 has %3").arg(values.size()).arg(QLatin1String(t.table))
+        err.what = QStringLiteral("%1 values where %2 has %3")
+                       .arg(values.size())
+                       .arg(QLatin1String(t.table))
                        .arg(t.columns.size());
         return false;
     }
@@ -604,8 +604,9 @@ bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& re
     QString values[kHeaderLines];
     for (int i = 0; i < kHeaderLines; ++i) {
         if (i >= lines.size()) {
-            reason = lines.isEmpty() ? QStringLiteral("The file is empty.")
-                                     : QStringLiteral("The file ends after %1 lines, within its header.").arg(lines.size());
+            reason = lines.isEmpty()
+                         ? QStringLiteral("The file is empty.")
+                         : QStringLiteral("The file ends after %1 lines, within its header.").arg(lines.size());
             return false;
         }
         QByteArray raw = lines.at(i);

@@ -34,16 +34,16 @@ struct FileColumn {
 };
 
 struct FileTable {
-    const char* tag;           // "XXQOR00" .. "XXQOR17"
-    const char* table;         // the table the tag's rows belong to
-    const char* sessionColumn; // its session column ("SE_ID" for T_SESSION)
+    const char* tag;                     // "XXQOR00" .. "XXQOR17"
+    const char* table;                   // the table the tag's rows belong to
+    const char* sessionColumn;           // its session column ("SE_ID" for T_SESSION)
     std::span<const FileColumn> columns; // the values of a line, in file order
-    bool oneRow;               // at most one row per session
+    bool oneRow;                         // at most one row per session
 };
 
 inline constexpr int kTagCount = 18;
-inline constexpr int kSessionTag = 0;      // T_SESSION
-inline constexpr int kTicketTag = 15;      // TRAFFICTICKETS
+inline constexpr int kSessionTag = 0;         // T_SESSION
+inline constexpr int kTicketTag = 15;         // TRAFFICTICKETS
 inline constexpr int kTicketDatasetValue = 0; // TT_DATASETID's place in a ticket line
 
 // The 18 tags in file order. The session line carries "XXDATENOW" (the

@@ -62,9 +62,8 @@ int RoundKey(double value)
 
 bool IsSecure()
 {
-    const bool secure =
-        qorSettings::GetSetting(QLatin1String(qorSettings::kSecure), QLatin1String(qorSettings::kDefaultSecure)) !=
-        QLatin1String("n");
+    const bool secure = qorSettings::GetSetting(QLatin1String(qorSettings::kSecure),
+                                                QLatin1String(qorSettings::kDefaultSecure)) != QLatin1String("n");
     qorUI::MainWindow().SetSecurityText(secure ? QString() : QStringLiteral("UNSECURE"));
     return secure;
 }

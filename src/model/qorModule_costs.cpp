@@ -129,14 +129,16 @@ bool ComputeDistribution(const QString& accType)
         QList<double> values;
         for (int e = 1; e <= 6; ++e) {
             const auto row = SelectRow(qorDB::QueryParam(
-                QStringLiteral("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = %1 AND AE_ACCTYPE = %2 AND AE_CELID = %3"),
+                QStringLiteral(
+                    "SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = %1 AND AE_ACCTYPE = %2 AND AE_CELID = %3"),
                 num(session()), kN, num(t), kN, num(e), kN));
             values << (row ? Num(row->at(0)) : 0.0);
         }
         const QList<double> perc = modUtility::ArrayDoubleToPercentage(values, 8);
         // A negative asset: the routine has said so; the previous distribution stays.
         if (perc.size() != 6)
-            Fail(kErrSubscript, QStringLiteral("Subscript out of range: no percentages for a negative net fixed asset"));
+            Fail(kErrSubscript,
+                 QStringLiteral("Subscript out of range: no percentages for a negative net fixed asset"));
 
         Transaction tx;
         Exec(qorDB::QueryParam(qorDB::sqlDeleteNetwDistrib, num(session()), kN));
@@ -184,9 +186,9 @@ bool ReadDistribution(QList<double>& percentages)
     return Guarded(QStringLiteral("qorModule.ReadDistribution([variant])"), [&] {
         QList<double> p;
         for (int i = 0; i <= 5; ++i) {
-            const auto row = SelectRow(
-                QStringLiteral("SELECT ND_PERC FROM NETWDISTRIB WHERE ND_SESID = ? AND ND_ELEMENTID = ?"),
-                {session(), i + 1});
+            const auto row =
+                SelectRow(QStringLiteral("SELECT ND_PERC FROM NETWDISTRIB WHERE ND_SESID = ? AND ND_ELEMENTID = ?"),
+                          {session(), i + 1});
             if (!row)
                 return false;
             p << Num(row->at(0));
@@ -207,10 +209,10 @@ bool Adjust(const QString& accType)
 
         Transaction tx;
         for (int e = 1; e <= 5; ++e) {
-            const auto row = SelectRow(
-                QStringLiteral("SELECT AE_AMORT ,AE_NFA,AE_AMORTTIMEREQ,AE_AMORTTIME FROM ACCELEMENTS "
-                               "WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
-                {e, session(), t});
+            const auto row =
+                SelectRow(QStringLiteral("SELECT AE_AMORT ,AE_NFA,AE_AMORTTIMEREQ,AE_AMORTTIME FROM ACCELEMENTS "
+                                         "WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
+                          {e, session(), t});
             if (!row) {
                 tx.Rollback();
                 qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
@@ -248,8 +250,8 @@ bool AdjustCurrentCost(const QString& accType, int element)
 {
     return Guarded(QStringLiteral("qorModule.AdjustCurrentCost([string],[integer])"), [&] {
         const int t = AccType(accType);
-        const auto ced = SelectRow(QStringLiteral("SELECT CED_AVEROSRATE FROM COSTEVALDATA WHERE CED_SESID = ?"),
-                                   {session()});
+        const auto ced =
+            SelectRow(QStringLiteral("SELECT CED_AVEROSRATE FROM COSTEVALDATA WHERE CED_SESID = ?"), {session()});
         if (!ced) {
             qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
             return false;
@@ -260,10 +262,9 @@ bool AdjustCurrentCost(const QString& accType, int element)
 
         Transaction tx;
         for (int e = first; e <= last; ++e) {
-            const auto row = SelectRow(
-                QStringLiteral("SELECT AE_AMORTADJ ,AE_AMORTTIMEREQ,AE_AAGR FROM ACCELEMENTS "
-                               "WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
-                {e, session(), t});
+            const auto row = SelectRow(QStringLiteral("SELECT AE_AMORTADJ ,AE_AMORTTIMEREQ,AE_AAGR FROM ACCELEMENTS "
+                                                      "WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
+                                       {e, session(), t});
             if (!row) {
                 tx.Rollback();
                 qorTrans::ShowMessage(modelMsg::kEvaluationOrElementMissing);
@@ -301,8 +302,8 @@ bool ComputeOVNetCosts(const QString& accType)
         if (!ReadDistribution(p))
             return false;
         double rd = 0.0, adv = 0.0, oth = 0.0;
-        if (const auto ced = SelectRow(QStringLiteral("SELECT CED_RD,CED_ADV,CED_OTH FROM COSTEVALDATA WHERE CED_SESID = ?"),
-                                       {sid})) {
+        if (const auto ced = SelectRow(
+                QStringLiteral("SELECT CED_RD,CED_ADV,CED_OTH FROM COSTEVALDATA WHERE CED_SESID = ?"), {sid})) {
             rd = Num(ced->at(0));
             adv = Num(ced->at(1));
             oth = Num(ced->at(2));
@@ -398,19 +399,20 @@ bool ComputeSpecificCosts(const QString& accType)
         double v[15];
         for (int j = 0; j < 15; ++j)
             v[j] = Num(ced->at(j));
-        const double provClient = v[0], rd = v[1], oth = v[2], costIntOp = v[3], intTransit = v[4],
-                     intAccount = v[5], intServReic = v[6], comSh = v[7], adv = v[8], billing = v[9],
-                     comInfo = v[10], prodDes = v[11], provLocOp = v[12], costLocOp = v[13], provIntOp = v[14];
-        const double s = rd + oth + costIntOp + intTransit + intAccount + intServReic + comSh + adv + billing
-                         + comInfo + prodDes + costLocOp;
+        const double provClient = v[0], rd = v[1], oth = v[2], costIntOp = v[3], intTransit = v[4], intAccount = v[5],
+                     intServReic = v[6], comSh = v[7], adv = v[8], billing = v[9], comInfo = v[10], prodDes = v[11],
+                     provLocOp = v[12], costLocOp = v[13], provIntOp = v[14];
+        const double s = rd + oth + costIntOp + intTransit + intAccount + intServReic + comSh + adv + billing +
+                         comInfo + prodDes + costLocOp;
 
         double k = 1.0;
         Transaction tx;
         if (accType == QLatin1String("2")) {
             double g = 0.0, share = 0.0;
             if (const auto cg = SelectRow(
-                    QStringLiteral("SELECT CG_STOCK + CG_TRANS + CG_EXTSERVR + CG_TAX + CG_EMPL + CG_OTH - CG_EXTSERVTT, "
-                                   "CG_PERCSOT FROM COGEN WHERE CG_SESID = ?"),
+                    QStringLiteral(
+                        "SELECT CG_STOCK + CG_TRANS + CG_EXTSERVR + CG_TAX + CG_EMPL + CG_OTH - CG_EXTSERVTT, "
+                        "CG_PERCSOT FROM COGEN WHERE CG_SESID = ?"),
                     {sid})) {
                 g = Num(cg->at(0));
                 share = Num(cg->at(1)) / 100.0;
@@ -425,16 +427,17 @@ bool ComputeSpecificCosts(const QString& accType)
             const double m = Finite((g - s) + a6 * k);
             if (m < 0.0) {
                 tx.Rollback();
-                qorUI::MsgBox(modUtility::FillPlaceholders(qorTrans::GetMessage(modelMsg::kSpecificCostsExceedExpenses), {QStringLiteral("\n")})
-                              + QStringLiteral("\n") + modUtility::FormatNumber(s, 0) + QStringLiteral(" > ")
-                              + modUtility::FormatNumber(g, 0) + QStringLiteral("."));
+                qorUI::MsgBox(modUtility::FillPlaceholders(qorTrans::GetMessage(modelMsg::kSpecificCostsExceedExpenses),
+                                                           {QStringLiteral("\n")}) +
+                              QStringLiteral("\n") + modUtility::FormatNumber(s, 0) + QStringLiteral(" > ") +
+                              modUtility::FormatNumber(g, 0) + QStringLiteral("."));
                 return false;
             }
             const QList<double> d = distribute(k * m, w, 0);
             for (int i = 0; i <= 5; ++i)
-                Exec(qorDB::QueryParam(QStringLiteral("UPDATE ACCELEMENTS SET AE_MARUCST = ")
-                                           + modUtility::ConvDouble(d.at(i), 0)
-                                           + QStringLiteral(" WHERE AE_SESID = %1 AND AE_ACCTYPE = %2 AND AE_CELID = %3"),
+                Exec(qorDB::QueryParam(QStringLiteral("UPDATE ACCELEMENTS SET AE_MARUCST = ") +
+                                           modUtility::ConvDouble(d.at(i), 0) +
+                                           QStringLiteral(" WHERE AE_SESID = %1 AND AE_ACCTYPE = %2 AND AE_CELID = %3"),
                                        num(sid), kN, num(t), kN, num(i + 1), kN));
         }
         replaceCost(11, k * provIntOp);

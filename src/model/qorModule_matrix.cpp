@@ -27,9 +27,8 @@ constexpr int kElements = 14;
 // spread (element 6, "other", with CRM_INVCAPCST; element 7, the capital
 // cost, with CRM_OTCOMCST).
 const char* const kFlagColumns[kElements] = {
-    "CRM_INTTRANS", "CRM_INTSWITCH", "CRM_NATTRAN",    "CRM_NATSWITCH", "CRM_NETACC",
-    "CRM_INVCAPCST", "CRM_OTCOMCST", "CRM_SPECINT",    "CRM_SPECFARINT", "CRM_SPECLOCCLI",
-    "CRM_SPECINTIN", "CRM_ICXOUT",   "CRM_LOCOP",      "CRM_INEFCST"};
+    "CRM_INTTRANS", "CRM_INTSWITCH",  "CRM_NATTRAN",    "CRM_NATSWITCH", "CRM_NETACC", "CRM_INVCAPCST", "CRM_OTCOMCST",
+    "CRM_SPECINT",  "CRM_SPECFARINT", "CRM_SPECLOCCLI", "CRM_SPECINTIN", "CRM_ICXOUT", "CRM_LOCOP",     "CRM_INEFCST"};
 
 } // namespace
 
@@ -128,9 +127,10 @@ bool ComputeUnitCost()
         // before CM_INVCAPCST); a service without a row costs nothing.
         std::array<std::array<QVariant, kElements + 1>, kServices + 1> c;
         for (int s = 1; s <= kServices; ++s) {
-            const auto row = SelectRow(qorDB::QueryParam(qorDB::sqlSelectCostMat, QString::number(s), QStringLiteral("N"))
-                                           + QStringLiteral(" AND CM_SESID = ?"),
-                                       {sid});
+            const auto row =
+                SelectRow(qorDB::QueryParam(qorDB::sqlSelectCostMat, QString::number(s), QStringLiteral("N")) +
+                              QStringLiteral(" AND CM_SESID = ?"),
+                          {sid});
             for (int j = 1; j <= kElements; ++j)
                 c[s][j] = row ? row->at(j) : QVariant(0.0);
         }
@@ -187,7 +187,8 @@ bool ComputeUnitCost()
                 }
             const QList<double> p = modUtility::ArrayDoubleToPercentage({e[1], e[2], e[3], e[4], e[5]}, 8);
             if (p.size() != 5)
-                Fail(kErrSubscript, QStringLiteral("Subscript out of range: no percentages for a negative element total"));
+                Fail(kErrSubscript,
+                     QStringLiteral("Subscript out of range: no percentages for a negative element total"));
             const QList<double> d = modUtility::DistributeValue(Finite(x), p, 0);
             if (d.size() != 5)
                 Fail(kErrSubscript, QStringLiteral("Subscript out of range: no shares of the other costs"));
@@ -208,8 +209,8 @@ bool ComputeUnitCost()
         bool changed = false;
         for (int s = 1; s <= 21; ++s) {
             const double value = Stored(u[s], 8);
-            const auto stored = SelectRow(QStringLiteral("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"),
-                                          {sid, s});
+            const auto stored = SelectRow(
+                QStringLiteral("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"), {sid, s});
             if (!stored || stored->at(0).isNull() || stored->at(0).toDouble() != value)
                 changed = true;
             Exec(QStringLiteral("DELETE FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"), {sid, s});

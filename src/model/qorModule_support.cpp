@@ -166,8 +166,7 @@ void ShowMessagePair(long textId, long captionId)
 bool AskMessagePair(long textId, long captionId)
 {
     return qorUI::AskYesNo(qorTrans::GetMessage(textId),
-                           qorUI::AppTitle() + QStringLiteral(" - ") + qorTrans::GetMessage(captionId),
-                           true);
+                           qorUI::AppTitle() + QStringLiteral(" - ") + qorTrans::GetMessage(captionId), true);
 }
 
 } // namespace qorModel

@@ -92,8 +92,8 @@ bool CreateManualVolume()
         Transaction tx;
         for (int s = 1; s <= 16; ++s)
             Exec(qorDB::QueryParam(qorDB::sqlInsertTrafficVolume, sid, QStringLiteral("N"), QStringLiteral("0"),
-                                   QStringLiteral("N"), QString::number(s), QStringLiteral("N"))
-                 + QStringLiteral("0,0)"));
+                                   QStringLiteral("N"), QString::number(s), QStringLiteral("N")) +
+                 QStringLiteral("0,0)"));
         tx.Commit();
         return true;
     });
@@ -105,8 +105,9 @@ bool trafficSum(const char* services, int session, int method, double& sum, cons
 {
     sum = 0.0;
     QVariant v;
-    const QString sql = QStringLiteral("SELECT SUM(TV_AMOUNT) FROM TRAFFICVOLUME WHERE TV_SESID = ? AND TV_METHOD = ? AND (") +
-                        QLatin1String(services) + QLatin1Char(')');
+    const QString sql =
+        QStringLiteral("SELECT SUM(TV_AMOUNT) FROM TRAFFICVOLUME WHERE TV_SESID = ? AND TV_METHOD = ? AND (") +
+        QLatin1String(services) + QLatin1Char(')');
     if (!gConn.GetValue(sql, v, {session, method})) {
         qorErrors::LogError(gConn.LastError(), source);
         return false;
@@ -119,8 +120,8 @@ bool trafficSum(const char* services, int session, int method, double& sum, cons
 
 bool InternationalTraffic(int session, int method, double& sum, const QString& source)
 {
-    return trafficSum("(TV_SERVID > 2 AND TV_SERVID < 11) OR (TV_SERVID > 14 AND TV_SERVID < 17)", session, method,
-                      sum, source);
+    return trafficSum("(TV_SERVID > 2 AND TV_SERVID < 11) OR (TV_SERVID > 14 AND TV_SERVID < 17)", session, method, sum,
+                      source);
 }
 
 bool LongDistanceTraffic(int session, int method, double& sum, const QString& source)

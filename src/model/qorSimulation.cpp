@@ -42,9 +42,10 @@ void showAccessDeficit()
 long computeShares()
 {
     const int sid = qorSession::gSessionID;
-    const auto ced = SelectRow(QStringLiteral("SELECT CED_EQUITY,CED_EXPRETURNADJ,CED_CORPTAXRATE,CED_USEDCAP,CED_ANNGRRATE "
-                                              "FROM COSTEVALDATA WHERE CED_SESID = ?"),
-                               {sid});
+    const auto ced =
+        SelectRow(QStringLiteral("SELECT CED_EQUITY,CED_EXPRETURNADJ,CED_CORPTAXRATE,CED_USEDCAP,CED_ANNGRRATE "
+                                 "FROM COSTEVALDATA WHERE CED_SESID = ?"),
+                  {sid});
     if (!ced)
         return modelMsg::kEvaluationMissing;
     v.E = Num(ced->at(0));
@@ -69,7 +70,8 @@ long computeShares()
     if (traffic == 0.0)
         return modelMsg::kTrafficZero;
 
-    const auto sp = SelectRow(QStringLiteral("SELECT SP_IntUrbInDeficit FROM SIMULPARAMETERS WHERE sp_sesid = ?"), {sid});
+    const auto sp =
+        SelectRow(QStringLiteral("SELECT SP_IntUrbInDeficit FROM SIMULPARAMETERS WHERE sp_sesid = ?"), {sid});
     // A check box's value: anything but 0 means ticked.
     v.f = (sp && Num(sp->at(0)) != 0.0) ? 1.0 : 0.0;
     v.INEF.fill(0.0);
@@ -94,8 +96,8 @@ long computeShares()
         v.UsfShare[s] = Div(v.UC[s], v.C) * v.USF;
         v.SubsShare[s] = 0.0;
     }
-    v.Cret = Finite(v.UC[1] * v.Tv[1] + v.UC[2] * v.Tv[2] + v.UC[3] * v.Tv[3] + v.UC[5] * v.Tv[5]
-                    + v.UC[13] * v.Tv[13]);
+    v.Cret =
+        Finite(v.UC[1] * v.Tv[1] + v.UC[2] * v.Tv[2] + v.UC[3] * v.Tv[3] + v.UC[5] * v.Tv[5] + v.UC[13] * v.Tv[13]);
     if (v.Cret != 0.0)
         for (int s : {1, 2, 3, 5, 13})
             v.SubsShare[s] = Div(v.UC[s], v.Cret) * v.Rsub;
@@ -154,7 +156,8 @@ bool saveTariffs(QString* reason)
             for (int s = 1; s <= 16; ++s)
                 Exec(QStringLiteral("UPDATE TARIFF SET TA_AMOUNT = ? WHERE TA_SESID = ? AND TA_SERVID = ?"),
                      {Stored(v.Tar[s], 12), sid, s});
-        Exec(QStringLiteral("UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = ? WHERE SP_SESID = ?"), {Stored(v.D, 2), sid});
+        Exec(QStringLiteral("UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = ? WHERE SP_SESID = ?"),
+             {Stored(v.D, 2), sid});
         tx.Commit();
         return true;
     });
@@ -162,8 +165,8 @@ bool saveTariffs(QString* reason)
 
 QString sessionCurrency()
 {
-    const auto row = SelectRow(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"),
-                               {qorSession::gSessionID});
+    const auto row =
+        SelectRow(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"), {qorSession::gSessionID});
     if (!row || row->at(0).isNull())
         return QString();
     return qorSession::getCurrency(static_cast<long>(Num(row->at(0))));
@@ -200,8 +203,8 @@ bool RebalanceT()
         for (int s = 1; s <= 16; ++s) {
             if (s >= 7 && s <= 10)
                 continue;
-            const auto tariff = SelectRow(QStringLiteral("SELECT TA_CUR_AMOUNT FROM TARIFF WHERE TA_SESID = ? AND TA_SERVID = ?"),
-                                          {sid, s});
+            const auto tariff = SelectRow(
+                QStringLiteral("SELECT TA_CUR_AMOUNT FROM TARIFF WHERE TA_SESID = ? AND TA_SERVID = ?"), {sid, s});
             if (!tariff)
                 return false;
             if (Num(tariff->at(0)) == 0.0) {
@@ -314,13 +317,16 @@ bool RebalanceTariffs()
         const QString currency = sessionCurrency();
         const QString space = QStringLiteral(" ");
         if (l <= v.Fare) {
-            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space + qorTrans::GetMessage(modelMsg::kConnectionCharge) + space + currency + space
-                        + modUtility::FormatNumber(v.ConTax, 4) + space + qorTrans::GetMessage(modelMsg::kAndMonthlyRental) + space
-                        + currency + space + modUtility::FormatNumber(v.Fare - l, 4);
+            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space +
+                        qorTrans::GetMessage(modelMsg::kConnectionCharge) + space + currency + space +
+                        modUtility::FormatNumber(v.ConTax, 4) + space +
+                        qorTrans::GetMessage(modelMsg::kAndMonthlyRental) + space + currency + space +
+                        modUtility::FormatNumber(v.Fare - l, 4);
         } else {
             const double newConTax = Finite(v.ConTax - Div((l - v.Fare) * v.K1 * 12.0, v.K2));
-            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space + qorTrans::GetMessage(modelMsg::kRentalZeroAndConnection) + space + currency + space
-                        + modUtility::FormatNumber(newConTax, 4);
+            gSimError = qorTrans::GetMessage(modelMsg::kNegativeTariffs) + space +
+                        qorTrans::GetMessage(modelMsg::kRentalZeroAndConnection) + space + currency + space +
+                        modUtility::FormatNumber(newConTax, 4);
         }
         return false;
     });

@@ -29,18 +29,18 @@ enum class ReportFormat {
 struct ReportItem {
     enum class Kind { Label, Field, Line };
     Kind kind = Kind::Label;
-    QString name;       // the control's name in the design
-    QString text;       // a label's text: the design text until translated
-    int column = -1;    // a field's column of the command
+    QString name;    // the control's name in the design
+    QString text;    // a label's text: the design text until translated
+    int column = -1; // a field's column of the command
     ReportFormat format = ReportFormat::Text;
-    double x = 0;       // fraction of the printable width
-    double width = 1;   // fraction of the printable width
-    double top = 0;     // mm from the top of the band
-    double height = 5;  // mm
+    double x = 0;      // fraction of the printable width
+    double width = 1;  // fraction of the printable width
+    double top = 0;    // mm from the top of the band
+    double height = 5; // mm
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double pointSize = 9;
     bool bold = false;
-    bool wrap = false;  // a label or text field whose words may wrap within its box
+    bool wrap = false; // a label or text field whose words may wrap within its box
     bool visible = true;
 };
 
@@ -52,9 +52,9 @@ struct ReportBand {
 class ReportTranslation;
 
 struct ReportLayout {
-    QString name;       // "TrafRep", ...: the source of its log entries
-    QString command;    // the qorClientDE command it lists
-    QString caption;    // the window's title (design text until translated)
+    QString name;    // "TrafRep", ...: the source of its log entries
+    QString command; // the qorClientDE command it lists
+    QString caption; // the window's title (design text until translated)
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     ReportBand reportHeader;
     ReportBand pageHeader;

@@ -17,8 +17,8 @@ constexpr Qt::Alignment kCenter = Qt::AlignHCenter | Qt::AlignVCenter;
 constexpr Qt::Alignment kHeading = Qt::AlignLeft | Qt::AlignBottom;
 constexpr Qt::Alignment kHeadingRight = Qt::AlignRight | Qt::AlignBottom;
 
-constexpr double kRow = 5.5;       // a detail row, mm
-constexpr double kRowPoints = 9;   // its text
+constexpr double kRow = 5.5;     // a detail row, mm
+constexpr double kRowPoints = 9; // its text
 
 // The report header every layout has: the title, the date, an optional
 // method line, the user and the session lines.
@@ -50,8 +50,8 @@ ReportBand reportHeader(const HeaderNames& n)
 ReportItem heading(const QString& name, const QString& text, double x, double width, double top, int lines,
                    bool right = false, double pointSize = 9)
 {
-    ReportItem it = Label(name, text, x, width, top, lines * pointSize * 0.45, right ? kHeadingRight : kHeading,
-                          pointSize, true);
+    ReportItem it =
+        Label(name, text, x, width, top, lines * pointSize * 0.45, right ? kHeadingRight : kHeading, pointSize, true);
     it.wrap = true;
     return it;
 }
@@ -64,9 +64,13 @@ ReportLayout TrafRep()
     l.name = QStringLiteral("TrafRep");
     l.command = QStringLiteral("TrafficReport");
     l.caption = QStringLiteral("Traffic Volume");
-    l.reportHeader = reportHeader({QStringLiteral("lblRepTitle"), QStringLiteral("Traffic Evaluation"),
-                                   QStringLiteral("Label8"), QStringLiteral("Label10"), QStringLiteral("Label11"),
-                                   {}, {}});
+    l.reportHeader = reportHeader({QStringLiteral("lblRepTitle"),
+                                   QStringLiteral("Traffic Evaluation"),
+                                   QStringLiteral("Label8"),
+                                   QStringLiteral("Label10"),
+                                   QStringLiteral("Label11"),
+                                   {},
+                                   {}});
     l.pageHeader.height = 10;
     l.pageHeader.items << heading(QStringLiteral("lblSession"), QStringLiteral("Session Name"), 0, 0.22, 1, 2)
                        << heading(QStringLiteral("lblMethodName"), QStringLiteral("Method Name"), 0.23, 0.27, 1, 2)
@@ -75,13 +79,11 @@ ReportLayout TrafRep()
                                   true)
                        << Line(QStringLiteral("Line1"), 0, 1, 9.5);
     l.detail.height = kRow;
-    l.detail.items << Field(QStringLiteral("txtRT_SesName"), 0, ReportFormat::Text, 0, 0.22, 0, kRow, kLeft, kRowPoints)
-                   << Field(QStringLiteral("txtRT_MethName"), 1, ReportFormat::Text, 0.23, 0.27, 0, kRow, kLeft,
-                            kRowPoints)
-                   << Field(QStringLiteral("txtRT_ServiceName"), 2, ReportFormat::Text, 0.51, 0.31, 0, kRow, kLeft,
-                            kRowPoints)
-                   << Field(QStringLiteral("txtRT_TrafficVol"), 3, ReportFormat::Integer, 0.83, 0.17, 0, kRow,
-                            kRight, kRowPoints);
+    l.detail.items
+        << Field(QStringLiteral("txtRT_SesName"), 0, ReportFormat::Text, 0, 0.22, 0, kRow, kLeft, kRowPoints)
+        << Field(QStringLiteral("txtRT_MethName"), 1, ReportFormat::Text, 0.23, 0.27, 0, kRow, kLeft, kRowPoints)
+        << Field(QStringLiteral("txtRT_ServiceName"), 2, ReportFormat::Text, 0.51, 0.31, 0, kRow, kLeft, kRowPoints)
+        << Field(QStringLiteral("txtRT_TrafficVol"), 3, ReportFormat::Integer, 0.83, 0.17, 0, kRow, kRight, kRowPoints);
     l.translate = [](ReportTranslation& t) {
         t.SessionLine(QStringLiteral("Label11"));
         t.UserLine(QStringLiteral("Label10"));
@@ -270,8 +272,13 @@ ReportLayout UnitRep()
     l.name = QStringLiteral("UnitRep");
     l.command = QStringLiteral("UnitReport");
     l.caption = QStringLiteral("Unit Costs");
-    l.reportHeader = reportHeader({QStringLiteral("Label1"), QStringLiteral("Unit Costs"), QStringLiteral("Label8"),
-                                   QStringLiteral("Label101"), QStringLiteral("Label100"), {}, {}});
+    l.reportHeader = reportHeader({QStringLiteral("Label1"),
+                                   QStringLiteral("Unit Costs"),
+                                   QStringLiteral("Label8"),
+                                   QStringLiteral("Label101"),
+                                   QStringLiteral("Label100"),
+                                   {},
+                                   {}});
     // Columns by meaning: service, mean of the 10 best, average of the
     // group, minimum and maximum of the 10 best, the session's own cost.
     const double x[] = {0, 0.35, 0.48, 0.61, 0.74, 0.87};
@@ -323,8 +330,8 @@ ReportLayout AccRep()
     l.pageHeader.height = 30;
     l.pageHeader.items << Label(QStringLiteral("Label11"), QStringLiteral("Other Amortisation: "), 0, 0.7, 0, 5.5)
                        << Label(QStringLiteral("Label12"), QStringLiteral("Net Fixed Assets: "), 0, 0.7, 5.5, 5.5)
-                       << heading(QStringLiteral("Label7"), QStringLiteral("Amortisation Time"), x[6], w[6] + w[7] + 0.01,
-                                  20.5, 1, true)
+                       << heading(QStringLiteral("Label7"), QStringLiteral("Amortisation Time"), x[6],
+                                  w[6] + w[7] + 0.01, 20.5, 1, true)
                        << Line(QStringLiteral("Line2"), x[6] + 0.01, 1 - x[6] - 0.01, 24.8)
                        << heading(QStringLiteral("Label2"), QStringLiteral("Amortisation"), x[1], w[1], 17, 3, true)
                        << heading(QStringLiteral("Label9"), QStringLiteral("Adjustment for Asset reevaluation"), x[2],
@@ -370,8 +377,8 @@ ReportLayout AccRep()
                                       "AND AE_CELID = 6"),
                        {qorSession::gSessionID, qorSession::gAccountancy});
         if (!other.isEmpty())
-            t.SetText(QStringLiteral("Label11"), t.Term(QStringLiteral("repAccPHOA")) + gap +
-                                                     modUtility::FormatNumber(other.at(0).toDouble(), 0));
+            t.SetText(QStringLiteral("Label11"),
+                      t.Term(QStringLiteral("repAccPHOA")) + gap + modUtility::FormatNumber(other.at(0).toDouble(), 0));
         // A SUM over no row is NULL: the line keeps its design text.
         const QVariantList assets =
             t.FirstRow(QStringLiteral("SELECT SUM(AE_NFA+AE_AMORT-AE_AMORTADJ) FROM ACCELEMENTS WHERE AE_SESID = ? "
@@ -390,9 +397,13 @@ ReportLayout TariffRep()
     l.name = QStringLiteral("TariffRep");
     l.command = QStringLiteral("TariffRep");
     l.caption = QStringLiteral("Tariffs");
-    l.reportHeader = reportHeader({QStringLiteral("lblRepTitle"), QStringLiteral("Tariffs (cost based or oriented)"),
-                                   QStringLiteral("Label8"), QStringLiteral("Label10"), QStringLiteral("Label11"),
-                                   {}, {}});
+    l.reportHeader = reportHeader({QStringLiteral("lblRepTitle"),
+                                   QStringLiteral("Tariffs (cost based or oriented)"),
+                                   QStringLiteral("Label8"),
+                                   QStringLiteral("Label10"),
+                                   QStringLiteral("Label11"),
+                                   {},
+                                   {}});
     // The parameters of the simulation, then the column headings.
     struct Param {
         const char* label;
@@ -424,12 +435,10 @@ ReportLayout TariffRep()
                        << Line(QStringLiteral("Line1"), 0, 1, y + 5);
     l.pageHeader.height = y + 6;
     l.detail.height = kRow;
-    l.detail.items << Field(QStringLiteral("txtRT_ServiceName"), 0, ReportFormat::Text, 0, 0.5, 0, kRow, kLeft,
-                            kRowPoints)
-                   << Field(QStringLiteral("txtRT_TrafficVol"), 1, ReportFormat::Decimal4, 0.52, 0.22, 0, kRow, kRight,
-                            kRowPoints)
-                   << Field(QStringLiteral("Text1"), 2, ReportFormat::Decimal4, 0.76, 0.24, 0, kRow, kRight,
-                            kRowPoints);
+    l.detail.items
+        << Field(QStringLiteral("txtRT_ServiceName"), 0, ReportFormat::Text, 0, 0.5, 0, kRow, kLeft, kRowPoints)
+        << Field(QStringLiteral("txtRT_TrafficVol"), 1, ReportFormat::Decimal4, 0.52, 0.22, 0, kRow, kRight, kRowPoints)
+        << Field(QStringLiteral("Text1"), 2, ReportFormat::Decimal4, 0.76, 0.24, 0, kRow, kRight, kRowPoints);
     l.translate = [](ReportTranslation& t) {
         // No parameters stored: all 0.
         QVariantList v = t.FirstRow(QStringLiteral("SELECT SP_UNIVSERVPERC,SP_UNIVSERVFUND,SP_CONTAX,SP_MONTHFARE,"

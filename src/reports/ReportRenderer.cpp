@@ -172,8 +172,8 @@ Report BuildReport(const ReportLayout& layout)
                 it.text = date;
 
     report.rows = std::max<qint64>(0, qorClientDE::RowCount(layout.command));
-    report.pageLayout = QPageLayout(QPageSize(QPageSize::A4), layout.orientation, QMarginsF(15, 15, 15, 15),
-                                    QPageLayout::Millimeter);
+    report.pageLayout =
+        QPageLayout(QPageSize(QPageSize::A4), layout.orientation, QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
     return report;
 }
 

@@ -50,9 +50,9 @@ private:
 };
 
 struct Report {
-    ReportLayout layout;     // with the texts of this launch
-    qint64 rows = 0;         // rows of its command when it was built
-    QPageLayout pageLayout;  // A4, 15 mm margins, the layout's orientation
+    ReportLayout layout;    // with the texts of this launch
+    qint64 rows = 0;        // rows of its command when it was built
+    QPageLayout pageLayout; // A4, 15 mm margins, the layout's orientation
 };
 
 // The report of a layout for this launch: translated, with its header

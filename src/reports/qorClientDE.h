@@ -34,8 +34,7 @@ inline constexpr const char* kErlangRep =
 inline constexpr const char* kAccRep =
     "select AE_COSTNAME,AE_AMORTADJ,AE_AMOCURCADJ,AE_MARUCST,AE_TOTAL,AE_AAGR,AE_AMORTTIME,AE_AMORTTIMEREQ "
     "from RPTS_ACCOUNTANCY order by AE_ID";
-inline constexpr const char* kTariffRep =
-    "select TA_SERVICE,TA_AMOUNT,TA_PL from RPTS_TARIFF order by TA_SERVID";
+inline constexpr const char* kTariffRep = "select TA_SERVICE,TA_AMOUNT,TA_PL from RPTS_TARIFF order by TA_SERVID";
 
 // The command names: "TrafficReport", "TicketRep", "CDRep", "UnitReport",
 // "ErlangRep", "AccRep", "TariffRep".

@@ -65,8 +65,8 @@ void failStatement(const cStatement& st)
 
 // How a preparation ended.
 struct Outcome {
-    bool done = false;  // the table was rebuilt completely
-    long message = 0;   // what the session lacks, told to the user
+    bool done = false; // the table was rebuilt completely
+    long message = 0;  // what the session lacks, told to the user
 };
 
 // Runs a preparation's body in one transaction. Whatever the body wrote
@@ -210,8 +210,7 @@ void FillPrivArrays()
                   QStringLiteral("SELECT COSTELEMENTS.CE_ID, TERM.TE_TERM FROM TERM INNER JOIN COSTELEMENTS "
                                  "ON TERM.TE_ID = COSTELEMENTS.CE_TERMID WHERE TE_LANGID = ?"));
         const long lang = qorModule::gLangID;
-        gElementNames[kElementNames - 1] =
-            qorTrans::GetTermValue(gConn, lang, QStringLiteral("grdCostDistrib15_0"), 0);
+        gElementNames[kElementNames - 1] = qorTrans::GetTermValue(gConn, lang, QStringLiteral("grdCostDistrib15_0"), 0);
         for (int m = 0; m < kMethodNames; ++m)
             gMethodNames[m] = qorTrans::GetTermValue(gConn, lang, QStringLiteral("txtMethod"), m);
         return true;
@@ -258,10 +257,9 @@ bool PrepareTicketData()
             failStatement(insert);
         read.Bind(1, session());
 
-        qorUI::ProgressScope progress(qorUI::AppTitle(),
-                                      qorTrans::GetTermValue(gConn, qorModule::gLangID,
-                                                             QStringLiteral("repTicketCaption"), 0),
-                                      total);
+        qorUI::ProgressScope progress(
+            qorUI::AppTitle(), qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("repTicketCaption"), 0),
+            total);
         const QString unassigned = QStringLiteral(" ");
         qint64 n = 0;
         while (read.Next()) {
@@ -296,7 +294,8 @@ bool PrepareErlangData()
             "TEL_CAP2REGOV,TEL_REG2CAPOV,TEL_OLO2INT,TEL_INT2OLO,TEL_OLOINICX,TEL_OLOOUTICX,TEL_PINTCAP,TEL_PTTINT,"
             "TEL_PTD2INT,TEL_PTNATIN2CAP,TEL_PNAT2NAT,TEL_PCAPINPROV");
         qorModel::Exec(QStringLiteral("DELETE FROM RPTS_ERLANG"));
-        if (!qorModel::SelectRow(QStringLiteral("SELECT TEL_SESID FROM TRAFFICERLANGS WHERE TEL_SESID = ?"), {session()}))
+        if (!qorModel::SelectRow(QStringLiteral("SELECT TEL_SESID FROM TRAFFICERLANGS WHERE TEL_SESID = ?"),
+                                 {session()}))
             return lacking(reportsMsg::kNoErlang);
         qorModel::Exec(QStringLiteral("INSERT INTO RPTS_ERLANG(") + columns + QStringLiteral(") SELECT ") + columns +
                            QStringLiteral(" FROM TRAFFICERLANGS WHERE TEL_SESID = ?"),
@@ -368,8 +367,8 @@ bool PrepareAccountancyData()
         qorModel::Exec(QStringLiteral("DELETE FROM RPTS_ACCOUNTANCY"));
         const QString insert = QString::fromLatin1(kAccountancyInsert);
         for (int e = 1; e <= 5; ++e) {
-            const auto row = qorModel::SelectRow(QString::fromLatin1(kAccountancyElement),
-                                                 {session(), qorSession::gAccountancy, e});
+            const auto row =
+                qorModel::SelectRow(QString::fromLatin1(kAccountancyElement), {session(), qorSession::gAccountancy, e});
             if (!row)
                 return lacking(reportsMsg::kNoAccountancy);
             // The rates and periods are numbers here (bound, 2 decimals): the
@@ -401,10 +400,10 @@ bool PrepareTariffData()
             return lacking(reportsMsg::kNoTariffs);
         for (const Row& row : rows) {
             const int service = qorModel::Key(row.at(0));
-            qorModel::Exec(QStringLiteral("INSERT INTO RPTS_TARIFF(TA_SESID,TA_SERVID,TA_SERVICE,TA_AMOUNT,TA_PL) "
-                                          "VALUES (?,?,?,?,?)"),
-                           {session(), service, serviceName(service), stored(figure(row.at(1)), 4),
-                            stored(figure(row.at(2)), 4)});
+            qorModel::Exec(
+                QStringLiteral("INSERT INTO RPTS_TARIFF(TA_SESID,TA_SERVID,TA_SERVICE,TA_AMOUNT,TA_PL) "
+                               "VALUES (?,?,?,?,?)"),
+                {session(), service, serviceName(service), stored(figure(row.at(1)), 4), stored(figure(row.at(2)), 4)});
         }
         return done();
     });

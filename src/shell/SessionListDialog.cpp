@@ -26,10 +26,11 @@ QString lastModified(const QString& stored)
 
 } // namespace
 
-SessionListDialog::SessionListDialog(QWidget* parent) : TalvenForm(parent) {}
+SessionListDialog::SessionListDialog(QWidget* parent) : TalvenForm(parent)
+{
+}
 
-void SessionListDialog::setUp(QLabel* title, QLabel* header, QTreeWidget* list, QPushButton* ok,
-                              QPushButton* cancel)
+void SessionListDialog::setUp(QLabel* title, QLabel* header, QTreeWidget* list, QPushButton* ok, QPushButton* cancel)
 {
     m_title = title;
     m_header = header;

@@ -73,8 +73,7 @@ void frmAbout::StartSysInfo()
     if (info.isEmpty())
         qorUI::MsgBox(QStringLiteral("System Information Is Unavailable At This Time"), QString(),
                       qorUI::Icon::Information);
-    else
-    {
+    else {
         // Titled with the button's caption, in the current language.
         QString title = ui->cmdSysInfo->text();
         title.remove(QLatin1Char('&'));

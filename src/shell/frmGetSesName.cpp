@@ -244,8 +244,7 @@ void frmGetSesName::txtNSYear_Change()
         ui->txtNSYear->clear();
         return;
     }
-    ui->jexNSRate->setRawValue(
-        qorSession::GetFXRate(qorSession::GetCountryID(ui->cboNSCountry->currentText()), y));
+    ui->jexNSRate->setRawValue(qorSession::GetFXRate(qorSession::GetCountryID(ui->cboNSCountry->currentText()), y));
     CheckFields();
 }
 

@@ -72,9 +72,9 @@ bool frmLogin::CheckLogin(const QString& user, const QString& password)
     }
     QSqlQuery rs;
     // The name is a bound value: whatever is typed, it is only ever compared.
-    if (!gConn.GetDataset(rs,
-                          QStringLiteral("Select U_ID,U_NAME,U_PASSWD,U_ADMIN,U_RESPONSIBLE from USERS where U_NAME= ?"),
-                          {user})) {
+    if (!gConn.GetDataset(
+            rs, QStringLiteral("Select U_ID,U_NAME,U_PASSWD,U_ADMIN,U_RESPONSIBLE from USERS where U_NAME= ?"),
+            {user})) {
         qorErrors::LogError(gConn.LastError(), source);
         ++m_failures;
         return false;

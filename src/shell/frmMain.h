@@ -195,8 +195,8 @@ private:
     bool m_admin = false;
     bool m_debug = false;
     bool m_systemEnding = false;
-    QHash<QObject*, int> m_trafficService;   // traffic box -> service id
-    QSet<QObject*> m_unsaved;                 // traffic boxes whose text could not be saved
-    QList<QWidget*> m_pages;                  // fraTab 1 to 4
+    QHash<QObject*, int> m_trafficService; // traffic box -> service id
+    QSet<QObject*> m_unsaved;              // traffic boxes whose text could not be saved
+    QList<QWidget*> m_pages;               // fraTab 1 to 4
     QWidget* m_optAcc[3] = {nullptr, nullptr, nullptr};
 };

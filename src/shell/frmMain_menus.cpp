@@ -153,9 +153,8 @@ void frmMain::UpdateMenus()
             commands.append({ui.get()->*r.button, launcher});
     }
     for (const Command& c : commands) {
-        bool shown = std::all_of(c.opens.cbegin(), c.opens.cend(), [](const QString& name) {
-            return !name.isEmpty() && qorForms::IsRegistered(name);
-        });
+        bool shown = std::all_of(c.opens.cbegin(), c.opens.cend(),
+                                 [](const QString& name) { return !name.isEmpty() && qorForms::IsRegistered(name); });
         if (c.needs & Administrator)
             shown = shown && m_admin;
         if (c.needs & DebugMode)

@@ -125,19 +125,33 @@ void frmMain::cmdTSReport_Click()
 
 QLineEdit* frmMain::TariffBox(int service) const
 {
-    QLineEdit* boxes[] = {ui->txtTSTarUrb1,   ui->txtTSTarInterurban1, ui->txtTSTarIntOut1, ui->txtTSTarIntIn1,
-                          ui->txtTSTarSregOut1, ui->txtTSTarSregIn1,   ui->txtTSInt2Int,    ui->txtTSInt2Sreg,
-                          nullptr,            ui->txtTSSreg2Sreg,      ui->txtTSNatInS,     ui->txtTSNatInD,
-                          ui->txtTSNatOut,    ui->txtTSNat2Nat,        ui->txtTSInt2Nat,    ui->txtTSNat2Int};
+    QLineEdit* boxes[] = {ui->txtTSTarUrb1,   ui->txtTSTarInterurban1, ui->txtTSTarIntOut1,
+                          ui->txtTSTarIntIn1, ui->txtTSTarSregOut1,    ui->txtTSTarSregIn1,
+                          ui->txtTSInt2Int,   ui->txtTSInt2Sreg,       nullptr,
+                          ui->txtTSSreg2Sreg, ui->txtTSNatInS,         ui->txtTSNatInD,
+                          ui->txtTSNatOut,    ui->txtTSNat2Nat,        ui->txtTSInt2Nat,
+                          ui->txtTSNat2Int};
     return service >= 1 && service <= 16 ? boxes[service - 1] : nullptr;
 }
 
 QLineEdit* frmMain::ProfitLossBox(int service) const
 {
-    QLineEdit* boxes[] = {ui->txtTSPLUrban1,  ui->txtTSPLInterurban1, ui->txtTSPLIntOut1, ui->txtTSPLIntIn1,
-                          ui->txtTSPLSregOut1, ui->txtTSPLSregIn1,    nullptr,            nullptr,
-                          nullptr,            nullptr,                ui->txtTSPLNatInS,  ui->txtTSPLNatInD,
-                          ui->txtTSPLNatOut,  ui->txtTSPLNat2Nat,     ui->txtTSPLInt2Nat, ui->txtTSPLNat2Int};
+    QLineEdit* boxes[] = {ui->txtTSPLUrban1,
+                          ui->txtTSPLInterurban1,
+                          ui->txtTSPLIntOut1,
+                          ui->txtTSPLIntIn1,
+                          ui->txtTSPLSregOut1,
+                          ui->txtTSPLSregIn1,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          nullptr,
+                          ui->txtTSPLNatInS,
+                          ui->txtTSPLNatInD,
+                          ui->txtTSPLNatOut,
+                          ui->txtTSPLNat2Nat,
+                          ui->txtTSPLInt2Nat,
+                          ui->txtTSPLNat2Int};
     return service >= 1 && service <= 16 ? boxes[service - 1] : nullptr;
 }
 

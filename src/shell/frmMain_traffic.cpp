@@ -41,10 +41,10 @@ void frmMain::setUpTrafficTab()
     }
 
     // The traffic boxes by service id.
-    QLineEdit* traffic[] = {ui->txtTEUrban,     ui->txtTEInterurban,  ui->txtTEInterOut, ui->txtTEInterIn,
-                            ui->txtTESubRegOut, ui->txtTESubRegIn,    ui->txtTETransitII, ui->txtTETransitIS,
-                            ui->txtTETransitSI, ui->txtTETransitSS,   ui->txtTENatInSin, ui->txtTENatInDouble,
-                            ui->txtTENatOut,    ui->txtTENat2Nat,     ui->txtTEInt2Nat,  ui->txtTENat2Int};
+    QLineEdit* traffic[] = {ui->txtTEUrban,     ui->txtTEInterurban, ui->txtTEInterOut,  ui->txtTEInterIn,
+                            ui->txtTESubRegOut, ui->txtTESubRegIn,   ui->txtTETransitII, ui->txtTETransitIS,
+                            ui->txtTETransitSI, ui->txtTETransitSS,  ui->txtTENatInSin,  ui->txtTENatInDouble,
+                            ui->txtTENatOut,    ui->txtTENat2Nat,    ui->txtTEInt2Nat,   ui->txtTENat2Int};
     for (int i = 0; i < 16; ++i) {
         m_trafficService.insert(traffic[i], i + 1);
         traffic[i]->installEventFilter(this);

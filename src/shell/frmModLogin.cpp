@@ -155,7 +155,8 @@ void frmModLogin::cmdMLSupLogin_Click()
             return;
         }
         const QString nl = QStringLiteral("\n");
-        const QString text = modUtility::FillPlaceholders(qorTrans::GetMessage(loginMsg::kDeleteOwnLogin), {nl, nl, nl});
+        const QString text =
+            modUtility::FillPlaceholders(qorTrans::GetMessage(loginMsg::kDeleteOwnLogin), {nl, nl, nl});
         if (!qorUI::AskYesNo(text, kBoxTitle, true))
             return;
     }

@@ -161,8 +161,10 @@ void frmTR::FillListView2(const QString& sql)
         auto* item = new QTreeWidgetItem(ui->ListView2, {text, rs.value(QStringLiteral("name")).toString()});
         item->setFlags(item->flags() | Qt::ItemIsEditable);
         item->setData(0, kTagRole, text);
-        item->setData(0, kKeyRole, QStringLiteral("K%1|%2").arg(rs.value(QStringLiteral("ID")).toLongLong())
-                                       .arg(rs.value(QStringLiteral("langid")).toLongLong()));
+        item->setData(0, kKeyRole,
+                      QStringLiteral("K%1|%2")
+                          .arg(rs.value(QStringLiteral("ID")).toLongLong())
+                          .arg(rs.value(QStringLiteral("langid")).toLongLong()));
     }
 }
 
@@ -265,11 +267,12 @@ void frmTR::cmdTRAddL_Click()
     {
         // The language and its blank texts land together or not at all.
         cTransaction tx;
-        const bool ok = tx.IsActive() && gConn.Execute(QStringLiteral("INSERT INTO LANG (LA_NAME) VALUES (?)"), {name}) == 1 &&
-                        gConn.Execute(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) "
-                                                     "SELECT TE_ID, ?, TE_GUI, ' ', TE_INDEX FROM TERM WHERE TE_LANGID = 1"),
-                                      {gConn.LastInsertId()}) == 1 &&
-                        tx.Commit();
+        const bool ok =
+            tx.IsActive() && gConn.Execute(QStringLiteral("INSERT INTO LANG (LA_NAME) VALUES (?)"), {name}) == 1 &&
+            gConn.Execute(QStringLiteral("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) "
+                                         "SELECT TE_ID, ?, TE_GUI, ' ', TE_INDEX FROM TERM WHERE TE_LANGID = 1"),
+                          {gConn.LastInsertId()}) == 1 &&
+            tx.Commit();
         if (!ok) {
             qorErrors::LogError(gConn.LastError(), source("cmdTRAddL_Click"));
             qorTrans::ShowMessage(loginMsg::kLanguageNotAdded);
@@ -295,10 +298,11 @@ void frmTR::cmdTRDelL_Click()
         cQuietScope quiet(gConn);
         cTransaction tx;
         ok = tx.IsActive() &&
-             gConn.Execute(QStringLiteral("DELETE FROM TERM WHERE TE_LANGID = (SELECT LA_ID FROM LANG WHERE LA_NAME = ?)"),
-                           {name}) == 1 &&
-             gConn.Execute(QStringLiteral("DELETE FROM LANG WHERE LA_NAME = ?"), {name}) == 1 && gConn.RowsAffected() > 0 &&
-             tx.Commit();
+             gConn.Execute(
+                 QStringLiteral("DELETE FROM TERM WHERE TE_LANGID = (SELECT LA_ID FROM LANG WHERE LA_NAME = ?)"),
+                 {name}) == 1 &&
+             gConn.Execute(QStringLiteral("DELETE FROM LANG WHERE LA_NAME = ?"), {name}) == 1 &&
+             gConn.RowsAffected() > 0 && tx.Commit();
     }
     if (!ok) {
         qorErrors::LogError(gConn.LastError(), source("cmdTRDelL_Click"));

@@ -173,7 +173,8 @@ void PopulateUnitCosts()
         for (int k = 1; k <= 21; ++k) {
             const int r = UnitCostRow(k);
             QSqlQuery rs;
-            if (!gConn.GetDataset(rs, QStringLiteral("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"),
+            if (!gConn.GetDataset(rs,
+                                  QStringLiteral("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? AND UC_SERVID = ?"),
                                   {sid, k}))
                 failDb();
             const double uc = rs.next() ? number(rs.value(0), QStringLiteral("UC_AMOUNT")) : 0.0;
@@ -186,8 +187,8 @@ void PopulateUnitCosts()
                 failDb();
             if (bench.next())
                 for (int j = 0; j < 4; ++j)
-                    cell(grid, r, j + 2)->setText(
-                        modUtility::FormatNumber(number(bench.value(j), QStringLiteral("COSTSRECEIVED")), 4));
+                    cell(grid, r, j + 2)
+                        ->setText(modUtility::FormatNumber(number(bench.value(j), QStringLiteral("COSTSRECEIVED")), 4));
         }
     });
 }
@@ -229,10 +230,11 @@ void PopulateTariffs()
         }
         for (int i = 1; i <= 16; ++i) {
             QSqlQuery rs;
-            if (!gConn.GetDataset(rs,
-                                  QStringLiteral("SELECT TA_AMOUNT,TA_CUR_AMOUNT-TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? "
-                                                 "AND TA_SERVID = ?"),
-                                  {qorSession::gSessionID, i}))
+            if (!gConn.GetDataset(
+                    rs,
+                    QStringLiteral("SELECT TA_AMOUNT,TA_CUR_AMOUNT-TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? "
+                                   "AND TA_SERVID = ?"),
+                    {qorSession::gSessionID, i}))
                 failDb();
             if (rs.next())
                 FillTariffs(number(rs.value(0), QStringLiteral("TA_AMOUNT")),
@@ -248,18 +250,23 @@ void PopulateSimulParams()
     guarded(kSrcSimul, [&] {
         frmMain* m = mainWindow();
         // Column order of the query, then the access deficit.
-        const QStringList boxes{QStringLiteral("jexTSContr"), QStringLiteral("jexTSRec"), QStringLiteral("jexTSConTax"),
-                                QStringLiteral("jexTSFare"), QString(), QStringLiteral("jexTSPriUrb"),
+        const QStringList boxes{QStringLiteral("jexTSContr"),
+                                QStringLiteral("jexTSRec"),
+                                QStringLiteral("jexTSConTax"),
+                                QStringLiteral("jexTSFare"),
+                                QString(),
+                                QStringLiteral("jexTSPriUrb"),
                                 QStringLiteral("jexTSPriInt")};
         for (const QString& name : boxes)
             if (jexTxtDbl* box = name.isEmpty() ? nullptr : m->ParameterBox(name))
                 box->setRawValue(0);
         m->AccessDeficitBox()->setText(modUtility::FormatNumber(0, 2));
         QSqlQuery rs;
-        if (!gConn.GetDataset(rs,
-                              QStringLiteral("SELECT SP_UNIVSERVPERC,SP_UNIVSERVFUND,SP_CONTAX,SP_MONTHFARE,SP_INEFFICIENCY,"
-                                             "SP_URBPRICECUR,SP_INTRURBRICECUR FROM SIMULPARAMETERS WHERE SP_SESID = ?"),
-                              {qorSession::gSessionID}))
+        if (!gConn.GetDataset(
+                rs,
+                QStringLiteral("SELECT SP_UNIVSERVPERC,SP_UNIVSERVFUND,SP_CONTAX,SP_MONTHFARE,SP_INEFFICIENCY,"
+                               "SP_URBPRICECUR,SP_INTRURBRICECUR FROM SIMULPARAMETERS WHERE SP_SESID = ?"),
+                {qorSession::gSessionID}))
             failDb();
         if (!rs.next())
             return;

@@ -26,7 +26,8 @@ const QString kTextFiles = QStringLiteral("Text Files (*.txt)");
 
 } // namespace
 
-frmTA::frmTA(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmTA>()), m_boxes(new qorFields::FieldBoxes(this))
+frmTA::frmTA(QWidget* parent)
+    : TalvenForm(parent), ui(std::make_unique<Ui::frmTA>()), m_boxes(new qorFields::FieldBoxes(this))
 {
     ui->setupUi(this);
     ui->fraTA11->hide();

@@ -23,7 +23,8 @@ QString source(const char* procedure)
 
 } // namespace
 
-frmTAN::frmTAN(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmTAN>()), m_options(new QButtonGroup(this))
+frmTAN::frmTAN(QWidget* parent)
+    : TalvenForm(parent), ui(std::make_unique<Ui::frmTAN>()), m_options(new QButtonGroup(this))
 {
     ui->setupUi(this);
     qorForms::MakeArray(QStringLiteral("optTANReal"), {ui->optTANReal_0, ui->optTANReal_1}, 0);

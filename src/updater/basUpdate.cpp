@@ -40,8 +40,7 @@ QString tr(const char* text)
     return QString::fromUtf8(text);
 }
 
-void message(const QString& text, const char* title = T::kDefaultTitle,
-             qorUI::Icon icon = qorUI::Icon::Information)
+void message(const QString& text, const char* title = T::kDefaultTitle, qorUI::Icon icon = qorUI::Icon::Information)
 {
     qorUI::MsgBox(text, tr(title), icon);
 }
@@ -70,9 +69,9 @@ bool exists(const QString& path)
 // What the journal records: enough to put the old items back, or to finish,
 // whatever point a run was stopped at.
 struct Journal {
-    QString helpName;      // the help folder's name in the installation
-    QString backupName;    // the kept old database folder
-    bool hadHelp = false;  // which items the installation had
+    QString helpName;     // the help folder's name in the installation
+    QString backupName;   // the kept old database folder
+    bool hadHelp = false; // which items the installation had
     bool hadDatabase = false;
     bool hadProgram = false;
 
@@ -286,8 +285,8 @@ bool Updater::RemoveStaged(QString* error)
 QStringList Updater::Finish()
 {
     QStringList left;
-    for (const QString& path : {helpOld(), programOld(), programOldPart(), helpNew(), databaseNew(), programNew(),
-                                m_payload}) {
+    for (const QString& path :
+         {helpOld(), programOld(), programOldPart(), helpNew(), databaseNew(), programNew(), m_payload}) {
         QString e;
         if (!RemoveItem(path, &e))
             left << QDir::toNativeSeparators(path);
@@ -389,8 +388,8 @@ std::optional<QString> Updater::Check(Tree* helpTree, Tree* databaseTree)
         return failure(tr(T::kSettingsUnusable));
 
     // The names the swap creates must be free.
-    for (const QString& path : {helpNew(), databaseNew(), programNew(), programOldPart(), helpOld(), programOld(),
-                                journal()}) {
+    for (const QString& path :
+         {helpNew(), databaseNew(), programNew(), programOldPart(), helpOld(), programOld(), journal()}) {
         if (exists(path))
             return failure(tr(T::kInTheWay).arg(native(path)));
     }
@@ -517,8 +516,8 @@ bool Updater::Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProg
         !CopyTree(payload(kPayloadDatabase), databaseNew(), databaseTree, error) ||
         !CopyVerified(payload(kPayloadProgram), programNew(), error))
         return false;
-    const QFileDevice::Permissions executable = QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
-                                                QFileDevice::ExeOther;
+    const QFileDevice::Permissions executable =
+        QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     if (!f.SetPermissions(programNew(), QFile::permissions(programNew()) | executable, error))
         return false;
     // The installed program's copy that a rollback puts back; made now, set
@@ -591,7 +590,8 @@ std::optional<QString> InstallationFolder(const QString& helpPath, const QString
     if (helpPath.trimmed().isEmpty())
         return refuse(tr(T::kHelpPathEmpty));
     const QString path = QDir::fromNativeSeparators(helpPath);
-    const QString absolute = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir(updaterDir).absoluteFilePath(path));
+    const QString absolute =
+        QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir(updaterDir).absoluteFilePath(path));
     const QFileInfo fi(absolute);
     if (fi.fileName().compare(QLatin1String(kHelpFolder), Qt::CaseInsensitive) != 0)
         return refuse(tr(T::kHelpPathNotHelp));
@@ -614,7 +614,8 @@ bool IsPlatformExecutable(const QByteArray& header)
             return true;
     return false;
 #else
-    return header.startsWith("\x7F" "ELF");
+    return header.startsWith("\x7F"
+                             "ELF");
 #endif
 }
 

@@ -111,8 +111,9 @@ public:
         std::error_code ec;
         std::filesystem::rename(fsPath(from), fsPath(to), ec);
         if (ec)
-            return fail(error, QStringLiteral("cannot rename %1 to %2: %3")
-                                   .arg(from, to, QString::fromLocal8Bit(ec.message())));
+            return fail(
+                error,
+                QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(ec.message())));
         syncFolder(parentOf(to));
         return true;
     }
@@ -126,8 +127,9 @@ public:
         // rename(2) replaces an existing file atomically.
         std::filesystem::rename(fsPath(from), fsPath(to), ec);
         if (ec)
-            return fail(error, QStringLiteral("cannot rename %1 to %2: %3")
-                                   .arg(from, to, QString::fromLocal8Bit(ec.message())));
+            return fail(
+                error,
+                QStringLiteral("cannot rename %1 to %2: %3").arg(from, to, QString::fromLocal8Bit(ec.message())));
         syncFolder(parentOf(to));
         return true;
     }

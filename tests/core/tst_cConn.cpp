@@ -208,8 +208,7 @@ void TestConn::innerTransactionRollsBackAlone()
         }
         QVERIFY(outer.Commit());
     }
-    QCOMPARE(env.rows("SELECT TV_SERVID FROM TRAFFICVOLUME ORDER BY 1"),
-             (QList<QVariantList>{{1}, {3}}));
+    QCOMPARE(env.rows("SELECT TV_SERVID FROM TRAFFICVOLUME ORDER BY 1"), (QList<QVariantList>{{1}, {3}}));
 }
 
 void TestConn::instancesShareOneConnection()

@@ -107,8 +107,8 @@ void TestErrLog::entriesAreSavedInOrderWithTheirAttributes()
     QFile f(env.errLogFile());
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
-    const QRegularExpression re(
-        "<error date=\"(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})\" number=\"13\" desc=\"[^\"]*\" source=\"[^\"]*\"/>");
+    const QRegularExpression re("<error date=\"(\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2})\" number=\"13\" "
+                                "desc=\"[^\"]*\" source=\"[^\"]*\"/>");
     const auto m = re.match(text);
     QVERIFY2(m.hasMatch(), qPrintable(text));
     QVERIFY(QDateTime::fromString(m.captured(1), "yyyy-MM-dd HH:mm:ss").isValid());
@@ -157,7 +157,6 @@ void TestErrLog::databaseErrorsHaveNegativeNumbers()
     QCOMPARE(env.errLogEntries().first().at(0), QStringLiteral("-1"));
     QVERIFY(env.errLogEntries().first().at(1).contains("no such table: X"));
 }
-
 
 void TestErrLog::errorAfterCloseKeepsTheRunsEntries()
 {

@@ -136,12 +136,11 @@ void TestFirstStart::failedCreationLeavesNoFile()
 
 void TestFirstStart::scriptSplitting()
 {
-    const QString script =
-        "-- a comment; with a semicolon\n"
-        "CREATE TABLE a (x TEXT);\n"
-        "INSERT INTO a VALUES ('one; two');  /* block; comment */\n"
-        "INSERT INTO a VALUES ('it''s; fine')\n"
-        ";;\n";
+    const QString script = "-- a comment; with a semicolon\n"
+                           "CREATE TABLE a (x TEXT);\n"
+                           "INSERT INTO a VALUES ('one; two');  /* block; comment */\n"
+                           "INSERT INTO a VALUES ('it''s; fine')\n"
+                           ";;\n";
     const QStringList parts = qorDatabase::SplitSqlScript(script);
     QCOMPARE(parts.size(), 3);
     QCOMPARE(parts[0], QStringLiteral("CREATE TABLE a (x TEXT)"));

@@ -144,9 +144,8 @@ void TestForms::undeclaredPropertyIsRefused()
     QStringList refused;
     // The test environment fails a test on a misspelt property; here the
     // refusal itself is what is tested.
-    qorForms::SetPropertyErrorHook([&](const QString& form, const QString& property) {
-        refused << form + QLatin1Char('.') + property;
-    });
+    qorForms::SetPropertyErrorHook(
+        [&](const QString& form, const QString& property) { refused << form + QLatin1Char('.') + property; });
     qorForms::Register("frmThree", [] { return new CountingForm; });
     QCOMPARE(qorForms::Show("frmThree", "", false, {{"Reload", true}, {"Relaod", true}}), 0);
     QWidget* f = qorForms::Existing("frmThree");

@@ -21,8 +21,8 @@ namespace {
 
 // The pages the program names: the guide of each tab, the data-entry forms
 // and the contents.
-const QStringList kPages{"wbMain1", "wbMain2", "wbMain3", "wbMain4", "wbAA",  "wbDISC", "wbGA",
-                         "wbCD",    "wbERL",   "wbIPE",   "wbNI",    "wbTA",  "wbTAN",  "PriceWright1"};
+const QStringList kPages{"wbMain1", "wbMain2", "wbMain3", "wbMain4", "wbAA", "wbDISC", "wbGA",
+                         "wbCD",    "wbERL",   "wbIPE",   "wbNI",    "wbTA", "wbTAN",  "PriceWright1"};
 
 void writePage(const QString& file, const QString& text)
 {
@@ -82,11 +82,21 @@ void TestHelp::location_data()
     QTest::addColumn<QString>("control");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("default") << "help/" << 1 << "wbMain" << "1" << "help/1/wbMain1.html";
-    QTest::newRow("backslash") << "help\\" << 1 << "wbMain" << "1" << "help/1/wbMain1.html";
-    QTest::newRow("no separator") << "help" << 1 << "wbMain" << "1" << "help1/wbMain1.html";
-    QTest::newRow("form, language 2") << "help\\" << 2 << "wbGA" << "" << "help/2/wbGA.html";
-    QTest::newRow("absolute") << "/opt/guide/" << 3 << "wbMain" << "4" << "/opt/guide/3/wbMain4.html";
+    QTest::newRow("default") << "help/" << 1 << "wbMain"
+                             << "1"
+                             << "help/1/wbMain1.html";
+    QTest::newRow("backslash") << "help\\" << 1 << "wbMain"
+                               << "1"
+                               << "help/1/wbMain1.html";
+    QTest::newRow("no separator") << "help" << 1 << "wbMain"
+                                  << "1"
+                                  << "help1/wbMain1.html";
+    QTest::newRow("form, language 2") << "help\\" << 2 << "wbGA"
+                                      << ""
+                                      << "help/2/wbGA.html";
+    QTest::newRow("absolute") << "/opt/guide/" << 3 << "wbMain"
+                              << "4"
+                              << "/opt/guide/3/wbMain4.html";
 }
 
 void TestHelp::location()
@@ -199,7 +209,8 @@ void TestHelp::contentsPageOfALanguage()
     QCOMPARE(qorModule::FindHelpFile("PriceWright2.html"), english);
     QCOMPARE(qorModule::FindHelpFile(qorTrans::HelpFileFor(2)), english);
     writePage(dir.path() + "/2/PriceWright2.html", "Inhalt");
-    QCOMPARE(qorModule::FindHelpFile(qorTrans::HelpFileFor(2)), QUrl::fromLocalFile(dir.path() + "/2/PriceWright2.html"));
+    QCOMPARE(qorModule::FindHelpFile(qorTrans::HelpFileFor(2)),
+             QUrl::fromLocalFile(dir.path() + "/2/PriceWright2.html"));
     QCOMPARE(qorModule::FindHelpFile("PriceWright2.html"), QUrl::fromLocalFile(dir.path() + "/2/PriceWright2.html"));
 }
 

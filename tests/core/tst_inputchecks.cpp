@@ -124,14 +124,22 @@ void TestInputChecks::checkControl_data()
     QTest::addColumn<QList<int>>("messages");
     QTest::addColumn<bool>("focusBack");
 
-    QTest::newRow("2") << "2" << "1234.5" << true << true << "1,234.50" << QList<int>{} << false;
-    QTest::newRow("4 empty") << "4" << "" << false << true << "0.0000" << QList<int>{} << false;
-    QTest::newRow("no tag") << "" << "2.5" << true << true << "2" << QList<int>{} << false;
-    QTest::newRow("2P out of range") << "2P" << "150" << false << true << "150.00" << QList<int>{1079} << true;
-    QTest::newRow("2P- out of range") << "2P-" << "-100.01" << true << true << "-100.01" << QList<int>{1091} << true;
-    QTest::newRow("2P- at the bound") << "2P-" << "-100" << true << true << "-100.00" << QList<int>{} << false;
-    QTest::newRow("no number, reported") << "2" << "abc" << true << false << "abc" << QList<int>{1010} << true;
-    QTest::newRow("no number, quiet") << "2" << "abc" << false << false << "abc" << QList<int>{} << false;
+    QTest::newRow("2") << "2"
+                       << "1234.5" << true << true << "1,234.50" << QList<int>{} << false;
+    QTest::newRow("4 empty") << "4"
+                             << "" << false << true << "0.0000" << QList<int>{} << false;
+    QTest::newRow("no tag") << ""
+                            << "2.5" << true << true << "2" << QList<int>{} << false;
+    QTest::newRow("2P out of range") << "2P"
+                                     << "150" << false << true << "150.00" << QList<int>{1079} << true;
+    QTest::newRow("2P- out of range") << "2P-"
+                                      << "-100.01" << true << true << "-100.01" << QList<int>{1091} << true;
+    QTest::newRow("2P- at the bound") << "2P-"
+                                      << "-100" << true << true << "-100.00" << QList<int>{} << false;
+    QTest::newRow("no number, reported") << "2"
+                                         << "abc" << true << false << "abc" << QList<int>{1010} << true;
+    QTest::newRow("no number, quiet") << "2"
+                                      << "abc" << false << false << "abc" << QList<int>{} << false;
 }
 
 void TestInputChecks::checkControl()
@@ -187,13 +195,34 @@ void TestInputChecks::formCheck_data()
     QTest::addColumn<QString>("perc");
     QTest::addColumn<bool>("result");
 
-    QTest::newRow("all valid") << "1000" << "50" << "Some guide text." << "20" << true;
-    QTest::newRow("empty boxes become 0") << "" << "" << "Guide" << "0" << true;
-    QTest::newRow("no number") << "abc" << "50" << "Guide" << "20" << false;
-    QTest::newRow("only the guide is no number") << "1" << "50" << "Guide" << "20" << true;
-    QTest::newRow("plain percentage out of range") << "1" << "150" << "Guide" << "20" << false;
-    QTest::newRow("numeric percentage out of range") << "1" << "50" << "Guide" << "150" << false;
-    QTest::newRow("numeric box holds no number") << "1" << "50" << "Guide" << "abc" << false;
+    QTest::newRow("all valid") << "1000"
+                               << "50"
+                               << "Some guide text."
+                               << "20" << true;
+    QTest::newRow("empty boxes become 0") << ""
+                                          << ""
+                                          << "Guide"
+                                          << "0" << true;
+    QTest::newRow("no number") << "abc"
+                               << "50"
+                               << "Guide"
+                               << "20" << false;
+    QTest::newRow("only the guide is no number") << "1"
+                                                 << "50"
+                                                 << "Guide"
+                                                 << "20" << true;
+    QTest::newRow("plain percentage out of range") << "1"
+                                                   << "150"
+                                                   << "Guide"
+                                                   << "20" << false;
+    QTest::newRow("numeric percentage out of range") << "1"
+                                                     << "50"
+                                                     << "Guide"
+                                                     << "150" << false;
+    QTest::newRow("numeric box holds no number") << "1"
+                                                 << "50"
+                                                 << "Guide"
+                                                 << "abc" << false;
 }
 
 void TestInputChecks::formCheck()

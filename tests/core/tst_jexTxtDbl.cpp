@@ -96,9 +96,15 @@ void TestJexTxtDbl::writtenValueIsShownFormatted_data()
     QTest::addColumn<QString>("dec");
     QTest::addColumn<QString>("thou");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("point") << "." << "," << "12.50";
-    QTest::newRow("comma") << "," << "." << "12,50";
-    QTest::newRow("comma blank") << "," << " " << "12,50";
+    QTest::newRow("point") << "."
+                           << ","
+                           << "12.50";
+    QTest::newRow("comma") << ","
+                           << "."
+                           << "12,50";
+    QTest::newRow("comma blank") << ","
+                                 << " "
+                                 << "12,50";
 }
 
 void TestJexTxtDbl::writtenValueIsShownFormatted()

@@ -101,8 +101,8 @@ void TestNumberText::convTextInEveryLocale_data()
     };
     for (const Pair& p : kPairs)
         for (const auto& [name, text, decimals, expected] : cases)
-            QTest::addRow("%s %s", p.name, name)
-                << p.dec << p.thou << inLocale(QString::fromLatin1(text), p) << decimals << QString::fromLatin1(expected);
+            QTest::addRow("%s %s", p.name, name) << p.dec << p.thou << inLocale(QString::fromLatin1(text), p)
+                                                 << decimals << QString::fromLatin1(expected);
 }
 
 void TestNumberText::convTextInEveryLocale()
@@ -126,22 +126,52 @@ void TestNumberText::convTextOfTypingHabits_data()
     QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("blank grouping") << "," << " " << "1 234,567" << 2 << "1234.57";
-    QTest::newRow("no-break space grouping") << "," << " " << QString("1\u00A0234,5") << 1 << "1234.5";
-    QTest::newRow("narrow no-break space grouping") << "," << " " << QString("1\u202F234,5") << 1 << "1234.5";
-    QTest::newRow("point typed, blank grouping") << "," << " " << "1234.5" << 2 << "1234.5";
-    QTest::newRow("grouped, tie to even") << "." << "," << "1,234.5" << 0 << "1234";
-    QTest::newRow("grouping of three") << "." << "," << "1,234" << 0 << "1234";
-    QTest::newRow("comma typed as decimal") << "." << "," << "12,5" << 2 << "12.5";
-    QTest::newRow("exchanged signs, point locale") << "." << "," << "1.234,5" << 2 << "1234.5";
-    QTest::newRow("point read as comma") << "," << "." << "1234.5" << 2 << "1234.5";
-    QTest::newRow("exchanged signs, comma locale") << "," << "." << "1,234.5" << 2 << "1234.5";
-    QTest::newRow("thousands stay thousands") << "," << "." << "1.234" << 0 << "1234";
-    QTest::newRow("grouped, comma locale") << "," << "." << "1.234.567,891" << 2 << "1234567.89";
-    QTest::newRow("text around a number") << "." << "," << "12.5 kg" << 1 << "12.5";
-    QTest::newRow("plus sign") << "." << "," << "+7" << 0 << "7";
-    QTest::newRow("blanks around") << "." << "," << "  3.25  " << 1 << "3.2";
-    QTest::newRow("blanks only") << "." << "," << "   " << 0 << "0";
+    QTest::newRow("blank grouping") << ","
+                                    << " "
+                                    << "1 234,567" << 2 << "1234.57";
+    QTest::newRow("no-break space grouping") << ","
+                                             << " " << QString("1\u00A0234,5") << 1 << "1234.5";
+    QTest::newRow("narrow no-break space grouping") << ","
+                                                    << " " << QString("1\u202F234,5") << 1 << "1234.5";
+    QTest::newRow("point typed, blank grouping") << ","
+                                                 << " "
+                                                 << "1234.5" << 2 << "1234.5";
+    QTest::newRow("grouped, tie to even") << "."
+                                          << ","
+                                          << "1,234.5" << 0 << "1234";
+    QTest::newRow("grouping of three") << "."
+                                       << ","
+                                       << "1,234" << 0 << "1234";
+    QTest::newRow("comma typed as decimal") << "."
+                                            << ","
+                                            << "12,5" << 2 << "12.5";
+    QTest::newRow("exchanged signs, point locale") << "."
+                                                   << ","
+                                                   << "1.234,5" << 2 << "1234.5";
+    QTest::newRow("point read as comma") << ","
+                                         << "."
+                                         << "1234.5" << 2 << "1234.5";
+    QTest::newRow("exchanged signs, comma locale") << ","
+                                                   << "."
+                                                   << "1,234.5" << 2 << "1234.5";
+    QTest::newRow("thousands stay thousands") << ","
+                                              << "."
+                                              << "1.234" << 0 << "1234";
+    QTest::newRow("grouped, comma locale") << ","
+                                           << "."
+                                           << "1.234.567,891" << 2 << "1234567.89";
+    QTest::newRow("text around a number") << "."
+                                          << ","
+                                          << "12.5 kg" << 1 << "12.5";
+    QTest::newRow("plus sign") << "."
+                               << ","
+                               << "+7" << 0 << "7";
+    QTest::newRow("blanks around") << "."
+                                   << ","
+                                   << "  3.25  " << 1 << "3.2";
+    QTest::newRow("blanks only") << "."
+                                 << ","
+                                 << "   " << 0 << "0";
 }
 
 void TestNumberText::convTextOfTypingHabits()
@@ -179,9 +209,12 @@ void TestNumberText::missingSeparatorsFallBack_data()
 {
     QTest::addColumn<QString>("dec");
     QTest::addColumn<QString>("thou");
-    QTest::newRow("NotFound") << "NotFound" << "NotFound";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("same sign twice") << "." << ".";
+    QTest::newRow("NotFound") << "NotFound"
+                              << "NotFound";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("same sign twice") << "."
+                                     << ".";
 }
 
 void TestNumberText::missingSeparatorsFallBack()
@@ -202,8 +235,9 @@ void TestNumberText::convDoubleAgreesWithConvText()
     // What model code rounds and stores agrees with the text of the same
     // number going through ConvText, in every locale.
     TestEnv env(TestEnv::NoDatabase);
-    QList<double> values = {0, 0.1 + 0.2, 2.675, 1.005, 1.015, 1e20, -1234.5, 1.0 / 3, 2.0 / 3, 123456.785,
-                            -0.0049, 5e-13, 12345678901234.5, 0.5, 1.5, 2.5};
+    QList<double> values = {
+        0,     0.1 + 0.2,        2.675, 1.005, 1.015, 1e20, -1234.5, 1.0 / 3, 2.0 / 3, 123456.785, -0.0049,
+        5e-13, 12345678901234.5, 0.5,   1.5,   2.5};
     QRandomGenerator rng(20240611);
     for (int i = 0; i < 400; ++i) {
         const double mag = std::pow(10.0, rng.bounded(-6, 12));
@@ -216,8 +250,9 @@ void TestNumberText::convDoubleAgreesWithConvText()
             for (const int d : {0, 2, 4, 8, 12}) {
                 const QString viaDouble = ConvDouble(v, d);
                 const QString viaText = ConvText(NumberText(v), d);
-                QVERIFY2(viaDouble == viaText,
-                         qPrintable(QStringLiteral("%1 at %2: %3 vs %4").arg(v, 0, 'g', 17).arg(d).arg(viaDouble, viaText)));
+                QVERIFY2(
+                    viaDouble == viaText,
+                    qPrintable(QStringLiteral("%1 at %2: %3 vs %4").arg(v, 0, 'g', 17).arg(d).arg(viaDouble, viaText)));
                 // RoundHalfEven is the same rounding as a number.
                 QCOMPARE(RoundHalfEven(v, d), viaDouble.toDouble());
                 QVERIFY(!viaDouble.contains(QLatin1Char('e'), Qt::CaseInsensitive));
@@ -268,11 +303,21 @@ void TestNumberText::elimine1000_data()
     QTest::addColumn<QString>("dec");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("sign and exponent") << "." << "-12E3" << "-12E3";
-    QTest::newRow("lower-case exponent") << "." << "+1e3" << "1E3";
-    QTest::newRow("grouping dropped") << "," << "1 234.567,5" << "1234567,5";
-    QTest::newRow("point dropped in comma locale") << "," << "1.5" << "15";
-    QTest::newRow("letters and blanks") << "." << "a1 b2.c" << "12.";
+    QTest::newRow("sign and exponent") << "."
+                                       << "-12E3"
+                                       << "-12E3";
+    QTest::newRow("lower-case exponent") << "."
+                                         << "+1e3"
+                                         << "1E3";
+    QTest::newRow("grouping dropped") << ","
+                                      << "1 234.567,5"
+                                      << "1234567,5";
+    QTest::newRow("point dropped in comma locale") << ","
+                                                   << "1.5"
+                                                   << "15";
+    QTest::newRow("letters and blanks") << "."
+                                        << "a1 b2.c"
+                                        << "12.";
 }
 
 void TestNumberText::elimine1000()
@@ -291,24 +336,54 @@ void TestNumberText::numericTest_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("isNumber");
     QTest::addColumn<double>("value");
-    QTest::newRow("grouped") << "." << "," << "1,234.5" << true << 1234.5;
-    QTest::newRow("grouped comma") << "," << "." << "1.234,5" << true << 1234.5;
-    QTest::newRow("grouped blank") << "," << " " << " 1 234,5 " << true << 1234.5;
-    QTest::newRow("trailing sign") << "." << "," << "5." << true << 5.0;
-    QTest::newRow("leading sign") << "," << "." << ",5" << true << 0.5;
-    QTest::newRow("exponent") << "." << "," << "-2.5e-2" << true << -0.025;
-    QTest::newRow("underflow is zero") << "." << "," << "1e-400" << true << 0.0;
-    QTest::newRow("overflow") << "." << "," << "1e400" << false << 0.0;
-    QTest::newRow("overflow by digits") << "." << "," << QString(400, '9') << false << 0.0;
-    QTest::newRow("empty") << "." << "," << "" << false << 0.0;
-    QTest::newRow("point alone") << "." << "," << "." << false << 0.0;
-    QTest::newRow("exponent without digits") << "." << "," << "1e" << false << 0.0;
-    QTest::newRow("two signs") << "." << "," << "--1" << false << 0.0;
-    QTest::newRow("wrong decimal sign") << "," << " " << "1.5" << false << 0.0;
-    QTest::newRow("two decimal signs") << "." << "," << "1.2.3" << false << 0.0;
-    QTest::newRow("digit of another script") << "." << "," << QString::fromUtf8("1\u0663") << false << 0.0;
-    QTest::newRow("decimal sign of another script") << QString::fromUtf8("\u066B") << "," << QString::fromUtf8("2\u066B5")
-                                                    << true << 2.5;
+    QTest::newRow("grouped") << "."
+                             << ","
+                             << "1,234.5" << true << 1234.5;
+    QTest::newRow("grouped comma") << ","
+                                   << "."
+                                   << "1.234,5" << true << 1234.5;
+    QTest::newRow("grouped blank") << ","
+                                   << " "
+                                   << " 1 234,5 " << true << 1234.5;
+    QTest::newRow("trailing sign") << "."
+                                   << ","
+                                   << "5." << true << 5.0;
+    QTest::newRow("leading sign") << ","
+                                  << "."
+                                  << ",5" << true << 0.5;
+    QTest::newRow("exponent") << "."
+                              << ","
+                              << "-2.5e-2" << true << -0.025;
+    QTest::newRow("underflow is zero") << "."
+                                       << ","
+                                       << "1e-400" << true << 0.0;
+    QTest::newRow("overflow") << "."
+                              << ","
+                              << "1e400" << false << 0.0;
+    QTest::newRow("overflow by digits") << "."
+                                        << "," << QString(400, '9') << false << 0.0;
+    QTest::newRow("empty") << "."
+                           << ","
+                           << "" << false << 0.0;
+    QTest::newRow("point alone") << "."
+                                 << ","
+                                 << "." << false << 0.0;
+    QTest::newRow("exponent without digits") << "."
+                                             << ","
+                                             << "1e" << false << 0.0;
+    QTest::newRow("two signs") << "."
+                               << ","
+                               << "--1" << false << 0.0;
+    QTest::newRow("wrong decimal sign") << ","
+                                        << " "
+                                        << "1.5" << false << 0.0;
+    QTest::newRow("two decimal signs") << "."
+                                       << ","
+                                       << "1.2.3" << false << 0.0;
+    QTest::newRow("digit of another script") << "."
+                                             << "," << QString::fromUtf8("1\u0663") << false << 0.0;
+    QTest::newRow("decimal sign of another script")
+        << QString::fromUtf8("\u066B") << "," << QString::fromUtf8("2\u066B5") << true << 2.5;
 }
 
 void TestNumberText::numericTest()
@@ -334,15 +409,42 @@ void TestNumberText::screenFormats_data()
     QTest::addColumn<QString>("formatted");
     QTest::addColumn<QString>("unformatted");
     QTest::addColumn<QString>("plain");
-    QTest::newRow("point") << "." << "," << 1234567.891 << 2 << "1,234,567.89" << "1234567.891" << "1234567.89";
-    QTest::newRow("comma") << "," << "." << 1234567.891 << 2 << "1.234.567,89" << "1234567,891" << "1234567,89";
-    QTest::newRow("blank") << "," << " " << -1234567.891 << 2 << "-1 234 567,89" << "-1234567,891" << "-1234567,89";
-    QTest::newRow("padded decimals") << "," << "." << 12.5 << 2 << "12,50" << "12,5" << "12,50";
-    QTest::newRow("zero with four") << "." << "," << 0.0 << 4 << "0.0000" << "0" << "0.0000";
-    QTest::newRow("no negative zero") << "." << "," << -0.004 << 2 << "0.00" << "-0.004" << "0.00";
-    QTest::newRow("tie") << "." << "," << 2.5 << 0 << "2" << "2.5" << "2";
-    QTest::newRow("large") << "." << "," << 1e20 << 0 << "100,000,000,000,000,000,000" << "100000000000000000000" << "100000000000000000000";
-    QTest::newRow("small") << "." << "," << 1.5e-7 << 2 << "0.00" << "0.00000015" << "0.00";
+    QTest::newRow("point") << "."
+                           << "," << 1234567.891 << 2 << "1,234,567.89"
+                           << "1234567.891"
+                           << "1234567.89";
+    QTest::newRow("comma") << ","
+                           << "." << 1234567.891 << 2 << "1.234.567,89"
+                           << "1234567,891"
+                           << "1234567,89";
+    QTest::newRow("blank") << ","
+                           << " " << -1234567.891 << 2 << "-1 234 567,89"
+                           << "-1234567,891"
+                           << "-1234567,89";
+    QTest::newRow("padded decimals") << ","
+                                     << "." << 12.5 << 2 << "12,50"
+                                     << "12,5"
+                                     << "12,50";
+    QTest::newRow("zero with four") << "."
+                                    << "," << 0.0 << 4 << "0.0000"
+                                    << "0"
+                                    << "0.0000";
+    QTest::newRow("no negative zero") << "."
+                                      << "," << -0.004 << 2 << "0.00"
+                                      << "-0.004"
+                                      << "0.00";
+    QTest::newRow("tie") << "."
+                         << "," << 2.5 << 0 << "2"
+                         << "2.5"
+                         << "2";
+    QTest::newRow("large") << "."
+                           << "," << 1e20 << 0 << "100,000,000,000,000,000,000"
+                           << "100000000000000000000"
+                           << "100000000000000000000";
+    QTest::newRow("small") << "."
+                           << "," << 1.5e-7 << 2 << "0.00"
+                           << "0.00000015"
+                           << "0.00";
 }
 
 void TestNumberText::screenFormats()
@@ -373,18 +475,30 @@ void TestNumberText::formatCodes_data()
     QTest::addColumn<bool>("isNumber");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("rangeMessage");
-    QTest::newRow("2") << "2" << "1234.567" << true << "1,234.57" << 0;
-    QTest::newRow("4 empty") << "4" << "" << true << "0.0000" << 0;
-    QTest::newRow("other code") << "x" << "12.5" << true << "12" << 0;
-    QTest::newRow("no code") << "" << "13.5" << true << "14" << 0;
-    QTest::newRow("2P in range") << "2P" << "100" << true << "100.00" << 0;
-    QTest::newRow("2P rounds into range") << "2P" << "100.004" << true << "100.00" << 0;
-    QTest::newRow("2P above") << "2P" << "150" << true << "150.00" << 1079;
-    QTest::newRow("2P below") << "2P" << "-0.01" << true << "-0.01" << 1079;
-    QTest::newRow("2P- lowest") << "2P-" << "-100" << true << "-100.00" << 0;
-    QTest::newRow("2P- highest") << "2P-" << "100" << true << "100.00" << 0;
-    QTest::newRow("2P- below") << "2P-" << "-100.01" << true << "-100.01" << 1091;
-    QTest::newRow("not a number") << "2" << "abc" << false << "abc" << 0;
+    QTest::newRow("2") << "2"
+                       << "1234.567" << true << "1,234.57" << 0;
+    QTest::newRow("4 empty") << "4"
+                             << "" << true << "0.0000" << 0;
+    QTest::newRow("other code") << "x"
+                                << "12.5" << true << "12" << 0;
+    QTest::newRow("no code") << ""
+                             << "13.5" << true << "14" << 0;
+    QTest::newRow("2P in range") << "2P"
+                                 << "100" << true << "100.00" << 0;
+    QTest::newRow("2P rounds into range") << "2P"
+                                          << "100.004" << true << "100.00" << 0;
+    QTest::newRow("2P above") << "2P"
+                              << "150" << true << "150.00" << 1079;
+    QTest::newRow("2P below") << "2P"
+                              << "-0.01" << true << "-0.01" << 1079;
+    QTest::newRow("2P- lowest") << "2P-"
+                                << "-100" << true << "-100.00" << 0;
+    QTest::newRow("2P- highest") << "2P-"
+                                 << "100" << true << "100.00" << 0;
+    QTest::newRow("2P- below") << "2P-"
+                               << "-100.01" << true << "-100.01" << 1091;
+    QTest::newRow("not a number") << "2"
+                                  << "abc" << false << "abc" << 0;
 }
 
 void TestNumberText::formatCodes()

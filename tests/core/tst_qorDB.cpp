@@ -15,17 +15,48 @@ namespace {
 
 QList<QString*> allTemplates()
 {
-    return {&sqlLangNames, &sqlTermGuiKeys, &sqlTermLangJoin, &sqlOtherLangIds, &sqlLangsInUse,
-            &sqlFillMissingTerms, &sqlTermByGuiIndex, &sqlCountryNames, &sqlTicketDatasets,
-            &sqlTicketPairsUnassigned, &sqlTicketPairsWithService, &sqlServiceNames,
-            &sqlTicketVolumeByService, &sqlInsertTrafficVolume, &sqlDeleteTrafficVolume,
-            &sqlScaleOtherTrafficVolumes, &sqlScaleEquivalentTraffic, &sqlSetTrafficVolume, &sqlTermById,
-            &sqlSelectPricesEval, &sqlPricesEvalMean, &sqlSelectAccElement, &sqlSelectAccElementAdj,
-            &sqlDeleteAccElement, &sqlInsertNetwDistrib, &sqlDeleteNetwDistrib, &sqlSelectCostRepMat,
-            &sqlSelectCostMat, &sqlAccElementCostAdj, &sqlAccElementCost, &sqlDeleteOvNetCost,
-            &sqlInsertOvNetCost, &sqlInsertCostReceived, &sqlDeleteCostReceived, &sqlUpdateCostReceived,
-            &sqlTrafficVolumeBySession, &sqlMeanPricesService3, &sqlMeanPricesService5, &sqlTicketList,
-            &sqlSelectCostReceived, &sqlSelectUnitCost, &sqlTariffPL};
+    return {&sqlLangNames,
+            &sqlTermGuiKeys,
+            &sqlTermLangJoin,
+            &sqlOtherLangIds,
+            &sqlLangsInUse,
+            &sqlFillMissingTerms,
+            &sqlTermByGuiIndex,
+            &sqlCountryNames,
+            &sqlTicketDatasets,
+            &sqlTicketPairsUnassigned,
+            &sqlTicketPairsWithService,
+            &sqlServiceNames,
+            &sqlTicketVolumeByService,
+            &sqlInsertTrafficVolume,
+            &sqlDeleteTrafficVolume,
+            &sqlScaleOtherTrafficVolumes,
+            &sqlScaleEquivalentTraffic,
+            &sqlSetTrafficVolume,
+            &sqlTermById,
+            &sqlSelectPricesEval,
+            &sqlPricesEvalMean,
+            &sqlSelectAccElement,
+            &sqlSelectAccElementAdj,
+            &sqlDeleteAccElement,
+            &sqlInsertNetwDistrib,
+            &sqlDeleteNetwDistrib,
+            &sqlSelectCostRepMat,
+            &sqlSelectCostMat,
+            &sqlAccElementCostAdj,
+            &sqlAccElementCost,
+            &sqlDeleteOvNetCost,
+            &sqlInsertOvNetCost,
+            &sqlInsertCostReceived,
+            &sqlDeleteCostReceived,
+            &sqlUpdateCostReceived,
+            &sqlTrafficVolumeBySession,
+            &sqlMeanPricesService3,
+            &sqlMeanPricesService5,
+            &sqlTicketList,
+            &sqlSelectCostReceived,
+            &sqlSelectUnitCost,
+            &sqlTariffPL};
 }
 
 // Runs a filled template: a query through GetDataset (all rows read), any
@@ -81,8 +112,10 @@ void TestQorDB::catalogueHoldsFortyTwoTemplates()
     QCOMPARE(distinct.size(), 42);
     // Texts callers depend on as they stand.
     QCOMPARE(sqlTermById, QStringLiteral("SELECT TE_TERM FROM TERM WHERE TE_LANGID = %1 AND TE_ID = %2"));
-    QCOMPARE(sqlDeleteTrafficVolume, QStringLiteral("DELETE FROM TRAFFICVOLUME WHERE TV_SESID = %1 AND TV_METHOD = %2 "));
-    QCOMPARE(sqlUpdateCostReceived, QStringLiteral("UPDATE COSTSRECEIVED SET %1  WHERE UCR_SESID = %2 AND UCR_SERVID = %3 "));
+    QCOMPARE(sqlDeleteTrafficVolume,
+             QStringLiteral("DELETE FROM TRAFFICVOLUME WHERE TV_SESID = %1 AND TV_METHOD = %2 "));
+    QCOMPARE(sqlUpdateCostReceived,
+             QStringLiteral("UPDATE COSTSRECEIVED SET %1  WHERE UCR_SESID = %2 AND UCR_SERVID = %3 "));
     // Templates that end open for the caller to complete.
     QVERIFY(sqlInsertTrafficVolume.endsWith(QLatin1String("VALUES (%1,%2,%3,")));
     QVERIFY(sqlScaleOtherTrafficVolumes.endsWith(QLatin1String("AND TV_SERVID <> ")));
@@ -119,14 +152,13 @@ void TestQorDB::queryParam_data()
                                        << sqlTermByGuiIndex;
     QTest::newRow("empty second value stops")
         << "a %1 b %2 c %3" << QStringList{"1", "N", "", "N", "3", "N"} << "a 1 b %2 c %3";
-    QTest::newRow("all three") << sqlTermByGuiIndex << QStringList{"txtGAPay", "S", "1", "N", "0", "N"}
-                               << "SELECT TE_TERM FROM TERM WHERE TE_GUI = 'txtGAPay' AND TE_LANGID = 1 AND TE_INDEX = 0 ";
+    QTest::newRow("all three")
+        << sqlTermByGuiIndex << QStringList{"txtGAPay", "S", "1", "N", "0", "N"}
+        << "SELECT TE_TERM FROM TERM WHERE TE_GUI = 'txtGAPay' AND TE_LANGID = 1 AND TE_INDEX = 0 ";
     QTest::newRow("placeholder twice") << "%1 and %1" << QStringList{"7", "N", "", "", "", ""} << "7 and 7";
     QTest::newRow("quote doubled") << "x = %1" << QStringList{"O'Brien", "S", "", "", "", ""} << "x = 'O''Brien'";
-    QTest::newRow("value holding %2") << "a %1 b %2" << QStringList{"x%2y", "S", "9", "N", "", ""}
-                                      << "a 'x%2y' b 9";
-    QTest::newRow("value holding %3") << "a %1 b %2" << QStringList{"1", "N", "%3", "S", "Z", "N"}
-                                      << "a 1 b '%3'";
+    QTest::newRow("value holding %2") << "a %1 b %2" << QStringList{"x%2y", "S", "9", "N", "", ""} << "a 'x%2y' b 9";
+    QTest::newRow("value holding %3") << "a %1 b %2" << QStringList{"1", "N", "%3", "S", "Z", "N"} << "a 1 b '%3'";
     QTest::newRow("third value") << "%3%2%1" << QStringList{"a", "N", "b", "N", "c", "N"} << "cba";
 }
 
@@ -158,8 +190,7 @@ void TestQorDB::quotedTextCannotChangeTheStatement()
 void TestQorDB::queryTransl()
 {
     FillConst();
-    QCOMPARE(QueryTransl("cmdOK", "0"),
-             sqlTermLangJoin + QStringLiteral(" WHERE t.te_gui = 'cmdOK' AND te_index = 0"));
+    QCOMPARE(QueryTransl("cmdOK", "0"), sqlTermLangJoin + QStringLiteral(" WHERE t.te_gui = 'cmdOK' AND te_index = 0"));
 
     TestEnv env;
     QVERIFY(env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch')"));
@@ -189,48 +220,48 @@ void TestQorDB::everyTemplateRuns_data()
 
     const QStringList none{"", "", "", "", "", ""};
     const QList<QPair<QStringList, QString>> cases = {
-        {none, ""},                                            // 1
-        {none, ""},                                            // 2
-        {none, ""},                                            // 3
-        {none, ""},                                            // 4
-        {none, ""},                                            // 5
-        {{"2", "N", "", "", "", ""}, ""},                      // 6
-        {{"txtGAPay", "S", "1", "N", "0", "N"}, ""},           // 7
-        {{"1", "N", "", "", "", ""}, ""},                      // 8
-        {{"2", "N", "", "", "", ""}, ""},                      // 9
-        {{"5", "N", "", "", "", ""}, ""},                      // 10
-        {{"5", "N", "1", "N", "", ""}, ""},                    // 11
-        {{"1", "N", "", "", "", ""}, ""},                      // 12
-        {{"1", "N", "2", "N", "", ""}, ""},                    // 13
-        {{"2", "N", "1", "N", "3", "N"}, "100.5,200)"},        // 14
-        {{"2", "N", "1", "N", "", ""}, " AND TV_SERVID < 3 "}, // 15
-        {{"1.5", "N", "2", "N", "1", "N"}, "3"},               // 16
-        {{"1.5", "N", "2", "N", "1", "N"}, ""},                // 17
-        {{"10", "N", "2", "N", "1", "N"}, "3"},                // 18
-        {{"1", "N", "1045", "N", "", ""}, ""},                 // 19
-        {{"2", "N", "", "", "", ""}, ""},                      // 20
-        {{"0.5", "N", "3", "N", "2", "N"}, ""},                // 21
-        {{"2", "N", "1", "N", "3", "N"}, ""},                  // 22
-        {{"2", "N", "1", "N", "3", "N"}, ""},                  // 23
-        {{"2", "N", "1", "N", "3", "N"}, ""},                  // 24
-        {{"2", "N", "1", "N", "12.5", "N"}, ""},               // 25
-        {{"2", "N", "", "", "", ""}, ""},                      // 26
-        {{"1", "N", "", "", "", ""}, ""},                      // 27
-        {{"1", "N", "", "", "", ""}, " AND CM_SESID = 2"},     // 28
-        {{"2", "N", "1", "N", "3", "N"}, ""},                  // 29
-        {{"2", "N", "1", "N", "3", "N"}, ""},                  // 30
-        {{"2", "N", "3", "N", "", ""}, ""},                    // 31
-        {{"2", "N", "3", "N", "1234", "N"}, ""},               // 32
-        {{"2", "N", "1", "N", "0.0123", "N"}, ""},             // 33
-        {{"2", "N", "1", "N", "", ""}, ""},                    // 34
+        {none, ""},                                              // 1
+        {none, ""},                                              // 2
+        {none, ""},                                              // 3
+        {none, ""},                                              // 4
+        {none, ""},                                              // 5
+        {{"2", "N", "", "", "", ""}, ""},                        // 6
+        {{"txtGAPay", "S", "1", "N", "0", "N"}, ""},             // 7
+        {{"1", "N", "", "", "", ""}, ""},                        // 8
+        {{"2", "N", "", "", "", ""}, ""},                        // 9
+        {{"5", "N", "", "", "", ""}, ""},                        // 10
+        {{"5", "N", "1", "N", "", ""}, ""},                      // 11
+        {{"1", "N", "", "", "", ""}, ""},                        // 12
+        {{"1", "N", "2", "N", "", ""}, ""},                      // 13
+        {{"2", "N", "1", "N", "3", "N"}, "100.5,200)"},          // 14
+        {{"2", "N", "1", "N", "", ""}, " AND TV_SERVID < 3 "},   // 15
+        {{"1.5", "N", "2", "N", "1", "N"}, "3"},                 // 16
+        {{"1.5", "N", "2", "N", "1", "N"}, ""},                  // 17
+        {{"10", "N", "2", "N", "1", "N"}, "3"},                  // 18
+        {{"1", "N", "1045", "N", "", ""}, ""},                   // 19
+        {{"2", "N", "", "", "", ""}, ""},                        // 20
+        {{"0.5", "N", "3", "N", "2", "N"}, ""},                  // 21
+        {{"2", "N", "1", "N", "3", "N"}, ""},                    // 22
+        {{"2", "N", "1", "N", "3", "N"}, ""},                    // 23
+        {{"2", "N", "1", "N", "3", "N"}, ""},                    // 24
+        {{"2", "N", "1", "N", "12.5", "N"}, ""},                 // 25
+        {{"2", "N", "", "", "", ""}, ""},                        // 26
+        {{"1", "N", "", "", "", ""}, ""},                        // 27
+        {{"1", "N", "", "", "", ""}, " AND CM_SESID = 2"},       // 28
+        {{"2", "N", "1", "N", "3", "N"}, ""},                    // 29
+        {{"2", "N", "1", "N", "3", "N"}, ""},                    // 30
+        {{"2", "N", "3", "N", "", ""}, ""},                      // 31
+        {{"2", "N", "3", "N", "1234", "N"}, ""},                 // 32
+        {{"2", "N", "1", "N", "0.0123", "N"}, ""},               // 33
+        {{"2", "N", "1", "N", "", ""}, ""},                      // 34
         {{"UCR_MEAN10BEST = 0.5", "N", "2", "N", "1", "N"}, ""}, // 35
-        {{"2", "N", "1", "N", "", ""}, ""},                    // 36
-        {{"60", "N", "2", "N", "1.2", "N"}, ""},               // 37
-        {{"60", "N", "2", "N", "1.2", "N"}, ""},               // 38
-        {{"2", "N", "", "", "", ""}, ""},                      // 39
-        {{"2", "N", "1", "N", "", ""}, ""},                    // 40
-        {{"2", "N", "1", "N", "", ""}, ""},                    // 41
-        {{"2", "N", "", "", "", ""}, ""},                      // 42
+        {{"2", "N", "1", "N", "", ""}, ""},                      // 36
+        {{"60", "N", "2", "N", "1.2", "N"}, ""},                 // 37
+        {{"60", "N", "2", "N", "1.2", "N"}, ""},                 // 38
+        {{"2", "N", "", "", "", ""}, ""},                        // 39
+        {{"2", "N", "1", "N", "", ""}, ""},                      // 40
+        {{"2", "N", "1", "N", "", ""}, ""},                      // 41
+        {{"2", "N", "", "", "", ""}, ""},                        // 42
     };
     QCOMPARE(cases.size(), 42);
     for (int i = 0; i < cases.size(); ++i)
@@ -248,7 +279,8 @@ void TestQorDB::everyTemplateRuns()
         "INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Second');"
         "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990020, 1, 'txtGAPay', 'Pay', 0);"
         "INSERT INTO T_SESSION (SE_ID, SE_NAME) VALUES (2, 'Study');"
-        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, TT_TIME, TT_SERVID) "
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, "
+        "TT_TIME, TT_SERVID) "
         "  VALUES (2, 5, 'Here', 1, 'A', 'B', 0.01, 1);"
         "INSERT INTO TRAFFICVOLUME (TV_SESID, TV_METHOD, TV_SERVID, TV_AMOUNT, TV_AMOUNT_EQ) VALUES (2, 1, 2, 10, 10);"
         "INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, IPE_TRAFFICOUT, "
@@ -273,9 +305,10 @@ void TestQorDB::meanPricesUseTheFractionOfAWholePercentage()
     TestEnv env;
     // Normal price 10 for 60 % of the calls, reduced price 20 for the rest;
     // settlement 0.5 out, 1 in, at exchange rate 2.
-    QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, "
-                     "IPE_TRAFFICOUT, IPE_REPTAXIN, IPE_REPTAXOUT, IPE_SERVID) VALUES (2, 'A', 10, 20, 100, 100, 1, 0.5, ?)",
-                     {service}));
+    QVERIFY(env.exec(
+        "INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, "
+        "IPE_TRAFFICOUT, IPE_REPTAXIN, IPE_REPTAXOUT, IPE_SERVID) VALUES (2, 'A', 10, 20, 100, 100, 1, 0.5, ?)",
+        {service}));
     const QString& tpl = service == 3 ? sqlMeanPricesService3 : sqlMeanPricesService5;
     QList<QVariantList> rows;
     QVERIFY(runSql(QueryParam(tpl, "60", "N", "2", "N", "2", "N"), &rows));
@@ -288,8 +321,9 @@ void TestQorDB::meanPricesUseTheFractionOfAWholePercentage()
 void TestQorDB::joinedTicketTextsSurviveNull()
 {
     TestEnv env;
-    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC, TT_RECEIVLOC, TT_SERVID) "
-                     "VALUES (2, 7, NULL, 'A', NULL, 0)"));
+    QVERIFY(env.exec(
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC, TT_RECEIVLOC, TT_SERVID) "
+        "VALUES (2, 7, NULL, 'A', NULL, 0)"));
     QList<QVariantList> rows;
     QVERIFY(runSql(QueryParam(sqlTicketDatasets, "2", "N"), &rows));
     QCOMPARE(rows.size(), 1);
@@ -307,16 +341,19 @@ void TestQorDB::joinedTicketTextsSurviveNull()
 void TestQorDB::fillMissingTermsSkipsUnmatchableRows()
 {
     TestEnv env;
-    QVERIFY(env.script("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (3, 'Third');"
-                       "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990030, 1, 'lblA', 'A', 0);"
-                       "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990031, 1, NULL, 'No key', 0);"
-                       "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990031, 3, NULL, 'Kein', 0);"));
+    QVERIFY(env.script(
+        "INSERT INTO LANG (LA_ID, LA_NAME) VALUES (3, 'Third');"
+        "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990030, 1, 'lblA', 'A', 0);"
+        "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990031, 1, NULL, 'No key', 0);"
+        "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (990031, 3, NULL, 'Kein', 0);"));
     const int before = env.count("TERM", "TE_LANGID = 3");
     const QString sql = QueryParam(sqlFillMissingTerms, "3", "N");
     QCOMPARE(gConn.Execute(sql), 1);
     // The keyed row is added once, blank; the row without a key is left alone.
-    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990030 AND TE_LANGID = 3").toString(), QStringLiteral(" "));
-    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990031 AND TE_LANGID = 3").toString(), QStringLiteral("Kein"));
+    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990030 AND TE_LANGID = 3").toString(),
+             QStringLiteral(" "));
+    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990031 AND TE_LANGID = 3").toString(),
+             QStringLiteral("Kein"));
     const int after = env.count("TERM", "TE_LANGID = 3");
     QVERIFY(after > before);
     QCOMPARE(gConn.Execute(sql), 1);

@@ -168,13 +168,13 @@ void TestRefData::everyShownMessageHasAText()
     }
     QVERIFY2(missing.isEmpty(), qPrintable("No text for messages " + missing.join(", ")));
     // The texts that the program fills in have their placeholders.
-    const QList<QPair<int, QString>> filled{{1000, "%1"}, {1006, "%3"}, {1008, "%1"}, {1014, "%2"},
-                                            {1043, "%2"}, {1048, "%1"}, {1049, "%1"}, {1057, "%1"},
-                                            {1069, "%1"}, {1082, "%1"}, {1116, "%3"}, {1117, "%2"},
-                                            {1118, "%2"}};
+    const QList<QPair<int, QString>> filled{{1000, "%1"}, {1006, "%3"}, {1008, "%1"}, {1014, "%2"}, {1043, "%2"},
+                                            {1048, "%1"}, {1049, "%1"}, {1057, "%1"}, {1069, "%1"}, {1082, "%1"},
+                                            {1116, "%3"}, {1117, "%2"}, {1118, "%2"}};
     for (const auto& [id, mark] : filled)
-        QVERIFY2(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id}).toString().contains(mark),
-                 qPrintable(QString::number(id)));
+        QVERIFY2(
+            env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id}).toString().contains(mark),
+            qPrintable(QString::number(id)));
 }
 
 void TestRefData::messageKeysAreUnique()
@@ -312,18 +312,19 @@ void TestRefData::sharedKeysAreThere()
 {
     TestEnv env;
     for (int i = 0; i <= 3; ++i)
-        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'txtMethod' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)), 1);
+        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'txtMethod' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)),
+                 1);
     for (int i = 1; i <= 2; ++i)
-        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'optCEAcc' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)), 1);
+        QCOMPARE(env.count("TERM", QStringLiteral("TE_GUI = 'optCEAcc' AND TE_INDEX = %1 AND TE_LANGID = 1").arg(i)),
+                 1);
 }
 
 void TestRefData::tsvParsing()
 {
     qorReferenceData::TsvFile f;
     QString error;
-    QVERIFY(qorReferenceData::ParseTsv("x.tsv",
-                                       "# a note\r\n\r\n a \tb\tc\r\n1\ttwo\\nlines\n# skipped\n2\n3\t\t\n", &f,
-                                       &error));
+    QVERIFY(qorReferenceData::ParseTsv("x.tsv", "# a note\r\n\r\n a \tb\tc\r\n1\ttwo\\nlines\n# skipped\n2\n3\t\t\n",
+                                       &f, &error));
     QCOMPARE(f.header, (QStringList{"a", "b", "c"}));
     QCOMPARE(f.rows.size(), 3);
     QCOMPARE(f.rows[0], (QStringList{"1", "two\\nlines"})); // unescaped by the loader, per field
@@ -347,10 +348,10 @@ void TestRefData::guiFilesGetIdsInFileOrder()
              qPrintable(error));
     // a.tsv before b.tsv; the empty text is one blank; the key two files
     // share with one text is stored once.
-    QCOMPARE(terms, (QList<QVariantList>{{10001, "lblA", 0, "A"},
-                                         {10002, "optA", 2, " "},
-                                         {10003, "CMDok", 0, "OK"},
-                                         {10004, "lblB", 0, "B"}}));
+    QCOMPARE(
+        terms,
+        (QList<QVariantList>{
+            {10001, "lblA", 0, "A"}, {10002, "optA", 2, " "}, {10003, "CMDok", 0, "OK"}, {10004, "lblB", 0, "B"}}));
 }
 
 void TestRefData::badDataStopsTheLoad_data()
@@ -359,24 +360,42 @@ void TestRefData::badDataStopsTheLoad_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("message id out of range") << "messages/x.tsv" << "id\ttext\n2500\tHello\n" << "messages/x.tsv:2:";
-    QTest::newRow("message without text") << "messages/x.tsv" << "id\ttext\n1001\t \n" << "message 1001 has no text";
-    QTest::newRow("message twice") << "messages/x.tsv" << "id\ttext\n1001\tA\n1001\tB\n" << "already in";
-    QTest::newRow("header without text") << "messages/x.tsv" << "id\tmessage\n1001\tA\n" << "no column \"text\"";
-    QTest::newRow("one key, two texts") << "gui/z.tsv" << "gui\tindex\ttext\ncmdOK\t0\tOk\ncmdok\t0\tOkay\n"
+    QTest::newRow("message id out of range") << "messages/x.tsv"
+                                             << "id\ttext\n2500\tHello\n"
+                                             << "messages/x.tsv:2:";
+    QTest::newRow("message without text") << "messages/x.tsv"
+                                          << "id\ttext\n1001\t \n"
+                                          << "message 1001 has no text";
+    QTest::newRow("message twice") << "messages/x.tsv"
+                                   << "id\ttext\n1001\tA\n1001\tB\n"
+                                   << "already in";
+    QTest::newRow("header without text") << "messages/x.tsv"
+                                         << "id\tmessage\n1001\tA\n"
+                                         << "no column \"text\"";
+    QTest::newRow("one key, two texts") << "gui/z.tsv"
+                                        << "gui\tindex\ttext\ncmdOK\t0\tOk\ncmdok\t0\tOkay\n"
                                         << "gui/z.tsv:3: cmdok (0) already has the text \"Ok\" at gui/z.tsv:2";
-    QTest::newRow("negative index") << "gui/z.tsv" << "gui\tindex\ttext\nlblA\t-1\tA\n" << "gui/z.tsv:2:";
-    QTest::newRow("unknown table") << "tables/NOPE.tsv" << "A\n1\n" << "there is no table NOPE";
-    QTest::newRow("unknown column") << "tables/FXRATE.tsv" << "FX_COUNTRY\tFX_WHEN\n1\t2\n"
+    QTest::newRow("negative index") << "gui/z.tsv"
+                                    << "gui\tindex\ttext\nlblA\t-1\tA\n"
+                                    << "gui/z.tsv:2:";
+    QTest::newRow("unknown table") << "tables/NOPE.tsv"
+                                   << "A\n1\n"
+                                   << "there is no table NOPE";
+    QTest::newRow("unknown column") << "tables/FXRATE.tsv"
+                                    << "FX_COUNTRY\tFX_WHEN\n1\t2\n"
                                     << "has no column \"FX_WHEN\"";
-    QTest::newRow("table row refused") << "tables/FXRATE.tsv" << "FX_COUNTRY\tFX_YEAR\tFX_RATE\n1\t2000\t1\n1\t2000\t2\n"
+    QTest::newRow("table row refused") << "tables/FXRATE.tsv"
+                                       << "FX_COUNTRY\tFX_YEAR\tFX_RATE\n1\t2000\t1\n1\t2000\t2\n"
                                        << "tables/FXRATE.tsv:3:";
-    QTest::newRow("bad country code") << "countries.tsv" << "id\tiso2\tiso3\tcurrency\tname\n1\tC\tCHE\tCHF\tX\n"
+    QTest::newRow("bad country code") << "countries.tsv"
+                                      << "id\tiso2\tiso3\tcurrency\tname\n1\tC\tCHE\tCHF\tX\n"
                                       << "countries.tsv:2:";
-    QTest::newRow("country code twice")
-        << "countries.tsv" << "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tX\n2\tCH\tCHE\tCHF\tY\n"
-        << "listed twice";
-    QTest::newRow("service without name") << "services.tsv" << "id\tname\n1\t\n" << "id 1 has no name";
+    QTest::newRow("country code twice") << "countries.tsv"
+                                        << "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tX\n2\tCH\tCHE\tCHF\tY\n"
+                                        << "listed twice";
+    QTest::newRow("service without name") << "services.tsv"
+                                          << "id\tname\n1\t\n"
+                                          << "id 1 has no name";
 }
 
 void TestRefData::badDataStopsTheLoad()
@@ -448,8 +467,7 @@ void TestRefData::syncAddsWhatIsMissingAndChangesNothing()
     QCOMPARE(m.rows("SELECT SR_TERMID FROM SERVICE WHERE SR_ID = 2"), (QList<QVariantList>{{102}}));
     QCOMPARE(text(102, 1).toString(), QStringLiteral("Interurban"));
     QCOMPARE(text(102, 2).toString(), QStringLiteral(" "));
-    QCOMPARE(m.rows("SELECT CRM_SERVID, CRM_NETACC FROM COSTREPMAT WHERE CRM_ID = 2"),
-             (QList<QVariantList>{{2, 1.0}}));
+    QCOMPARE(m.rows("SELECT CRM_SERVID, CRM_NETACC FROM COSTREPMAT WHERE CRM_ID = 2"), (QList<QVariantList>{{2, 1.0}}));
     QCOMPARE(m.rows("SELECT CO_ISOID, CO_NAMEID FROM COUNTRY ORDER BY CO_ID"),
              (QList<QVariantList>{{"CH", 2001}, {"DE", 2002}, {"FR", 90001}}));
     QCOMPARE(text(2002, 2).toString(), QStringLiteral(" "));

@@ -22,13 +22,43 @@ private slots:
 void TestSchema::everyTableExists()
 {
     TestEnv env;
-    const QStringList tables = {
-        "T_SESSION", "USERS", "LANG", "TERM", "COUNTRY", "FXRATE", "SERVICE", "COSTELEMENTS", "COSTREPMAT",
-        "AADETAILED", "ACCELEMENTS", "COGEN", "COSTEVALDATA", "NETWDISTRIB", "PRICES", "PRICESEVAL",
-        "SIMULPARAMETERS", "TARIFF", "TRAFFICERLANGS", "TRAFFICGR", "TRAFFICTICKETS", "TRAFFICVOLUME",
-        "OVNETCOSTS", "COSTMAT", "UNITCOST", "COSTSRECEIVED", "CURRENTPRICES", "NTWSEGCONTRIB", "SERVICESCOST",
-        "RPTS_TRAFFICVOLUME", "RPTS_TICKETLIST", "RPTS_UNITCOSTS", "RPTS_ERLANG", "RPTS_COSTDISTRIB",
-        "RPTS_ACCOUNTANCY", "RPTS_TARIFF", "tests"};
+    const QStringList tables = {"T_SESSION",
+                                "USERS",
+                                "LANG",
+                                "TERM",
+                                "COUNTRY",
+                                "FXRATE",
+                                "SERVICE",
+                                "COSTELEMENTS",
+                                "COSTREPMAT",
+                                "AADETAILED",
+                                "ACCELEMENTS",
+                                "COGEN",
+                                "COSTEVALDATA",
+                                "NETWDISTRIB",
+                                "PRICES",
+                                "PRICESEVAL",
+                                "SIMULPARAMETERS",
+                                "TARIFF",
+                                "TRAFFICERLANGS",
+                                "TRAFFICGR",
+                                "TRAFFICTICKETS",
+                                "TRAFFICVOLUME",
+                                "OVNETCOSTS",
+                                "COSTMAT",
+                                "UNITCOST",
+                                "COSTSRECEIVED",
+                                "CURRENTPRICES",
+                                "NTWSEGCONTRIB",
+                                "SERVICESCOST",
+                                "RPTS_TRAFFICVOLUME",
+                                "RPTS_TICKETLIST",
+                                "RPTS_UNITCOSTS",
+                                "RPTS_ERLANG",
+                                "RPTS_COSTDISTRIB",
+                                "RPTS_ACCOUNTANCY",
+                                "RPTS_TARIFF",
+                                "tests"};
     for (const QString& t : tables) {
         // Table names are written in both cases by the program.
         QVERIFY2(gConn.Execute("SELECT COUNT(*) FROM " + t.toLower()) == 1, qPrintable(t));
@@ -42,38 +72,47 @@ void TestSchema::positionalColumnOrder_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("order");
     QTest::newRow("COSTMAT") << "COSTMAT"
-        << QStringList{"CM_SESID", "CM_SERVID", "CM_INTTRANS", "CM_INTSWITCH", "CM_NATTRAN", "CM_NATSWITCH",
-                       "CM_NETACC", "CM_INVCAPCST", "CM_OTCOMCST", "CM_SPECINT", "CM_SPECFARINT", "CM_SPECLOCCLI",
-                       "CM_SPECINTIN", "CM_ICXOUT", "CM_LOCOP", "CM_INEFCST", "CM_INEFCOMP"};
+                             << QStringList{"CM_SESID",     "CM_SERVID",    "CM_INTTRANS",   "CM_INTSWITCH",
+                                            "CM_NATTRAN",   "CM_NATSWITCH", "CM_NETACC",     "CM_INVCAPCST",
+                                            "CM_OTCOMCST",  "CM_SPECINT",   "CM_SPECFARINT", "CM_SPECLOCCLI",
+                                            "CM_SPECINTIN", "CM_ICXOUT",    "CM_LOCOP",      "CM_INEFCST",
+                                            "CM_INEFCOMP"};
     QTest::newRow("COSTREPMAT") << "COSTREPMAT"
-        << QStringList{"CRM_ID", "CRM_SERVID", "CRM_INTTRANS", "CRM_INTSWITCH", "CRM_NATTRAN", "CRM_NATSWITCH",
-                       "CRM_NETACC", "CRM_INVCAPCST", "CRM_OTCOMCST", "CRM_SPECINT", "CRM_SPECFARINT",
-                       "CRM_SPECLOCCLI", "CRM_SPECINTIN", "CRM_ICXOUT", "CRM_LOCOP", "CRM_INEFCST"};
+                                << QStringList{"CRM_ID",        "CRM_SERVID",    "CRM_INTTRANS",   "CRM_INTSWITCH",
+                                               "CRM_NATTRAN",   "CRM_NATSWITCH", "CRM_NETACC",     "CRM_INVCAPCST",
+                                               "CRM_OTCOMCST",  "CRM_SPECINT",   "CRM_SPECFARINT", "CRM_SPECLOCCLI",
+                                               "CRM_SPECINTIN", "CRM_ICXOUT",    "CRM_LOCOP",      "CRM_INEFCST"};
     QTest::newRow("UNITCOST") << "UNITCOST" << QStringList{"UC_SESID", "UC_SERVID", "UC_AMOUNT"};
     QTest::newRow("TARIFF") << "TARIFF" << QStringList{"TA_SESID", "TA_SERVID", "TA_AMOUNT", "TA_CUR_AMOUNT"};
     QTest::newRow("SIMULPARAMETERS") << "SIMULPARAMETERS"
-        << QStringList{"SP_SESID", "SP_UNIVSERVPERC", "SP_UNIVSERVFUND", "SP_URBPRICECUR", "SP_INTRURBRICECUR",
-                       "SP_CONTAX", "SP_MONTHFARE", "SP_INEFFICIENCY", "SP_IntUrbInDeficit"};
+                                     << QStringList{"SP_SESID",       "SP_UNIVSERVPERC",   "SP_UNIVSERVFUND",
+                                                    "SP_URBPRICECUR", "SP_INTRURBRICECUR", "SP_CONTAX",
+                                                    "SP_MONTHFARE",   "SP_INEFFICIENCY",   "SP_IntUrbInDeficit"};
     QTest::newRow("TRAFFICERLANGS") << "TRAFFICERLANGS"
-        << QStringList{"TEL_SESID", "TEL_INTIN", "TEL_INTOUT", "TEL_INTTRANSIT", "TEL_SSREGIN", "TEL_SSREGOUT",
-                       "TEL_CAPOV", "TEL_REGOV", "TEL_CAP2REGOV", "TEL_REG2CAPOV", "TEL_OLO2INT", "TEL_INT2OLO",
-                       "TEL_OLOINICX", "TEL_OLOOUTICX", "TEL_PINTCAP", "TEL_PTTINT", "TEL_PTD2INT",
-                       "TEL_PTNATIN2CAP", "TEL_PNAT2NAT", "TEL_PCAPINPROV"};
+                                    << QStringList{
+                                           "TEL_SESID",     "TEL_INTIN",       "TEL_INTOUT",   "TEL_INTTRANSIT",
+                                           "TEL_SSREGIN",   "TEL_SSREGOUT",    "TEL_CAPOV",    "TEL_REGOV",
+                                           "TEL_CAP2REGOV", "TEL_REG2CAPOV",   "TEL_OLO2INT",  "TEL_INT2OLO",
+                                           "TEL_OLOINICX",  "TEL_OLOOUTICX",   "TEL_PINTCAP",  "TEL_PTTINT",
+                                           "TEL_PTD2INT",   "TEL_PTNATIN2CAP", "TEL_PNAT2NAT", "TEL_PCAPINPROV"};
     QTest::newRow("TRAFFICVOLUME") << "TRAFFICVOLUME"
-        << QStringList{"TV_SESID", "TV_METHOD", "TV_SERVID", "TV_AMOUNT", "TV_AMOUNT_EQ"};
+                                   << QStringList{"TV_SESID", "TV_METHOD", "TV_SERVID", "TV_AMOUNT", "TV_AMOUNT_EQ"};
     QTest::newRow("TRAFFICTICKETS") << "TRAFFICTICKETS"
-        << QStringList{"TT_SESID", "TT_DATASETID", "TT_CURLOC", "TT_DURATION", "TT_CALLERLOC", "TT_RECEIVLOC",
-                       "TT_TIME", "TT_SERVID", "TT_CAP_CALLER", "TT_CAP_CALLED"};
+                                    << QStringList{"TT_SESID",      "TT_DATASETID", "TT_CURLOC", "TT_DURATION",
+                                                   "TT_CALLERLOC",  "TT_RECEIVLOC", "TT_TIME",   "TT_SERVID",
+                                                   "TT_CAP_CALLER", "TT_CAP_CALLED"};
     QTest::newRow("T_SESSION") << "T_SESSION"
-        << QStringList{"SE_ID", "SE_TIMESTAMP", "SE_NAME", "SE_STATUS", "SE_YEAR", "SE_OPNAME", "SE_COUNTRYID",
-                       "SE_GCC", "SE_TRAFFIC", "SE_REPART", "SE_ACCOUNTANCY", "SE_PERCURB", "SE_PERCNATOUT",
-                       "SE_VALIDUC", "SE_PERCPROVINCE", "SE_PERCDBLTRAN", "SE_NORMINT", "SE_NORMNAT", "SE_IsGSM",
-                       "SE_UID"};
+                               << QStringList{"SE_ID",         "SE_TIMESTAMP", "SE_NAME",         "SE_STATUS",
+                                              "SE_YEAR",       "SE_OPNAME",    "SE_COUNTRYID",    "SE_GCC",
+                                              "SE_TRAFFIC",    "SE_REPART",    "SE_ACCOUNTANCY",  "SE_PERCURB",
+                                              "SE_PERCNATOUT", "SE_VALIDUC",   "SE_PERCPROVINCE", "SE_PERCDBLTRAN",
+                                              "SE_NORMINT",    "SE_NORMNAT",   "SE_IsGSM",        "SE_UID"};
     QTest::newRow("RPTS_ERLANG") << "RPTS_ERLANG"
-        << QStringList{"TEL_SESID", "TEL_INTIN", "TEL_INTOUT", "TEL_INTTRANSIT", "TEL_SSREGIN", "TEL_SSREGOUT",
-                       "TEL_CAPOV", "TEL_REGOV", "TEL_CAP2REGOV", "TEL_REG2CAPOV", "TEL_OLO2INT", "TEL_INT2OLO",
-                       "TEL_OLOINICX", "TEL_OLOOUTICX", "TEL_PINTCAP", "TEL_PTTINT", "TEL_PTD2INT",
-                       "TEL_PTNATIN2CAP", "TEL_PNAT2NAT", "TEL_PCAPINPROV"};
+                                 << QStringList{"TEL_SESID",     "TEL_INTIN",       "TEL_INTOUT",   "TEL_INTTRANSIT",
+                                                "TEL_SSREGIN",   "TEL_SSREGOUT",    "TEL_CAPOV",    "TEL_REGOV",
+                                                "TEL_CAP2REGOV", "TEL_REG2CAPOV",   "TEL_OLO2INT",  "TEL_INT2OLO",
+                                                "TEL_OLOINICX",  "TEL_OLOOUTICX",   "TEL_PINTCAP",  "TEL_PTTINT",
+                                                "TEL_PTD2INT",   "TEL_PTNATIN2CAP", "TEL_PNAT2NAT", "TEL_PCAPINPROV"};
 }
 
 void TestSchema::positionalColumnOrder()

@@ -19,13 +19,13 @@ namespace {
 const QList<QPair<QString, QString>>& sessionTables()
 {
     static const QList<QPair<QString, QString>> t = {
-        {"AADETAILED", "AD_SESID"},       {"ACCELEMENTS", "AE_SESID"},    {"COGEN", "CG_SESID"},
-        {"COSTEVALDATA", "CED_SESID"},    {"COSTSRECEIVED", "UCR_SESID"}, {"COSTMAT", "CM_SESID"},
-        {"CURRENTPRICES", "CP_SESID"},    {"NETWDISTRIB", "ND_SESID"},    {"NTWSEGCONTRIB", "NSC_SESID"},
-        {"OVNETCOSTS", "ONC_SESID"},      {"PRICES", "PR_SESID"},         {"PRICESEVAL", "IPE_SESID"},
-        {"SERVICESCOST", "SC_SESID"},     {"SIMULPARAMETERS", "SP_SESID"}, {"TARIFF", "TA_SESID"},
-        {"TRAFFICERLANGS", "TEL_SESID"},  {"TRAFFICGR", "TGR_SESID"},     {"TRAFFICTICKETS", "TT_SESID"},
-        {"TRAFFICVOLUME", "TV_SESID"},    {"UNITCOST", "UC_SESID"},       {"T_SESSION", "SE_ID"},
+        {"AADETAILED", "AD_SESID"},      {"ACCELEMENTS", "AE_SESID"},     {"COGEN", "CG_SESID"},
+        {"COSTEVALDATA", "CED_SESID"},   {"COSTSRECEIVED", "UCR_SESID"},  {"COSTMAT", "CM_SESID"},
+        {"CURRENTPRICES", "CP_SESID"},   {"NETWDISTRIB", "ND_SESID"},     {"NTWSEGCONTRIB", "NSC_SESID"},
+        {"OVNETCOSTS", "ONC_SESID"},     {"PRICES", "PR_SESID"},          {"PRICESEVAL", "IPE_SESID"},
+        {"SERVICESCOST", "SC_SESID"},    {"SIMULPARAMETERS", "SP_SESID"}, {"TARIFF", "TA_SESID"},
+        {"TRAFFICERLANGS", "TEL_SESID"}, {"TRAFFICGR", "TGR_SESID"},      {"TRAFFICTICKETS", "TT_SESID"},
+        {"TRAFFICVOLUME", "TV_SESID"},   {"UNITCOST", "UC_SESID"},        {"T_SESSION", "SE_ID"},
     };
     return t;
 }
@@ -39,8 +39,7 @@ struct Column {
 QList<Column> columnsOf(const TestEnv& env, const QString& table)
 {
     QList<Column> out;
-    for (const QVariantList& r :
-         env.rows("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", {table}))
+    for (const QVariantList& r : env.rows("SELECT name, type, pk FROM pragma_table_info(?) ORDER BY cid", {table}))
         out << Column{r.at(0).toString(), r.at(1).toString().toUpper(), r.at(2).toInt()};
     return out;
 }
@@ -233,10 +232,9 @@ void TestSessionCommands::tablesCoverEverySessionTableOfTheSchema()
     // The report tables are scratch, refilled before each report.
     TestEnv env;
     QSet<QString> inSchema{"T_SESSION"};
-    for (const QVariantList& r :
-         env.rows("SELECT m.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
-                  "WHERE m.type = 'table' AND c.name LIKE '%\\_SESID' ESCAPE '\\' "
-                  "AND m.name NOT LIKE 'RPTS\\_%' ESCAPE '\\'"))
+    for (const QVariantList& r : env.rows("SELECT m.name FROM sqlite_master AS m, pragma_table_info(m.name) AS c "
+                                          "WHERE m.type = 'table' AND c.name LIKE '%\\_SESID' ESCAPE '\\' "
+                                          "AND m.name NOT LIKE 'RPTS\\_%' ESCAPE '\\'"))
         inSchema.insert(r.at(0).toString().toUpper());
     QSet<QString> listed;
     for (const auto& entry : sessionTables())
@@ -395,9 +393,9 @@ void TestSessionCommands::saveAsCopiesEveryTableWhole()
              0);
     // Nothing of the others changed; the copy is the only new session.
     QList<QVariantList> after = snapshot(env);
-    after.erase(std::remove_if(after.begin(), after.end(),
-                               [copy](const QVariantList& r) { return r.at(1).toInt() == copy; }),
-                after.end());
+    after.erase(
+        std::remove_if(after.begin(), after.end(), [copy](const QVariantList& r) { return r.at(1).toInt() == copy; }),
+        after.end());
     QCOMPARE(after, otherBefore);
     QVERIFY(!gSessionConn.Connected());
 }
@@ -677,7 +675,8 @@ void TestSessionCommands::listTextsAreColumns()
     QStringList shown;
     playList(env, "frmOpenSession", false, 0, &shown);
     OpenSession();
-    QCOMPARE(shown, (QStringList{longName.left(36) + "\t2022-02-03 04:05:06", listText("Base", "2020-01-01 00:00:00")}));
+    QCOMPARE(shown,
+             (QStringList{longName.left(36) + "\t2022-02-03 04:05:06", listText("Base", "2020-01-01 00:00:00")}));
     QCOMPARE(SessionListText("x", "t"), listText("x", "t"));
 }
 

@@ -262,10 +262,14 @@ void TestSessionState::settersWriteTheRowAndTheCache_data()
     QTest::addColumn<QString>("setter");
     QTest::addColumn<QString>("column");
     QTest::addColumn<int>("value");
-    QTest::newRow("traffic") << "setTraffic" << "SE_TRAFFIC" << 2;
-    QTest::newRow("repartition") << "setRepartition" << "SE_REPART" << 1;
-    QTest::newRow("status") << "setStatus" << "SE_STATUS" << 3;
-    QTest::newRow("valid unit costs") << "setValidUC" << "SE_VALIDUC" << 1;
+    QTest::newRow("traffic") << "setTraffic"
+                             << "SE_TRAFFIC" << 2;
+    QTest::newRow("repartition") << "setRepartition"
+                                 << "SE_REPART" << 1;
+    QTest::newRow("status") << "setStatus"
+                            << "SE_STATUS" << 3;
+    QTest::newRow("valid unit costs") << "setValidUC"
+                                      << "SE_VALIDUC" << 1;
 }
 
 namespace {
@@ -432,9 +436,8 @@ void TestSessionState::setSessionLoadsTheCacheAndRefreshesInOrder()
     QCOMPARE(gRepartition, 1);
     QCOMPARE(gValidUC, 1);
 
-    const QStringList expected{"MethodChange",    "AccChange",      "SetStatusBarLeftText",
-                               "FillSessInfo",    "PopulateTariffs", "PopulateCosts",
-                               "PopulateUnitCosts", "PopulateSimulParams"};
+    const QStringList expected{"MethodChange",    "AccChange",     "SetStatusBarLeftText", "FillSessInfo",
+                               "PopulateTariffs", "PopulateCosts", "PopulateUnitCosts",    "PopulateSimulParams"};
     QCOMPARE(env.ui.mainWindowCalls(), expected);
     for (const UIEvent& e : env.ui.events)
         if (e.kind == "SetStatusBarLeftText")
@@ -488,8 +491,8 @@ void TestSessionState::clearAllDataEmptiesTheHeaderAndReloads()
     TestEnv env;
     gTrafficMethod = 2;
     clearAllData();
-    const QStringList expected{"ClearSessionHeader", "PopulateTraffic",    "PopulateCosts",
-                               "PopulateUnitCosts",  "PopulateTariffs",    "PopulateSimulParams"};
+    const QStringList expected{"ClearSessionHeader", "PopulateTraffic", "PopulateCosts",
+                               "PopulateUnitCosts",  "PopulateTariffs", "PopulateSimulParams"};
     QCOMPARE(env.ui.mainWindowCalls(), expected);
     QCOMPARE(env.ui.events.at(1).text, QStringLiteral("2")); // the traffic of the session's method
     QCOMPARE(env.ui.count("MsgBox"), 0);

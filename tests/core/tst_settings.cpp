@@ -92,10 +92,18 @@ void TestSettings::separatorsFromTheLocale_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("thousands");
-    QTest::newRow("en") << "en_US" << "." << ",";
-    QTest::newRow("de") << "de_DE" << "," << ".";
-    QTest::newRow("fr (no-break space)") << "fr_FR" << "," << " ";
-    QTest::newRow("C") << "C" << "." << ",";
+    QTest::newRow("en") << "en_US"
+                        << "."
+                        << ",";
+    QTest::newRow("de") << "de_DE"
+                        << ","
+                        << ".";
+    QTest::newRow("fr (no-break space)") << "fr_FR"
+                                         << ","
+                                         << " ";
+    QTest::newRow("C") << "C"
+                       << "."
+                       << ",";
 }
 
 void TestSettings::separatorsFromTheLocale()

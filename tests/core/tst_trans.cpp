@@ -245,8 +245,8 @@ void TestTrans::termLookups_data()
     QTest::newRow("blank in master") << 1 << "fraBox" << 0 << " " << false << false;
     QTest::newRow("missing in language") << 2 << "lblName" << 0 << "No entry for lblName in language 2" << false
                                          << false;
-    QTest::newRow("missing everywhere") << 2 << "lblNowhere" << 0 << "No entry for lblNowhere in language 2"
-                                        << false << false;
+    QTest::newRow("missing everywhere") << 2 << "lblNowhere" << 0 << "No entry for lblNowhere in language 2" << false
+                                        << false;
     QTest::newRow("other index missing") << 1 << "optKind" << 3 << "No entry for optKind in language 1" << false
                                          << false;
     QTest::newRow("master row gone") << 2 << "lblOrphan" << 0 << "" << false << true;
@@ -573,7 +573,10 @@ void TestTrans::translateAllRefreshesInOrder()
     qorForms::Register("frmGetSesName", [&] { return plain("cboNSCountry"); });
     qorForms::Register("frmNumInf", [&] { return plain("cboNIType"); });
     qorForms::Register("frmMatrix", [] { return new TalvenForm; });
-    qorForms::Register("frmIPE", [&] { ++madeNever; return new TalvenForm; });
+    qorForms::Register("frmIPE", [&] {
+        ++madeNever;
+        return new TalvenForm;
+    });
     qorForms::Register("frmOther", [] { return new TalvenForm; });
     // Registered in an order of their own; called in the program's order.
     const QStringList ops{"frmOther.Reload", "frmMatrix.StartGrid", "frmIPE.StartGrid", "frmNumInf.StartGrid",
@@ -634,8 +637,10 @@ void TestTrans::renamedListOfATranslatedFormIsALoggedError_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("list");
-    QTest::newRow("countries") << "frmGetSesName" << "cboNSCountry";
-    QTest::newRow("services") << "frmNumInf" << "cboNIType";
+    QTest::newRow("countries") << "frmGetSesName"
+                               << "cboNSCountry";
+    QTest::newRow("services") << "frmNumInf"
+                              << "cboNIType";
 }
 
 void TestTrans::renamedListOfATranslatedFormIsALoggedError()
@@ -748,8 +753,7 @@ void TestTrans::termCheckNamesMissingKeys()
     QVERIFY(addTerm(env, 60013, 1, "grdX1_0", "Header"));
     TALVEN_VERIFY_FORM_TERMS(form.get());
     TALVEN_VERIFY_TERMS([] { GetTermValue(gConn, 1, "txtMethod", 3); });
-    QCOMPARE(TermCheck::MissingTermKeys([] { GetTermValue(gConn, 1, "txtMethod", 4); }),
-             QStringList{"txtMethod (4)"});
+    QCOMPARE(TermCheck::MissingTermKeys([] { GetTermValue(gConn, 1, "txtMethod", 4); }), QStringList{"txtMethod (4)"});
 }
 
 QTEST_MAIN(TestTrans)

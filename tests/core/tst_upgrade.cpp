@@ -73,9 +73,9 @@ public:
         while (q.next()) {
             QStringList row;
             for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull() ? QStringLiteral("<null>")
-                                             : q.value(i).toString() + QLatin1Char('/') +
-                                                   QString::fromLatin1(q.value(i).typeName()));
+                row << (q.value(i).isNull()
+                            ? QStringLiteral("<null>")
+                            : q.value(i).toString() + QLatin1Char('/') + QString::fromLatin1(q.value(i).typeName()));
             out << row;
         }
         return out;
@@ -123,7 +123,8 @@ public:
             out << QStringList{type, name, o[2].section('/', 0, 0), sql}.join(" | ");
             if (type == "table") {
                 for (const QStringList& c : rows("SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                                                 "FROM pragma_table_info('" + name + "')"))
+                                                 "FROM pragma_table_info('" +
+                                                 name + "')"))
                     out << name + " column " + c.join(" ");
             } else if (type == "index") {
                 for (const QStringList& c : rows("SELECT seqno, name FROM pragma_index_info('" + name + "')"))
@@ -338,8 +339,7 @@ void TestUpgrade::version1DatabaseIsBroughtUpToDate()
     QCOMPARE(env.count("TRAFFICTICKETS"), 4);
     QCOMPARE(env.scalar("SELECT typeof(TT_TIME) FROM TRAFFICTICKETS WHERE TT_RECEIVLOC = 'A'").toString(),
              QStringLiteral("real"));
-    QCOMPARE(qRound(env.scalar("SELECT TT_TIME * 86400 FROM TRAFFICTICKETS WHERE TT_RECEIVLOC = 'A'").toDouble()),
-             205);
+    QCOMPARE(qRound(env.scalar("SELECT TT_TIME * 86400 FROM TRAFFICTICKETS WHERE TT_RECEIVLOC = 'A'").toDouble()), 205);
 
     // The check is in place.
     QVERIFY(!gConn.Execute("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_TIME) VALUES (2, '00:03:25')"));
@@ -422,8 +422,8 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas_data()
     QTest::addColumn<int>("failing");
     QTest::addColumn<int>("language");
     QTest::addColumn<QString>("expected"); // "" : the shipped text
-    QTest::newRow("a later step, from the current version") << qorDatabase::kSchemaVersion
-                                                            << qorDatabase::kSchemaVersion + 1 << 1 << QString();
+    QTest::newRow("a later step, from the current version")
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << QString();
     QTest::newRow("the step to version 2, from version 1") << 1 << 2 << 1 << QString();
     QTest::newRow("told in the user's language")
         << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 2
@@ -473,9 +473,9 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
     const QString shown = env.ui.messages().first();
     if (expected.isEmpty()) {
         // The step, the reason and the version the file stays at.
-        const QStringList parts =
-            shipped(qorDatabase::kMsgUpgradeStepFailed, {QString::number(failing), "\x1f", QString::number(failing - 1)})
-                .split('\x1f');
+        const QStringList parts = shipped(qorDatabase::kMsgUpgradeStepFailed,
+                                          {QString::number(failing), "\x1f", QString::number(failing - 1)})
+                                      .split('\x1f');
         QCOMPARE(parts.size(), 2);
         QVERIFY2(shown.startsWith(parts[0]) && shown.endsWith(parts[1]), qPrintable(shown));
         QVERIFY2(shown.contains("NO_SUCH_TABLE"), qPrintable(shown));
@@ -551,9 +551,8 @@ void TestUpgrade::newerFileIsRefusedUntouched()
 
     QVERIFY(!gConn.StartConn());
     QVERIFY(!qorDatabase::IsOpen());
-    QCOMPARE(env.ui.messages(),
-             QStringList{shipped(qorDatabase::kMsgDatabaseTooNew,
-                                 {"99", QString::number(qorDatabase::kSchemaVersion)})});
+    QCOMPARE(env.ui.messages(), QStringList{shipped(qorDatabase::kMsgDatabaseTooNew,
+                                                    {"99", QString::number(qorDatabase::kSchemaVersion)})});
     QVERIFY(env.ui.messages().first().contains("99"));
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));

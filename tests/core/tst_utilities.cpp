@@ -76,14 +76,22 @@ void TestUtilities::sliceString_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("separator");
     QTest::addColumn<QStringList>("pieces");
-    QTest::newRow("blanks around") << "a,  b ,c" << "," << QStringList{"a", "b", "c"};
-    QTest::newRow("two separators") << "a,,b" << "," << QStringList{"a", "", "b"};
-    QTest::newRow("blanks inside reduced") << "x   y:z" << ":" << QStringList{"x y", "z"};
-    QTest::newRow("empty text") << "" << "," << QStringList{""};
-    QTest::newRow("single blank") << " " << "," << QStringList{""};
-    QTest::newRow("no separator") << " abc " << "," << QStringList{"abc"};
-    QTest::newRow("separator at the end") << "a;" << ";" << QStringList{"a", ""};
-    QTest::newRow("tabs are not trimmed") << "\ta\t,b" << "," << QStringList{"\ta\t", "b"};
+    QTest::newRow("blanks around") << "a,  b ,c"
+                                   << "," << QStringList{"a", "b", "c"};
+    QTest::newRow("two separators") << "a,,b"
+                                    << "," << QStringList{"a", "", "b"};
+    QTest::newRow("blanks inside reduced") << "x   y:z"
+                                           << ":" << QStringList{"x y", "z"};
+    QTest::newRow("empty text") << ""
+                                << "," << QStringList{""};
+    QTest::newRow("single blank") << " "
+                                  << "," << QStringList{""};
+    QTest::newRow("no separator") << " abc "
+                                  << "," << QStringList{"abc"};
+    QTest::newRow("separator at the end") << "a;"
+                                          << ";" << QStringList{"a", ""};
+    QTest::newRow("tabs are not trimmed") << "\ta\t,b"
+                                          << "," << QStringList{"\ta\t", "b"};
 }
 
 void TestUtilities::sliceString()
@@ -98,18 +106,30 @@ void TestUtilities::minutesToTime_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("time");
-    QTest::newRow("below an hour") << "5:30" << "00:5:30";
-    QTest::newRow("as typed") << "05:07" << "00:05:07";
-    QTest::newRow("hour and a half") << "90:15" << "1:30:15";
-    QTest::newRow("whole hours") << "150:00" << "2:30:00";
-    QTest::newRow("sixty") << "60:01" << "1:0:01";
-    QTest::newRow("blanks") << " 5 : 30 " << "00:5:30";
-    QTest::newRow("letters") << "abc" << "-1";
-    QTest::newRow("seconds missing") << "5" << "-1";
-    QTest::newRow("seconds not a number") << "5:xx" << "-1";
-    QTest::newRow("negative") << "-5:30" << "-1";
-    QTest::newRow("three parts") << "1:02:03" << "-1";
-    QTest::newRow("empty") << "" << "-1";
+    QTest::newRow("below an hour") << "5:30"
+                                   << "00:5:30";
+    QTest::newRow("as typed") << "05:07"
+                              << "00:05:07";
+    QTest::newRow("hour and a half") << "90:15"
+                                     << "1:30:15";
+    QTest::newRow("whole hours") << "150:00"
+                                 << "2:30:00";
+    QTest::newRow("sixty") << "60:01"
+                           << "1:0:01";
+    QTest::newRow("blanks") << " 5 : 30 "
+                            << "00:5:30";
+    QTest::newRow("letters") << "abc"
+                             << "-1";
+    QTest::newRow("seconds missing") << "5"
+                                     << "-1";
+    QTest::newRow("seconds not a number") << "5:xx"
+                                          << "-1";
+    QTest::newRow("negative") << "-5:30"
+                              << "-1";
+    QTest::newRow("three parts") << "1:02:03"
+                                 << "-1";
+    QTest::newRow("empty") << ""
+                           << "-1";
 }
 
 void TestUtilities::minutesToTime()
@@ -163,11 +183,13 @@ void TestUtilities::callLengthFeedsTicketVolume()
     const double fraction = TimeToDayFraction(MinutesToTime("90:00"));
     QVERIFY(fraction > 0);
     QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_DURATION, TT_TIME, TT_SERVID) "
-                     "VALUES (2, 1, 1, ?, 4)", {fraction}));
+                     "VALUES (2, 1, 1, ?, 4)",
+                     {fraction}));
     QVariant v;
     QVERIFY(gConn.GetValue(qorDB::QueryParam(qorDB::sqlTicketVolumeByService, "4", "N", "2", "N"), v));
     QCOMPARE(v.toDouble(), 90.0 * 365);
-    QCOMPARE(DayFractionToTime(env.scalar("SELECT TT_TIME FROM TRAFFICTICKETS").toDouble()), QStringLiteral("01:30:00"));
+    QCOMPARE(DayFractionToTime(env.scalar("SELECT TT_TIME FROM TRAFFICTICKETS").toDouble()),
+             QStringLiteral("01:30:00"));
     QCOMPARE(DayFractionToTime(-0.1), QString());
 }
 
@@ -177,16 +199,15 @@ void TestUtilities::distributeValue_data()
     QTest::addColumn<DoubleList>("percentages");
     QTest::addColumn<int>("decimals");
     QTest::addColumn<DoubleList>("shares");
-    QTest::newRow("remainder to the first largest") << 100.0 << DoubleList{33.33, 33.33, 33.34} << 0
-                                                    << DoubleList{34, 33, 33};
+    QTest::newRow("remainder to the first largest")
+        << 100.0 << DoubleList{33.33, 33.33, 33.34} << 0 << DoubleList{34, 33, 33};
     QTest::newRow("exact") << 200.0 << DoubleList{25, 75} << 0 << DoubleList{50, 150};
-    QTest::newRow("largest share takes it") << 10.0 << DoubleList{33.33, 33.33, 33.34} << 2
-                                            << DoubleList{3.34, 3.33, 3.33};
+    QTest::newRow("largest share takes it")
+        << 10.0 << DoubleList{33.33, 33.33, 33.34} << 2 << DoubleList{3.34, 3.33, 3.33};
     QTest::newRow("over a 0 % element") << 1.0 << DoubleList{50, 0, 50} << 0 << DoubleList{1, 0, 0};
     QTest::newRow("small total, 0 % first") << 0.9 << DoubleList{0, 40, 60} << 0 << DoubleList{0, 0, 0.9};
     QTest::newRow("one element") << 0.7 << DoubleList{100} << 0 << DoubleList{0.7};
-    QTest::newRow("negative total") << -100.0 << DoubleList{33.33, 33.33, 33.34} << 0
-                                    << DoubleList{-34, -33, -33};
+    QTest::newRow("negative total") << -100.0 << DoubleList{33.33, 33.33, 33.34} << 0 << DoubleList{-34, -33, -33};
     QTest::newRow("halves to even") << 5.0 << DoubleList{50, 50} << 0 << DoubleList{3, 2};
     QTest::newRow("eight decimals") << 1.0 << DoubleList{100.0 / 3, 100.0 / 3, 100.0 / 3} << 8
                                     << DoubleList{0.33333334, 0.33333333, 0.33333333};
@@ -204,8 +225,9 @@ void TestUtilities::distributeValue()
     QCOMPARE(out.size(), shares.size());
     double sum = 0;
     for (int i = 0; i < out.size(); ++i) {
-        QVERIFY2(qAbs(out[i] - shares[i]) < 1e-12,
-                 qPrintable(QStringLiteral("share %1: %2 instead of %3").arg(i).arg(out[i], 0, 'g', 17).arg(shares[i])));
+        QVERIFY2(
+            qAbs(out[i] - shares[i]) < 1e-12,
+            qPrintable(QStringLiteral("share %1: %2 instead of %3").arg(i).arg(out[i], 0, 'g', 17).arg(shares[i])));
         sum += out[i];
     }
     if (!out.isEmpty())
@@ -245,8 +267,10 @@ void TestUtilities::arrayDoubleToPercentage()
     QCOMPARE(out.size(), percentages.size());
     double sum = 0;
     for (int i = 0; i < out.size(); ++i) {
-        QVERIFY2(qAbs(out[i] - percentages[i]) < 1e-12,
-                 qPrintable(QStringLiteral("element %1: %2 instead of %3").arg(i).arg(out[i], 0, 'g', 17).arg(percentages[i])));
+        QVERIFY2(
+            qAbs(out[i] - percentages[i]) < 1e-12,
+            qPrintable(
+                QStringLiteral("element %1: %2 instead of %3").arg(i).arg(out[i], 0, 'g', 17).arg(percentages[i])));
         sum += out[i];
     }
     double valueSum = 0;
@@ -268,12 +292,18 @@ void TestUtilities::keyId_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("fragment");
-    QTest::newRow("term and language") << "K1045|2" << "1045 AND te_langid = 2";
-    QTest::newRow("other letter") << "x7|12" << "7 AND te_langid = 12";
-    QTest::newRow("no bar") << "K1045" << "";
-    QTest::newRow("no term id") << "K|2" << "";
-    QTest::newRow("text in the key") << "K1 OR 1=1|2" << "";
-    QTest::newRow("no language") << "K12|" << "";
+    QTest::newRow("term and language") << "K1045|2"
+                                       << "1045 AND te_langid = 2";
+    QTest::newRow("other letter") << "x7|12"
+                                  << "7 AND te_langid = 12";
+    QTest::newRow("no bar") << "K1045"
+                            << "";
+    QTest::newRow("no term id") << "K|2"
+                                << "";
+    QTest::newRow("text in the key") << "K1 OR 1=1|2"
+                                     << "";
+    QTest::newRow("no language") << "K12|"
+                                 << "";
 }
 
 void TestUtilities::keyId()
@@ -293,8 +323,10 @@ void TestUtilities::keyIdEndsATermUpdate()
                        "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM) VALUES (990100, 2, 'lblX', 'Zwei');"));
     QCOMPARE(gConn.Execute("UPDATE TERM SET TE_TERM = ? WHERE te_id = " + keyID("K990100|2"), {"Neu"}), 1);
     QCOMPARE(gConn.RowsAffected(), 1);
-    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990100 AND TE_LANGID = 2").toString(), QStringLiteral("Neu"));
-    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990100 AND TE_LANGID = 1").toString(), QStringLiteral("One"));
+    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990100 AND TE_LANGID = 2").toString(),
+             QStringLiteral("Neu"));
+    QCOMPARE(env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 990100 AND TE_LANGID = 1").toString(),
+             QStringLiteral("One"));
 }
 
 void TestUtilities::queryList()

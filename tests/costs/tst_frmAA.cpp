@@ -21,7 +21,6 @@
 #include <QTextBrowser>
 #include <QtTest>
 
-
 namespace {
 
 const double kNetFixedAssets = 200000000;
@@ -174,8 +173,9 @@ private slots:
         QCOMPARE(perc.size(), 6);
         for (int e = 1; e <= 6; ++e)
             QCOMPARE(golden::at(perc.at(e - 1).at(1), 8), golden::at(kPercExpected[e - 1], 8));
-        const auto rows = env.rows("SELECT AE_CELID, AE_AMORT, AE_NFA, AE_MARUCST, AE_AAGR, AE_AMORTTIME FROM ACCELEMENTS "
-                                   "WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 ORDER BY AE_CELID");
+        const auto rows =
+            env.rows("SELECT AE_CELID, AE_AMORT, AE_NFA, AE_MARUCST, AE_AAGR, AE_AMORTTIME FROM ACCELEMENTS "
+                     "WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 ORDER BY AE_CELID");
         QCOMPARE(rows.size(), 7);
         double nfaSum = 0;
         for (int e = 1; e <= 6; ++e) {
@@ -213,28 +213,32 @@ private slots:
     {
         TestEnv env;
         golden::loadInputs(env, 1);
-        QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AAGR = 7.25, AE_AMORTTIMEREQ = 33 WHERE AE_SESID = 2 AND AE_CELID = 6"));
+        QVERIFY(env.exec(
+            "UPDATE ACCELEMENTS SET AE_AAGR = 7.25, AE_AMORTTIMEREQ = 33 WHERE AE_SESID = 2 AND AE_CELID = 6"));
         answerDisc(env);
         frmAA* f = showAA();
         typeInto(f->txtAANFA(), amount(kNetFixedAssets));
         click(f, "cmdAAOK");
         QCOMPARE(discShown, 1);
         // The same inputs as typed above give the same spread.
-        const auto nfa = env.rows("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID < 7 "
-                                  "ORDER BY AE_CELID");
+        const auto nfa =
+            env.rows("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID < 7 "
+                     "ORDER BY AE_CELID");
         for (int e = 1; e <= 6; ++e)
             QCOMPARE(golden::at(nfa.at(e - 1).at(0), 2), golden::at(kNfaExpected[e - 1], 2));
         // Element 6's maintenance, rate and period are left as they were, and
         // no row's required period is touched.
         const auto six = env.rows("SELECT AE_MARUCST, AE_AAGR, AE_AMORTTIME, AE_AMORTTIMEREQ FROM ACCELEMENTS "
-                                  "WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID = 6").first();
+                                  "WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID = 6")
+                             .first();
         QCOMPARE(six.at(0).toDouble(), 500000.0);
         QCOMPARE(six.at(1).toDouble(), 7.25);
         QCOMPARE(six.at(2).toDouble(), 5.0);
         QCOMPARE(six.at(3).toDouble(), 33.0);
-        QCOMPARE(env.scalar("SELECT AE_AMORTTIMEREQ FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID = 3")
-                     .toDouble(),
-                 20.0);
+        QCOMPARE(
+            env.scalar("SELECT AE_AMORTTIMEREQ FROM ACCELEMENTS WHERE AE_SESID = 2 AND AE_ACCTYPE = 1 AND AE_CELID = 3")
+                .toDouble(),
+            20.0);
     }
 
     void spreadWithoutAmortisation()
@@ -314,7 +318,8 @@ private slots:
             typeInto(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
         }
         click(f, "cmdAAOK");
-        QCOMPARE(env.ui.messages(), QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")});
+        QCOMPARE(env.ui.messages(),
+                 QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")});
         QCOMPARE(snapshot(env), before);
         QVERIFY(f->ElementNFA().isEmpty());
         QVERIFY(f->isVisible());
@@ -339,7 +344,8 @@ private slots:
         typeInto(f->txtAANFA(), QStringLiteral("123456789"));
         typeInto(f->txtAAAmm(5), QStringLiteral("999"));
         const auto before = snapshot(env);
-        QVERIFY(env.exec("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
+        QVERIFY(
+            env.exec("CREATE TRIGGER refuse " + trigger + " BEGIN SELECT RAISE(ABORT, 'refused by the test'); END"));
         click(f, "cmdAAOK");
         // The spread and the rows land together or not at all.
         QCOMPARE(snapshot(env), before);

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace {
 
 constexpr int kSession = 7;
@@ -45,8 +44,8 @@ frmAA* openAccountancy(const TestEnv& env, double amortisation2 = 200)
 
 frmAAT* openTool(int element, int detailType)
 {
-    return entryTesting::show<frmAAT>(QStringLiteral("frmAAT"), {{QStringLiteral("Element"), element},
-                                                                 {QStringLiteral("DetailType"), detailType}});
+    return entryTesting::show<frmAAT>(
+        QStringLiteral("frmAAT"), {{QStringLiteral("Element"), element}, {QStringLiteral("DetailType"), detailType}});
 }
 
 // The boxes of frmAA that a tool may write, as text, for "nothing else
@@ -251,9 +250,10 @@ private slots:
     {
         TestEnv env;
         openAccountancy(env);
-        QVERIFY(env.exec("INSERT INTO AADETAILED (AD_SESID,AD_CELID,AD_TYPE,AD_TEQ,AD_TEQCAGR,AD_TEQPER,AD_OI,AD_OICAGR,"
-                         "AD_OIPER) VALUES (?,5,1,1234567,2.75,12,8,-1.5,3)",
-                         {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO AADETAILED (AD_SESID,AD_CELID,AD_TYPE,AD_TEQ,AD_TEQCAGR,AD_TEQPER,AD_OI,AD_OICAGR,"
+                     "AD_OIPER) VALUES (?,5,1,1234567,2.75,12,8,-1.5,3)",
+                     {kSession}));
         frmAAT* t = openTool(5, 1);
         QCOMPARE(t->txtAATValue(1)->text(), QStringLiteral("1,234,567"));
         QCOMPARE(t->jexAATGR(1)->RawValue(), 2.75);
@@ -284,9 +284,8 @@ private slots:
         frmAAT* t = openTool(element, 1);
         env.ui.yesNoAnswers.enqueue(yes);
         click(t, "cmdAATOK");
-        QCOMPARE(env.ui.questions(),
-                 TestEnv::messageTexts({element == 2 ? qorMsg::kNoInternationalAssets
-                                                     : qorMsg::kNoNationalTransmissionAssets}));
+        QCOMPARE(env.ui.questions(), TestEnv::messageTexts({element == 2 ? qorMsg::kNoInternationalAssets
+                                                                         : qorMsg::kNoNationalTransmissionAssets}));
         QCOMPARE(env.ui.events.first().title, qorUI::AppTitle());
         QCOMPARE(aa->txtAAAmm(element)->text(), before.at(4 * (element - 1)));
         QVERIFY(!aa->Reload());
@@ -384,11 +383,13 @@ private slots:
         TestEnv env;
         openAccountancy(env);
         QVERIFY(env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Second')"));
-        QVERIFY(env.exec("INSERT INTO TERM (TE_ID,TE_LANGID,TE_GUI,TE_TERM,TE_INDEX,TE_COMMENT) SELECT TE_ID, 2, TE_GUI, "
-                         "'Amortissement', 0, 'GUI' FROM TERM WHERE TE_GUI = 'lblAAAmo' AND TE_LANGID = 1"));
-        QVERIFY(env.exec("INSERT INTO TERM (TE_ID,TE_LANGID,TE_GUI,TE_TERM,TE_INDEX,TE_COMMENT) SELECT TE_ID, 2, TE_GUI, "
-                         "'Commutation nationale', 0, 'GUI' FROM TERM WHERE TE_GUI = 'grdCostDistrib4_0' "
-                         "AND TE_LANGID = 1"));
+        QVERIFY(
+            env.exec("INSERT INTO TERM (TE_ID,TE_LANGID,TE_GUI,TE_TERM,TE_INDEX,TE_COMMENT) SELECT TE_ID, 2, TE_GUI, "
+                     "'Amortissement', 0, 'GUI' FROM TERM WHERE TE_GUI = 'lblAAAmo' AND TE_LANGID = 1"));
+        QVERIFY(
+            env.exec("INSERT INTO TERM (TE_ID,TE_LANGID,TE_GUI,TE_TERM,TE_INDEX,TE_COMMENT) SELECT TE_ID, 2, TE_GUI, "
+                     "'Commutation nationale', 0, 'GUI' FROM TERM WHERE TE_GUI = 'grdCostDistrib4_0' "
+                     "AND TE_LANGID = 1"));
         qorModule::gLangID = 2;
         frmAAT* t = openTool(4, 1);
         QCOMPARE(t->findChild<QGroupBox*>("fraAAT")->title(), QStringLiteral("Amortissement - Commutation nationale"));

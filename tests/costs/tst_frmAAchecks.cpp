@@ -29,7 +29,8 @@ void loadTraffic(const TestEnv& env, bool withTraffic)
     for (int s : {1, 11, 13, 14})
         QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,0,?,5000)",
                          {kSession, s}));
-    QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,1,9,5000)", {kSession}));
+    QVERIFY(
+        env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,1,9,5000)", {kSession}));
     if (withTraffic)
         QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,0,9,1200)",
                          {kSession}));
@@ -74,40 +75,58 @@ private slots:
     void checkAssets_data()
     {
         QTest::addColumn<int>("element");
-        QTest::addColumn<QVariant>("stored");   // AE_AMORT; invalid: no row
+        QTest::addColumn<QVariant>("stored"); // AE_AMORT; invalid: no row
         QTest::addColumn<QString>("box");
         QTest::addColumn<bool>("traffic");
-        QTest::addColumn<int>("answer");         // -1: no question expected; 0 No; 1 Yes
+        QTest::addColumn<int>("answer"); // -1: no question expected; 0 No; 1 Yes
         QTest::addColumn<bool>("result");
         QTest::addColumn<QString>("boxAfter");
         QTest::addColumn<QString>("dependents"); // "locked", "free" or "as before"
 
         const QVariant none;
         // Element 2: the international switch.
-        QTest::newRow("2 no row, 0, no traffic") << 2 << none << "0" << false << -1 << true << "0" << "as before";
-        QTest::newRow("2 no row, 0, traffic, Yes") << 2 << none << "0" << true << 1 << false << "0" << "as before";
-        QTest::newRow("2 no row, 0, traffic, No") << 2 << none << "0" << true << 0 << false << "0" << "as before";
-        QTest::newRow("2 no row, amount, traffic") << 2 << none << "500" << true << -1 << true << "500" << "as before";
-        QTest::newRow("2 row, 0, traffic, No") << 2 << QVariant(700.0) << "0" << true << 0 << false << "700" << "as before";
-        QTest::newRow("2 row, 0, traffic, Yes") << 2 << QVariant(700.0) << "0" << true << 1 << false << "700" << "as before";
-        QTest::newRow("2 row of 0, 0, traffic, No") << 2 << QVariant(0.0) << "0" << true << 0 << false << "0" << "as before";
-        QTest::newRow("2 row, 0, no traffic") << 2 << QVariant(700.0) << "0" << false << -1 << true << "0" << "locked";
-        QTest::newRow("2 row, amount, traffic") << 2 << QVariant(700.0) << "900" << true << -1 << true << "900" << "free";
+        QTest::newRow("2 no row, 0, no traffic") << 2 << none << "0" << false << -1 << true << "0"
+                                                 << "as before";
+        QTest::newRow("2 no row, 0, traffic, Yes") << 2 << none << "0" << true << 1 << false << "0"
+                                                   << "as before";
+        QTest::newRow("2 no row, 0, traffic, No") << 2 << none << "0" << true << 0 << false << "0"
+                                                  << "as before";
+        QTest::newRow("2 no row, amount, traffic") << 2 << none << "500" << true << -1 << true << "500"
+                                                   << "as before";
+        QTest::newRow("2 row, 0, traffic, No") << 2 << QVariant(700.0) << "0" << true << 0 << false << "700"
+                                               << "as before";
+        QTest::newRow("2 row, 0, traffic, Yes") << 2 << QVariant(700.0) << "0" << true << 1 << false << "700"
+                                                << "as before";
+        QTest::newRow("2 row of 0, 0, traffic, No") << 2 << QVariant(0.0) << "0" << true << 0 << false << "0"
+                                                    << "as before";
+        QTest::newRow("2 row, 0, no traffic") << 2 << QVariant(700.0) << "0" << false << -1 << true << "0"
+                                              << "locked";
+        QTest::newRow("2 row, amount, traffic") << 2 << QVariant(700.0) << "900" << true << -1 << true << "900"
+                                                << "free";
         QTest::newRow("2 row, amount, no traffic") << 2 << QVariant(700.0) << "1,900" << false << -1 << true << "1,900"
                                                    << "free";
-        QTest::newRow("2 row, empty, no traffic") << 2 << QVariant(700.0) << "" << false << -1 << true << "" << "locked";
+        QTest::newRow("2 row, empty, no traffic") << 2 << QVariant(700.0) << "" << false << -1 << true << ""
+                                                  << "locked";
         // Element 3: the national transmission.
-        QTest::newRow("3 no row, 0, no traffic") << 3 << none << "0" << false << -1 << true << "0" << "as before";
-        QTest::newRow("3 no row, 0, traffic, Yes") << 3 << none << "0" << true << 1 << false << "0" << "as before";
-        QTest::newRow("3 no row, amount, traffic") << 3 << none << "10" << true << -1 << true << "10" << "as before";
+        QTest::newRow("3 no row, 0, no traffic") << 3 << none << "0" << false << -1 << true << "0"
+                                                 << "as before";
+        QTest::newRow("3 no row, 0, traffic, Yes") << 3 << none << "0" << true << 1 << false << "0"
+                                                   << "as before";
+        QTest::newRow("3 no row, amount, traffic") << 3 << none << "10" << true << -1 << true << "10"
+                                                   << "as before";
         QTest::newRow("3 row, 0, traffic, No") << 3 << QVariant(400.5) << "0" << true << 0 << false << "400.5"
                                                << "as before";
-        QTest::newRow("3 row, 0, traffic, Yes") << 3 << QVariant(400.0) << "0" << true << 1 << false << "400" << "as before";
-        QTest::newRow("3 row, 0, no traffic") << 3 << QVariant(400.0) << "0" << false << -1 << true << "0" << "locked";
-        QTest::newRow("3 row, amount, traffic") << 3 << QVariant(400.0) << "250" << true << -1 << true << "250" << "free";
+        QTest::newRow("3 row, 0, traffic, Yes") << 3 << QVariant(400.0) << "0" << true << 1 << false << "400"
+                                                << "as before";
+        QTest::newRow("3 row, 0, no traffic") << 3 << QVariant(400.0) << "0" << false << -1 << true << "0"
+                                              << "locked";
+        QTest::newRow("3 row, amount, traffic") << 3 << QVariant(400.0) << "250" << true << -1 << true << "250"
+                                                << "free";
         // Other elements check nothing.
-        QTest::newRow("1") << 1 << QVariant(0.0) << "123" << true << -1 << false << "123" << "as before";
-        QTest::newRow("4") << 4 << QVariant(0.0) << "0" << true << -1 << false << "0" << "as before";
+        QTest::newRow("1") << 1 << QVariant(0.0) << "123" << true << -1 << false << "123"
+                           << "as before";
+        QTest::newRow("4") << 4 << QVariant(0.0) << "0" << true << -1 << false << "0"
+                           << "as before";
     }
 
     void checkAssets()
@@ -154,7 +173,8 @@ private slots:
         if (answer >= 0)
             QCOMPARE(env.ui.events.first().title, qorUI::AppTitle());
         QCOMPARE(f->isVisible(), answer != 1);
-        QCOMPARE(env.ui.mainWindowCalls(), answer == 1 ? QStringList{QStringLiteral("Return_to_traffic")} : QStringList());
+        QCOMPARE(env.ui.mainWindowCalls(),
+                 answer == 1 ? QStringList{QStringLiteral("Return_to_traffic")} : QStringList());
         QCOMPARE(env.ui.messages(), QStringList());
         if (element == 2 || element == 3) {
             QCOMPARE(amm->text(), boxAfter);
@@ -222,8 +242,10 @@ private slots:
         TestEnv env;
         makeSession();
         loadTraffic(env, true);
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,5000)", {kSession}));
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,300)", {kSession}));
+        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,5000)",
+                         {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,300)", {kSession}));
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
         QCOMPARE(f->txtAAAmm(2)->text(), QStringLiteral("5,000"));
@@ -243,10 +265,12 @@ private slots:
         TestEnv env;
         makeSession();
         loadTraffic(env, false);
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_MARUCST) VALUES (?,1,2,0,80)",
-                         {kSession}));
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_MARUCST) VALUES (?,1,1,30,40)",
-                         {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_MARUCST) VALUES (?,1,2,0,80)",
+                     {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_MARUCST) VALUES (?,1,1,30,40)",
+                     {kSession}));
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
         // Loading element 2's 0 locked element 1's boxes and its own maintenance.
@@ -265,7 +289,8 @@ private slots:
         makeSession();
         // Session 7: element 2 stored with no amortisation, no traffic: its
         // dependent boxes lock. Session 8: nothing stored yet.
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,0)", {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,0)", {kSession}));
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
         QCOMPARE(state(f->txtAAAmm(1)), QStringLiteral("0|off|yellow"));
@@ -293,8 +318,10 @@ private slots:
         TestEnv env;
         makeSession();
         loadTraffic(env, true);
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,10)", {kSession}));
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,0)", {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,10)", {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,0)", {kSession}));
         env.ui.yesNoAnswers.enqueue(true);
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
@@ -310,8 +337,10 @@ private slots:
         TestEnv env;
         makeSession();
         loadTraffic(env, true);
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,5000)", {kSession}));
-        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,300)", {kSession}));
+        QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,5000)",
+                         {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,300)", {kSession}));
         env.ui.knownForms << QStringLiteral("frmDISC");
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace {
 
 // What the session dialog offers the coefficient form.
@@ -84,23 +83,53 @@ private slots:
         QTest::addColumn<QString>("tc");
         QTest::addColumn<QString>("cc");
         QTest::addColumn<QString>("to");
-        QTest::addColumn<int>("message"); // 0: none
+        QTest::addColumn<int>("message");    // 0: none
         QTest::addColumn<QString>("result"); // empty: the dialog is left alone
-        QTest::newRow("3 exactly") << "150" << "1000" << "100" << "500" << 0 << "3.0000";
-        QTest::newRow("above 3 kept") << "150" << "1000" << "100" << "400" << int(costEntryMsg::kGccAboveThree)
-                                      << "3.7500";
-        QTest::newRow("outlying cost 0") << "0" << "1000" << "100" << "500" << int(costEntryMsg::kGccBelowOne)
-                                         << "1.0000";
-        QTest::newRow("capital traffic 0") << "150" << "0" << "100" << "500" << int(costEntryMsg::kGccBelowOne)
-                                           << "1.0000";
-        QTest::newRow("below 1") << "90" << "1000" << "100" << "1000" << int(costEntryMsg::kGccBelowOne) << "1.0000";
-        QTest::newRow("1 exactly") << "100" << "500" << "100" << "500" << 0 << "1.0000";
-        QTest::newRow("capital cost 0") << "150" << "1000" << "0" << "500" << int(costEntryMsg::kGccInputsZero) << "";
-        QTest::newRow("outlying traffic 0") << "150" << "1000" << "100" << "0" << int(costEntryMsg::kGccInputsZero) << "";
+        QTest::newRow("3 exactly") << "150"
+                                   << "1000"
+                                   << "100"
+                                   << "500" << 0 << "3.0000";
+        QTest::newRow("above 3 kept") << "150"
+                                      << "1000"
+                                      << "100"
+                                      << "400" << int(costEntryMsg::kGccAboveThree) << "3.7500";
+        QTest::newRow("outlying cost 0") << "0"
+                                         << "1000"
+                                         << "100"
+                                         << "500" << int(costEntryMsg::kGccBelowOne) << "1.0000";
+        QTest::newRow("capital traffic 0") << "150"
+                                           << "0"
+                                           << "100"
+                                           << "500" << int(costEntryMsg::kGccBelowOne) << "1.0000";
+        QTest::newRow("below 1") << "90"
+                                 << "1000"
+                                 << "100"
+                                 << "1000" << int(costEntryMsg::kGccBelowOne) << "1.0000";
+        QTest::newRow("1 exactly") << "100"
+                                   << "500"
+                                   << "100"
+                                   << "500" << 0 << "1.0000";
+        QTest::newRow("capital cost 0") << "150"
+                                        << "1000"
+                                        << "0"
+                                        << "500" << int(costEntryMsg::kGccInputsZero) << "";
+        QTest::newRow("outlying traffic 0") << "150"
+                                            << "1000"
+                                            << "100"
+                                            << "0" << int(costEntryMsg::kGccInputsZero) << "";
         // Costs per unit of traffic keep their decimals.
-        QTest::newRow("decimals") << "0.15" << "1000" << "0.1" << "600" << 0 << "2.5000";
-        QTest::newRow("grouped") << "1,500" << "2,000" << "1,000" << "1,234.5" << 0 << "2.4301";
-        QTest::newRow("four decimals") << "1.2345" << "1" << "1" << "1" << 0 << "1.2345";
+        QTest::newRow("decimals") << "0.15"
+                                  << "1000"
+                                  << "0.1"
+                                  << "600" << 0 << "2.5000";
+        QTest::newRow("grouped") << "1,500"
+                                 << "2,000"
+                                 << "1,000"
+                                 << "1,234.5" << 0 << "2.4301";
+        QTest::newRow("four decimals") << "1.2345"
+                                       << "1"
+                                       << "1"
+                                       << "1" << 0 << "1.2345";
     }
 
     void computeGCC()

@@ -17,7 +17,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace {
 
 constexpr int kSession = 4;
@@ -29,9 +28,11 @@ void makeSession(const TestEnv& env, bool costEvalRow = true, bool simulRow = tr
     qorSession::gSessionID = kSession;
     qorSession::gIsGSM = 1;
     if (costEvalRow)
-        QVERIFY(env.exec("INSERT INTO COSTEVALDATA (CED_SESID, CED_EQUITY, CED_CURRCAP) VALUES (?, 777, 5)", {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO COSTEVALDATA (CED_SESID, CED_EQUITY, CED_CURRCAP) VALUES (?, 777, 5)", {kSession}));
     if (simulRow)
-        QVERIFY(env.exec("INSERT INTO SIMULPARAMETERS (SP_SESID, SP_CONTAX, SP_MONTHFARE) VALUES (?, 50, 2)", {kSession}));
+        QVERIFY(
+            env.exec("INSERT INTO SIMULPARAMETERS (SP_SESID, SP_CONTAX, SP_MONTHFARE) VALUES (?, 50, 2)", {kSession}));
 }
 
 QList<QVariantList> stored(const TestEnv& env)
@@ -79,10 +80,7 @@ private slots:
         RegisterOffered();
     }
 
-    void cleanup()
-    {
-        qorForms::Unload(QStringLiteral("frmGSM"));
-    }
+    void cleanup() { qorForms::Unload(QStringLiteral("frmGSM")); }
 
     void calculeTrafic_data()
     {
@@ -151,8 +149,9 @@ private slots:
         typeAll(f, kWorked);
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QCOMPARE(env.ui.messages(), QStringList());
-        QCOMPARE(stored(env), (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 777.0},
-                                                   {15.0, 50.0}}));
+        QCOMPARE(
+            stored(env),
+            (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 777.0}, {15.0, 50.0}}));
         QVERIFY(!f->isVisible());
         QCOMPARE(inefShown, 1);
         TALVEN_VERIFY_FORM_TERMS(f);
@@ -190,7 +189,8 @@ private slots:
         f->OKButton_Click();
         // The inputs and capacities are kept in a row of their own; the fee
         // waits for the tariff parameters.
-        QCOMPARE(stored(env), (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 0.0}}));
+        QCOMPARE(stored(env),
+                 (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 0.0}}));
         QCOMPARE(env.count("SIMULPARAMETERS"), 0);
         QCOMPARE(inefShown, 1);
     }
@@ -273,7 +273,8 @@ private slots:
         frmGSM* f = openGSM();
         typeAll(f, {"0", "20", "2", "0", "0", "20", "0.025"});
         f->OKButton_Click();
-        QCOMPARE(stored(env), (QList<QVariantList>{{0.0, 20.0, 2.0, 0.0, 0.0, 20.0, 0.025, 0.0, 0.0, 777.0}, {0.0, 50.0}}));
+        QCOMPARE(stored(env),
+                 (QList<QVariantList>{{0.0, 20.0, 2.0, 0.0, 0.0, 20.0, 0.025, 0.0, 0.0, 777.0}, {0.0, 50.0}}));
         QCOMPARE(inefShown, 1);
     }
 

@@ -21,7 +21,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-
 namespace {
 
 frmInef* openInef()
@@ -62,7 +61,8 @@ void storedCosts(const TestEnv& env)
 
 QList<QVariantList> inputs(const TestEnv& env)
 {
-    return env.rows("SELECT CED_CURRCAP, CED_USEDCAP, CED_ANNGRRATE, CED_EXTTIME FROM COSTEVALDATA WHERE CED_SESID = 2");
+    return env.rows(
+        "SELECT CED_CURRCAP, CED_USEDCAP, CED_ANNGRRATE, CED_EXTTIME FROM COSTEVALDATA WHERE CED_SESID = 2");
 }
 
 void typeInputs(frmInef* f, const QString& current, const QString& used, const QString& growth, const QString& years)
@@ -144,11 +144,31 @@ private slots:
         QTest::addColumn<QString>("caption");
         QTest::addColumn<double>("cost");
         // The overhead total of the study is 79,391,198.
-        QTest::newRow("worked") << "1000" << "600" << "5" << "3" << "Inefficiency=30.54%" << 24248057.0;
-        QTest::newRow("no growth, full") << "700000" << "700000" << "0" << "3" << "Inefficiency=0.00%" << 0.0;
-        QTest::newRow("outgrown") << "1000" << "990" << "5" << "3" << "Inefficiency=0.00%" << 0.0;
-        QTest::newRow("shrinking traffic") << "1000" << "600" << "-10" << "2" << "Inefficiency=51.40%" << 40807076.0;
-        QTest::newRow("nothing used") << "5000" << "0" << "12" << "4" << "Inefficiency=100.00%" << 79391198.0;
+        QTest::newRow("worked") << "1000"
+                                << "600"
+                                << "5"
+                                << "3"
+                                << "Inefficiency=30.54%" << 24248057.0;
+        QTest::newRow("no growth, full") << "700000"
+                                         << "700000"
+                                         << "0"
+                                         << "3"
+                                         << "Inefficiency=0.00%" << 0.0;
+        QTest::newRow("outgrown") << "1000"
+                                  << "990"
+                                  << "5"
+                                  << "3"
+                                  << "Inefficiency=0.00%" << 0.0;
+        QTest::newRow("shrinking traffic") << "1000"
+                                           << "600"
+                                           << "-10"
+                                           << "2"
+                                           << "Inefficiency=51.40%" << 40807076.0;
+        QTest::newRow("nothing used") << "5000"
+                                      << "0"
+                                      << "12"
+                                      << "4"
+                                      << "Inefficiency=100.00%" << 79391198.0;
     }
 
     void idleShare()
@@ -202,12 +222,30 @@ private slots:
         QTest::addColumn<QString>("growth");
         QTest::addColumn<QString>("years");
         QTest::addColumn<int>("message"); // 0: logged only
-        QTest::newRow("no current capacity") << "0" << "0" << "5" << "3" << int(costEntryMsg::kCapacityZero);
-        QTest::newRow("negative current capacity") << "-10" << "-20" << "5" << "3" << int(costEntryMsg::kCapacityZero);
-        QTest::newRow("used above current") << "1000" << "1001" << "5" << "3" << int(costEntryMsg::kUsedAboveCurrent);
-        QTest::newRow("no number") << "1000" << "6OO" << "5" << "3" << int(qorMsg::kFieldsNotNumbers);
-        QTest::newRow("growth out of range") << "1000" << "600" << "150" << "3" << int(qorMsg::kFieldsNotNumbers);
-        QTest::newRow("no power of nothing") << "1000" << "600" << "-100" << "-2" << 0;
+        QTest::newRow("no current capacity") << "0"
+                                             << "0"
+                                             << "5"
+                                             << "3" << int(costEntryMsg::kCapacityZero);
+        QTest::newRow("negative current capacity") << "-10"
+                                                   << "-20"
+                                                   << "5"
+                                                   << "3" << int(costEntryMsg::kCapacityZero);
+        QTest::newRow("used above current") << "1000"
+                                            << "1001"
+                                            << "5"
+                                            << "3" << int(costEntryMsg::kUsedAboveCurrent);
+        QTest::newRow("no number") << "1000"
+                                   << "6OO"
+                                   << "5"
+                                   << "3" << int(qorMsg::kFieldsNotNumbers);
+        QTest::newRow("growth out of range") << "1000"
+                                             << "600"
+                                             << "150"
+                                             << "3" << int(qorMsg::kFieldsNotNumbers);
+        QTest::newRow("no power of nothing") << "1000"
+                                             << "600"
+                                             << "-100"
+                                             << "-2" << 0;
     }
 
     void refusalsWriteNothing()

@@ -48,12 +48,14 @@ inline void loadSession(const TestEnv& env)
     };
     for (const char* s : sql)
         QVERIFY2(env.exec(QString::fromUtf8(s)), s);
-    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
-                     "TT_RECEIVLOC, TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) VALUES (5, 7, ?, 30, ?, ?, ?, 1, 0, 0)",
-                     {QStringLiteral("Genève"), QStringLiteral("Zürich"), QStringLiteral("€ city, (x)"), 205.0 / 86400.0}));
-    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
-                     "TT_RECEIVLOC, TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) VALUES (5, 7, ?, 30, 'A', 'B', NULL, 2, 1, 1)",
-                     {QStringLiteral("Genève")}));
+    QVERIFY(env.exec(
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
+        "TT_RECEIVLOC, TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) VALUES (5, 7, ?, 30, ?, ?, ?, 1, 0, 0)",
+        {QStringLiteral("Genève"), QStringLiteral("Zürich"), QStringLiteral("€ city, (x)"), 205.0 / 86400.0}));
+    QVERIFY(env.exec(
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
+        "TT_RECEIVLOC, TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) VALUES (5, 7, ?, 30, 'A', 'B', NULL, 2, 1, 1)",
+        {QStringLiteral("Genève")}));
 }
 
 // Every table an import writes, the tables a session deletion empties and
@@ -96,7 +98,7 @@ inline QByteArray readFile(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-inline const QString kHeader = QStringLiteral(
-    "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.2345\n");
+inline const QString kHeader =
+    QStringLiteral("SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.2345\n");
 
 } // namespace exfix

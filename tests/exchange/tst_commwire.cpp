@@ -94,12 +94,12 @@ void TestCommWire::goldenVector()
 {
     TestEnv env(TestEnv::NoDatabase);
     ScriptedRandom r;
-    r.values = {0.1, 0.5, 0.9, 0.2, 0.6, 0.137, 0.274, 0.411, 0.548, 0.685, 0.822, 0.959, 0.096, 0.233, 0.37, 0.507,
-                0.644, 0.781, 0.918, 0.055};
+    r.values = {0.1,   0.5,   0.9,   0.2,   0.6,  0.137, 0.274, 0.411, 0.548, 0.685,
+                0.822, 0.959, 0.096, 0.233, 0.37, 0.507, 0.644, 0.781, 0.918, 0.055};
     qorSecurity::SetRandomSource(&r);
     const QByteArray c = qorSecurity::Encipher(QStringLiteral("<login/>"));
-    QCOMPARE(bytesOf(c), (QList<int>{185, 215, 246, 54, 85, 115, 146, 176, 206, 237, 45, 63, 63, 118, 129, 94, 3,
-                                     113, 123, 124, 113, 10, 65, 155, 18, 72, 52, 153}));
+    QCOMPARE(bytesOf(c), (QList<int>{185, 215, 246, 54,  85,  115, 146, 176, 206, 237, 45, 63, 63, 118,
+                                     129, 94,  3,   113, 123, 124, 113, 10,  65,  155, 18, 72, 52, 153}));
     QCOMPARE(r.used, 20);
     QCOMPARE(qorSecurity::Decipher(c), std::optional<QString>(QStringLiteral("<login/>")));
     QCOMPARE(qorSecurity::RoundKey(10.5), 10);
@@ -363,8 +363,9 @@ void TestCommWire::decoderHostile()
         out = d.Feed(junk);
     } else if (what == QLatin1String("badpayload")) {
         QByteArray payload = qorSecurity::Encipher(QStringLiteral("this is no xml at all"));
-        out = d.Feed(qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1)) +
-                     payload);
+        out = d.Feed(
+            qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1)) +
+            payload);
     } else {
         out = d.Feed(qorSecurity::Encipher(what));
     }
@@ -407,8 +408,8 @@ void TestCommWire::quickLookAgreesWithTheFullReading()
         const int length = 1 + int(gen.bounded(300));
         for (int i = 0; i < length; ++i)
             body += QChar(32 + int(gen.bounded(95)));
-        const QString text = blanks.at(n % 4) + QStringLiteral("<m a=\"") + body.toHtmlEscaped() + QStringLiteral("\"/>") +
-                             blanks.at((n / 4) % 4);
+        const QString text = blanks.at(n % 4) + QStringLiteral("<m a=\"") + body.toHtmlEscaped() +
+                             QStringLiteral("\"/>") + blanks.at((n / 4) % 4);
         const QByteArray scrambled = qorSecurity::Encipher(text);
         QVERIFY(!scrambled.isEmpty());
         QVERIFY(qorSecurity::MayBeMarkup(scrambled, scrambled.size(), true));
@@ -461,27 +462,34 @@ void TestCommWire::replyReader_data()
     QTest::addColumn<QString>("detail");
     QTest::newRow("login ok") << "<feedback type='login'>ok</feedback>" << int(Reply::Feedback) << "login|ok";
     QTest::newRow("no type") << "<feedback>1049</feedback>" << int(Reply::Feedback) << "|1049";
-    QTest::newRow("prefixed root") << "<q:feedback xmlns:q='x' type='dataset'>1050</q:feedback>" << int(Reply::Feedback) << "dataset|1050";
-    QTest::newRow("redirect") << "<feedback type='redirect' host='b.example' port='2002'/>" << int(Reply::Feedback) << "redirect|b.example:2002";
+    QTest::newRow("prefixed root") << "<q:feedback xmlns:q='x' type='dataset'>1050</q:feedback>" << int(Reply::Feedback)
+                                   << "dataset|1050";
+    QTest::newRow("redirect") << "<feedback type='redirect' host='b.example' port='2002'/>" << int(Reply::Feedback)
+                              << "redirect|b.example:2002";
     QTest::newRow("redirect no host") << "<feedback type='redirect' port='2002'/>" << int(Reply::Invalid) << "";
     QTest::newRow("redirect port 0") << "<feedback type='redirect' host='h' port='0'/>" << int(Reply::Invalid) << "";
-    QTest::newRow("redirect port 70000") << "<feedback type='redirect' host='h' port='70000'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("redirect port 70000") << "<feedback type='redirect' host='h' port='70000'/>" << int(Reply::Invalid)
+                                         << "";
     QTest::newRow("redirect port x") << "<feedback type='redirect' host='h' port='x'/>" << int(Reply::Invalid) << "";
-    QTest::newRow("assets") << "<assets><as sr='17'>10</as><as sr='22'>30.5</as></assets>" << int(Reply::Assets) << "10,0,0,0,0,30.5";
+    QTest::newRow("assets") << "<assets><as sr='17'>10</as><as sr='22'>30.5</as></assets>" << int(Reply::Assets)
+                            << "10,0,0,0,0,30.5";
     QTest::newRow("assets sr 16") << "<assets><as sr='16'>10</as></assets>" << int(Reply::Invalid) << "";
     QTest::newRow("assets sr 23") << "<assets><as sr='23'>10</as></assets>" << int(Reply::Invalid) << "";
     QTest::newRow("assets sr x") << "<assets><as sr='x'>10</as></assets>" << int(Reply::Invalid) << "";
     QTest::newRow("assets abc") << "<assets><as sr='17'>abc</as></assets>" << int(Reply::Invalid) << "";
     QTest::newRow("assets 1,5") << "<assets><as sr='17'>1,5</as></assets>" << int(Reply::Invalid) << "";
     QTest::newRow("assets negative") << "<assets><as sr='17'>-1</as></assets>" << int(Reply::Assets) << "-1,0,0,0,0,0";
-    QTest::newRow("costs") << "<costs><av sr='3'>0.5</av><mx sr='3'>1E-05</mx><zz sr='x'/></costs>" << int(Reply::Costs) << "av3=0.5;mx3=1e-05";
+    QTest::newRow("costs") << "<costs><av sr='3'>0.5</av><mx sr='3'>1E-05</mx><zz sr='x'/></costs>" << int(Reply::Costs)
+                           << "av3=0.5;mx3=1e-05";
     QTest::newRow("costs sr x") << "<costs><av sr='x'>0.5</av></costs>" << int(Reply::Invalid) << "";
     QTest::newRow("costs sr 99") << "<costs><av sr='99'>0.5</av></costs>" << int(Reply::Invalid) << "";
     QTest::newRow("costs NaN") << "<costs><av sr='3'>NaN</av></costs>" << int(Reply::Invalid) << "";
     QTest::newRow("costs 1E999") << "<costs><av sr='3'>1E999</av></costs>" << int(Reply::Invalid) << "";
-    QTest::newRow("sync") << "<syncSet><country cn_iso_code='ZZ' cn_iso_ccy='ZZD'/></syncSet>" << int(Reply::SyncSet) << "ZZ/ZZD";
-    QTest::newRow("sync injection") << "<syncSet><country cn_iso_code=\"X'); DROP TABLE COUNTRY;--\" cn_iso_ccy='Z'/></syncSet>"
-                                    << int(Reply::Invalid) << "";
+    QTest::newRow("sync") << "<syncSet><country cn_iso_code='ZZ' cn_iso_ccy='ZZD'/></syncSet>" << int(Reply::SyncSet)
+                          << "ZZ/ZZD";
+    QTest::newRow("sync injection")
+        << "<syncSet><country cn_iso_code=\"X'); DROP TABLE COUNTRY;--\" cn_iso_ccy='Z'/></syncSet>"
+        << int(Reply::Invalid) << "";
     QTest::newRow("foreign root") << "<login/>" << int(Reply::Unknown) << "";
     QTest::newRow("two roots") << "<a/><b/>" << int(Reply::Invalid) << "";
 }
@@ -497,7 +505,8 @@ void TestCommWire::replyReader()
     QString got;
     switch (r.kind) {
     case Reply::Feedback:
-        got = r.type + QLatin1Char('|') + (r.type == QLatin1String("redirect") ? r.host + ':' + QString::number(r.port) : r.text);
+        got = r.type + QLatin1Char('|') +
+              (r.type == QLatin1String("redirect") ? r.host + ':' + QString::number(r.port) : r.text);
         break;
     case Reply::Assets: {
         QStringList v;

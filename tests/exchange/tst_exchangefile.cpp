@@ -22,9 +22,15 @@ QString render(const ParsedLine& p)
     QStringList parts{QString::number(p.tag)};
     for (const FileValue& v : p.values) {
         switch (v.type) {
-        case FileValue::Null: parts << QStringLiteral("NULL"); break;
-        case FileValue::Number: parts << QString::number(v.number, 'g', 15); break;
-        case FileValue::Text: parts << QLatin1Char('<') + v.text + QLatin1Char('>'); break;
+        case FileValue::Null:
+            parts << QStringLiteral("NULL");
+            break;
+        case FileValue::Number:
+            parts << QString::number(v.number, 'g', 15);
+            break;
+        case FileValue::Text:
+            parts << QLatin1Char('<') + v.text + QLatin1Char('>');
+            break;
         }
     }
     return parts.join(QLatin1Char('|'));
@@ -93,7 +99,8 @@ void TestExchangeFile::tagsMatchTheSchema()
         QCOMPARE(TagIndex(QLatin1String(t.tag)), tag);
         QStringList schema;
         for (const QString& c : env.columns(QLatin1String(t.table)))
-            if (!notCarried.contains(c, Qt::CaseInsensitive) && c.compare(QLatin1String(t.sessionColumn), Qt::CaseInsensitive) != 0)
+            if (!notCarried.contains(c, Qt::CaseInsensitive) &&
+                c.compare(QLatin1String(t.sessionColumn), Qt::CaseInsensitive) != 0)
                 schema << c.toUpper();
         QStringList file;
         for (const FileColumn& c : t.columns) {
@@ -273,28 +280,48 @@ void TestExchangeFile::everyTagReads_data()
     QTest::addColumn<QString>("parsed");
     QTest::newRow("00") << "XXQOR00XXDATENOW,'Study A',2,2003,'Op''s',12,1.2345,1,0,2,50,40,0,30,20,1,1,0)"
                         << "0|<Study A>|2|2003|<Op's>|12|1.2345|1|0|2|50|40|0|30|20|1|1|0";
-    QTest::newRow("01") << "XXQOR01,1,2," + repeat("1.5", 12) + ")" << "1|1|2|" + repeat("1.5", 12).replace(',', '|');
-    QTest::newRow("02") << "XXQOR02,2,16," + repeat("NULL", 10) + ")" << "2|2|16|" + repeat("NULL", 10).replace(',', '|');
-    QTest::newRow("03") << "XXQOR03," + repeat("7", 15) + ")" << "3|" + repeat("7", 15).replace(',', '|');
-    QTest::newRow("04") << "XXQOR04," + repeat("-1", 38) + ")" << "4|" + repeat("-1", 38).replace(',', '|');
-    QTest::newRow("05") << "XXQOR05,3," + repeat("1E-05", 14) + ")" << "5|3|" + repeat("1e-05", 14).replace(',', '|');
-    QTest::newRow("06") << "XXQOR06,4,0.5,0.25,0.1,1E+15)" << "6|4|0.5|0.25|0.1|1e+15";
-    QTest::newRow("07") << "XXQOR07,3,25.5)" << "7|3|25.5";
-    QTest::newRow("08") << "XXQOR08,14,15057533)" << "8|14|15057533";
-    QTest::newRow("09") << "XXQOR09," + repeat("0", 10) + ")" << "9|" + repeat("0", 10).replace(',', '|');
-    QTest::newRow("10") << "XXQOR10,'Op, (x)',1,2,3,4,5,6,3)" << "10|<Op, (x)>|1|2|3|4|5|6|3";
-    QTest::newRow("10 empty operator") << "XXQOR10,'',1,2,3,4,5,6,3)" << "10|<>|1|2|3|4|5|6|3";
-    QTest::newRow("11") << "XXQOR11,2,1000000,0.05,0.12,50,2,0)" << "11|2|1000000|0.05|0.12|50|2|0";
-    QTest::newRow("12") << "XXQOR12,1,0.079,0.05)" << "12|1|0.079|0.05";
-    QTest::newRow("13") << "XXQOR13," + repeat("2", 19) + ")" << "13|" + repeat("2", 19).replace(',', '|');
-    QTest::newRow("14") << "XXQOR14," + repeat("3", 11) + ")" << "14|" + repeat("3", 11).replace(',', '|');
+    QTest::newRow("01") << "XXQOR01,1,2," + repeat("1.5", 12) + ")"
+                        << "1|1|2|" + repeat("1.5", 12).replace(',', '|');
+    QTest::newRow("02") << "XXQOR02,2,16," + repeat("NULL", 10) + ")"
+                        << "2|2|16|" + repeat("NULL", 10).replace(',', '|');
+    QTest::newRow("03") << "XXQOR03," + repeat("7", 15) + ")"
+                        << "3|" + repeat("7", 15).replace(',', '|');
+    QTest::newRow("04") << "XXQOR04," + repeat("-1", 38) + ")"
+                        << "4|" + repeat("-1", 38).replace(',', '|');
+    QTest::newRow("05") << "XXQOR05,3," + repeat("1E-05", 14) + ")"
+                        << "5|3|" + repeat("1e-05", 14).replace(',', '|');
+    QTest::newRow("06") << "XXQOR06,4,0.5,0.25,0.1,1E+15)"
+                        << "6|4|0.5|0.25|0.1|1e+15";
+    QTest::newRow("07") << "XXQOR07,3,25.5)"
+                        << "7|3|25.5";
+    QTest::newRow("08") << "XXQOR08,14,15057533)"
+                        << "8|14|15057533";
+    QTest::newRow("09") << "XXQOR09," + repeat("0", 10) + ")"
+                        << "9|" + repeat("0", 10).replace(',', '|');
+    QTest::newRow("10") << "XXQOR10,'Op, (x)',1,2,3,4,5,6,3)"
+                        << "10|<Op, (x)>|1|2|3|4|5|6|3";
+    QTest::newRow("10 empty operator") << "XXQOR10,'',1,2,3,4,5,6,3)"
+                                       << "10|<>|1|2|3|4|5|6|3";
+    QTest::newRow("11") << "XXQOR11,2,1000000,0.05,0.12,50,2,0)"
+                        << "11|2|1000000|0.05|0.12|50|2|0";
+    QTest::newRow("12") << "XXQOR12,1,0.079,0.05)"
+                        << "12|1|0.079|0.05";
+    QTest::newRow("13") << "XXQOR13," + repeat("2", 19) + ")"
+                        << "13|" + repeat("2", 19).replace(',', '|');
+    QTest::newRow("14") << "XXQOR14," + repeat("3", 11) + ")"
+                        << "14|" + repeat("3", 11).replace(',', '|');
     QTest::newRow("15") << "XXQOR15,4,'Genève',30,'Zürich','€ city','00:03:25',1,0,0)"
                         << "15|4|<Genève>|30|<Zürich>|<€ city>|" + QString::number(205.0 / 86400.0, 'g', 15) + "|1|0|0";
-    QTest::newRow("15 no time") << "XXQOR15,4,'',30,'','','',1,0,0)" << "15|4|<>|30|<>|<>|NULL|1|0|0";
-    QTest::newRow("16") << "XXQOR16,0,1,420000000,470400000)" << "16|0|1|420000000|470400000";
-    QTest::newRow("17") << "XXQOR17,21,0.05945153)" << "17|21|0.05945153";
-    QTest::newRow("blanks and CR") << "XXQOR07, 3 ,  25.5 )  \r" << "7|3|25.5";
-    QTest::newRow("null any case") << "XXQOR07,3,null)" << "7|3|NULL";
+    QTest::newRow("15 no time") << "XXQOR15,4,'',30,'','','',1,0,0)"
+                                << "15|4|<>|30|<>|<>|NULL|1|0|0";
+    QTest::newRow("16") << "XXQOR16,0,1,420000000,470400000)"
+                        << "16|0|1|420000000|470400000";
+    QTest::newRow("17") << "XXQOR17,21,0.05945153)"
+                        << "17|21|0.05945153";
+    QTest::newRow("blanks and CR") << "XXQOR07, 3 ,  25.5 )  \r"
+                                   << "7|3|25.5";
+    QTest::newRow("null any case") << "XXQOR07,3,null)"
+                                   << "7|3|NULL";
 }
 
 void TestExchangeFile::everyTagReads()
@@ -323,11 +350,16 @@ void TestExchangeFile::oldLayouts_data()
                                            << "4|" + repeat("5", 37).replace(',', '|') + "|1";
     QTest::newRow("cost evaluation of 38") << "XXQOR04," + repeat("5", 38) + ")"
                                            << "4|" + repeat("5", 38).replace(',', '|');
-    QTest::newRow("cost evaluation of 31") << "XXQOR04," + repeat("5", 31) + ")" << "refused";
-    QTest::newRow("cost evaluation of 36") << "XXQOR04," + repeat("5", 36) + ")" << "refused";
-    QTest::newRow("session of 15 values") << "XXQOR00XXDATENOW,'A',2,2003,'B',12,1,1,0,2,50,40,0,30,20,1)" << "refused";
-    QTest::newRow("cogen of 13") << "XXQOR03," + repeat("7", 13) + ")" << "refused";
-    QTest::newRow("tickets are never completed") << "XXQOR15,4,'a',30,'b','c','00:00:01',1,0)" << "refused";
+    QTest::newRow("cost evaluation of 31") << "XXQOR04," + repeat("5", 31) + ")"
+                                           << "refused";
+    QTest::newRow("cost evaluation of 36") << "XXQOR04," + repeat("5", 36) + ")"
+                                           << "refused";
+    QTest::newRow("session of 15 values") << "XXQOR00XXDATENOW,'A',2,2003,'B',12,1,1,0,2,50,40,0,30,20,1)"
+                                          << "refused";
+    QTest::newRow("cogen of 13") << "XXQOR03," + repeat("7", 13) + ")"
+                                 << "refused";
+    QTest::newRow("tickets are never completed") << "XXQOR15,4,'a',30,'b','c','00:00:01',1,0)"
+                                                 << "refused";
 }
 
 void TestExchangeFile::oldLayouts()
@@ -341,39 +373,68 @@ void TestExchangeFile::badLines_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown tag") << "XXQOR18,1,2)" << "unknown tag \"XXQOR18\"";
-    QTest::newRow("short tag") << "XXQOR7,,3,25.5)" << "unknown tag";
-    QTest::newRow("lower case") << "xxqor07,3,25.5)" << "does not begin with a record tag";
-    QTest::newRow("other prefix") << "YYQOR07,3,25.5)" << "does not begin with a record tag";
-    QTest::newRow("no tag") << "3,25.5)" << "does not begin with a record tag";
-    QTest::newRow("empty") << "" << "does not begin with a record tag";
-    QTest::newRow("no values") << "XXQOR07)" << "0 values where NETWDISTRIB has 2";
-    QTest::newRow("too many") << "XXQOR07,3,25.5,1)" << "3 values where NETWDISTRIB has 2";
-    QTest::newRow("too few") << "XXQOR12,1,2)" << "2 values where TARIFF has 3";
-    QTest::newRow("no XXDATENOW") << "XXQOR00,'A',2)" << "lacks \"XXDATENOW\"";
-    QTest::newRow("unterminated quote") << "XXQOR10,'Op,1,2,3,4,5,6,3)" << "value 1: a text without its closing quote";
-    QTest::newRow("missing )") << "XXQOR07,3,25.5" << "without its closing \")\"";
-    QTest::newRow("junk after )") << "XXQOR07,3,25.5) x" << "text after the closing \")\"";
-    QTest::newRow("two lines in one") << "XXQOR07,3,25.5)XXQOR07,4,1)" << "text after the closing";
-    QTest::newRow("text in a number") << "XXQOR07,'3',25.5)" << "value 1 (ND_ELEMENTID) \"'3'\": a quoted text where a number belongs";
-    QTest::newRow("bare word") << "XXQOR07,3,abc)" << "value 2 (ND_PERC) \"abc\": not a number";
-    QTest::newRow("bare word in a text") << "XXQOR10,Op,1,2,3,4,5,6,3)" << "value 1 (IPE_OPER) \"Op\": a text must be quoted";
-    QTest::newRow("decimal comma") << "XXQOR07,3,1,5)" << "3 values where NETWDISTRIB has 2";
-    QTest::newRow("1.2.3") << "XXQOR07,3,1.2.3)" << "\"1.2.3\": not a number";
-    QTest::newRow("--1") << "XXQOR07,3,--1)" << "not a number";
-    QTest::newRow("hex") << "XXQOR07,3,0x10)" << "not a number";
-    QTest::newRow("NaN") << "XXQOR07,3,NaN)" << "not a number";
-    QTest::newRow("INF") << "XXQOR07,3,INF)" << "not a number";
-    QTest::newRow("1E999") << "XXQOR07,3,1E999)" << "not a number";
-    QTest::newRow("empty value") << "XXQOR07,,25.5)" << "value 1: an empty value";
-    QTest::newRow("blank inside a value") << "XXQOR07,3,2 5)" << "\",\" or \")\" expected";
-    QTest::newRow("bad time") << "XXQOR15,4,'a',30,'b','c','25:00:00',1,0,0)" << "value 6 (TT_TIME) \"'25:00:00'\": not a time";
-    QTest::newRow("bare time") << "XXQOR15,4,'a',30,'b','c',0.5,1,0,0)" << "a time must be quoted";
+    QTest::newRow("unknown tag") << "XXQOR18,1,2)"
+                                 << "unknown tag \"XXQOR18\"";
+    QTest::newRow("short tag") << "XXQOR7,,3,25.5)"
+                               << "unknown tag";
+    QTest::newRow("lower case") << "xxqor07,3,25.5)"
+                                << "does not begin with a record tag";
+    QTest::newRow("other prefix") << "YYQOR07,3,25.5)"
+                                  << "does not begin with a record tag";
+    QTest::newRow("no tag") << "3,25.5)"
+                            << "does not begin with a record tag";
+    QTest::newRow("empty") << ""
+                           << "does not begin with a record tag";
+    QTest::newRow("no values") << "XXQOR07)"
+                               << "0 values where NETWDISTRIB has 2";
+    QTest::newRow("too many") << "XXQOR07,3,25.5,1)"
+                              << "3 values where NETWDISTRIB has 2";
+    QTest::newRow("too few") << "XXQOR12,1,2)"
+                             << "2 values where TARIFF has 3";
+    QTest::newRow("no XXDATENOW") << "XXQOR00,'A',2)"
+                                  << "lacks \"XXDATENOW\"";
+    QTest::newRow("unterminated quote") << "XXQOR10,'Op,1,2,3,4,5,6,3)"
+                                        << "value 1: a text without its closing quote";
+    QTest::newRow("missing )") << "XXQOR07,3,25.5"
+                               << "without its closing \")\"";
+    QTest::newRow("junk after )") << "XXQOR07,3,25.5) x"
+                                  << "text after the closing \")\"";
+    QTest::newRow("two lines in one") << "XXQOR07,3,25.5)XXQOR07,4,1)"
+                                      << "text after the closing";
+    QTest::newRow("text in a number") << "XXQOR07,'3',25.5)"
+                                      << "value 1 (ND_ELEMENTID) \"'3'\": a quoted text where a number belongs";
+    QTest::newRow("bare word") << "XXQOR07,3,abc)"
+                               << "value 2 (ND_PERC) \"abc\": not a number";
+    QTest::newRow("bare word in a text") << "XXQOR10,Op,1,2,3,4,5,6,3)"
+                                         << "value 1 (IPE_OPER) \"Op\": a text must be quoted";
+    QTest::newRow("decimal comma") << "XXQOR07,3,1,5)"
+                                   << "3 values where NETWDISTRIB has 2";
+    QTest::newRow("1.2.3") << "XXQOR07,3,1.2.3)"
+                           << "\"1.2.3\": not a number";
+    QTest::newRow("--1") << "XXQOR07,3,--1)"
+                         << "not a number";
+    QTest::newRow("hex") << "XXQOR07,3,0x10)"
+                         << "not a number";
+    QTest::newRow("NaN") << "XXQOR07,3,NaN)"
+                         << "not a number";
+    QTest::newRow("INF") << "XXQOR07,3,INF)"
+                         << "not a number";
+    QTest::newRow("1E999") << "XXQOR07,3,1E999)"
+                           << "not a number";
+    QTest::newRow("empty value") << "XXQOR07,,25.5)"
+                                 << "value 1: an empty value";
+    QTest::newRow("blank inside a value") << "XXQOR07,3,2 5)"
+                                          << "\",\" or \")\" expected";
+    QTest::newRow("bad time") << "XXQOR15,4,'a',30,'b','c','25:00:00',1,0,0)"
+                              << "value 6 (TT_TIME) \"'25:00:00'\": not a time";
+    QTest::newRow("bare time") << "XXQOR15,4,'a',30,'b','c',0.5,1,0,0)"
+                               << "a time must be quoted";
     QTest::newRow("session value place") << "XXQOR00XXDATENOW,'A',x,2003,'B',12,1,1,0,2,50,40,0,30,20,1,1,0)"
                                          << "value 3 (SE_STATUS) \"x\": not a number";
-    QTest::newRow("outside the code page") << QString::fromUtf8("XXQOR10,'Ω',1,2,3,4,5,6,3)")
-                                           << "is not of the file's code page";
-    QTest::newRow("injection") << "XXQOR07,3,(SELECT U_PASSWD FROM USERS))" << "expected";
+    QTest::newRow("outside the code page")
+        << QString::fromUtf8("XXQOR10,'Ω',1,2,3,4,5,6,3)") << "is not of the file's code page";
+    QTest::newRow("injection") << "XXQOR07,3,(SELECT U_PASSWD FROM USERS))"
+                               << "expected";
 }
 
 void TestExchangeFile::badLines()
@@ -405,7 +466,7 @@ void TestExchangeFile::textsSurvive_data()
 void TestExchangeFile::textsSurvive()
 {
     QFETCH(QString, text);
-    const QList<FileValue> values{FileValue::str(text), FileValue::num(1), FileValue::num(2),  FileValue::num(3),
+    const QList<FileValue> values{FileValue::str(text), FileValue::num(1), FileValue::num(2), FileValue::num(3),
                                   FileValue::num(4),    FileValue::num(5), FileValue::num(6), FileValue::num(3)};
     LineError err;
     const QByteArray line = RecordLine(10, values, err);
@@ -428,8 +489,10 @@ void TestExchangeFile::writerRefuses_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("CR") << "a\rb" << "value 1 (IPE_OPER): the text \"a b\" holds a line break";
-    QTest::newRow("LF") << "a\nb" << "holds a line break";
+    QTest::newRow("CR") << "a\rb"
+                        << "value 1 (IPE_OPER): the text \"a b\" holds a line break";
+    QTest::newRow("LF") << "a\nb"
+                        << "holds a line break";
     QTest::newRow("outside the code page") << QString::fromUtf8("Ωmega") << "holds the character \"Ω\"";
 }
 
@@ -437,7 +500,7 @@ void TestExchangeFile::writerRefuses()
 {
     QFETCH(QString, text);
     QFETCH(QString, reason);
-    const QList<FileValue> values{FileValue::str(text), FileValue::num(1), FileValue::num(2),  FileValue::num(3),
+    const QList<FileValue> values{FileValue::str(text), FileValue::num(1), FileValue::num(2), FileValue::num(3),
                                   FileValue::num(4),    FileValue::num(5), FileValue::num(6), FileValue::num(3)};
     LineError err;
     QByteArray out("kept");
@@ -475,19 +538,24 @@ void TestExchangeFile::header_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected"); // name|id|country|operator|year|rate, or the reason
-    const QString good = "SessionName:Study A\r\nCountryID:12\r\nCountryName:Land\r\nOperator:Op's\r\nYear:2003\r\nFXRate:1.2345\r\n";
+    const QString good =
+        "SessionName:Study A\r\nCountryID:12\r\nCountryName:Land\r\nOperator:Op's\r\nYear:2003\r\nFXRate:1.2345\r\n";
     QTest::newRow("good") << good << "Study A|12|Land|Op's|2003|1.2345";
     QTest::newRow("colon in the name") << QString(good).replace("Study A", "A:B") << "A:B|12|Land|Op's|2003|1.2345";
-    QTest::newRow("blanks kept inside") << QString(good).replace("Study A", " A  B ") << "A  B|12|Land|Op's|2003|1.2345";
+    QTest::newRow("blanks kept inside") << QString(good).replace("Study A", " A  B ")
+                                        << "A  B|12|Land|Op's|2003|1.2345";
     QTest::newRow("LF only") << QString(good).replace("\r\n", "\n") << "Study A|12|Land|Op's|2003|1.2345";
     // Texts that look like placeholders are texts like any other.
     QTest::newRow("percent signs") << QString(good).replace("Study A", "Plan %1 %2").replace("Op's", "50%5 %6")
                                    << "Plan %1 %2|12|Land|50%5 %6|2003|1.2345";
-    QTest::newRow("empty") << "" << "The file is empty.";
+    QTest::newRow("empty") << ""
+                           << "The file is empty.";
     QTest::newRow("short") << good.left(good.indexOf("Operator")) << "The file ends after 3 lines, within its header.";
     QTest::newRow("wrong key") << QString(good).replace("Year:", "Yr:") << "Line 5 is not the header line \"Year:\".";
-    QTest::newRow("country id") << QString(good).replace("ID:12", "ID:x") << "Line 2: the country id \"x\" is not a whole number.";
-    QTest::newRow("rate") << QString(good).replace("1.2345", "1,2345") << "Line 6: the exchange rate \"1,2345\" is not a number.";
+    QTest::newRow("country id") << QString(good).replace("ID:12", "ID:x")
+                                << "Line 2: the country id \"x\" is not a whole number.";
+    QTest::newRow("rate") << QString(good).replace("1.2345", "1,2345")
+                          << "Line 6: the exchange rate \"1,2345\" is not a number.";
 }
 
 void TestExchangeFile::header()
@@ -503,8 +571,8 @@ void TestExchangeFile::header()
     QString reason;
     if (ParseHeader(lines, h, reason)) {
         const auto fields = [](const FileHeader& x) {
-            return QStringList{x.sessionName, QString::number(x.countryId), x.countryName, x.operatorName,
-                               QString::number(x.year), x.fxRateText}
+            return QStringList{x.sessionName,  QString::number(x.countryId), x.countryName,
+                               x.operatorName, QString::number(x.year),      x.fxRateText}
                 .join(QLatin1Char('|'));
         };
         QCOMPARE(fields(h), expected);

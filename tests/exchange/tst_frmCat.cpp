@@ -143,7 +143,9 @@ void TestFrmCat::datasetWithBenchmarkPrices()
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     QString costs = QStringLiteral("<costs>");
     for (int s = 1; s <= 21; ++s)
-        costs += QStringLiteral("<av sr=\"%1\">0.%1</av><bs sr=\"%1\">0.0%1</bs><mi sr=\"%1\">1E-05</mi><mx sr=\"%1\">%1</mx>").arg(s);
+        costs += QStringLiteral(
+                     "<av sr=\"%1\">0.%1</av><bs sr=\"%1\">0.0%1</bs><mi sr=\"%1\">1E-05</mi><mx sr=\"%1\">%1</mx>")
+                     .arg(s);
     for (int i = 0; i < 120; ++i)
         costs += QStringLiteral("<note text=\"padding to make the reply span several slices\"/>");
     costs += QStringLiteral("</costs>");
@@ -169,8 +171,9 @@ void TestFrmCat::datasetWithBenchmarkPrices()
     QVERIFY(login.contains(QStringLiteral("country=\"%1\"").arg(TestPeer::scrambleText("ZZZ"))));
     const QString dataset = peer.documents.at(1);
     QCOMPARE(attributesOf(dataset), QStringLiteral("year,country,category,operator,NetType"));
-    QVERIFY(dataset.startsWith(QStringLiteral("<dataset year=\"2004\" country=\"%1\" category=\"T\" operator=\"%2\" NetType=\"0\">")
-                                   .arg(TestPeer::scrambleText("ZZZ"), TestPeer::scrambleText("Op"))));
+    QVERIFY(dataset.startsWith(
+        QStringLiteral("<dataset year=\"2004\" country=\"%1\" category=\"T\" operator=\"%2\" NetType=\"0\">")
+            .arg(TestPeer::scrambleText("ZZZ"), TestPeer::scrambleText("Op"))));
     QCOMPARE(dataset.count(QStringLiteral("<cs ")), 21);
     QVERIFY(dataset.contains(QStringLiteral("<cs sr=\"1\">0.04745967</cs>"))); // 0.09491934 / 2
     QVERIFY(dataset.contains(QStringLiteral("<as sr=\"17\">6000000</as>")));   // 12,000,000 / 2
@@ -205,7 +208,8 @@ void TestFrmCat::requestWithAssets()
         if (doc.startsWith(QLatin1String("<login")))
             p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
         else if (doc.startsWith(QLatin1String("<assets")))
-            p.sendFramed(QStringLiteral("<assets><as sr=\"17\">10</as><as sr=\"19\">30</as><as sr=\"22\">60</as></assets>"));
+            p.sendFramed(
+                QStringLiteral("<assets><as sr=\"17\">10</as><as sr=\"19\">30</as><as sr=\"22\">60</as></assets>"));
     };
     frmCat form;
     form.setMode(QStringLiteral("REQUEST"));
@@ -287,7 +291,8 @@ void TestFrmCat::noExchangeRate()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kWait);
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1165}).replaceInStrings("%1", "").replaceInStrings("%2", "2004"));
+    QCOMPARE(env.ui.messages(),
+             TestEnv::messageTexts({1165}).replaceInStrings("%1", "").replaceInStrings("%2", "2004"));
     QTest::qWait(100);
     QCOMPARE(peer.documents.size(), 1); // nothing after the login
 }
@@ -357,7 +362,8 @@ void TestFrmCat::injectionInACountryCode()
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     peer.onDocument = [](TestPeer& p, const QString&) {
-        p.sendFramed(QStringLiteral("<syncSet><country cn_iso_code=\"X'); DROP TABLE COUNTRY;--\" cn_iso_ccy=\"EUR\"/></syncSet>"));
+        p.sendFramed(QStringLiteral(
+            "<syncSet><country cn_iso_code=\"X'); DROP TABLE COUNTRY;--\" cn_iso_ccy=\"EUR\"/></syncSet>"));
         p.sendUnframed(QStringLiteral("<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"));
     };
     const int countries = env.count("COUNTRY");
@@ -368,7 +374,8 @@ void TestFrmCat::injectionInACountryCode()
     QTRY_COMPARE_WITH_TIMEOUT(env.count("COUNTRY"), countries + 1, kWait);
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     QVERIFY(form.isVisible()); // a country list keeps the form open
-    QCOMPARE(env.scalar("SELECT T.TE_TERM FROM COUNTRY C JOIN TERM T ON T.TE_ID = C.CO_NAMEID WHERE C.CO_ISOID = 'qq'").toString(),
+    QCOMPARE(env.scalar("SELECT T.TE_TERM FROM COUNTRY C JOIN TERM T ON T.TE_ID = C.CO_NAMEID WHERE C.CO_ISOID = 'qq'")
+                 .toString(),
              QStringLiteral("NEW COUNTRY QQ"));
     form.CloseForm();
 }
@@ -435,20 +442,23 @@ void TestFrmCat::feedbackEndsTheExchange_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("afterLogin");   // unframed answer to the login
     QTest::addColumn<QString>("afterRequest"); // framed answer to the request, "" for none
-    QTest::addColumn<QStringList>("boxes"); // message ids, or literal texts
-    QTest::addColumn<int>("documents");     // what the peer received
+    QTest::addColumn<QStringList>("boxes");    // message ids, or literal texts
+    QTest::addColumn<int>("documents");        // what the peer received
     const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
-    QTest::newRow("1055 to the login") << "DATASET" << "<feedback type=\"login\">1055</feedback>" << ""
-                                       << QStringList{"invalid command"} << 1;
-    QTest::newRow("1055 to the dataset, of another type") << "DATASET" << ok << "<feedback type=\"news\">1055</feedback>"
-                                                          << QStringList{"invalid command"} << 2;
+    QTest::newRow("1055 to the login") << "DATASET"
+                                       << "<feedback type=\"login\">1055</feedback>"
+                                       << "" << QStringList{"invalid command"} << 1;
+    QTest::newRow("1055 to the dataset, of another type")
+        << "DATASET" << ok << "<feedback type=\"news\">1055</feedback>" << QStringList{"invalid command"} << 2;
     QTest::newRow("the dataset refused") << "DATASET" << ok << "<feedback type=\"dataset\">1053</feedback>"
                                          << QStringList{"1053"} << 2;
     QTest::newRow("the request refused") << "REQUEST" << ok << "<feedback type=\"asset\">1052</feedback>"
                                          << QStringList{"1052"} << 2;
-    QTest::newRow("an unknown root to the login") << "DATASET" << "<welcome/>" << "" << QStringList{"1047"} << 1;
-    QTest::newRow("an unknown root to the request") << "REQUEST" << ok << "<q:prices xmlns:q=\"x\"/>"
-                                                    << QStringList{"1047"} << 2;
+    QTest::newRow("an unknown root to the login") << "DATASET"
+                                                  << "<welcome/>"
+                                                  << "" << QStringList{"1047"} << 1;
+    QTest::newRow("an unknown root to the request")
+        << "REQUEST" << ok << "<q:prices xmlns:q=\"x\"/>" << QStringList{"1047"} << 2;
 }
 
 void TestFrmCat::feedbackEndsTheExchange()
@@ -541,7 +551,8 @@ void TestFrmCat::redirectToASilentServer()
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), a.port());
     frmCat::SetWatchdogLimit(300);
     a.onDocument = [&](TestPeer& p, const QString&) {
-        p.sendUnframed(QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"%1\"/>").arg(silent.port()));
+        p.sendUnframed(
+            QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"%1\"/>").arg(silent.port()));
     };
     frmCat form;
     HideWatch watch(&form);
@@ -670,8 +681,7 @@ void TestFrmCat::malformedReplies()
     // The client reads the next good reply on the same connection.
     peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1049</feedback>"));
     QVERIFY(waitFor(closed));
-    QCOMPARE(env.ui.messages(),
-             TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
     QVERIFY2(peer.violations.isEmpty(), qPrintable(peer.violations.join('\n')));
 }
 
@@ -706,8 +716,7 @@ void TestFrmCat::replyArrivingWhileAMessageIsOpen()
     connectAs(form, QStringLiteral("bench"));
     // The reply that came while the box was open is read once it closes.
     QVERIFY(waitFor(closed));
-    QCOMPARE(env.ui.messages(),
-             TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
 }
 
 void TestFrmCat::terms()

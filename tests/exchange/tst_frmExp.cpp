@@ -124,7 +124,8 @@ void TestFrmExp::exportTheChosenSession()
 {
     TestEnv env;
     loadSession(env);
-    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP) VALUES (6, 'Newer', '2099-01-01 00:00:00')"));
+    QVERIFY(
+        env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP) VALUES (6, 'Newer', '2099-01-01 00:00:00')"));
     frmExp* f = showForm();
     auto* list = child<QListWidget>(f, "lstExpSessionList");
     QCOMPARE(list->item(1)->data(frmExp::kSessionIdRole).toInt(), kSession);
@@ -163,14 +164,26 @@ void TestFrmExp::fileHeaderShown_data()
     QTest::addColumn<QString>("fileRate");
     QTest::addColumn<QString>("dbRate");
     QTest::addColumn<bool>("change");
-    QTest::newRow("rates differ") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
-                                  << "Aruba" << "1.5" << "1.23450000" << true;
-    QTest::newRow("rates equal") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.2345\n"
-                                 << "Aruba" << "1.2345" << "1.23450000" << false;
-    QTest::newRow("unknown country") << "SessionName:Study A\nCountryID:4242\nCountryName:Far Land\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
-                                     << "Far Land" << "1.5" << "1.00000000" << false;
-    QTest::newRow("zero rate") << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:0\n"
-                               << "Aruba" << "0" << "1.23450000" << false;
+    QTest::newRow("rates differ")
+        << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
+        << "Aruba"
+        << "1.5"
+        << "1.23450000" << true;
+    QTest::newRow("rates equal")
+        << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:1.2345\n"
+        << "Aruba"
+        << "1.2345"
+        << "1.23450000" << false;
+    QTest::newRow("unknown country")
+        << "SessionName:Study A\nCountryID:4242\nCountryName:Far Land\nOperator:Op's\nYear:2003\nFXRate:1.5\n"
+        << "Far Land"
+        << "1.5"
+        << "1.00000000" << false;
+    QTest::newRow("zero rate")
+        << "SessionName:Study A\nCountryID:12\nCountryName:Aruba\nOperator:Op's\nYear:2003\nFXRate:0\n"
+        << "Aruba"
+        << "0"
+        << "1.23450000" << false;
 }
 
 void TestFrmExp::fileHeaderShown()
@@ -287,7 +300,8 @@ void TestFrmExp::validateCutsAndChecksTheName()
     auto* name = child<QLineEdit>(f, "txtExpSess");
     name->setText(QStringLiteral("taken"));
     click(f, "cmdExpImp");
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1043}).replaceInStrings("%1", "taken").replaceInStrings("%2", "\n"));
+    QCOMPARE(env.ui.messages(),
+             TestEnv::messageTexts({1043}).replaceInStrings("%1", "taken").replaceInStrings("%2", "\n"));
     QVERIFY(f->isVisible());
     QCOMPARE(text(f, "txtExpFile"), path);
 

@@ -185,50 +185,72 @@ void TestServerMessages::dispatch_data()
 {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("reply");
-    QTest::addColumn<QString>("queued");   // the root of what was queued, or ""
+    QTest::addColumn<QString>("queued");    // the root of what was queued, or ""
     QTest::addColumn<QStringList>("calls"); // asked of the form
     QTest::addColumn<QStringList>("boxes"); // the boxes shown: message ids, or literal texts
     const QStringList closed{QStringLiteral("CloseForm")};
     const QStringList unreadable{QStringLiteral("1036")};
-    QTest::newRow("1055 whatever the type") << "DATASET" << "<feedback type=\"login\">1055</feedback>" << ""
-                                            << closed << QStringList{"invalid command"};
-    QTest::newRow("1055 without a type") << "DATASET" << "<feedback>1055</feedback>" << "" << closed
-                                         << QStringList{"invalid command"};
-    QTest::newRow("login ok, dataset") << "DATASET" << "<feedback type=\"login\">ok</feedback>" << "dataset"
-                                       << QStringList() << QStringList();
-    QTest::newRow("login ok, request") << "REQUEST" << "<feedback type=\"login\">ok</feedback>" << "assets"
-                                       << QStringList() << QStringList();
-    QTest::newRow("login ok, no mode") << "" << "<feedback type=\"login\">ok</feedback>" << "" << QStringList()
-                                       << QStringList();
-    QTest::newRow("login refused") << "DATASET" << "<feedback type=\"login\">1048</feedback>" << "" << closed
-                                   << QStringList{"1048"};
-    QTest::newRow("asset refused") << "REQUEST" << "<feedback type=\"asset\">1052</feedback>" << "" << closed
-                                   << QStringList{"1052"};
-    QTest::newRow("dataset refused") << "DATASET" << "<feedback type=\"dataset\">1053</feedback>" << "" << closed
-                                     << QStringList{"1053"};
-    QTest::newRow("redirect") << "DATASET" << "<feedback type=\"redirect\" host=\"h.test\" port=\"2002\"/>" << ""
-                              << QStringList{"Redirect h.test:2002"} << QStringList();
-    QTest::newRow("redirect without a port") << "DATASET" << "<feedback type=\"redirect\" host=\"h.test\"/>" << ""
-                                             << QStringList{"ResetReception"} << unreadable;
-    QTest::newRow("another type") << "DATASET" << "<feedback type=\"news\">hello</feedback>" << "" << QStringList()
-                                  << QStringList();
-    QTest::newRow("feedback without a type") << "DATASET" << "<feedback>1049</feedback>" << ""
-                                             << QStringList{"ResetReception"} << unreadable;
-    QTest::newRow("unknown root") << "DATASET" << "<login/>" << "" << closed << QStringList{"1047"};
-    QTest::newRow("assets") << "REQUEST" << "<assets><as sr=\"18\">1</as></assets>" << ""
-                            << QStringList{"RepartitionReceived", "CloseForm"} << QStringList();
-    QTest::newRow("assets all zero") << "REQUEST" << "<assets><as sr=\"18\">0</as></assets>" << ""
-                                     << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("1055 whatever the type") << "DATASET"
+                                            << "<feedback type=\"login\">1055</feedback>"
+                                            << "" << closed << QStringList{"invalid command"};
+    QTest::newRow("1055 without a type") << "DATASET"
+                                         << "<feedback>1055</feedback>"
+                                         << "" << closed << QStringList{"invalid command"};
+    QTest::newRow("login ok, dataset") << "DATASET"
+                                       << "<feedback type=\"login\">ok</feedback>"
+                                       << "dataset" << QStringList() << QStringList();
+    QTest::newRow("login ok, request") << "REQUEST"
+                                       << "<feedback type=\"login\">ok</feedback>"
+                                       << "assets" << QStringList() << QStringList();
+    QTest::newRow("login ok, no mode") << ""
+                                       << "<feedback type=\"login\">ok</feedback>"
+                                       << "" << QStringList() << QStringList();
+    QTest::newRow("login refused") << "DATASET"
+                                   << "<feedback type=\"login\">1048</feedback>"
+                                   << "" << closed << QStringList{"1048"};
+    QTest::newRow("asset refused") << "REQUEST"
+                                   << "<feedback type=\"asset\">1052</feedback>"
+                                   << "" << closed << QStringList{"1052"};
+    QTest::newRow("dataset refused") << "DATASET"
+                                     << "<feedback type=\"dataset\">1053</feedback>"
+                                     << "" << closed << QStringList{"1053"};
+    QTest::newRow("redirect") << "DATASET"
+                              << "<feedback type=\"redirect\" host=\"h.test\" port=\"2002\"/>"
+                              << "" << QStringList{"Redirect h.test:2002"} << QStringList();
+    QTest::newRow("redirect without a port") << "DATASET"
+                                             << "<feedback type=\"redirect\" host=\"h.test\"/>"
+                                             << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("another type") << "DATASET"
+                                  << "<feedback type=\"news\">hello</feedback>"
+                                  << "" << QStringList() << QStringList();
+    QTest::newRow("feedback without a type") << "DATASET"
+                                             << "<feedback>1049</feedback>"
+                                             << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("unknown root") << "DATASET"
+                                  << "<login/>"
+                                  << "" << closed << QStringList{"1047"};
+    QTest::newRow("assets") << "REQUEST"
+                            << "<assets><as sr=\"18\">1</as></assets>"
+                            << "" << QStringList{"RepartitionReceived", "CloseForm"} << QStringList();
+    QTest::newRow("assets all zero") << "REQUEST"
+                                     << "<assets><as sr=\"18\">0</as></assets>"
+                                     << "" << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("assets past the largest number together")
-        << "REQUEST" << "<assets><as sr=\"17\">1E308</as><as sr=\"18\">1E308</as></assets>" << ""
-        << QStringList{"ResetReception"} << unreadable;
-    QTest::newRow("assets of element 23") << "REQUEST" << "<assets><as sr=\"23\">1</as></assets>" << ""
-                                          << QStringList{"ResetReception"} << unreadable;
+        << "REQUEST"
+        << "<assets><as sr=\"17\">1E308</as><as sr=\"18\">1E308</as></assets>"
+        << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("assets of element 23") << "REQUEST"
+                                          << "<assets><as sr=\"23\">1</as></assets>"
+                                          << "" << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("a price past the largest number once converted")
-        << "DATASET" << "<costs><av sr=\"1\">0.5</av><mx sr=\"1\">1E308</mx></costs>" << ""
-        << QStringList{"ResetReception"} << unreadable;
-    QTest::newRow("costs") << "DATASET" << "<costs><av sr=\"1\">0.5</av></costs>" << "" << closed << QStringList();
-    QTest::newRow("country list") << "DATASET" << "<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"
+        << "DATASET"
+        << "<costs><av sr=\"1\">0.5</av><mx sr=\"1\">1E308</mx></costs>"
+        << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("costs") << "DATASET"
+                           << "<costs><av sr=\"1\">0.5</av></costs>"
+                           << "" << closed << QStringList();
+    QTest::newRow("country list") << "DATASET"
+                                  << "<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"
                                   << "" << QStringList() << QStringList();
 }
 
@@ -250,7 +272,8 @@ void TestServerMessages::dispatch()
         bool isId = false;
         const int id = box.toInt(&isId);
         // A server's message names the user in place of %1.
-        texts << (isId ? TestEnv::messageTexts({id}).first().replace(QLatin1String("%1"), QLatin1String("bench")) : box);
+        texts << (isId ? TestEnv::messageTexts({id}).first().replace(QLatin1String("%1"), QLatin1String("bench"))
+                       : box);
     }
     QCOMPARE(env.ui.messages(), texts);
     if (calls.contains(QLatin1String("ResetReception")))

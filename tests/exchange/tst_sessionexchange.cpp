@@ -84,8 +84,8 @@ QStringList carriedRows(const TestEnv& env, int tag, int session)
 QList<qint64> datasetsOf(const TestEnv& env, int session)
 {
     QList<qint64> out;
-    for (const QVariantList& r : env.rows(
-             "SELECT DISTINCT TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID = ? ORDER BY 1", {session}))
+    for (const QVariantList& r :
+         env.rows("SELECT DISTINCT TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID = ? ORDER BY 1", {session}))
         out << r.first().toLongLong();
     return out;
 }
@@ -195,8 +195,10 @@ void TestSessionExchange::importOfAnOlderInstallation()
     const int id = qorExport::ImportFile(path, QStringLiteral("Imported"));
     QVERIFY(id > 1);
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1099)});
-    const auto s = env.rows("SELECT SE_NAME, SE_OPNAME, SE_YEAR, SE_NORMINT, SE_NORMNAT, SE_IsGSM, SE_UID, SE_TIMESTAMP "
-                            "FROM T_SESSION WHERE SE_ID = ?", {id});
+    const auto s =
+        env.rows("SELECT SE_NAME, SE_OPNAME, SE_YEAR, SE_NORMINT, SE_NORMNAT, SE_IsGSM, SE_UID, SE_TIMESTAMP "
+                 "FROM T_SESSION WHERE SE_ID = ?",
+                 {id});
     QCOMPARE(s.size(), 1);
     QCOMPARE(s[0][0].toString(), QStringLiteral("Imported"));
     QCOMPARE(s[0][1].toString(), QStringLiteral("Tel, Inc"));
@@ -212,7 +214,8 @@ void TestSessionExchange::importOfAnOlderInstallation()
     QCOMPARE(env.scalar("SELECT CG_AMORT_INTANGIBLE FROM COGEN WHERE CG_SESID = ?", {id}).toDouble(), 0.0);
     QCOMPARE(env.scalar("SELECT CG_AMOTIME FROM COGEN WHERE CG_SESID = ?", {id}).toDouble(), 14.0);
     const auto c = env.rows("SELECT CED_NFDEBT, CED_USEDCAP, CED_GSMBTS, CED_GSMTMH, CED_BETA FROM COSTEVALDATA "
-                            "WHERE CED_SESID = ?", {id});
+                            "WHERE CED_SESID = ?",
+                            {id});
     QCOMPARE(c[0][0].toDouble(), 15000000.0);
     QCOMPARE(c[0][1].toDouble(), 30.0);
     QCOMPARE(c[0][2].toDouble(), 0.0);
@@ -223,7 +226,8 @@ void TestSessionExchange::importOfAnOlderInstallation()
     // Calls as day fractions, stored as numbers; datasets renumbered after
     // the largest in the table, in the order the file names them.
     const auto t = env.rows("SELECT TT_DATASETID, TT_CURLOC, TT_TIME, typeof(TT_TIME) FROM TRAFFICTICKETS "
-                            "WHERE TT_SESID = ? ORDER BY rowid", {id});
+                            "WHERE TT_SESID = ? ORDER BY rowid",
+                            {id});
     QCOMPARE(t.size(), 3);
     QCOMPARE(t[0][0].toInt(), 41);
     QCOMPARE(t[1][0].toInt(), 41);
@@ -253,10 +257,12 @@ void TestSessionExchange::roundTripOfTheGoldenStudy()
     QVERIFY(qorModule::ComputeUnitCost());
     // Rows in the tables the chain leaves empty.
     QVERIFY(env.exec("UPDATE T_SESSION SET SE_OPNAME = 'Op''s, (main)' WHERE SE_ID = 2"));
-    QVERIFY(env.exec("INSERT INTO AADETAILED (AD_SESID, AD_CELID, AD_TYPE, AD_TEQ, AD_OIPER) VALUES (2, 3, 1, 1234.5, 1e-9)"));
+    QVERIFY(env.exec(
+        "INSERT INTO AADETAILED (AD_SESID, AD_CELID, AD_TYPE, AD_TEQ, AD_OIPER) VALUES (2, 3, 1, 1234.5, 1e-9)"));
     QVERIFY(env.exec("INSERT INTO COSTSRECEIVED VALUES (2, 1, 0.1, 0.2, 0.05, 0.3)"));
     QVERIFY(env.exec("INSERT INTO PRICES (PR_SESID, PR_INTNP, PR_REPTAXOUT) VALUES (2, 0.8, 0.33)"));
-    QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'Tel ''A'', Inc', 0.7, 3)"));
+    QVERIFY(env.exec(
+        "INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_SERVID) VALUES (2, 'Tel ''A'', Inc', 0.7, 3)"));
     QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_SERVID) VALUES (2, NULL, 5)"));
     QVERIFY(env.exec("INSERT INTO TRAFFICERLANGS (TEL_SESID, TEL_INTIN, TEL_PCAPINPROV) VALUES (2, 12.5, 33.3)"));
     QVERIFY(env.exec("INSERT INTO TRAFFICGR (TGR_SESID, TGR_CATOT, TGR_IURBVOL) VALUES (2, 5e10, 7)"));
@@ -302,41 +308,60 @@ void TestSessionExchange::brokenFilesChangeNothing_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("reason"); // in message 1100
-    QTest::newRow("empty") << "keep" << 0 << "" << "The file is empty.";
+    QTest::newRow("empty") << "keep" << 0 << ""
+                           << "The file is empty.";
     for (int n = 1; n <= 5; ++n)
         QTest::newRow(qPrintable(QStringLiteral("%1 header lines").arg(n)))
             << "keep" << n << "" << QStringLiteral("The file ends after %1 lines, within its header.").arg(n);
-    QTest::newRow("header only") << "keep" << 6 << "" << "The file has no session line (XXQOR00)";
-    QTest::newRow("session line cut") << "cut" << 7 << "28" << "Line 7, XXQOR00 (T_SESSION): the line ends without";
-    QTest::newRow("cut in a text") << "cut" << 23 << "14" << "Line 23, XXQOR15 (TRAFFICTICKETS): value 2: a text without its closing quote";
-    QTest::newRow("missing )") << "cut" << 26 << "-1" << "Line 26, XXQOR17 (UNITCOST): the line ends without its closing";
-    QTest::newRow("XXQOR18") << "replace" << 14 << "XXQOR18,3,25.5)" << "Line 14: unknown tag \"XXQOR18\"";
-    QTest::newRow("XXQOR7,,") << "replace" << 14 << "XXQOR7,,3,25.5)" << "Line 14: unknown tag";
-    QTest::newRow("lower case") << "replace" << 14 << "xxqor07,3,25.5)" << "Line 14: the line does not begin with a record tag";
-    QTest::newRow("YYQOR07") << "replace" << 14 << "YYQOR07,3,25.5)" << "Line 14: the line does not begin";
-    QTest::newRow("no tag") << "replace" << 14 << "3,25.5)" << "Line 14: the line does not begin";
-    QTest::newRow("no values") << "replace" << 14 << "XXQOR07)" << "Line 14, XXQOR07 (NETWDISTRIB): 0 values where NETWDISTRIB has 2";
-    QTest::newRow("record as line 7") << "replace" << 7 << "XXQOR07,3,25.5)" << "Line 7, XXQOR07 (NETWDISTRIB): the session line (XXQOR00) must come first";
-    QTest::newRow("second session") << "append" << 0 << "XXQOR00XXDATENOW,'B',2,2003,'Op',12,1,1,0,2,50,40,0,30,20,1,1,0)"
+    QTest::newRow("header only") << "keep" << 6 << ""
+                                 << "The file has no session line (XXQOR00)";
+    QTest::newRow("session line cut") << "cut" << 7 << "28"
+                                      << "Line 7, XXQOR00 (T_SESSION): the line ends without";
+    QTest::newRow("cut in a text") << "cut" << 23 << "14"
+                                   << "Line 23, XXQOR15 (TRAFFICTICKETS): value 2: a text without its closing quote";
+    QTest::newRow("missing )") << "cut" << 26 << "-1"
+                               << "Line 26, XXQOR17 (UNITCOST): the line ends without its closing";
+    QTest::newRow("XXQOR18") << "replace" << 14 << "XXQOR18,3,25.5)"
+                             << "Line 14: unknown tag \"XXQOR18\"";
+    QTest::newRow("XXQOR7,,") << "replace" << 14 << "XXQOR7,,3,25.5)"
+                              << "Line 14: unknown tag";
+    QTest::newRow("lower case") << "replace" << 14 << "xxqor07,3,25.5)"
+                                << "Line 14: the line does not begin with a record tag";
+    QTest::newRow("YYQOR07") << "replace" << 14 << "YYQOR07,3,25.5)"
+                             << "Line 14: the line does not begin";
+    QTest::newRow("no tag") << "replace" << 14 << "3,25.5)"
+                            << "Line 14: the line does not begin";
+    QTest::newRow("no values") << "replace" << 14 << "XXQOR07)"
+                               << "Line 14, XXQOR07 (NETWDISTRIB): 0 values where NETWDISTRIB has 2";
+    QTest::newRow("record as line 7") << "replace" << 7 << "XXQOR07,3,25.5)"
+                                      << "Line 7, XXQOR07 (NETWDISTRIB): the session line (XXQOR00) must come first";
+    QTest::newRow("second session") << "append" << 0
+                                    << "XXQOR00XXDATENOW,'B',2,2003,'Op',12,1,1,0,2,50,40,0,30,20,1,1,0)"
                                     << "Line 27, XXQOR00 (T_SESSION): a second session line";
     QTest::newRow("second COGEN") << "insert" << 11 << "XXQOR03,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"
                                   << "Line 11, XXQOR03 (COGEN): a second row of a table that holds one row per session";
-    QTest::newRow("unknown tag last") << "append" << 0 << "XXQOR99,1)" << "Line 27: unknown tag \"XXQOR99\"";
+    QTest::newRow("unknown tag last") << "append" << 0 << "XXQOR99,1)"
+                                      << "Line 27: unknown tag \"XXQOR99\"";
     const char* numbers[] = {"abc", "1,5", "1.2.3", "--1", "0x10", "NaN", "INF", "1E999", "'12'"};
     for (const char* bad : numbers)
         QTest::newRow(qPrintable(QStringLiteral("number %1").arg(QLatin1String(bad))))
             << "replace" << 14 << QStringLiteral("XXQOR07,3,%1)").arg(QLatin1String(bad))
             << "Line 14, XXQOR07 (NETWDISTRIB): ";
-    QTest::newRow("empty number") << "replace" << 14 << "XXQOR07,,25.5)" << "Line 14, XXQOR07 (NETWDISTRIB): value 1: an empty value";
-    QTest::newRow("bare word text") << "replace" << 17 << "XXQOR10,Ops,1,2,3,4,5,6,3)" << "value 1 (IPE_OPER) \"Ops\": a text must be quoted";
-    QTest::newRow("COSTEVALDATA of 31") << "replace" << 11 << "XXQOR04,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"
+    QTest::newRow("empty number") << "replace" << 14 << "XXQOR07,,25.5)"
+                                  << "Line 14, XXQOR07 (NETWDISTRIB): value 1: an empty value";
+    QTest::newRow("bare word text") << "replace" << 17 << "XXQOR10,Ops,1,2,3,4,5,6,3)"
+                                    << "value 1 (IPE_OPER) \"Ops\": a text must be quoted";
+    QTest::newRow("COSTEVALDATA of 31") << "replace" << 11
+                                        << "XXQOR04,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0)"
                                         << "Line 11, XXQOR04 (COSTEVALDATA): 31 values where COSTEVALDATA has 38";
-    QTest::newRow("session of 15 values") << "replace" << 7 << "XXQOR00XXDATENOW,'A',2,2003,'Op',12,1,1,0,2,50,40,0,30,20)"
-                                          << "Line 7, XXQOR00 (T_SESSION): 15 values where T_SESSION has 18";
+    QTest::newRow("session of 15 values")
+        << "replace" << 7 << "XXQOR00XXDATENOW,'A',2,2003,'Op',12,1,1,0,2,50,40,0,30,20)"
+        << "Line 7, XXQOR00 (T_SESSION): 15 values where T_SESSION has 18";
     QTest::newRow("too many tickets values") << "replace" << 24 << "XXQOR15,7,'a',30,'A','B','',2,1,1,1)"
                                              << "Line 24, XXQOR15 (TRAFFICTICKETS): 10 values";
-    QTest::newRow("duplicate key") << "insert" << 15 << "XXQOR07,3,1)"
-                                   << "Line 15, XXQOR07 (NETWDISTRIB): the database refused the row: UNIQUE constraint failed";
+    QTest::newRow("duplicate key")
+        << "insert" << 15 << "XXQOR07,3,1)"
+        << "Line 15, XXQOR07 (NETWDISTRIB): the database refused the row: UNIQUE constraint failed";
 }
 
 void TestSessionExchange::brokenFilesChangeNothing()
@@ -387,7 +412,9 @@ void TestSessionExchange::failureInTheDatabaseMidway()
     // 80 lines of tickets; the database refuses the 50th.
     QStringList lines = fixtureLines(env).mid(0, 7);
     for (int i = 1; i <= 80; ++i)
-        lines << QStringLiteral("XXQOR15,%1,'loc',30,'A','B','00:00:%2',1,0,0)").arg(i % 3).arg(i % 60, 2, 10, QChar('0'));
+        lines << QStringLiteral("XXQOR15,%1,'loc',30,'A','B','00:00:%2',1,0,0)")
+                     .arg(i % 3)
+                     .arg(i % 60, 2, 10, QChar('0'));
     const QString path = env.dir() + QStringLiteral("/midway.qor");
     QVERIFY(writeFile(path, lines.join('\n') + '\n'));
     QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICTICKETS WHEN NEW.TT_TIME = 49.0 / 86400 "
@@ -440,13 +467,16 @@ void TestSessionExchange::renameByPosition()
     const int id = qorExport::ImportFile(path, QStringLiteral("Rob's"));
     QVERIFY(id > 1);
     QCOMPARE(env.scalar("SELECT SE_NAME FROM T_SESSION WHERE SE_ID = ?", {id}).toString(), QStringLiteral("Rob's"));
-    QCOMPARE(env.scalar("SELECT SE_OPNAME FROM T_SESSION WHERE SE_ID = ?", {id}).toString(), QStringLiteral("Study,  A"));
-    QCOMPARE(env.scalar("SELECT IPE_OPER FROM PRICESEVAL WHERE IPE_SESID = ?", {id}).toString(), QStringLiteral("Study,  A"));
+    QCOMPARE(env.scalar("SELECT SE_OPNAME FROM T_SESSION WHERE SE_ID = ?", {id}).toString(),
+             QStringLiteral("Study,  A"));
+    QCOMPARE(env.scalar("SELECT IPE_OPER FROM PRICESEVAL WHERE IPE_SESID = ?", {id}).toString(),
+             QStringLiteral("Study,  A"));
     // A name already used is refused by the database as a whole.
     env.ui.clear();
     const QString before = snapshot(env);
     QCOMPARE(qorExport::ImportFile(path, QStringLiteral("rob's")), 0);
-    QVERIFY(env.ui.messages().first().contains(QStringLiteral("Line 7, XXQOR00 (T_SESSION): the database refused the row")));
+    QVERIFY(env.ui.messages().first().contains(
+        QStringLiteral("Line 7, XXQOR00 (T_SESSION): the database refused the row")));
     QCOMPARE(snapshot(env), before);
 }
 
@@ -493,9 +523,10 @@ void TestSessionExchange::exportFailures()
     QVERIFY(env.exec("UPDATE TRAFFICTICKETS SET TT_RECEIVLOC = 'two' || char(10) || 'lines' WHERE TT_SERVID = 2"));
     QVERIFY(!qorExport::ExportSession(existing, kSession));
     QCOMPARE(readFile(existing), kept);
-    QVERIFY2(env.ui.messages().last().contains(QStringLiteral("A row of TRAFFICTICKETS cannot be written: value 5 "
-                                                              "(TT_RECEIVLOC): the text \"two lines\" holds a line break")),
-             qPrintable(env.ui.messages().last()));
+    QVERIFY2(
+        env.ui.messages().last().contains(QStringLiteral("A row of TRAFFICTICKETS cannot be written: value 5 "
+                                                         "(TT_RECEIVLOC): the text \"two lines\" holds a line break")),
+        qPrintable(env.ui.messages().last()));
     QVERIFY(env.exec("UPDATE TRAFFICTICKETS SET TT_RECEIVLOC = 'B' WHERE TT_SERVID = 2"));
 
     // A database error on the way.
@@ -514,8 +545,9 @@ void TestSessionExchange::cancel()
 {
     TestEnv env;
     loadSession(env);
-    QVERIFY(env.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-                     "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_TIME) SELECT 5, 8, 'x', 0.001 FROM n"));
+    QVERIFY(env.exec(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_TIME) SELECT 5, 8, 'x', 0.001 FROM n"));
     const QString path = env.dir() + QStringLiteral("/big.qor");
     QVERIFY(qorExport::ExportSession(path, kSession));
 

@@ -16,10 +16,10 @@ using namespace golden;
 
 namespace {
 
-const QStringList kCostMatColumns{"CM_SESID",     "CM_SERVID",     "CM_INTTRANS",   "CM_INTSWITCH", "CM_NATTRAN",
-                                  "CM_NATSWITCH", "CM_NETACC",     "CM_INVCAPCST",  "CM_OTCOMCST",  "CM_SPECINT",
+const QStringList kCostMatColumns{"CM_SESID",      "CM_SERVID",     "CM_INTTRANS",  "CM_INTSWITCH", "CM_NATTRAN",
+                                  "CM_NATSWITCH",  "CM_NETACC",     "CM_INVCAPCST", "CM_OTCOMCST",  "CM_SPECINT",
                                   "CM_SPECFARINT", "CM_SPECLOCCLI", "CM_SPECINTIN", "CM_ICXOUT",    "CM_LOCOP",
-                                  "CM_INEFCST",   "CM_INEFCOMP"};
+                                  "CM_INEFCST",    "CM_INEFCOMP"};
 
 // The session's matrix as stored, positionally (SELECT *), by service.
 QList<QVariantList> matrix(const TestEnv& env)
@@ -30,7 +30,8 @@ QList<QVariantList> matrix(const TestEnv& env)
 QList<double> unitCosts(const TestEnv& env)
 {
     QList<double> out;
-    for (const QVariantList& r : env.rows("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? ORDER BY UC_SERVID", {kSession}))
+    for (const QVariantList& r :
+         env.rows("SELECT UC_AMOUNT FROM UNITCOST WHERE UC_SESID = ? ORDER BY UC_SERVID", {kSession}))
         out << r.first().toDouble();
     return out;
 }
@@ -62,9 +63,10 @@ void benchmarks(const TestEnv& env, double value)
 
 double benchmarkSum(const TestEnv& env)
 {
-    return env.scalar("SELECT SUM(UCR_MEANPRICE + UCR_MEAN10BEST + UCR_MIN10BEST + UCR_MAX10BEST) FROM COSTSRECEIVED "
-                      "WHERE UCR_SESID = ?",
-                      {kSession})
+    return env
+        .scalar("SELECT SUM(UCR_MEANPRICE + UCR_MEAN10BEST + UCR_MIN10BEST + UCR_MAX10BEST) FROM COSTSRECEIVED "
+                "WHERE UCR_SESID = ?",
+                {kSession})
         .toDouble();
 }
 
@@ -185,26 +187,26 @@ void TestCostDistrib::nationalTransmissionWeights()
     loadCosts(env);
     QVERIFY(env.exec("UPDATE COSTREPMAT SET CRM_NATTRAN = CASE CRM_SERVID WHEN 4 THEN 2 WHEN 5 THEN 0 WHEN 6 THEN 3 "
                      "WHEN 13 THEN 2 ELSE CRM_NATTRAN END"));
-    const double expected[16] = {0.00,       7390189.92, 200027.81,  628658.82,  342904.81,  400055.61,
-                                 0.00,       0.00,       0.00,       0.00,       1724377.65, 591215.19,
-                                 1693722.04, 369509.50,  533735.94,  451622.72};
+    const double expected[16] = {0.00, 7390189.92, 200027.81,  628658.82, 342904.81,  400055.61, 0.00,      0.00,
+                                 0.00, 0.00,       1724377.65, 591215.19, 1693722.04, 369509.50, 533735.94, 451622.72};
     QVERIFY(qorModule::computeCostDistrib());
     const auto got = matrix(env);
     QCOMPARE(got.size(), 16);
     for (int s = 1; s <= 16; ++s)
         for (int c = 0; c < 15; ++c)
-            QVERIFY2(at(got[s - 1][c + 2], 2) == at(c == 2 ? expected[s - 1] : kCostMat[s - 1][c], 2),
-                     qPrintable(QStringLiteral("service %1 %2: %3").arg(s).arg(kCostMatColumns[c + 2],
-                                                                              at(got[s - 1][c + 2], 2))));
+            QVERIFY2(
+                at(got[s - 1][c + 2], 2) == at(c == 2 ? expected[s - 1] : kCostMat[s - 1][c], 2),
+                qPrintable(
+                    QStringLiteral("service %1 %2: %3").arg(s).arg(kCostMatColumns[c + 2], at(got[s - 1][c + 2], 2))));
 }
 
 void TestCostDistrib::matrixWithoutTraffic_data()
 {
-    QTest::addColumn<QString>("column");   // the traffic column set to 0
+    QTest::addColumn<QString>("column");    // the traffic column set to 0
     QTest::addColumn<QList<int>>("zero");   // matrix columns (0 = CM_INTTRANS) that must be 0
     QTest::addColumn<QList<int>>("spread"); // matrix columns that keep their golden values
-    QTest::newRow("no equivalent traffic") << "TV_AMOUNT_EQ" << QList<int>{0, 1, 2, 3, 4, 6}
-                                           << QList<int>{5, 7, 8, 9, 10, 11, 12, 13, 14};
+    QTest::newRow("no equivalent traffic")
+        << "TV_AMOUNT_EQ" << QList<int>{0, 1, 2, 3, 4, 6} << QList<int>{5, 7, 8, 9, 10, 11, 12, 13, 14};
     QTest::newRow("no plain traffic") << "TV_AMOUNT" << QList<int>{5, 7, 8, 9, 10, 11, 12, 13, 14}
                                       << QList<int>{0, 1, 2, 3, 4, 6};
 }
@@ -263,7 +265,8 @@ void TestCostDistrib::repartitionMustHoldServices1To16_data()
     QTest::addColumn<QString>("change");
     QTest::newRow("a 17th service") << "INSERT INTO COSTREPMAT (CRM_ID, CRM_SERVID) VALUES (17, 17)";
     QTest::newRow("a service twice") << "INSERT INTO COSTREPMAT (CRM_ID, CRM_SERVID, CRM_NETACC) VALUES (17, 3, 1)";
-    QTest::newRow("a cost element 15") << "INSERT INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) VALUES (2, 15, 1)";
+    QTest::newRow("a cost element 15")
+        << "INSERT INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) VALUES (2, 15, 1)";
     QTest::newRow("a traffic service 17")
         << "INSERT INTO TRAFFICVOLUME (TV_SESID, TV_METHOD, TV_SERVID, TV_AMOUNT) VALUES (2, 0, 17, 1)";
     QTest::newRow("an empty amount") << "UPDATE OVNETCOSTS SET ONC_COSTAMOUNT = NULL WHERE ONC_CELID = 9";
@@ -316,9 +319,10 @@ void TestCostDistrib::unitCostGroups_data()
     QTest::addColumn<QList<int>>("withTraffic"); // services that keep their traffic
     QTest::addColumn<QString>("flags");          // update of the reference rows' flags
     QTest::addColumn<QList<double>>("expected"); // rows 17 to 21
-    QTest::newRow("international group")
-        << QList<int>{1, 2, 3, 4} << QString() << QList<double>{0.05744747, 0.08460751, 0.01473879, 0.01844576, 0.05945153};
-    QTest::newRow("flags 0 and 2") << QList<int>{1, 2, 3, 4} << "UPDATE COSTREPMAT SET CRM_INTSWITCH = 0, CRM_NETACC = 2"
+    QTest::newRow("international group") << QList<int>{1, 2, 3, 4} << QString()
+                                         << QList<double>{0.05744747, 0.08460751, 0.01473879, 0.01844576, 0.05945153};
+    QTest::newRow("flags 0 and 2") << QList<int>{1, 2, 3, 4}
+                                   << "UPDATE COSTREPMAT SET CRM_INTSWITCH = 0, CRM_NETACC = 2"
                                    << QList<double>{0.05744747, 0, 0.01473879, 0.01844576, 0.02972576};
     // Interurban only: elements 3 to 5 from service 2.
     QTest::newRow("interurban group") << QList<int>{1, 2} << QString()
@@ -387,7 +391,8 @@ void TestCostDistrib::negativeServiceCost()
     QVERIFY(env.exec("INSERT INTO UNITCOST (UC_SESID, UC_SERVID, UC_AMOUNT) VALUES (2, 1, 0.5)"));
     // Early in the column order the running sum of service 3 turns negative,
     // though its later columns would bring it back above 0.
-    QVERIFY(env.exec("UPDATE COSTMAT SET CM_OTCOMCST = -4000000, CM_INEFCST = 9000000 WHERE CM_SESID = 2 AND CM_SERVID = 3"));
+    QVERIFY(env.exec(
+        "UPDATE COSTMAT SET CM_OTCOMCST = -4000000, CM_INEFCST = 9000000 WHERE CM_SESID = 2 AND CM_SERVID = 3"));
     QVERIFY(!qorModule::ComputeUnitCost());
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "Return_To_CostElements", "ShowForm"}));
     QCOMPARE(env.ui.events[0].text, qorTrans::GetMessage(1105));

@@ -25,7 +25,8 @@ QStringList sourcesOf(const QList<QStringList>& entries)
 
 double cost(const TestEnv& env, int element)
 {
-    return env.scalar("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?", {kSession, element})
+    return env
+        .scalar("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?", {kSession, element})
         .toDouble();
 }
 
@@ -42,8 +43,9 @@ QList<double> distribution(const TestEnv& env)
 void bareSession(const TestEnv& env)
 {
     qorDB::FillConst();
-    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_GCC, SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (?, 'Bare', 1, 0, 2)",
-                     {kSession}));
+    QVERIFY(env.exec(
+        "INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_GCC, SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (?, 'Bare', 1, 0, 2)",
+        {kSession}));
     makeCurrent(0, 2);
 }
 
@@ -107,7 +109,8 @@ void TestCostModel::goldenDistribution()
     loadInputs(env);
     QVERIFY(env.exec("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,9,1)", {kSession}));
     QVERIFY(qorModule::ComputeDistribution("2"));
-    const auto rows = env.rows("SELECT ND_ELEMENTID, ND_PERC FROM NETWDISTRIB WHERE ND_SESID = ? ORDER BY 1", {kSession});
+    const auto rows =
+        env.rows("SELECT ND_ELEMENTID, ND_PERC FROM NETWDISTRIB WHERE ND_SESID = ? ORDER BY 1", {kSession});
     QCOMPARE(rows.size(), 6); // the old rows went, element 9 with them
     for (int e = 1; e <= 6; ++e) {
         QCOMPARE(rows[e - 1][0].toInt(), e);
@@ -156,9 +159,10 @@ void TestCostModel::goldenCostChain()
             QVERIFY2(at(el[e - 1][c + 1], 0) == at(kAdjusted[e - 1][c], 0),
                      qPrintable(QStringLiteral("element %1 column %2: %3").arg(e).arg(c).arg(at(el[e - 1][c + 1], 0))));
 
-    const auto total = env.rows("SELECT AE_AMORT, AE_MARUCST, AE_NFA, AE_AMORTADJ, AE_NFAADJ, AE_USEADJ FROM ACCELEMENTS "
-                                "WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND AE_CELID = 16",
-                                {kSession});
+    const auto total =
+        env.rows("SELECT AE_AMORT, AE_MARUCST, AE_NFA, AE_AMORTADJ, AE_NFAADJ, AE_USEADJ FROM ACCELEMENTS "
+                 "WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND AE_CELID = 16",
+                 {kSession});
     QCOMPARE(total.size(), 1);
     const double expectedTotal[6] = {30500000, 25020000, 200000000, 22033333, 193466667, 1};
     for (int c = 0; c < 6; ++c)
@@ -193,14 +197,16 @@ void TestCostModel::goldenAnalyticalVariant()
             QCOMPARE(at(row[0][c], 0), at(kAdjusted[e - 1][c], 0));
         QCOMPARE(at(row[0][3], 0), at(kMaruCstAnalytical[e - 1], 0)); // as entered
     }
-    const auto total = env.rows("SELECT AE_AMORT, AE_MARUCST, AE_NFA, AE_AMORTADJ, AE_NFAADJ, AE_USEADJ FROM ACCELEMENTS "
-                                "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID = 16",
-                                {kSession});
+    const auto total =
+        env.rows("SELECT AE_AMORT, AE_MARUCST, AE_NFA, AE_AMORTADJ, AE_NFAADJ, AE_USEADJ FROM ACCELEMENTS "
+                 "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID = 16",
+                 {kSession});
     const double expectedTotal[6] = {30500000, 24500000, 200000000, 22033333, 193466667, 1};
     for (int c = 0; c < 6; ++c)
         QCOMPARE(at(total[0][c], 0), at(expectedTotal[c], 0));
     for (int e = 1; e <= 13; ++e)
-        QVERIFY2(at(cost(env, e), 0) == at(kCostsAnalytical[e - 1], 0), qPrintable(QStringLiteral("element %1").arg(e)));
+        QVERIFY2(at(cost(env, e), 0) == at(kCostsAnalytical[e - 1], 0),
+                 qPrintable(QStringLiteral("element %1").arg(e)));
     QCOMPARE(at(static_cast<double>(qorModule::gOVNetTotal), 2), at(kOVNetTotalAnalytical, 2));
 }
 
@@ -210,8 +216,8 @@ void TestCostModel::distributionCases_data()
 {
     QTest::addColumn<QVariantList>("nfa"); // per element 1..6; an invalid QVariant: no row
     QTest::addColumn<QList<double>>("expected");
-    QTest::newRow("missing row counts 0") << QVariantList{100, 300, QVariant(), 0, 600, 0}
-                                          << QList<double>{10, 30, 0, 0, 60, 0};
+    QTest::newRow("missing row counts 0")
+        << QVariantList{100, 300, QVariant(), 0, 600, 0} << QList<double>{10, 30, 0, 0, 60, 0};
     QTest::newRow("all zero") << QVariantList{0, 0, 0, 0, 0, 0} << QList<double>{0, 0, 0, 0, 0, 0};
     QTest::newRow("thirds") << QVariantList{1, 1, 1, 0, 0, 0}
                             << QList<double>{33.33333334, 33.33333333, 33.33333333, 0, 0, 0};
@@ -268,7 +274,8 @@ void TestCostModel::totalRowWithoutElementRows()
 {
     TestEnv env;
     bareSession(env);
-    QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,16,777)", {kSession}));
+    QVERIFY(
+        env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,16,777)", {kSession}));
     QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,2,3,5)", {kSession}));
     QVERIFY(!qorModule::ComputeTotalCost("1"));
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1028)});
@@ -294,8 +301,8 @@ void TestCostModel::totalRowFlagAndRepeat()
     QCOMPARE(first.size(), 1);
     QCOMPARE(first[0][0].toDouble(), 2110.5); // full precision
     QCOMPARE(first[0][2].toDouble(), 61.5);
-    QCOMPARE(first[0][3].toDouble(), 2.0);    // 1.8 to whole units
-    QCOMPARE(first[0][4].toDouble(), 2.0);    // 2.4 to whole units
+    QCOMPARE(first[0][3].toDouble(), 2.0); // 1.8 to whole units
+    QCOMPARE(first[0][4].toDouble(), 2.0); // 2.4 to whole units
     QCOMPARE(first[0][5].toInt(), 0);
     QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_USEADJ = 1 WHERE AE_SESID = 2 AND AE_CELID = 4"));
     QVERIFY(qorModule::ComputeTotalCost("2"));
@@ -310,7 +317,8 @@ void TestCostModel::readDistribution()
     TestEnv env;
     bareSession(env);
     for (int e = 1; e <= 5; ++e)
-        QVERIFY(env.exec("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,?,?)", {kSession, e, e * 10}));
+        QVERIFY(
+            env.exec("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,?,?)", {kSession, e, e * 10}));
     QList<double> p{-1};
     QVERIFY(!qorModule::ReadDistribution(p));
     QCOMPARE(p, QList<double>{-1});
@@ -334,8 +342,8 @@ void TestCostModel::equivalentTraffic_data()
 
     const QVariantList none{QVariant(), QVariant()};
     for (int s = 1; s <= 16; ++s)
-        QTest::addRow("identity with coefficient 1, service %d", s) << 1.0 << 40.0 << 20.0 << s << 1234.0
-                                                                    << QVariantList{300, 100} << 1234.0;
+        QTest::addRow("identity with coefficient 1, service %d", s)
+            << 1.0 << 40.0 << 20.0 << s << 1234.0 << QVariantList{300, 100} << 1234.0;
     QTest::newRow("urban 100 percent capital") << 1.5 << 100.0 << 0.0 << 1 << 1000.0 << none << 1000.0;
     QTest::newRow("urban no capital") << 1.5 << 0.0 << 0.0 << 1 << 1000.0 << none << 1500.0;
     QTest::newRow("urban 40 percent") << 1.2 << 40.0 << 0.0 << 1 << 1000.0 << none << 1120.0;
@@ -370,7 +378,8 @@ void TestCostModel::equivalentTraffic()
             QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,1,?,?)",
                              {kSession, 11 + i, a11a12[i]}));
     // Services 11 and 12 of another method do not count.
-    QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,2,11,5000)", {kSession}));
+    QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,2,11,5000)",
+                     {kSession}));
     QVERIFY(qorModule::ComputeEquivalentTraffic(-1, service));
     QCOMPARE(env.scalar("SELECT TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = ? AND TV_METHOD = 1 AND TV_SERVID = ?",
                         {kSession, service})
@@ -626,18 +635,21 @@ void TestCostModel::zeroDivisorInTheWeights()
     TestEnv env;
     loadInputs(env);
     for (int e = 1; e <= 6; ++e)
-        QVERIFY(env.exec("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (2,?,?)", {e, e == 6 ? 100 : 0}));
+        QVERIFY(
+            env.exec("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (2,?,?)", {e, e == 6 ? 100 : 0}));
     QVERIFY(env.exec("INSERT INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (2,1,5),(2,6,6),(2,11,11)"));
     QVERIFY(!qorModule::ComputeOVNetCosts("2"));
     QVERIFY(!qorModule::ComputeSpecificCosts("2"));
     QCOMPARE(env.ui.events.size(), 0);
     const auto log = env.errLogEntries();
-    QCOMPARE(sourcesOf(log), (QStringList{"qorModule.ComputeOVNetCosts([string])", "qorModule.ComputeSpecificCosts([string])"}));
+    QCOMPARE(sourcesOf(log),
+             (QStringList{"qorModule.ComputeOVNetCosts([string])", "qorModule.ComputeSpecificCosts([string])"}));
     QCOMPARE(log[0][0], QStringLiteral("11"));
     QCOMPARE(cost(env, 1), 5.0);
     QCOMPARE(cost(env, 6), 6.0);
     QCOMPARE(cost(env, 11), 11.0);
-    const auto bad = env.rows("SELECT COUNT(*) FROM OVNETCOSTS WHERE ONC_COSTAMOUNT IS NULL OR ONC_COSTAMOUNT <> ONC_COSTAMOUNT");
+    const auto bad =
+        env.rows("SELECT COUNT(*) FROM OVNETCOSTS WHERE ONC_COSTAMOUNT IS NULL OR ONC_COSTAMOUNT <> ONC_COSTAMOUNT");
     QCOMPARE(bad[0][0].toInt(), 0);
 }
 
@@ -688,7 +700,7 @@ void TestCostModel::specificItemsAboveExpenses()
     TestEnv env;
     loadInputs(env);
     loadDistribution(env);
-    QVERIFY(env.exec("UPDATE COGEN SET CG_EMPL = 1000000 WHERE CG_SESID = 2")); // G = 14 500 000
+    QVERIFY(env.exec("UPDATE COGEN SET CG_EMPL = 1000000 WHERE CG_SESID = 2"));              // G = 14 500 000
     QVERIFY(env.exec("UPDATE COSTEVALDATA SET CED_BILLING = 10000000 WHERE CED_SESID = 2")); // S = 16 450 000
     QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_MARUCST = 3 WHERE AE_SESID = 2"));
     QVERIFY(env.exec("INSERT INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (2,11,1),(2,8,1)"));
@@ -737,7 +749,8 @@ void TestCostModel::ovNetTotalOfTheCurrentSession()
     QVERIFY(qorModule::ComputeCapitalCosts("2"));
     QVERIFY(qorModule::gOVNetTotal.computedForCurrentSession());
     const double computed = qorModule::gOVNetTotal;
-    const double stored = env.scalar("SELECT SUM(ONC_COSTAMOUNT) FROM OVNETCOSTS WHERE ONC_SESID = 2 AND ONC_CELID < 8").toDouble();
+    const double stored =
+        env.scalar("SELECT SUM(ONC_COSTAMOUNT) FROM OVNETCOSTS WHERE ONC_SESID = 2 AND ONC_CELID < 8").toDouble();
     QVERIFY(computed != stored); // unrounded, 0.9 * 1 share apart
     QVERIFY(std::fabs(computed - stored) < 3);
 
@@ -747,7 +760,8 @@ void TestCostModel::ovNetTotalOfTheCurrentSession()
 
     // Another session, or a new run of the program: the stored rows 1 to 7.
     QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME) VALUES (3, 'Other')"));
-    QVERIFY(env.exec("INSERT INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (3,1,10),(3,7,5),(3,8,100),(3,14,1000)"));
+    QVERIFY(env.exec(
+        "INSERT INTO OVNETCOSTS (ONC_SESID,ONC_CELID,ONC_COSTAMOUNT) VALUES (3,1,10),(3,7,5),(3,8,100),(3,14,1000)"));
     qorSession::gSessionID = 3;
     QCOMPARE(static_cast<double>(qorModule::gOVNetTotal), 15.0);
     qorSession::gSessionID = 4;
@@ -763,25 +777,31 @@ void TestCostModel::ovNetTotalOfTheCurrentSession()
 void TestCostModel::refusedWrite_data()
 {
     QTest::addColumn<QString>("procedure");
-    QTest::addColumn<QString>("trigger"); // refuses one statement of the procedure
+    QTest::addColumn<QString>("trigger");  // refuses one statement of the procedure
     QTest::addColumn<QString>("snapshot"); // what must be as it was
     QTest::newRow("distribution") << "ComputeDistribution"
                                   << "BEFORE INSERT ON NETWDISTRIB WHEN NEW.ND_ELEMENTID = 4"
                                   << "SELECT ND_ELEMENTID, ND_PERC FROM NETWDISTRIB ORDER BY 1";
-    QTest::newRow("total row") << "ComputeTotalCost" << "BEFORE INSERT ON ACCELEMENTS WHEN NEW.AE_CELID = 16"
+    QTest::newRow("total row") << "ComputeTotalCost"
+                               << "BEFORE INSERT ON ACCELEMENTS WHEN NEW.AE_CELID = 16"
                                << "SELECT AE_CELID, AE_AMORT FROM ACCELEMENTS WHERE AE_CELID = 16";
     QTest::newRow("equivalent traffic") << "ComputeEquivalentTraffic"
                                         << "BEFORE UPDATE ON TRAFFICVOLUME WHEN NEW.TV_SERVID = 9"
                                         << "SELECT TV_SERVID, TV_AMOUNT_EQ FROM TRAFFICVOLUME ORDER BY 1";
-    QTest::newRow("adjust") << "Adjust" << "BEFORE UPDATE ON ACCELEMENTS WHEN NEW.AE_CELID = 6"
+    QTest::newRow("adjust") << "Adjust"
+                            << "BEFORE UPDATE ON ACCELEMENTS WHEN NEW.AE_CELID = 6"
                             << "SELECT AE_CELID, AE_AMORTADJ, AE_NFAADJ FROM ACCELEMENTS ORDER BY 1";
-    QTest::newRow("current cost") << "AdjustCurrentCost" << "BEFORE UPDATE ON ACCELEMENTS WHEN NEW.AE_CELID = 5"
+    QTest::newRow("current cost") << "AdjustCurrentCost"
+                                  << "BEFORE UPDATE ON ACCELEMENTS WHEN NEW.AE_CELID = 5"
                                   << "SELECT AE_CELID, AE_AMOCURCADJ FROM ACCELEMENTS ORDER BY 1";
-    QTest::newRow("network costs") << "ComputeOVNetCosts" << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 6"
+    QTest::newRow("network costs") << "ComputeOVNetCosts"
+                                   << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 6"
                                    << "SELECT ONC_CELID, ONC_COSTAMOUNT FROM OVNETCOSTS ORDER BY 1";
-    QTest::newRow("capital cost") << "ComputeCapitalCosts" << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 7"
+    QTest::newRow("capital cost") << "ComputeCapitalCosts"
+                                  << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 7"
                                   << "SELECT ONC_CELID, ONC_COSTAMOUNT FROM OVNETCOSTS ORDER BY 1";
-    QTest::newRow("specific costs") << "ComputeSpecificCosts" << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 10"
+    QTest::newRow("specific costs") << "ComputeSpecificCosts"
+                                    << "BEFORE INSERT ON OVNETCOSTS WHEN NEW.ONC_CELID = 10"
                                     << "SELECT ONC_CELID, ONC_COSTAMOUNT FROM OVNETCOSTS UNION ALL "
                                        "SELECT AE_CELID, AE_MARUCST FROM ACCELEMENTS ORDER BY 1";
 }

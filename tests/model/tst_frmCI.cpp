@@ -36,10 +36,10 @@ double running(int type, int e)
 void loadResults(const TestEnv& env, int type)
 {
     for (int e = 1; e <= 6; ++e)
-        QVERIFY(env.exec("UPDATE ACCELEMENTS SET AE_AMORTADJ = ?, AE_NFAADJ = ?, AE_AMOCURCADJ = ?, AE_MARUCST = ? "
-                         "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?",
-                         {kAdjusted[e - 1][0], kAdjusted[e - 1][1], kAdjusted[e - 1][2], running(type, e), kSession,
-                          type, e}));
+        QVERIFY(env.exec(
+            "UPDATE ACCELEMENTS SET AE_AMORTADJ = ?, AE_NFAADJ = ?, AE_AMOCURCADJ = ?, AE_MARUCST = ? "
+            "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?",
+            {kAdjusted[e - 1][0], kAdjusted[e - 1][1], kAdjusted[e - 1][2], running(type, e), kSession, type, e}));
 }
 
 struct Study {
@@ -84,9 +84,10 @@ QString whole(double value)
 
 double stored(const TestEnv& env, const char* column, int element, int type = 2)
 {
-    return env.scalar(QStringLiteral("SELECT %1 FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?")
-                          .arg(QLatin1String(column)),
-                      {kSession, type, element})
+    return env
+        .scalar(QStringLiteral("SELECT %1 FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?")
+                    .arg(QLatin1String(column)),
+                {kSession, type, element})
         .toDouble();
 }
 
@@ -324,7 +325,8 @@ void TestFrmCI::okGoesOnToTheEfficiencyForm()
     QFETCH(QString, next);
     Study st;
     QVERIFY(st.env.exec("UPDATE T_SESSION SET SE_IsGSM = ? WHERE SE_ID = ?", {wireless, kSession}));
-    st.env.ui.knownForms << "frmGSM" << "frmInef";
+    st.env.ui.knownForms << "frmGSM"
+                         << "frmInef";
     bool boxesEnabled = false;
     st.env.ui.formHandlers.insert("frmInef", [&](const QString&, const QVariantMap&) {
         QWidget* inef = qorForms::Form("frmInef");
@@ -351,7 +353,8 @@ void TestFrmCI::okStaysWhenACostFails()
 {
     Study st;
     QVERIFY(st.env.exec("DELETE FROM COSTEVALDATA"));
-    st.env.ui.knownForms << "frmGSM" << "frmInef";
+    st.env.ui.knownForms << "frmGSM"
+                         << "frmInef";
     frmCI* form = st.show();
     QTest::mouseClick(form->findChild<QPushButton*>("cmdCIOK"), Qt::LeftButton);
     // The capital cost needs the cost evaluation data.
@@ -375,7 +378,8 @@ void TestFrmCI::enterInARateBoxStoresTheRateBeforeOk()
     QFETCH(double, storedRate);
     QFETCH(bool, goesOn);
     Study st;
-    st.env.ui.knownForms << "frmGSM" << "frmInef";
+    st.env.ui.knownForms << "frmGSM"
+                         << "frmInef";
     st.env.ui.formHandlers.insert("frmInef", [](const QString&, const QVariantMap&) { return 1; });
     frmCI* form = st.show();
     // Typed, then Enter: the default button runs while the box keeps the
@@ -406,7 +410,8 @@ void TestFrmCI::enterInARateBoxStoresTheRateBeforeOk()
 void TestFrmCI::escapeLeavesWithoutComputing()
 {
     Study st;
-    st.env.ui.knownForms << "frmGSM" << "frmInef";
+    st.env.ui.knownForms << "frmGSM"
+                         << "frmInef";
     frmCI* form = st.show();
     QTest::keyClick(form, Qt::Key_Escape);
     QVERIFY(!form->isVisible());

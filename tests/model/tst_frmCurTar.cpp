@@ -286,10 +286,10 @@ void TestFrmCurTar::servicesWithoutAssets_data()
     QTest::addColumn<bool>("national");      // element 3 has no assets
     QTest::addColumn<bool>("element2Known"); // element 2 has a row
     QTest::newRow("both with assets") << "" << false << false << true;
-    QTest::newRow("international switch 0") << "UPDATE ACCELEMENTS SET AE_NFA = 0 WHERE AE_CELID = 2" << true << false
-                                            << true;
-    QTest::newRow("national transmission 0") << "UPDATE ACCELEMENTS SET AE_NFA = 0 WHERE AE_CELID = 3" << false << true
-                                             << true;
+    QTest::newRow("international switch 0")
+        << "UPDATE ACCELEMENTS SET AE_NFA = 0 WHERE AE_CELID = 2" << true << false << true;
+    QTest::newRow("national transmission 0")
+        << "UPDATE ACCELEMENTS SET AE_NFA = 0 WHERE AE_CELID = 3" << false << true << true;
     QTest::newRow("reverse order")
         << "DELETE FROM ACCELEMENTS WHERE AE_CELID IN (2,3);"
            "INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_NFA) VALUES (2,2,3,48000000);"
@@ -310,8 +310,8 @@ void TestFrmCurTar::servicesWithoutAssets()
     if (!setup.isEmpty())
         QVERIFY(st.env.script(setup));
     frmCurTar* form = st.open();
-    const std::pair<const char*, int> internationalBoxes[] = {{"jexCTIntOut", 3}, {"jexCTIntIn", 4},
-                                                              {"jexCTSregOut", 5}, {"jexCTSregIn", 6},
+    const std::pair<const char*, int> internationalBoxes[] = {{"jexCTIntOut", 3},   {"jexCTIntIn", 4},
+                                                              {"jexCTSregOut", 5},  {"jexCTSregIn", 6},
                                                               {"jexCTInt2Nat", 15}, {"jexCTNat2Int", 16}};
     for (const auto& [name, service] : internationalBoxes)
         QCOMPARE(box(form, name)->RawValue(), international ? 0.0 : kCurrentTariffs[service - 1]);

@@ -36,7 +36,8 @@ struct Study {
     QList<QVariant> tariffs() const
     {
         QList<QVariant> out;
-        for (const QVariantList& r : env.rows("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? ORDER BY TA_SERVID", {kSession}))
+        for (const QVariantList& r :
+             env.rows("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? ORDER BY TA_SERVID", {kSession}))
             out << r.first();
         return out;
     }
@@ -67,7 +68,9 @@ void compareTariffs(const QList<QVariant>& got, const double (&expected)[16])
     QCOMPARE(got.size(), 16);
     for (int s = 1; s <= 16; ++s)
         QVERIFY2(at(got[s - 1], 12) == at(expected[s - 1], 12),
-                 qPrintable(QStringLiteral("service %1: %2 instead of %3").arg(s).arg(at(got[s - 1], 12), at(expected[s - 1], 12))));
+                 qPrintable(QStringLiteral("service %1: %2 instead of %3")
+                                .arg(s)
+                                .arg(at(got[s - 1], 12), at(expected[s - 1], 12))));
 }
 
 // The surcharges times traffic of the surcharged services add up to D.
@@ -343,13 +346,12 @@ void TestTariffs::incompleteCurrentTariffs_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<bool>("complete");
-    QTest::newRow("zero tariff of a service with traffic") << "UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 5"
-                                                           << false;
+    QTest::newRow("zero tariff of a service with traffic")
+        << "UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 5" << false;
     QTest::newRow("missing tariff row") << "DELETE FROM TARIFF WHERE TA_SERVID = 14" << false;
-    QTest::newRow("zero tariff without traffic")
-        << "UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 6; "
-           "UPDATE TRAFFICVOLUME SET TV_AMOUNT = 0 WHERE TV_SERVID = 6"
-        << true;
+    QTest::newRow("zero tariff without traffic") << "UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 6; "
+                                                    "UPDATE TRAFFICVOLUME SET TV_AMOUNT = 0 WHERE TV_SERVID = 6"
+                                                 << true;
     QTest::newRow("transit services need no tariff") << "DELETE FROM TARIFF WHERE TA_SERVID IN (7, 8, 9, 10)" << true;
 }
 
@@ -433,9 +435,8 @@ void TestTariffs::rebalancingWithoutLines()
     QVERIFY(st.env.exec("UPDATE COSTEVALDATA SET CED_USEDCAP = 0, CED_CORPTAXRATE = 110"));
     st.tab.fields.Fare = 1e9;
     QVERIFY(!qorSimulation::RebalanceTariffs());
-    QCOMPARE(qorSimulation::gSimError, QStringList({msg(1068), msg(1113), "CUR", "50.0000", msg(1114), "CUR",
-                                                    "966,326,185.5790"})
-                                           .join(' '));
+    QCOMPARE(qorSimulation::gSimError,
+             QStringList({msg(1068), msg(1113), "CUR", "50.0000", msg(1114), "CUR", "966,326,185.5790"}).join(' '));
     QVERIFY(st.resultsUnchanged());
     QCOMPARE(st.env.errLogEntries().size(), 0);
 }

@@ -290,7 +290,8 @@ void TestReportLayouts::erlangValuesBesideTheirLabels()
     QSet<QString> values;
     for (const auto& [label, column] : pairs) {
         const double v = reportstudy::erlangValue(column);
-        const QString shown = column <= 13 ? QLocale(QLocale::English, QLocale::UnitedStates).toString(qRound(v)) : QString::number(v, 'f', 2);
+        const QString shown = column <= 13 ? QLocale(QLocale::English, QLocale::UnitedStates).toString(qRound(v))
+                                           : QString::number(v, 'f', 2);
         values << shown;
         QVERIFY2(hasLine(text, {QLatin1String(label), shown, "$"}), qPrintable(QLatin1String(label) + ' ' + shown));
     }
@@ -369,7 +370,8 @@ void TestReportLayouts::trafficTitleByMethod()
     TestEnv env;
     reportstudy::load(env);
     for (int s = 1; s <= 16; ++s)
-        QVERIFY(env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (2,2,?,1234567)", {s}));
+        QVERIFY(
+            env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (2,2,?,1234567)", {s}));
     qorSession::gTrafficMethod = 2;
     const QString text = PdfText::Layout(writeReport(env, "TrafficReport"));
     QVERIFY(hasLine(text, {"Traffic Evaluation", "$"}));

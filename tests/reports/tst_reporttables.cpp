@@ -169,7 +169,8 @@ void TestReportTables::trafficRounding()
     QFETCH(double, stored);
     TestEnv env;
     study(env);
-    QVERIFY(env.exec("UPDATE TRAFFICVOLUME SET TV_AMOUNT = ? WHERE TV_SESID = ? AND TV_SERVID = 4", {amount, kSession}));
+    QVERIFY(
+        env.exec("UPDATE TRAFFICVOLUME SET TV_AMOUNT = ? WHERE TV_SESID = ? AND TV_SERVID = 4", {amount, kSession}));
     QVERIFY(qorReport::PrepareTrafficData());
     QCOMPARE(table(env, "TrafficReport")[3][3].toDouble(), stored);
 }
@@ -196,9 +197,9 @@ void TestReportTables::ticketsInDatasetOrder()
             QCOMPARE(rows[i][c].toString(), expected[i][c]);
         }
     }
-    QCOMPARE((QStringList{rows[1][5].toString(), rows[2][5].toString()}),
-             rows[1][5].toString() < rows[2][5].toString() ? QStringList({"00:00:20", "00:03:15"})
-                                                           : QStringList({"00:03:15", "00:00:20"}));
+    QCOMPARE((QStringList{rows[1][5].toString(), rows[2][5].toString()}), rows[1][5].toString() < rows[2][5].toString()
+                                                                              ? QStringList({"00:00:20", "00:03:15"})
+                                                                              : QStringList({"00:03:15", "00:00:20"}));
     QCOMPARE(env.ui.messages(), QStringList());
     // The preparation reports its progress, up to the last ticket.
     QCOMPARE(env.ui.count("BeginProgress"), 1);
@@ -296,8 +297,7 @@ void TestReportTables::unitCostsWithBenchmarks()
     // Columns: amount, mean price, mean of the 10 best, minimum, maximum.
     QCOMPARE((QVariantList{rows[0][3], rows[0][4], rows[0][5], rows[0][6]}),
              (QVariantList{0.1235, 0.0812, 0.05, 0.1124}));
-    QCOMPARE((QVariantList{rows[17][3], rows[17][4], rows[17][5], rows[17][6]}),
-             (QVariantList{2.0, 0.0, 0.0, 2.0}));
+    QCOMPARE((QVariantList{rows[17][3], rows[17][4], rows[17][5], rows[17][6]}), (QVariantList{2.0, 0.0, 0.0, 2.0}));
 }
 
 void TestReportTables::unitCostsMissingAService()
@@ -336,7 +336,7 @@ void TestReportTables::costDistributionOfTheStudy()
     QCOMPARE(at(rows[6][2], 2), QStringLiteral("7769074.79"));
     QCOMPARE(rows[14][1].toString(), QStringLiteral("Inefficiency component"));
     QCOMPARE(at(rows[14][18], 2), QStringLiteral("15057533.01"));
-    QCOMPARE(at(rows[4][3], 2), QStringLiteral("6487797.73")); // network access, service 2
+    QCOMPARE(at(rows[4][3], 2), QStringLiteral("6487797.73"));  // network access, service 2
     QCOMPARE(at(rows[12][12], 2), QStringLiteral("540000.00")); // local operators, service 11
 }
 
@@ -396,7 +396,8 @@ void TestReportTables::accountancyOfTheStudy()
     }
     QCOMPARE(rows[5].mid(0, 5), (QVariantList{"Total", 20533333.0, 16887865.0, 25020000.0, 62441198.0}));
     QCOMPARE(env.scalar("SELECT typeof(AE_AAGR) || typeof(AE_AMORTTIME) || typeof(AE_AMORTTIMEREQ) "
-                        "FROM RPTS_ACCOUNTANCY WHERE AE_ID = 6").toString(),
+                        "FROM RPTS_ACCOUNTANCY WHERE AE_ID = 6")
+                 .toString(),
              QStringLiteral("nullnullnull"));
     QCOMPARE(env.ui.messages(), QStringList());
 }
@@ -499,9 +500,10 @@ void TestReportTables::idOutOfRangeIsLogged_data()
     QTest::newRow("ticket service") << Preparation(qorReport::PrepareTicketData)
                                     << "UPDATE TRAFFICTICKETS SET TT_SERVID = -1 WHERE TT_CALLERLOC = 'Roma'"
                                     << "qorReport.PrepareTicketData()";
-    QTest::newRow("ticket service too big") << Preparation(qorReport::PrepareTicketData)
-                                            << "UPDATE TRAFFICTICKETS SET TT_SERVID = 4294967297 WHERE TT_CALLERLOC = 'Roma'"
-                                            << "qorReport.PrepareTicketData()";
+    QTest::newRow("ticket service too big")
+        << Preparation(qorReport::PrepareTicketData)
+        << "UPDATE TRAFFICTICKETS SET TT_SERVID = 4294967297 WHERE TT_CALLERLOC = 'Roma'"
+        << "qorReport.PrepareTicketData()";
     QTest::newRow("tariff service") << Preparation(qorReport::PrepareTariffData)
                                     << "UPDATE TARIFF SET TA_SERVID = 40 WHERE TA_SERVID = 16"
                                     << "qorReport.PrepareTariffData()";
@@ -545,8 +547,8 @@ void TestReportTables::namesOfASecondLanguage()
     QCOMPARE(qorReport::gElementNames.at(5), QStringLiteral("Autres"));
     QCOMPARE(qorReport::gElementNames.at(6), QStringLiteral("Cost of capital"));
     QCOMPARE(qorReport::gElementNames.at(14), QStringLiteral("Inefficiency component"));
-    QCOMPARE(qorReport::gMethodNames, (QStringList{"Saisie manuelle", "Call tickets", "Erlang matrix",
-                                                   "Commercial data"}));
+    QCOMPARE(qorReport::gMethodNames,
+             (QStringList{"Saisie manuelle", "Call tickets", "Erlang matrix", "Commercial data"}));
     QVERIFY(qorReport::PrepareTrafficData());
     const auto rows = table(env, "TrafficReport");
     QCOMPARE(rows[0][1].toString(), QStringLiteral("Saisie manuelle"));
@@ -560,13 +562,20 @@ void TestReportTables::launch_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<int>("message");
-    QTest::newRow("traffic") << "TrafficReport" << "TrafficReport" << 16 << int(reportsMsg::kNoTraffic);
-    QTest::newRow("unit costs") << "UnitCostsReport" << "UnitReport" << 21 << int(reportsMsg::kNoUnitCosts);
-    QTest::newRow("tickets") << "TicketReport" << "TicketRep" << 5 << int(reportsMsg::kNoTickets);
-    QTest::newRow("cost distribution") << "CDReport" << "CDRep" << 15 << int(reportsMsg::kNoCostDistribution);
-    QTest::newRow("erlang") << "ErlangReport" << "ErlangRep" << 1 << int(reportsMsg::kNoErlang);
-    QTest::newRow("accountancy") << "CostEvalReport" << "AccRep" << 6 << int(reportsMsg::kNoAccountancy);
-    QTest::newRow("tariffs") << "TariffReport" << "TariffRep" << 16 << int(reportsMsg::kNoTariffs);
+    QTest::newRow("traffic") << "TrafficReport"
+                             << "TrafficReport" << 16 << int(reportsMsg::kNoTraffic);
+    QTest::newRow("unit costs") << "UnitCostsReport"
+                                << "UnitReport" << 21 << int(reportsMsg::kNoUnitCosts);
+    QTest::newRow("tickets") << "TicketReport"
+                             << "TicketRep" << 5 << int(reportsMsg::kNoTickets);
+    QTest::newRow("cost distribution") << "CDReport"
+                                       << "CDRep" << 15 << int(reportsMsg::kNoCostDistribution);
+    QTest::newRow("erlang") << "ErlangReport"
+                            << "ErlangRep" << 1 << int(reportsMsg::kNoErlang);
+    QTest::newRow("accountancy") << "CostEvalReport"
+                                 << "AccRep" << 6 << int(reportsMsg::kNoAccountancy);
+    QTest::newRow("tariffs") << "TariffReport"
+                             << "TariffRep" << 16 << int(reportsMsg::kNoTariffs);
 }
 
 void TestReportTables::launch()

@@ -151,9 +151,11 @@ void TestReportWindow::windowFitsTheScreen()
         room = w->screen()->availableGeometry().size();
     });
     QVERIFY(!room.isEmpty());
-    QVERIFY2(size.width() <= room.width() && size.height() <= room.height(),
-             qPrintable(QStringLiteral("%1x%2 on %3x%4").arg(size.width()).arg(size.height()).arg(room.width()).arg(
-                 room.height())));
+    QVERIFY2(size.width() <= room.width() && size.height() <= room.height(), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                                            .arg(size.width())
+                                                                                            .arg(size.height())
+                                                                                            .arg(room.width())
+                                                                                            .arg(room.height())));
 }
 
 void TestReportWindow::unwritableFileIsToldAndLeavesNothing()
@@ -225,9 +227,11 @@ void TestReportWindow::everyLaunchShowsItsMoment()
     QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
                      "SELECT TE_ID, 2, TE_GUI, ' ', TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
     QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Urbain' WHERE TE_LANGID = 2 AND TE_ID = 101"));
-    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Volume de trafic' WHERE TE_LANGID = 2 AND TE_GUI = 'repTrafPHVolume'"));
+    QVERIFY(
+        env.exec("UPDATE TERM SET TE_TERM = 'Volume de trafic' WHERE TE_LANGID = 2 AND TE_GUI = 'repTrafPHVolume'"));
     QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Etude :' WHERE TE_LANGID = 2 AND TE_GUI = 'repHeaderSession'"));
-    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Enregistrer en PDF...' WHERE TE_LANGID = 2 AND TE_GUI = 'repSavePdf'"));
+    QVERIFY(
+        env.exec("UPDATE TERM SET TE_TERM = 'Enregistrer en PDF...' WHERE TE_LANGID = 2 AND TE_GUI = 'repSavePdf'"));
     qorModule::gLangID = 2;
     QString action;
     showModally(QStringLiteral("TrafficReport"), [&](ReportWindow* w) {

@@ -82,11 +82,11 @@ void TestAvailability::withNothingRegistered()
     // What opens nothing of another part always shows.
     for (const char* name : {"mnuExit", "mnuTariff", "cmdTSSim", "cmdTSCompTar", "cmdTSRebalance", "cmdTEValidate"})
         QVERIFY2(shown(f, name), name);
-    for (const char* name : {"mnuNew", "mnuOpen", "mnuSaveas", "mnuDelSession", "mnuExport", "mnuSessSettings",
-                             "mnuCost", "mnuLangChange", "mnuTranslation", "mnuTraffic", "mnuTariffs", "mnuCreate",
-                             "mnuModify", "mnuAbout", "cmdTEGrab", "cmdTEEqTraf", "cmdTEGenRep", "cmdCEValidate",
-                             "cmdCECDM", "cmdCEReport", "cmdCECom", "cmdUCPR", "cmdUCBench", "cmdTSCurPrice",
-                             "cmdTSReport"})
+    for (const char* name : {"mnuNew",          "mnuOpen",     "mnuSaveas",     "mnuDelSession",  "mnuExport",
+                             "mnuSessSettings", "mnuCost",     "mnuLangChange", "mnuTranslation", "mnuTraffic",
+                             "mnuTariffs",      "mnuCreate",   "mnuModify",     "mnuAbout",       "cmdTEGrab",
+                             "cmdTEEqTraf",     "cmdTEGenRep", "cmdCEValidate", "cmdCECDM",       "cmdCEReport",
+                             "cmdCECom",        "cmdUCPR",     "cmdUCBench",    "cmdTSCurPrice",  "cmdTSReport"})
         QVERIFY2(!shown(f, name), name);
     // Menus with nothing to show are hidden.
     QVERIFY(menuShown(f, "mnuSession"));

@@ -225,10 +225,10 @@ void TestGetSesName::newFromTheMenu()
     QCOMPARE(r[9].toInt(), 0);
     QVERIFY(QRegularExpression("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$").match(r[10].toString()).hasMatch());
     // The rate of the country and year, as typed.
-    QCOMPARE(f.env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004",
-                          {qlonglong(kSwitzerland)})
-                 .toDouble(),
-             1.75);
+    QCOMPARE(
+        f.env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004", {qlonglong(kSwitzerland)})
+            .toDouble(),
+        1.75);
     // The new session is current; the one before kept its network kind.
     QCOMPARE(gSessionID, r[0].toInt());
     QCOMPARE(gIsGSM, 1);
@@ -360,9 +360,10 @@ void TestGetSesName::update()
         QCOMPARE(column("SE_VALIDUC").toInt(), 1);
         // The equivalent traffic of every method, with the new coefficient.
         for (int method = 0; method <= 1; ++method)
-            QCOMPARE(f.env.scalar("SELECT TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = ? "
-                                  "AND TV_SERVID = 2",
-                                  {method})
+            QCOMPARE(f.env
+                         .scalar("SELECT TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = ? "
+                                 "AND TV_SERVID = 2",
+                                 {method})
                          .toDouble(),
                      1500.0);
     } else if (change == "network") {
@@ -408,12 +409,18 @@ void TestGetSesName::yearAndCoefficientChecks_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("atOnce"); // pasted rather than typed key by key
     QTest::addColumn<QString>("kept");
-    QTest::newRow("year 20a") << "txtNSYear" << "20a" << false << "";
-    QTest::newRow("year 1,5") << "txtNSYear" << "1,5" << true << "";
-    QTest::newRow("year 0") << "txtNSYear" << "0" << false << "";
-    QTest::newRow("year 2005") << "txtNSYear" << "2005" << false << "2005";
-    QTest::newRow("coefficient 1.2x") << "txtNSGCC" << "1.2x" << false << "";
-    QTest::newRow("coefficient 0.95") << "txtNSGCC" << "0.95" << false << "0.95";
+    QTest::newRow("year 20a") << "txtNSYear"
+                              << "20a" << false << "";
+    QTest::newRow("year 1,5") << "txtNSYear"
+                              << "1,5" << true << "";
+    QTest::newRow("year 0") << "txtNSYear"
+                            << "0" << false << "";
+    QTest::newRow("year 2005") << "txtNSYear"
+                               << "2005" << false << "2005";
+    QTest::newRow("coefficient 1.2x") << "txtNSGCC"
+                                      << "1.2x" << false << "";
+    QTest::newRow("coefficient 0.95") << "txtNSGCC"
+                                      << "0.95" << false << "0.95";
 }
 
 void TestGetSesName::yearAndCoefficientChecks()
@@ -476,10 +483,10 @@ void TestGetSesName::changedRateQuestion()
     QCOMPARE(f.env.ui.events.last().title, qorTrans::GetMessage(78342));
     QCOMPARE(rate->RawValue(), answer ? 2.0 : 1.5);
     QTest::mouseClick(button(d, "cmdNSUpdate"), Qt::LeftButton);
-    QCOMPARE(f.env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004",
-                          {qlonglong(kSwitzerland)})
-                 .toDouble(),
-             answer ? 2.0 : 1.5);
+    QCOMPARE(
+        f.env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004", {qlonglong(kSwitzerland)})
+            .toDouble(),
+        answer ? 2.0 : 1.5);
     QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), answer ? 2.0 : 1.5);
 }
 
@@ -522,8 +529,9 @@ void TestGetSesName::listsFollowTheLanguage()
     d->hide();
 
     QVERIFY(f.env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Second')"));
-    QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_INDEX, TE_TERM, TE_COMMENT) "
-                       "SELECT TE_ID, 2, TE_GUI, TE_INDEX, TE_TERM || ' (2)', TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+    QVERIFY(
+        f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_INDEX, TE_TERM, TE_COMMENT) "
+                   "SELECT TE_ID, 2, TE_GUI, TE_INDEX, TE_TERM || ' (2)', TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
     qorModule::gLangID = 2;
     qorTrans::TranslateAll();
     QCOMPARE(list(d, "cboNSTraffic")->count(), 4);
@@ -591,7 +599,8 @@ void TestGetSesName::gccRoundTrip()
     QCOMPARE(f.env.scalar("SELECT SE_GCC FROM T_SESSION WHERE SE_ID = ?", {id}).toDouble(), 1.25);
     QCOMPARE(f.env.scalar("SELECT SE_IsGSM FROM T_SESSION WHERE SE_ID = ?", {id}).toInt(), 1);
     if (opening == "UPDATE")
-        QCOMPARE(f.env.scalar("SELECT SE_OPNAME FROM T_SESSION WHERE SE_ID = 3").toString(), QStringLiteral("Typed Op"));
+        QCOMPARE(f.env.scalar("SELECT SE_OPNAME FROM T_SESSION WHERE SE_ID = 3").toString(),
+                 QStringLiteral("Typed Op"));
     else
         QCOMPARE(f.env.scalar("SELECT SE_IsGSM FROM T_SESSION WHERE SE_ID = 3").toInt(), 0);
 }

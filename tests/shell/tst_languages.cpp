@@ -88,7 +88,8 @@ QTreeWidgetItem* lineOf(frmTR& editor, const QString& language)
 
 QString term(const TestEnv& env, const QString& gui, int lang, int index = 0)
 {
-    return env.scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = ? AND TE_LANGID = ? AND TE_INDEX = ?", {gui, lang, index})
+    return env
+        .scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = ? AND TE_LANGID = ? AND TE_INDEX = ?", {gui, lang, index})
         .toString();
 }
 
@@ -234,7 +235,8 @@ void TestLanguages::deleteLanguage()
     // A refused delete leaves both tables as they were.
     QVERIFY(env.exec("CREATE TRIGGER keep BEFORE DELETE ON LANG BEGIN SELECT RAISE(ABORT, 'kept'); END"));
     combo->setCurrentIndex(combo->findText("Leer"));
-    QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (1010, 3, 'MSG1010', 'x', 0)"));
+    QVERIFY(
+        env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX) VALUES (1010, 3, 'MSG1010', 'x', 0)"));
     env.ui.clear();
     env.ui.yesNoAnswers << true;
     click(&editor, "cmdTRDelL");

@@ -149,8 +149,9 @@ void TestLoaders::failingLoaderLeavesNoneOfThePreviousSession_data()
                            << "qorModule.PopulateCosts()";
     QTest::newRow("unit costs") << "INSERT INTO UNITCOST (UC_SESID, UC_SERVID, UC_AMOUNT) VALUES (3, 3, NULL)"
                                 << "qorModule.PopulateUnitCosts()";
-    QTest::newRow("tariffs") << "INSERT INTO TARIFF (TA_SESID, TA_SERVID, TA_AMOUNT, TA_CUR_AMOUNT) VALUES (3, 5, NULL, 1)"
-                             << "qorModule.PopulateTariffs()";
+    QTest::newRow("tariffs")
+        << "INSERT INTO TARIFF (TA_SESID, TA_SERVID, TA_AMOUNT, TA_CUR_AMOUNT) VALUES (3, 5, NULL, 1)"
+        << "qorModule.PopulateTariffs()";
     QTest::newRow("parameters") << "INSERT INTO SIMULPARAMETERS (SP_SESID, SP_UNIVSERVPERC, SP_UNIVSERVFUND) "
                                    "VALUES (3, 1, NULL)"
                                 << "qorModule.PopulateSimulParams()";

@@ -98,13 +98,17 @@ void TestLogin::craftedNamesAreRefused_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("password");
-    QTest::newRow("always true") << "' OR '1'='1" << "";
-    QTest::newRow("comment") << "admin'--" << "";
-    QTest::newRow("union, empty password") << "x' UNION SELECT 1,'admin','',1,1 --" << "";
+    QTest::newRow("always true") << "' OR '1'='1"
+                                 << "";
+    QTest::newRow("comment") << "admin'--"
+                             << "";
+    QTest::newRow("union, empty password") << "x' UNION SELECT 1,'admin','',1,1 --"
+                                           << "";
     QTest::newRow("union, stored digest")
         << "x' UNION SELECT U_ID,U_NAME,U_PASSWD,U_ADMIN,U_RESPONSIBLE FROM USERS WHERE U_NAME='admin"
         << "admin";
-    QTest::newRow("quote in name") << "adm'in" << "admin";
+    QTest::newRow("quote in name") << "adm'in"
+                                   << "admin";
 }
 
 void TestLogin::craftedNamesAreRefused()
@@ -145,9 +149,8 @@ void TestLogin::administratorGetsMenusAndBoldStatusBar()
     QVERIFY(panel->font().bold());
     QCOMPARE(panel->text(), QStringLiteral("admin - Base"));
     QCOMPARE(gSessionID, 1);
-    const QDateTime stamp =
-        QDateTime::fromString(f.env.scalar("SELECT U_LASTLOGIN FROM USERS WHERE U_ID = 1").toString(),
-                              QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const QDateTime stamp = QDateTime::fromString(
+        f.env.scalar("SELECT U_LASTLOGIN FROM USERS WHERE U_ID = 1").toString(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     QVERIFY(stamp.isValid());
     QVERIFY(stamp >= before && stamp <= after);
 

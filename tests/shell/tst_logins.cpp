@@ -92,12 +92,24 @@ void TestLogins::create_data()
     QTest::addColumn<bool>("created");
     QTest::addColumn<bool>("hidden");
     const QString nl = "\n";
-    QTest::newRow("quote") << "o'hara" << "x" << "x" << 1057 << QStringList{"'"} << false << false;
-    QTest::newRow("empty name") << "" << "x" << "x" << 0 << QStringList() << false << true;
-    QTest::newRow("existing, other case") << "ADMIN" << "x" << "x" << 1014 << QStringList{"ADMIN", nl} << false << false;
-    QTest::newRow("passwords differ") << "bob" << "secret" << "Secret" << 1008 << QStringList{nl} << false << false;
-    QTest::newRow("created") << "bob" << "secret" << "secret" << 1013 << QStringList{"bob"} << true << true;
-    QTest::newRow("empty password") << "eve" << "" << "" << 1013 << QStringList{"eve"} << true << true;
+    QTest::newRow("quote") << "o'hara"
+                           << "x"
+                           << "x" << 1057 << QStringList{"'"} << false << false;
+    QTest::newRow("empty name") << ""
+                                << "x"
+                                << "x" << 0 << QStringList() << false << true;
+    QTest::newRow("existing, other case") << "ADMIN"
+                                          << "x"
+                                          << "x" << 1014 << QStringList{"ADMIN", nl} << false << false;
+    QTest::newRow("passwords differ") << "bob"
+                                      << "secret"
+                                      << "Secret" << 1008 << QStringList{nl} << false << false;
+    QTest::newRow("created") << "bob"
+                             << "secret"
+                             << "secret" << 1013 << QStringList{"bob"} << true << true;
+    QTest::newRow("empty password") << "eve"
+                                    << ""
+                                    << "" << 1013 << QStringList{"eve"} << true << true;
 }
 
 void TestLogins::create()

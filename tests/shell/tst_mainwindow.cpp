@@ -563,7 +563,8 @@ void TestMainWindow::everyTextTheWindowLooksUpExists()
     TALVEN_VERIFY_FORM_TERMS(&about);
     // The messages the window and the login show.
     for (long id : {1011L, 1012L, 1064L, 1065L, 1066L, 1078L, 1109L, 1079L, 78342L})
-        QVERIFY2(qorTrans::GetMessage(id) != QLatin1String("No message in the database."), qPrintable(QString::number(id)));
+        QVERIFY2(qorTrans::GetMessage(id) != QLatin1String("No message in the database."),
+                 qPrintable(QString::number(id)));
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -25,9 +25,9 @@ namespace {
 // items show.
 void registerStandIns()
 {
-    for (const char* name : {"frmExp", "frmMatrix", "frmCL", "frmTR", "frmCreateLogin", "frmModLogin", "TrafficReport",
-                             "TicketReport", "ErlangReport", "CDReport", "CostEvalReport", "UnitCostsReport",
-                             "TariffReport"})
+    for (const char* name :
+         {"frmExp", "frmMatrix", "frmCL", "frmTR", "frmCreateLogin", "frmModLogin", "TrafficReport", "TicketReport",
+          "ErlangReport", "CDReport", "CostEvalReport", "UnitCostsReport", "TariffReport"})
         if (!qorForms::IsRegistered(QString::fromLatin1(name)))
             qorForms::Register(QString::fromLatin1(name), [] { return new TalvenForm; });
 }
@@ -55,8 +55,7 @@ QStringList sessionColumns(const TestEnv& env)
 {
     QStringList out;
     for (const QVariantList& t : env.rows("SELECT name FROM sqlite_master WHERE type = 'table'"))
-        for (const QVariantList& c :
-             env.rows("SELECT name FROM pragma_table_info(?)", {t.first().toString()}))
+        for (const QVariantList& c : env.rows("SELECT name FROM pragma_table_info(?)", {t.first().toString()}))
             if (c.first().toString().endsWith("_SESID", Qt::CaseInsensitive))
                 out << t.first().toString() + "." + c.first().toString();
     return out;
@@ -118,21 +117,51 @@ void TestMenus::itemsOpenTheirForms_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("modal");
-    QTest::newRow("Export Import") << "mnuExport" << "frmExp" << "" << true;
-    QTest::newRow("Session settings") << "mnuSessSettings" << "frmGetSesName" << "UPDATE" << true;
-    QTest::newRow("Cost Matrix") << "mnuCost" << "frmMatrix" << "REPMAT" << true;
-    QTest::newRow("Change language") << "mnuLangChange" << "frmCL" << "" << false;
-    QTest::newRow("Translation") << "mnuTranslation" << "frmTR" << "" << false;
-    QTest::newRow("Create Login") << "mnuCreate" << "frmCreateLogin" << "" << false;
-    QTest::newRow("Manage Login") << "mnuModify" << "frmModLogin" << "" << false;
-    QTest::newRow("About") << "mnuAbout" << "frmAbout" << "" << true;
-    QTest::newRow("Traffic report") << "mnuTraffic" << "TrafficReport" << "" << true;
-    QTest::newRow("Tickets report") << "mnuList" << "TicketReport" << "" << true;
-    QTest::newRow("Erlang report") << "mnuTrafficErl" << "ErlangReport" << "" << true;
-    QTest::newRow("Cost distribution report") << "mnuCDM" << "CDReport" << "" << true;
-    QTest::newRow("Cost evaluation report") << "mnuACData" << "CostEvalReport" << "" << true;
-    QTest::newRow("Unit costs report") << "mnuUnitCosts" << "UnitCostsReport" << "" << true;
-    QTest::newRow("Tariffs report") << "mnuTariffs" << "TariffReport" << "" << true;
+    QTest::newRow("Export Import") << "mnuExport"
+                                   << "frmExp"
+                                   << "" << true;
+    QTest::newRow("Session settings") << "mnuSessSettings"
+                                      << "frmGetSesName"
+                                      << "UPDATE" << true;
+    QTest::newRow("Cost Matrix") << "mnuCost"
+                                 << "frmMatrix"
+                                 << "REPMAT" << true;
+    QTest::newRow("Change language") << "mnuLangChange"
+                                     << "frmCL"
+                                     << "" << false;
+    QTest::newRow("Translation") << "mnuTranslation"
+                                 << "frmTR"
+                                 << "" << false;
+    QTest::newRow("Create Login") << "mnuCreate"
+                                  << "frmCreateLogin"
+                                  << "" << false;
+    QTest::newRow("Manage Login") << "mnuModify"
+                                  << "frmModLogin"
+                                  << "" << false;
+    QTest::newRow("About") << "mnuAbout"
+                           << "frmAbout"
+                           << "" << true;
+    QTest::newRow("Traffic report") << "mnuTraffic"
+                                    << "TrafficReport"
+                                    << "" << true;
+    QTest::newRow("Tickets report") << "mnuList"
+                                    << "TicketReport"
+                                    << "" << true;
+    QTest::newRow("Erlang report") << "mnuTrafficErl"
+                                   << "ErlangReport"
+                                   << "" << true;
+    QTest::newRow("Cost distribution report") << "mnuCDM"
+                                              << "CDReport"
+                                              << "" << true;
+    QTest::newRow("Cost evaluation report") << "mnuACData"
+                                            << "CostEvalReport"
+                                            << "" << true;
+    QTest::newRow("Unit costs report") << "mnuUnitCosts"
+                                       << "UnitCostsReport"
+                                       << "" << true;
+    QTest::newRow("Tariffs report") << "mnuTariffs"
+                                    << "TariffReport"
+                                    << "" << true;
 }
 
 void TestMenus::itemsOpenTheirForms()

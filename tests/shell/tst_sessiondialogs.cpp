@@ -87,8 +87,12 @@ void TestSessionDialogs::listsShowTheSessions_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("list");
     QTest::addColumn<QString>("header");
-    QTest::newRow("Open") << "frmOpenSession" << "lstOSSessionList" << "lblOSHeader";
-    QTest::newRow("Delete") << "frmDeleteSession" << "lstDSSessionList" << "lblDSHeader";
+    QTest::newRow("Open") << "frmOpenSession"
+                          << "lstOSSessionList"
+                          << "lblOSHeader";
+    QTest::newRow("Delete") << "frmDeleteSession"
+                            << "lstDSSessionList"
+                            << "lblDSHeader";
 }
 
 void TestSessionDialogs::listsShowTheSessions()
@@ -132,10 +136,14 @@ void TestSessionDialogs::listOutcome_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("Open, OK") << "frmOpenSession" << "OS" << true;
-    QTest::newRow("Open, Cancel") << "frmOpenSession" << "OS" << false;
-    QTest::newRow("Delete, OK") << "frmDeleteSession" << "DS" << true;
-    QTest::newRow("Delete, Cancel") << "frmDeleteSession" << "DS" << false;
+    QTest::newRow("Open, OK") << "frmOpenSession"
+                              << "OS" << true;
+    QTest::newRow("Open, Cancel") << "frmOpenSession"
+                                  << "OS" << false;
+    QTest::newRow("Delete, OK") << "frmDeleteSession"
+                                << "DS" << true;
+    QTest::newRow("Delete, Cancel") << "frmDeleteSession"
+                                    << "DS" << false;
 }
 
 void TestSessionDialogs::listOutcome()
@@ -311,8 +319,9 @@ void TestSessionDialogs::captionsInTheCurrentLanguage()
 {
     ShellFixture f;
     QVERIFY(f.env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Second')"));
-    QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_INDEX, TE_TERM, TE_COMMENT) "
-                       "SELECT TE_ID, 2, TE_GUI, TE_INDEX, TE_TERM || ' (2)', TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+    QVERIFY(
+        f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_INDEX, TE_TERM, TE_COMMENT) "
+                   "SELECT TE_ID, 2, TE_GUI, TE_INDEX, TE_TERM || ' (2)', TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
     qorModule::gLangID = 2;
     qorTrans::TranslateAll();
     SetSession(1);
@@ -321,10 +330,8 @@ void TestSessionDialogs::captionsInTheCurrentLanguage()
         const char* mode;
         const char* title;
     } dialogs[] = {
-        {"frmOpenSession", "", "Open Session"},
-        {"frmDeleteSession", "", "Delete Session"},
-        {"frmSaveAsSession", "", "Save As Session"},
-        {"frmGetSesName", "NEW", "Create New Session"},
+        {"frmOpenSession", "", "Open Session"},          {"frmDeleteSession", "", "Delete Session"},
+        {"frmSaveAsSession", "", "Save As Session"},     {"frmGetSesName", "NEW", "Create New Session"},
         {"frmGetSesName", "UPDATE", "Session Settings"},
     };
     for (const auto& d : dialogs) {

@@ -53,10 +53,14 @@ void TestStartup::formsAreRegisteredInTheirOrder()
     for (const char* name : {"frmGSM", "frmEQ", "frmCat", "frmAA", "frmTR", "frmCurTar"})
         qorModule::AddFormFactory(QString::fromLatin1(name), [] { return new TalvenForm; });
     qorModule::FormNames();
-    const QStringList expected{"frmMain",          "frmAA",          "frmTR",     "frmCreateLogin",
-                               "frmLogin",         "frmModLogin",    "frmGetSesName", "frmSaveAsSession",
-                               "frmOpenSession",   "frmDeleteSession", "frmCurTar", "frmCat",
-                               "frmCL",            "frmAbout",       "frmGSM",    "frmEQ",
+    const QStringList expected{"frmMain",        "frmAA",
+                               "frmTR",          "frmCreateLogin",
+                               "frmLogin",       "frmModLogin",
+                               "frmGetSesName",  "frmSaveAsSession",
+                               "frmOpenSession", "frmDeleteSession",
+                               "frmCurTar",      "frmCat",
+                               "frmCL",          "frmAbout",
+                               "frmGSM",         "frmEQ",
                                "frmHelp"};
     QCOMPARE(qorForms::Names(), expected);
     // Only the main window is made at once.

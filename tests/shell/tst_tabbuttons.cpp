@@ -20,8 +20,8 @@ namespace {
 
 void registerStandIns()
 {
-    for (const char* name : {"frmMatrix", "frmAA", "frmGA", "frmCat", "frmCurTar", "CDReport", "UnitCostsReport",
-                             "TariffReport"})
+    for (const char* name :
+         {"frmMatrix", "frmAA", "frmGA", "frmCat", "frmCurTar", "CDReport", "UnitCostsReport", "TariffReport"})
         if (!qorForms::IsRegistered(QString::fromLatin1(name)))
             qorForms::Register(QString::fromLatin1(name), [] { return new TalvenForm; });
 }
@@ -58,8 +58,7 @@ void loadGolden(ShellFixture& f, int status)
 QList<double> storedTariffs(ShellFixture& f)
 {
     QList<double> out;
-    for (const QVariantList& r :
-         f.env.rows("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = 2 ORDER BY TA_SERVID"))
+    for (const QVariantList& r : f.env.rows("SELECT TA_AMOUNT FROM TARIFF WHERE TA_SESID = 2 ORDER BY TA_SERVID"))
         out << r.first().toDouble();
     return out;
 }
@@ -115,13 +114,27 @@ void TestTabButtons::buttonsOpenTheirForms_data()
     QTest::addColumn<QVariantMap>("properties");
     const QVariantMap none;
     const QVariantMap reload{{"Reload", true}};
-    QTest::newRow("Cost Distribution") << "cmdCEValidate" << "frmMatrix" << "COSTMAT" << none;
-    QTest::newRow("Cost Distribution Matrix") << "cmdCECDM" << "frmMatrix" << "REPMAT" << none;
-    QTest::newRow("Report (costs)") << "cmdCEReport" << "CDReport" << "" << none;
-    QTest::newRow("Print Report") << "cmdUCPR" << "UnitCostsReport" << "" << none;
-    QTest::newRow("Benchmarking") << "cmdUCBench" << "frmCat" << "DATASET" << none;
-    QTest::newRow("Current Prices") << "cmdTSCurPrice" << "frmCurTar" << "" << reload;
-    QTest::newRow("Report (tariffs)") << "cmdTSReport" << "TariffReport" << "" << none;
+    QTest::newRow("Cost Distribution") << "cmdCEValidate"
+                                       << "frmMatrix"
+                                       << "COSTMAT" << none;
+    QTest::newRow("Cost Distribution Matrix") << "cmdCECDM"
+                                              << "frmMatrix"
+                                              << "REPMAT" << none;
+    QTest::newRow("Report (costs)") << "cmdCEReport"
+                                    << "CDReport"
+                                    << "" << none;
+    QTest::newRow("Print Report") << "cmdUCPR"
+                                  << "UnitCostsReport"
+                                  << "" << none;
+    QTest::newRow("Benchmarking") << "cmdUCBench"
+                                  << "frmCat"
+                                  << "DATASET" << none;
+    QTest::newRow("Current Prices") << "cmdTSCurPrice"
+                                    << "frmCurTar"
+                                    << "" << reload;
+    QTest::newRow("Report (tariffs)") << "cmdTSReport"
+                                      << "TariffReport"
+                                      << "" << none;
 }
 
 void TestTabButtons::buttonsOpenTheirForms()

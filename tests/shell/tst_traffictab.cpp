@@ -190,9 +190,12 @@ void TestTrafficTab::percentages_data()
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("column");
     QTest::addColumn<bool>("recomputes");
-    QTest::newRow("urban") << "jexTEPercUrb" << "SE_PERCURB" << true;
-    QTest::newRow("double transit") << "jexTEPercDbl" << "SE_PERCDBLTRAN" << false;
-    QTest::newRow("province") << "jexTEPercProv" << "SE_PERCPROVINCE" << true;
+    QTest::newRow("urban") << "jexTEPercUrb"
+                           << "SE_PERCURB" << true;
+    QTest::newRow("double transit") << "jexTEPercDbl"
+                                    << "SE_PERCDBLTRAN" << false;
+    QTest::newRow("province") << "jexTEPercProv"
+                              << "SE_PERCPROVINCE" << true;
 }
 
 void TestTrafficTab::percentages()
@@ -251,10 +254,11 @@ void TestTrafficTab::validateCopiesTheMethod()
     QVERIFY(validate->isEnabled());
     QVERIFY(!f.main->TrafficBox(1)->isEnabled());
     QTest::mouseClick(validate, Qt::LeftButton);
-    QCOMPARE(f.env.rows("SELECT TV_SERVID, TV_AMOUNT, TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = 0 "
-                        "ORDER BY TV_SERVID"),
-             f.env.rows("SELECT TV_SERVID, TV_AMOUNT, TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = 2 "
-                        "ORDER BY TV_SERVID"));
+    QCOMPARE(
+        f.env.rows("SELECT TV_SERVID, TV_AMOUNT, TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = 0 "
+                   "ORDER BY TV_SERVID"),
+        f.env.rows("SELECT TV_SERVID, TV_AMOUNT, TV_AMOUNT_EQ FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_METHOD = 2 "
+                   "ORDER BY TV_SERVID"));
     QCOMPARE(f.env.scalar("SELECT SE_TRAFFIC FROM T_SESSION WHERE SE_ID = 3").toInt(), 0);
     QCOMPARE(f.env.scalar("SELECT SE_VALIDUC FROM T_SESSION WHERE SE_ID = 3").toInt(), 0);
     QCOMPARE(qorSession::gTrafficMethod, 0);

@@ -2,14 +2,25 @@
 
 const QStringList& RecordingUI::mainWindowKinds()
 {
-    static const QStringList k = {
-        QStringLiteral("FillSessInfo"), QStringLiteral("AccChange"), QStringLiteral("MethodChange"),
-        QStringLiteral("SetEnabled"), QStringLiteral("StartGrid"), QStringLiteral("Return_to_traffic"),
-        QStringLiteral("Return_To_CostElements"), QStringLiteral("PopulateTraffic"), QStringLiteral("PopulateCosts"),
-        QStringLiteral("PopulateUnitCosts"), QStringLiteral("PopulateTariffs"), QStringLiteral("PopulateSimulParams"),
-        QStringLiteral("ClearSessionHeader"), QStringLiteral("SetStatusBarLeftText"),
-        QStringLiteral("SetStatusBarBold"), QStringLiteral("SetAdministrator"), QStringLiteral("AppendTrace"),
-        QStringLiteral("SetSecurityText"), QStringLiteral("RefreshLanguage")};
+    static const QStringList k = {QStringLiteral("FillSessInfo"),
+                                  QStringLiteral("AccChange"),
+                                  QStringLiteral("MethodChange"),
+                                  QStringLiteral("SetEnabled"),
+                                  QStringLiteral("StartGrid"),
+                                  QStringLiteral("Return_to_traffic"),
+                                  QStringLiteral("Return_To_CostElements"),
+                                  QStringLiteral("PopulateTraffic"),
+                                  QStringLiteral("PopulateCosts"),
+                                  QStringLiteral("PopulateUnitCosts"),
+                                  QStringLiteral("PopulateTariffs"),
+                                  QStringLiteral("PopulateSimulParams"),
+                                  QStringLiteral("ClearSessionHeader"),
+                                  QStringLiteral("SetStatusBarLeftText"),
+                                  QStringLiteral("SetStatusBarBold"),
+                                  QStringLiteral("SetAdministrator"),
+                                  QStringLiteral("AppendTrace"),
+                                  QStringLiteral("SetSecurityText"),
+                                  QStringLiteral("RefreshLanguage")};
     return k;
 }
 

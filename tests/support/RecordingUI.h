@@ -14,10 +14,10 @@
 #include <functional>
 
 struct UIEvent {
-    QString kind;  // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
-                   // "ShowForm", "EndProgram", or a main-window operation
-    QString text;  // message or question text, form name, trace line, ...
-    QString title; // box title, form mode, ...
+    QString kind;           // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
+                            // "ShowForm", "EndProgram", or a main-window operation
+    QString text;           // message or question text, form name, trace line, ...
+    QString title;          // box title, form mode, ...
     QVariantMap properties; // properties a form was shown with
     bool modal = false;     // a form shown modally
 };

@@ -38,18 +38,16 @@ QStringList CaptionsNotFromTerms(const QWidget* form);
 
 } // namespace TermCheck
 
-#define TALVEN_VERIFY_FORM_TERMS(form)                                                                   \
-    do {                                                                                                 \
-        const QStringList talvenMissing_ = TermCheck::MissingFormTermKeys(form);                          \
-        QVERIFY2(talvenMissing_.isEmpty(),                                                               \
-                 qPrintable(QStringLiteral("No text in language 1 for: ") +                              \
-                            talvenMissing_.join(QStringLiteral(", "))));                                 \
+#define TALVEN_VERIFY_FORM_TERMS(form)                                                                                 \
+    do {                                                                                                               \
+        const QStringList talvenMissing_ = TermCheck::MissingFormTermKeys(form);                                       \
+        QVERIFY2(talvenMissing_.isEmpty(), qPrintable(QStringLiteral("No text in language 1 for: ") +                  \
+                                                      talvenMissing_.join(QStringLiteral(", "))));                     \
     } while (false)
 
-#define TALVEN_VERIFY_TERMS(work)                                                                        \
-    do {                                                                                                 \
-        const QStringList talvenMissing_ = TermCheck::MissingTermKeys(work);                              \
-        QVERIFY2(talvenMissing_.isEmpty(),                                                               \
-                 qPrintable(QStringLiteral("No text in language 1 for: ") +                              \
-                            talvenMissing_.join(QStringLiteral(", "))));                                 \
+#define TALVEN_VERIFY_TERMS(work)                                                                                      \
+    do {                                                                                                               \
+        const QStringList talvenMissing_ = TermCheck::MissingTermKeys(work);                                           \
+        QVERIFY2(talvenMissing_.isEmpty(), qPrintable(QStringLiteral("No text in language 1 for: ") +                  \
+                                                      talvenMissing_.join(QStringLiteral(", "))));                     \
     } while (false)

@@ -46,8 +46,7 @@ TestEnv::TestEnv(Option option)
 
     if (option == WithDatabase) {
         if (!gConn.StartConn())
-            qFatal("TestEnv: cannot create the test database: %s",
-                   qPrintable(gConn.LastError().description));
+            qFatal("TestEnv: cannot create the test database: %s", qPrintable(gConn.LastError().description));
     }
 }
 

@@ -19,8 +19,8 @@
 class TestEnv {
 public:
     enum Option {
-        WithDatabase,   // create the database and open gConn
-        NoDatabase,     // settings and seam only; DBPath points at dir()
+        WithDatabase, // create the database and open gConn
+        NoDatabase,   // settings and seam only; DBPath points at dir()
     };
 
     explicit TestEnv(Option option = WithDatabase);

@@ -40,12 +40,12 @@ struct Killed {};
 struct FaultPlan {
     enum Mode { None, Fail, Kill };
     Mode mode = None;
-    int at = 0;                                     // the operation (1-based) that fails
-    std::function<bool(const QString&)> failWhen;   // or every operation it matches
+    int at = 0;                                   // the operation (1-based) that fails
+    std::function<bool(const QString&)> failWhen; // or every operation it matches
     int count = 0;
-    QStringList log;                                // the operations, in order
-    QString watched;                                // a file that must exist at every point
-    QStringList missing;                            // where it did not
+    QStringList log;     // the operations, in order
+    QString watched;     // a file that must exist at every point
+    QStringList missing; // where it did not
 
     void reset(Mode m = None, int k = 0)
     {
@@ -136,7 +136,8 @@ private:
     }
     QString what(const char* op, const QString& a, const QString& b = QString()) const
     {
-        return QLatin1String(op) + QLatin1Char(' ') + rel(a) + (b.isEmpty() ? QString() : QStringLiteral(" -> ") + rel(b));
+        return QLatin1String(op) + QLatin1Char(' ') + rel(a) +
+               (b.isEmpty() ? QString() : QStringLiteral(" -> ") + rel(b));
     }
 
     FaultPlan& m_plan;
@@ -227,8 +228,8 @@ public:
         f.write(content);
         f.close();
         if (executable)
-            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser |
-                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup |
+                             QFileDevice::ExeOther);
     }
 
     // An SQLite database of `rows` rows of 200 bytes.
@@ -244,7 +245,9 @@ public:
             QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_SESSION (SE_ID INTEGER PRIMARY KEY, SE_NAME TEXT)")));
             db.transaction();
             for (int i = 1; i <= rows; ++i)
-                q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')").arg(i).arg(QString(200, QLatin1Char('a' + i % 26))));
+                q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')")
+                           .arg(i)
+                           .arg(QString(200, QLatin1Char('a' + i % 26))));
             db.commit();
             q.finish();
             db.close();
@@ -258,7 +261,11 @@ public:
         write(inst + QLatin1Char('/') + m_helpName + QStringLiteral("/old-only.html"), "<p>only in SP1</p>");
         write(inst + QStringLiteral("/database/talven.db"), "the analyst's sessions");
         write(inst + QStringLiteral("/database/notes.txt"), "kept with the database");
-        write(inst + QStringLiteral("/talven"), QByteArray("\x7F" "ELF old program", 19), true);
+        write(inst + QStringLiteral("/talven"),
+              QByteArray("\x7F"
+                         "ELF old program",
+                         19),
+              true);
         write(inst + QStringLiteral("/errLog.xml"), "<log/>");
     }
 
@@ -268,7 +275,9 @@ public:
         write(payload + QStringLiteral("/help/1/more.html"), "<p>a new page</p>");
         QDir().mkpath(payload + QStringLiteral("/help/empty"));
         makeDatabase(payload + QStringLiteral("/mabase/talven.db"), 3);
-        write(payload + QStringLiteral("/nevlat.upd"), QByteArray("\x7F" "ELF new program of SP2", 26));
+        write(payload + QStringLiteral("/nevlat.upd"), QByteArray("\x7F"
+                                                                  "ELF new program of SP2",
+                                                                  26));
     }
 
     basUpdate::Environment environment(basUpdate::FileOps* files = nullptr, basUpdate::Settings* settings = nullptr)
@@ -300,7 +309,8 @@ public:
             } else {
                 QFile f(path);
                 f.open(QIODevice::ReadOnly);
-                const QByteArray sha = QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().left(16);
+                const QByteArray sha =
+                    QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex().left(16);
                 lines << rel + QStringLiteral("|f|") + (fi.isExecutable() ? QLatin1Char('x') : QLatin1Char('-')) +
                              QLatin1Char('|') + QString::fromLatin1(sha);
             }

@@ -82,14 +82,30 @@ void TestBasRegistry::setValue_data()
 
     // The INI store has no types: a number is recognisable only in that it
     // is written and read back as the number, not as the text given.
-    QTest::newRow("marker") << "TALVEN_SP2" << "TALVEN_SP2" << "TALVEN_SP2";
-    QTest::newRow("text trimmed") << "  TALVEN_SP2 \t" << "TALVEN_SP2" << "TALVEN_SP2";
-    QTest::newRow("number") << "42" << "42" << "42";
-    QTest::newRow("number with blanks and zeros") << " 042 " << "42" << "42";
-    QTest::newRow("negative number") << "-7" << "-7" << "-7";
-    QTest::newRow("beyond 32 bits is text") << "2147483648" << "2147483648" << "2147483648";
-    QTest::newRow("decimal is text") << "1.50" << "1.50" << "1.50";
-    QTest::newRow("empty") << "" << "" << "";
+    QTest::newRow("marker") << "TALVEN_SP2"
+                            << "TALVEN_SP2"
+                            << "TALVEN_SP2";
+    QTest::newRow("text trimmed") << "  TALVEN_SP2 \t"
+                                  << "TALVEN_SP2"
+                                  << "TALVEN_SP2";
+    QTest::newRow("number") << "42"
+                            << "42"
+                            << "42";
+    QTest::newRow("number with blanks and zeros") << " 042 "
+                                                  << "42"
+                                                  << "42";
+    QTest::newRow("negative number") << "-7"
+                                     << "-7"
+                                     << "-7";
+    QTest::newRow("beyond 32 bits is text") << "2147483648"
+                                            << "2147483648"
+                                            << "2147483648";
+    QTest::newRow("decimal is text") << "1.50"
+                                     << "1.50"
+                                     << "1.50";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
 }
 
 void TestBasRegistry::setValue()

@@ -58,12 +58,12 @@ void TestUpdate::markerDecides_data()
     QTest::newRow("no marker") << "<none>" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING"
                                << int(Outcome::Refused) << 1;
     QTest::newRow("empty") << "" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING" << int(Outcome::Refused) << 1;
-    QTest::newRow("level 2") << "TALVEN_SP2" << text(T::kAlreadyUpgraded) << "TALVENUpdate"
-                             << int(Outcome::AlreadyDone) << 0;
+    QTest::newRow("level 2") << "TALVEN_SP2" << text(T::kAlreadyUpgraded) << "TALVENUpdate" << int(Outcome::AlreadyDone)
+                             << 0;
     QTest::newRow("junk") << "junk" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING" << int(Outcome::Refused)
                           << 1;
-    QTest::newRow("level 1 in other case") << "talven_sp1" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING"
-                                           << int(Outcome::Refused) << 1;
+    QTest::newRow("level 1 in other case")
+        << "talven_sp1" << text(T::kSp1NotInstalled) << "TALVEN UPDATE WARNING" << int(Outcome::Refused) << 1;
 }
 
 void TestUpdate::markerDecides()
@@ -237,27 +237,44 @@ void TestUpdate::refusedChangesNothing_data()
     QTest::addColumn<QString>("expected"); // a part of the message
     QTest::addColumn<bool>("asked");       // the question came before the refusal
 
-    QTest::newRow("HelpPath empty") << "help:" << "HelpPath" << false;
-    QTest::newRow("HelpPath blank") << "help:   " << "HelpPath" << false;
-    QTest::newRow("HelpPath not ending in help") << "help:<inst>/doc/" << "HelpPath" << false;
-    QTest::newRow("HelpPath below a missing folder") << "help:<root>/gone/help/" << "HelpPath" << false;
-    QTest::newRow("HelpPath relative elsewhere") << "help:../doc" << "HelpPath" << false;
-    QTest::newRow("no Components") << "rm:Components" << "Components" << true;
-    QTest::newRow("no nevlat.upd") << "rm:Components/nevlat.upd" << "nevlat.upd" << true;
-    QTest::newRow("no mabase") << "rm:Components/mabase" << "mabase" << true;
-    QTest::newRow("no talven.db") << "rm:Components/mabase/talven.db" << "talven.db" << true;
-    QTest::newRow("no help in payload") << "rm:Components/help" << "help" << true;
-    QTest::newRow("empty nevlat.upd") << "write:Components/nevlat.upd:" << "is empty" << true;
+    QTest::newRow("HelpPath empty") << "help:"
+                                    << "HelpPath" << false;
+    QTest::newRow("HelpPath blank") << "help:   "
+                                    << "HelpPath" << false;
+    QTest::newRow("HelpPath not ending in help") << "help:<inst>/doc/"
+                                                 << "HelpPath" << false;
+    QTest::newRow("HelpPath below a missing folder") << "help:<root>/gone/help/"
+                                                     << "HelpPath" << false;
+    QTest::newRow("HelpPath relative elsewhere") << "help:../doc"
+                                                 << "HelpPath" << false;
+    QTest::newRow("no Components") << "rm:Components"
+                                   << "Components" << true;
+    QTest::newRow("no nevlat.upd") << "rm:Components/nevlat.upd"
+                                   << "nevlat.upd" << true;
+    QTest::newRow("no mabase") << "rm:Components/mabase"
+                               << "mabase" << true;
+    QTest::newRow("no talven.db") << "rm:Components/mabase/talven.db"
+                                  << "talven.db" << true;
+    QTest::newRow("no help in payload") << "rm:Components/help"
+                                        << "help" << true;
+    QTest::newRow("empty nevlat.upd") << "write:Components/nevlat.upd:"
+                                      << "is empty" << true;
     QTest::newRow("foreign nevlat.upd") << "write:Components/nevlat.upd:MZ\x90\x00 a program for another system"
                                         << "not a program for this computer" << true;
-    QTest::newRow("script as nevlat.upd") << "write:Components/nevlat.upd:#!/bin/sh\necho" << "not a program" << true;
+    QTest::newRow("script as nevlat.upd") << "write:Components/nevlat.upd:#!/bin/sh\necho"
+                                          << "not a program" << true;
     QTest::newRow("text as database") << "write:Components/mabase/talven.db:not a database at all"
                                       << "not a sound SQLite database" << true;
-    QTest::newRow("corrupt database") << "corrupt" << "not a sound SQLite database" << true;
-    QTest::newRow("truncated database") << "truncate" << "not a sound SQLite database" << true;
-    QTest::newRow("link out of the payload") << "link:Components/help/1/evil.html" << "symbolic link" << true;
-    QTest::newRow("link as nevlat.upd") << "link:Components/nevlat.upd" << "symbolic link" << true;
-    QTest::newRow("payload inside the help folder") << "payload-in-help" << "lies inside" << true;
+    QTest::newRow("corrupt database") << "corrupt"
+                                      << "not a sound SQLite database" << true;
+    QTest::newRow("truncated database") << "truncate"
+                                        << "not a sound SQLite database" << true;
+    QTest::newRow("link out of the payload") << "link:Components/help/1/evil.html"
+                                             << "symbolic link" << true;
+    QTest::newRow("link as nevlat.upd") << "link:Components/nevlat.upd"
+                                        << "symbolic link" << true;
+    QTest::newRow("payload inside the help folder") << "payload-in-help"
+                                                    << "lies inside" << true;
 }
 
 void TestUpdate::refusedChangesNothing()
@@ -343,8 +360,9 @@ void TestUpdate::itemsInTheWay()
     const basUpdate::Result r = basUpdate::Run(fx.environment());
     QCOMPARE(int(r.outcome), int(Outcome::Failed));
     QCOMPARE(fx.env.ui.messages().size(), 1);
-    QVERIFY2(fx.env.ui.messages().first().contains(fx.inst + QLatin1Char('/') + item + QStringLiteral(" is in the way")),
-             qPrintable(fx.env.ui.messages().first()));
+    QVERIFY2(
+        fx.env.ui.messages().first().contains(fx.inst + QLatin1Char('/') + item + QStringLiteral(" is in the way")),
+        qPrintable(fx.env.ui.messages().first()));
     QCOMPARE(fx.tree(), before.tree);
     QCOMPARE(fx.settings(), before.settings);
 }
@@ -443,20 +461,34 @@ void TestUpdate::installationFolder_data()
     QTest::addColumn<QString>("setting");
     QTest::addColumn<QString>("expected"); // relative to the root; "-" refused
 
-    QTest::newRow("absolute with slash") << "<root>/inst/help/" << "inst";
-    QTest::newRow("absolute without slash") << "<root>/inst/help" << "inst";
-    QTest::newRow("double slash") << "<root>/inst//help//" << "inst";
-    QTest::newRow("any case") << "<root>/inst/HeLp/" << "inst";
-    QTest::newRow("relative to the updater") << "help/" << "upd";
-    QTest::newRow("relative up") << "../inst/help" << "inst";
-    QTest::newRow("dot dot cleaned") << "<root>/inst/help/../help" << "inst";
-    QTest::newRow("through a link") << "<root>/link/help/" << "inst";
-    QTest::newRow("empty") << "" << "-";
-    QTest::newRow("other folder") << "<root>/inst/doc/" << "-";
-    QTest::newRow("help as a prefix") << "<root>/inst/helpers/" << "-";
-    QTest::newRow("help as a suffix") << "<root>/inst/xhelp/" << "-";
-    QTest::newRow("parent missing") << "<root>/none/help/" << "-";
-    QTest::newRow("ends in dot dot") << "<root>/inst/help/.." << "-";
+    QTest::newRow("absolute with slash") << "<root>/inst/help/"
+                                         << "inst";
+    QTest::newRow("absolute without slash") << "<root>/inst/help"
+                                            << "inst";
+    QTest::newRow("double slash") << "<root>/inst//help//"
+                                  << "inst";
+    QTest::newRow("any case") << "<root>/inst/HeLp/"
+                              << "inst";
+    QTest::newRow("relative to the updater") << "help/"
+                                             << "upd";
+    QTest::newRow("relative up") << "../inst/help"
+                                 << "inst";
+    QTest::newRow("dot dot cleaned") << "<root>/inst/help/../help"
+                                     << "inst";
+    QTest::newRow("through a link") << "<root>/link/help/"
+                                    << "inst";
+    QTest::newRow("empty") << ""
+                           << "-";
+    QTest::newRow("other folder") << "<root>/inst/doc/"
+                                  << "-";
+    QTest::newRow("help as a prefix") << "<root>/inst/helpers/"
+                                      << "-";
+    QTest::newRow("help as a suffix") << "<root>/inst/xhelp/"
+                                      << "-";
+    QTest::newRow("parent missing") << "<root>/none/help/"
+                                    << "-";
+    QTest::newRow("ends in dot dot") << "<root>/inst/help/.."
+                                     << "-";
 }
 
 void TestUpdate::installationFolder()
@@ -485,10 +517,15 @@ void TestUpdate::platformExecutable_data()
 {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<bool>("executable");
-    QTest::newRow("ELF") << QByteArray("\x7F" "ELF\x02\x01\x01", 7) << true;
+    QTest::newRow("ELF") << QByteArray("\x7F"
+                                       "ELF\x02\x01\x01",
+                                       7)
+                         << true;
     QTest::newRow("PE") << QByteArray("MZ\x90\x00", 4) << false;
     QTest::newRow("script") << QByteArray("#!/bin/sh") << false;
-    QTest::newRow("short") << QByteArray("\x7F" "EL") << false;
+    QTest::newRow("short") << QByteArray("\x7F"
+                                         "EL")
+                           << false;
     QTest::newRow("empty") << QByteArray() << false;
 }
 

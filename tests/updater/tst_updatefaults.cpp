@@ -77,7 +77,8 @@ void TestUpdateFaults::everyOperationCounted()
           "RemoveTree TALVEN/Components", "RemoveFile TALVEN/TALVENUpdate.journal"})
         QVERIFY2(ops.contains(QLatin1String(expected)), qPrintable(QStringLiteral("%1 not in\n%2").arg(expected, all)));
     // The journal comes before the first change, the marker after the last.
-    QVERIFY(ops.indexOf("WriteFile TALVEN/TALVENUpdate.journal") < ops.indexOf("Rename TALVEN/help -> TALVEN/help.old"));
+    QVERIFY(ops.indexOf("WriteFile TALVEN/TALVENUpdate.journal") <
+            ops.indexOf("Rename TALVEN/help -> TALVEN/help.old"));
     QVERIFY(ops.indexOf("SetValue FirstLaunch=TALVEN_SP2") > ops.indexOf("Replace TALVEN/talven.new -> TALVEN/talven"));
     QVERIFY(ops.indexOf("SetValue FirstLaunch=TALVEN_SP2") < ops.indexOf("RemoveTree TALVEN/help.old"));
     QCOMPARE(ops.last(), QStringLiteral("RemoveFile TALVEN/TALVENUpdate.journal"));
@@ -118,7 +119,8 @@ void TestUpdateFaults::failingOperation()
                  qPrintable(messages.first()));
         // The cause: the failed operation, or the marker the store did not keep.
         QVERIFY2(messages.first().contains(QStringLiteral("\n\nInjected failure.\n\n")) ||
-                     messages.first().contains(QStringLiteral("\n\nThe settings did not keep FirstLaunch = TALVEN_SP2.\n\n")),
+                     messages.first().contains(
+                         QStringLiteral("\n\nThe settings did not keep FirstLaunch = TALVEN_SP2.\n\n")),
                  qPrintable(messages.first()));
         QVERIFY2(messages.first().endsWith(text(T::kNothingChanged)) || messages.first().endsWith(text(T::kRolledBack)),
                  qPrintable(messages.first()));

@@ -15,11 +15,16 @@ namespace {
 QMessageBox::Icon toQt(qorUI::Icon icon)
 {
     switch (icon) {
-    case qorUI::Icon::Information: return QMessageBox::Information;
-    case qorUI::Icon::Warning: return QMessageBox::Warning;
-    case qorUI::Icon::Critical: return QMessageBox::Critical;
-    case qorUI::Icon::Question: return QMessageBox::Question;
-    case qorUI::Icon::None: break;
+    case qorUI::Icon::Information:
+        return QMessageBox::Information;
+    case qorUI::Icon::Warning:
+        return QMessageBox::Warning;
+    case qorUI::Icon::Critical:
+        return QMessageBox::Critical;
+    case qorUI::Icon::Question:
+        return QMessageBox::Question;
+    case qorUI::Icon::None:
+        break;
     }
     return QMessageBox::NoIcon;
 }
@@ -55,8 +60,7 @@ QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& 
     return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter);
 }
 
-int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal,
-                                const QVariantMap& properties)
+int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
 {
     return qorForms::Show(formName, mode, modal, properties);
 }

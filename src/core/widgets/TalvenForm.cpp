@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QShowEvent>
 
-TalvenForm::TalvenForm(QWidget* parent) : QDialog(parent) {}
+TalvenForm::TalvenForm(QWidget* parent) : QDialog(parent)
+{
+}
 
 void TalvenForm::CenterForm()
 {
@@ -56,8 +58,7 @@ PropertyErrorHook g_propertyErrorHook;
 
 bool declares(const QWidget* w, const QByteArray& property)
 {
-    return w->metaObject()->indexOfProperty(property.constData()) >= 0 ||
-           w->dynamicPropertyNames().contains(property);
+    return w->metaObject()->indexOfProperty(property.constData()) >= 0 || w->dynamicPropertyNames().contains(property);
 }
 
 // The window whose activate handler runs when a modal child closes: the modal
@@ -206,11 +207,10 @@ bool Invoke(QObject* target, const char* method)
 {
     if (target && QMetaObject::invokeMethod(target, method, Qt::DirectConnection))
         return true;
-    qorErrors::LogError(438,
-                        QStringLiteral("Object doesn't support this property or method: ") +
-                            QString::fromLatin1(method),
-                        QStringLiteral("qorForms.Invoke(") +
-                            (target ? target->objectName() : QStringLiteral("Nothing")) + QStringLiteral(")"));
+    qorErrors::LogError(
+        438, QStringLiteral("Object doesn't support this property or method: ") + QString::fromLatin1(method),
+        QStringLiteral("qorForms.Invoke(") + (target ? target->objectName() : QStringLiteral("Nothing")) +
+            QStringLiteral(")"));
     return false;
 }
 

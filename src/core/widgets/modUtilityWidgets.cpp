@@ -20,7 +20,6 @@ namespace modUtility {
 
 namespace {
 
-
 const char* const kFillListSource = "modUtility.FillList([Object],[cConn],[string],[string])";
 
 void focusBack(QLineEdit* box)
@@ -86,7 +85,8 @@ bool CheckControl(QLineEdit* box, bool report)
 bool CheckFormControls(QWidget* form)
 {
     if (!form) {
-        qorErrors::LogError(91, QStringLiteral("Object variable not set"), QStringLiteral("modUtility.CheckControl([Form])"));
+        qorErrors::LogError(91, QStringLiteral("Object variable not set"),
+                            QStringLiteral("modUtility.CheckControl([Form])"));
         return false;
     }
     bool result = true;

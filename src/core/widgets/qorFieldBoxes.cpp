@@ -35,8 +35,7 @@ bool IsLockColour(const QWidget* box)
 
 bool IsUserFocusChange(Qt::FocusReason reason)
 {
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
-           reason != Qt::MenuBarFocusReason;
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
 }
 
 void RefocusLater(QLineEdit* box)
@@ -50,7 +49,9 @@ void RefocusLater(QLineEdit* box)
     });
 }
 
-FieldBoxes::FieldBoxes(QWidget* form) : QObject(form) {}
+FieldBoxes::FieldBoxes(QWidget* form) : QObject(form)
+{
+}
 
 void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& onEnter)
 {

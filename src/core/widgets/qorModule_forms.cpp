@@ -21,17 +21,36 @@ Offered& offered()
 
 const QStringList& FormOrder()
 {
-    static const QStringList order{
-        QStringLiteral("frmMain"),          QStringLiteral("frmAA"),           QStringLiteral("frmCD"),
-        QStringLiteral("frmDISC"),          QStringLiteral("frmERL"),          QStringLiteral("frmGA"),
-        QStringLiteral("frmNumInf"),        QStringLiteral("frmAAT"),          QStringLiteral("frmTA"),
-        QStringLiteral("frmTAN"),           QStringLiteral("frmTR"),           QStringLiteral("frmCreateLogin"),
-        QStringLiteral("frmLogin"),         QStringLiteral("frmModLogin"),     QStringLiteral("frmIPE"),
-        QStringLiteral("frmGetSesName"),    QStringLiteral("frmSaveAsSession"), QStringLiteral("frmOpenSession"),
-        QStringLiteral("frmDeleteSession"), QStringLiteral("frmMatrix"),       QStringLiteral("frmCurTar"),
-        QStringLiteral("frmCat"),           QStringLiteral("frmInef"),         QStringLiteral("frmCL"),
-        QStringLiteral("frmCI"),            QStringLiteral("frmGCC"),          QStringLiteral("frmAbout"),
-        QStringLiteral("frmERO"),           QStringLiteral("frmExp"),          QStringLiteral("frmGSM")};
+    static const QStringList order{QStringLiteral("frmMain"),
+                                   QStringLiteral("frmAA"),
+                                   QStringLiteral("frmCD"),
+                                   QStringLiteral("frmDISC"),
+                                   QStringLiteral("frmERL"),
+                                   QStringLiteral("frmGA"),
+                                   QStringLiteral("frmNumInf"),
+                                   QStringLiteral("frmAAT"),
+                                   QStringLiteral("frmTA"),
+                                   QStringLiteral("frmTAN"),
+                                   QStringLiteral("frmTR"),
+                                   QStringLiteral("frmCreateLogin"),
+                                   QStringLiteral("frmLogin"),
+                                   QStringLiteral("frmModLogin"),
+                                   QStringLiteral("frmIPE"),
+                                   QStringLiteral("frmGetSesName"),
+                                   QStringLiteral("frmSaveAsSession"),
+                                   QStringLiteral("frmOpenSession"),
+                                   QStringLiteral("frmDeleteSession"),
+                                   QStringLiteral("frmMatrix"),
+                                   QStringLiteral("frmCurTar"),
+                                   QStringLiteral("frmCat"),
+                                   QStringLiteral("frmInef"),
+                                   QStringLiteral("frmCL"),
+                                   QStringLiteral("frmCI"),
+                                   QStringLiteral("frmGCC"),
+                                   QStringLiteral("frmAbout"),
+                                   QStringLiteral("frmERO"),
+                                   QStringLiteral("frmExp"),
+                                   QStringLiteral("frmGSM")};
     return order;
 }
 

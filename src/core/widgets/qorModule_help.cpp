@@ -30,9 +30,8 @@ QUrl onDisk(const QString& location)
 {
     if (location.isEmpty())
         return QUrl();
-    const QString file = QDir::isAbsolutePath(location)
-                             ? location
-                             : QDir(QCoreApplication::applicationDirPath()).filePath(location);
+    const QString file =
+        QDir::isAbsolutePath(location) ? location : QDir(QCoreApplication::applicationDirPath()).filePath(location);
     const QFileInfo info(file);
     return info.isFile() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl();
 }

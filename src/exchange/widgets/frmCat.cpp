@@ -283,7 +283,8 @@ int frmCat::SocketState() const
 void frmCat::Queue(const QString& message)
 {
     if (!qorComm::SendToServer(message, socQOR))
-        qorErrors::LogError(6, QStringLiteral("A message cannot be scrambled."), QStringLiteral("SendToServer([string])"));
+        qorErrors::LogError(6, QStringLiteral("A message cannot be scrambled."),
+                            QStringLiteral("SendToServer([string])"));
 }
 
 void frmCat::Redirect(const QString& host, int port)

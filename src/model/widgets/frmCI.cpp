@@ -165,8 +165,9 @@ bool frmCI::RecomputeCCA(int element)
     Guarded(QStringLiteral("frmCI.RecomputeCCA()"), [&] {
         const int type = qorModel::AccType(m_accType);
         Transaction tx;
-        Exec(QStringLiteral("UPDATE ACCELEMENTS SET AE_AAGR = ? WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
-             {m_aagr[element]->RawValue(), element, qorSession::gSessionID, type});
+        Exec(
+            QStringLiteral("UPDATE ACCELEMENTS SET AE_AAGR = ? WHERE AE_CELID = ? AND AE_SESID = ? AND AE_ACCTYPE = ?"),
+            {m_aagr[element]->RawValue(), element, qorSession::gSessionID, type});
         // The adjustment says itself why it failed (messages 1029, 1033);
         // the rate it could not be applied to is not kept.
         adjusted = qorModule::AdjustCurrentCost(m_accType, element);
@@ -196,8 +197,8 @@ void frmCI::cmdCIOK_Click()
     accept();
     bool wireless = false;
     const bool read = Guarded(QStringLiteral("frmCI.cmdCIOK_Click()"), [&] {
-        const auto row = SelectRow(QStringLiteral("SELECT SE_ISGSM FROM T_SESSION WHERE SE_ID = ?"),
-                                   {qorSession::gSessionID});
+        const auto row =
+            SelectRow(QStringLiteral("SELECT SE_ISGSM FROM T_SESSION WHERE SE_ID = ?"), {qorSession::gSessionID});
         if (!row)
             Fail(kErrNoCurrentRecord, QStringLiteral("No current record: session %1").arg(qorSession::gSessionID));
         wireless = Num(row->at(0)) == 1;

@@ -55,19 +55,32 @@ frmCurTar::~frmCurTar() = default;
 jexTxtDbl* frmCurTar::TariffBox(int id) const
 {
     switch (id) {
-    case 1: return ui->jexCTUrban;
-    case 2: return ui->jexCTInterurban;
-    case 3: return ui->jexCTIntOut;
-    case 4: return ui->jexCTIntIn;
-    case 5: return ui->jexCTSregOut;
-    case 6: return ui->jexCTSregIn;
-    case 11: return ui->jexCTNatInS;
-    case 12: return ui->jexCTNatInD;
-    case 13: return ui->jexCTNatOut;
-    case 14: return ui->jexCTNat2Nat;
-    case 15: return ui->jexCTInt2Nat;
-    case 16: return ui->jexCTNat2Int;
-    default: return nullptr;
+    case 1:
+        return ui->jexCTUrban;
+    case 2:
+        return ui->jexCTInterurban;
+    case 3:
+        return ui->jexCTIntOut;
+    case 4:
+        return ui->jexCTIntIn;
+    case 5:
+        return ui->jexCTSregOut;
+    case 6:
+        return ui->jexCTSregIn;
+    case 11:
+        return ui->jexCTNatInS;
+    case 12:
+        return ui->jexCTNatInD;
+    case 13:
+        return ui->jexCTNatOut;
+    case 14:
+        return ui->jexCTNat2Nat;
+    case 15:
+        return ui->jexCTInt2Nat;
+    case 16:
+        return ui->jexCTNat2Int;
+    default:
+        return nullptr;
     }
 }
 

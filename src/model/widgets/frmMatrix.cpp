@@ -36,8 +36,8 @@ const QString kRepMatColumns = QStringLiteral(
 
 QString term(int row, int column)
 {
-    return qorTrans::GetTermValue(gConn, qorModule::gLangID,
-                                  QStringLiteral("grdCostDistrib%1_%2").arg(row).arg(column), 0);
+    return qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("grdCostDistrib%1_%2").arg(row).arg(column),
+                                  0);
 }
 
 } // namespace
@@ -164,13 +164,13 @@ void frmMatrix::FillGrid()
         // values[s][r]: service s, row r; a service without a row stays empty.
         std::array<std::array<double, 16>, kServices + 1> values{};
         std::array<bool, kServices + 1> present{};
-        const QString sql = costs ? QStringLiteral("SELECT CM_SERVID,") + kCostMatColumns +
-                                        QStringLiteral(" FROM COSTMAT WHERE CM_SESID = ?")
-                                  : QStringLiteral("SELECT CRM_SERVID,") + kRepMatColumns +
-                                        QStringLiteral(" FROM COSTREPMAT");
+        const QString sql =
+            costs ? QStringLiteral("SELECT CM_SERVID,") + kCostMatColumns +
+                        QStringLiteral(" FROM COSTMAT WHERE CM_SESID = ?")
+                  : QStringLiteral("SELECT CRM_SERVID,") + kRepMatColumns + QStringLiteral(" FROM COSTREPMAT");
         const QVariantList binds = costs ? QVariantList{qorSession::gSessionID} : QVariantList{};
-        ForEachKeyedRow(sql, binds, kServices, costs ? QStringLiteral("matrix row of service")
-                                                     : QStringLiteral("repartition row of service"),
+        ForEachKeyedRow(sql, binds, kServices,
+                        costs ? QStringLiteral("matrix row of service") : QStringLiteral("repartition row of service"),
                         [&](int s, const Row& row) {
                             present[s] = true;
                             for (int r = 1; r <= lastRow; ++r)

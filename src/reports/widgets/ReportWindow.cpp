@@ -109,6 +109,5 @@ void ReportWindow::cmdRepSavePdf_Click()
         return;
     QString error;
     if (!qorReport::WritePdf(*m_report, path, printer()->pageLayout(), &error) && !error.isEmpty())
-        qorTrans::ShowMessage(reportsMsg::kPdfNotSaved, {QDir::toNativeSeparators(path), error},
-                              qorUI::Icon::Critical);
+        qorTrans::ShowMessage(reportsMsg::kPdfNotSaved, {QDir::toNativeSeparators(path), error}, qorUI::Icon::Critical);
 }
