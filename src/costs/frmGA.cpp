@@ -982,19 +982,26 @@ void frmGA::cmdGANFAGetRep_Click()
     PopulateDistrib();
 }
 
-void frmGA::cmdGANFADis_Click()
+// The two dispatch buttons of the net fixed assets: the box being typed in is
+// taken, the form checked and the percentages saved before the spread.
+bool frmGA::dispatchNFAFromButton()
 {
     if (!m_boxes.LeaveEntered())
-        return;
+        return false;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
-        return;
+        return false;
     }
     if (!SavePerc())
-        return;
+        return false;
     bool ok = false;
     DispatchNFA(ok);
-    if (!ok)
+    return ok;
+}
+
+void frmGA::cmdGANFADis_Click()
+{
+    if (!dispatchNFAFromButton())
         return;
     ui->chkGANFARep->setChecked(true);
     SetNFAFields(1);
@@ -1004,16 +1011,7 @@ void frmGA::cmdGANFADis_Click()
 
 void frmGA::cmdGANFADisp2_Click()
 {
-    if (!m_boxes.LeaveEntered())
-        return;
-    if (!modUtility::CheckFormControls(this)) {
-        qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
-        return;
-    }
-    if (!SavePerc())
-        return;
-    bool ok = false;
-    DispatchNFA(ok);
+    dispatchNFAFromButton();
 }
 
 void frmGA::cmdGADamDis_Click()

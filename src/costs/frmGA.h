@@ -99,6 +99,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool dispatchNFAFromButton();
     // The values of one element's row, rounded as they are stored.
     struct ElementValues {
         double amort = 0;
