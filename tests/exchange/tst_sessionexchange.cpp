@@ -114,9 +114,9 @@ public:
 };
 
 // The child: imports a file into the database of a folder, slowly.
-int childImport(const QString& spec)
+int childImport(const QString& request)
 {
-    const QStringList parts = spec.split(QLatin1Char('|'));
+    const QStringList parts = request.split(QLatin1Char('|'));
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, parts.at(0) + QStringLiteral("/settings"));
     qorErrors::OpenErrLog(parts.at(0));
     qorModule::gDBPath = parts.at(0);
@@ -609,10 +609,10 @@ void TestSessionExchange::killedMidImport()
 
 int main(int argc, char** argv)
 {
-    const QString spec = qEnvironmentVariable("TALVEN_IMPORT_CHILD");
+    const QString request = qEnvironmentVariable("TALVEN_IMPORT_CHILD");
     QCoreApplication app(argc, argv);
-    if (!spec.isEmpty())
-        return childImport(spec);
+    if (!request.isEmpty())
+        return childImport(request);
     TestSessionExchange test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
