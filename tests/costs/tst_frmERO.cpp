@@ -297,18 +297,7 @@ void TestFrmERO::walkingThroughTheForm()
     ERO t;
     QVERIFY(t.open());
     QVERIFY(QTest::qWaitForWindowActive(t.form));
-    if (!QApplication::focusWidget())
-        t.form->nextInFocusChain()->setFocus(Qt::TabFocusReason);
-    const QList<QWidget*> walk = TabThrough();
-    QVERIFY(walk.size() > 3);
-    const QStringList missed = BoxesNotReached(t.form, walk);
-    QVERIFY2(missed.isEmpty(), qPrintable(missed.join(", ")));
-    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
-    const QStringList wrong = TermCheck::CaptionsNotFromTerms(t.form);
-    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
-    TALVEN_VERIFY_FORM_TERMS(t.form);
-    QTest::keyClick(t.form, Qt::Key_Escape);
-    QVERIFY(t.form->isHidden());
+    TALVEN_VERIFY_FORM_WALK(t.form, t.env.ui);
 }
 
 void TestFrmERO::terms()

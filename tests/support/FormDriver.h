@@ -15,6 +15,10 @@
 // qorModule::RegisterOfferedForms()).
 
 #include "RecordingUI.h"
+#include "TermCheck.h"
+
+#include <QApplication>
+#include <QTest>
 
 #include <QLineEdit>
 #include <QList>
@@ -51,6 +55,26 @@ QList<QWidget*> TabThrough(int maxSteps = 100);
 // The visible, enabled line edits of a form that take the focus by Tab and
 // that a walk did not reach.
 QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk);
+
+// The walk through a form as a user makes it, in a test function: the focus
+// reaches every box with Tab, nothing is said on the way (`ui` records no
+// message), the captions are the term table's, and Escape leaves the form.
+// The form must be shown and active.
+#define TALVEN_VERIFY_FORM_WALK(form, ui)                                                                              \
+    do {                                                                                                               \
+        if (!QApplication::focusWidget())                                                                              \
+            (form)->nextInFocusChain()->setFocus(Qt::TabFocusReason);                                                  \
+        const QList<QWidget*> walk_ = TabThrough();                                                                    \
+        QVERIFY(walk_.size() > 3);                                                                                     \
+        const QStringList missed_ = BoxesNotReached((form), walk_);                                                    \
+        QVERIFY2(missed_.isEmpty(), qPrintable(missed_.join(", ")));                                                   \
+        QVERIFY2((ui).messages().isEmpty(), qPrintable((ui).messages().join(" | ")));                                  \
+        const QStringList wrong_ = TermCheck::CaptionsNotFromTerms(form);                                              \
+        QVERIFY2(wrong_.isEmpty(), qPrintable(wrong_.join(", ")));                                                     \
+        TALVEN_VERIFY_FORM_TERMS(form);                                                                                \
+        QTest::keyClick((form), Qt::Key_Escape);                                                                       \
+        QVERIFY((form)->isHidden());                                                                                   \
+    } while (false)
 
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
