@@ -56,10 +56,11 @@ bool Check(int element, const Subject& subject, const QString& source, Asking as
     if (!gConn.Connected() && !gConn.StartConn())
         return false;
     QSqlQuery rs;
-    if (!gConn.GetDataset(rs,
-                          QStringLiteral("SELECT ") + subject.column +
-                              QStringLiteral(" FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?"),
-                          {qorSession::gSessionID, subject.accType, element})) {
+    if (!gConn.GetDataset(
+            rs,
+            QStringLiteral("SELECT ") + subject.column +
+                QStringLiteral(" FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?"),
+            {qorSession::gSessionID, subject.accType, element})) {
         qorErrors::LogError(gConn.LastError(), source);
         return false;
     }

@@ -181,8 +181,8 @@ void frmGSM::OKButton_Click()
         // price, and the inefficiency form keeps both capacities locked: the
         // figures are corrected here.
         if (usedCapacity > currentCapacity) {
-            qorTrans::ShowMessage(costEntryMsg::kGsmUsedAboveCurrent,
-                                  {modUtility::FormatNumber(usedCapacity, 0), modUtility::FormatNumber(currentCapacity, 0)});
+            qorTrans::ShowMessage(costEntryMsg::kGsmUsedAboveCurrent, {modUtility::FormatNumber(usedCapacity, 0),
+                                                                       modUtility::FormatNumber(currentCapacity, 0)});
             return false;
         }
 

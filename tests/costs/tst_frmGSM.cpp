@@ -154,9 +154,8 @@ private slots:
         typeAll(f, kWorked);
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QCOMPARE(env.ui.messages(), QStringList());
-        QCOMPARE(
-            stored(env),
-            (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.02, 4000.0, 4915.0, 777.0}, {15.0, 50.0}}));
+        QCOMPARE(stored(env), (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.02, 4000.0, 4915.0, 777.0},
+                                                   {15.0, 50.0}}));
         QVERIFY(!f->isVisible());
         QCOMPARE(inefShown, 1);
         TALVEN_VERIFY_FORM_TERMS(f);
@@ -267,8 +266,7 @@ private slots:
         // 0.025 Erlang per customer: 3,932 customers carried.
         QTest::newRow("busier customers") << QStringList{"10", "20", "2", "3000", "1000", "20", "0.025"} << "4,000"
                                           << "3,932";
-        QTest::newRow("one customer too many") << QStringList{"10", "20", "2", "3915", "1001", "20", "0.02"}
-                                               << "4,916"
+        QTest::newRow("one customer too many") << QStringList{"10", "20", "2", "3915", "1001", "20", "0.02"} << "4,916"
                                                << "4,915";
         QTest::newRow("no stations") << QStringList{"0", "20", "2", "1", "0", "20", "0.02"} << "1"
                                      << "0";
