@@ -234,9 +234,10 @@ void frmAAT::ComputeValues()
         // Writing the total raises the accountancy form's asset check, as
         // typing it would: a 0 for the international switch or the national
         // transmission is questioned there, against the session's traffic.
+        const bool shown = aa->isVisible();
         accountancyBox<QLineEdit>(aa, "txtAAAmm", e)->setText(modUtility::FormatNumber(v, 0));
         // The analyst chose to go back to the traffic: nothing more is written.
-        if (aa->isHidden())
+        if (shown && !aa->isVisible())
             return true;
         if (e < 6) {
             accountancyBox<jexTxtDbl>(aa, "jexAAGR", e)->setRawValue(v == 0 ? 0.0 : Div(g, v));
