@@ -91,11 +91,18 @@ void frmInef::Form_Activate()
     // The computation may have to speak (a session without capacities yet):
     // it runs once the form is on screen, so that its message stands over
     // the form it is about.
+    // Two activations before it ran compute once.
+    if (m_computePending)
+        return;
+    m_computePending = true;
     QPointer<frmInef> self(this);
     QMetaObject::invokeMethod(
         this,
         [self] {
-            if (self && self->isVisible() && self->SaveData())
+            if (!self)
+                return;
+            self->m_computePending = false;
+            if (self->isVisible() && self->SaveData())
                 self->showPercentage();
         },
         Qt::QueuedConnection);

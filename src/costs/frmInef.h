@@ -61,4 +61,5 @@ private:
     double m_growth = 0;  // the growth as a fraction
     double m_extTime = 0; // years
     double m_percentage = 0;
+    bool m_computePending = false; // an activation's computation waits for the form to be on screen
 };

@@ -354,6 +354,26 @@ private slots:
         QCOMPARE(env.ui.count("MsgBox"), 1);
     }
 
+    // Shown again before the first showing's computation ran: one
+    // computation, one message.
+    void twoActivationsSpeakOnce()
+    {
+        TestEnv env;
+        storedCosts(env);
+        QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
+        QVERIFY(qorForms::Show(QStringLiteral("frmInef"), QString(), false, {}) >= 0);
+        QWidget* f = qorForms::Form(QStringLiteral("frmInef"));
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({costEntryMsg::kCapacityZero}));
+        // A later showing computes again.
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(env.ui.count("MsgBox"), 2);
+    }
+
     void cancelRefreshesOnly()
     {
         TestEnv env;
