@@ -46,6 +46,17 @@ frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
     std::array<QWidget*, 6> perc{};
     takeArray(this, QStringLiteral("labelPerc"), perc, 1, 5);
 
+    // Every figure is for reading only, and looks it: the locked boxes'
+    // colour; the growth rates, the one thing the analyst may change here,
+    // stay white.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (qobject_cast<jexTxtDbl*>(box))
+            continue;
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        qorFields::SetLockColour(box, true);
+    }
+
     m_boxes = new qorFields::FieldBoxes(this);
     for (int e = 1; e <= 5; ++e) {
         jexTxtDbl* box = m_aagr[e];
