@@ -288,7 +288,8 @@ struct Column {
 // The words of a text, split at blanks only: a word is never broken.
 QStringList Words(const QString& text)
 {
-    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
 }
 
 class BandPainter {
