@@ -9,10 +9,12 @@
 
 #include "ReportRenderer.h"
 #include "qorReport.h"
+#include "qorDB.h"
 #include "qorSettings.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace golden;
@@ -165,6 +167,7 @@ private slots:
     void tariffParameters();
     void accountancyLinesWithoutRows();
     void netFixedAssetsIncludeOtherElement();
+    void otherAmortisationThroughTheCatalogue();
     void trafficTitleByMethod();
     void numbersAreNeverCut();
     void numbersNeverRunIntoTheirNeighbours();
@@ -425,6 +428,21 @@ void TestReportLayouts::netFixedAssetsIncludeOtherElement()
     const qorReport::Report r = qorReport::BuildReport(qorReport::AccRep());
     QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Other Amortisation:     50"));
     QCOMPARE(r.layout.item("Label12")->text, QStringLiteral("Net Fixed Assets:     1,600"));
+}
+
+void TestReportLayouts::otherAmortisationThroughTheCatalogue()
+{
+    // The line reads element 6 through the shared template: a template that
+    // answers otherwise shows in the line.
+    TestEnv env;
+    reportstudy::load(env);
+    const QString kept = qorDB::sqlSelectAccElementAdj;
+    const auto restore = qScopeGuard([&] { qorDB::sqlSelectAccElementAdj = kept; });
+    qorDB::sqlSelectAccElementAdj = QStringLiteral("SELECT 4242 + AE_CELID FROM ACCELEMENTS WHERE AE_SESID = %1 AND "
+                                                   "AE_ACCTYPE = %2 AND AE_CELID = %3 ");
+    const qorReport::Report r = qorReport::BuildReport(qorReport::AccRep());
+    QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Other Amortisation:     4,248"));
+    QCOMPARE(env.errLogEntries().size(), 0);
 }
 
 void TestReportLayouts::trafficTitleByMethod()
