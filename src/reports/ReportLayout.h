@@ -7,6 +7,11 @@
 // places are millimetres from the top of the band. Detail rows have a fixed
 // height, so the page count is known before page 1 is drawn.
 //
+// The places are the design's: before a drawing the columns of the detail
+// band (its fields, and the headings and lines above them) get the widths
+// that the report's own rows need, within the room the columns share. A
+// hidden item that has a line of its own takes no room.
+//
 // A label's text "%d" is the print date; "%p" and "%P" in a label are the
 // page number and the page count.
 
@@ -24,6 +29,7 @@ enum class ReportFormat {
     Integer,  // "# ##0": grouped, no decimals
     Fixed2,   // "0,00": two decimals, not grouped
     Decimal4, // "# ##0,0000": grouped, four decimals
+    Decimal2, // "# ##0,00": grouped, two decimals
 };
 
 struct ReportItem {
@@ -40,7 +46,10 @@ struct ReportItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double pointSize = 9;
     bool bold = false;
-    bool wrap = false; // a label or text field whose words may wrap within its box
+    // A label or text field whose words may wrap within its box. The wrapped
+    // labels of a band are its headings: they print at one size, the largest
+    // at which each fits its box, and a word is never broken.
+    bool wrap = false;
     bool visible = true;
 };
 

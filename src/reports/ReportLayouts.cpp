@@ -5,6 +5,7 @@
 #include "ReportRenderer.h"
 
 #include "modUtility.h"
+#include "qorDB.h"
 #include "qorSession.h"
 
 namespace qorReport {
@@ -239,17 +240,17 @@ ReportLayout CostDistRep()
     for (int s = 1; s <= 17; ++s)
         l.pageHeader.items << heading(QStringLiteral("Label%1").arg(s),
                                       s == 17 ? QStringLiteral("Total") : QStringLiteral("Service%1").arg(s),
-                                      name + (s - 1) * col + 0.006, col - 0.006, 0.5, 3, true, 6);
+                                      name + (s - 1) * col + 0.006, col - 0.006, 0.5, 3, true, 8);
     l.pageHeader.items << Line(QStringLiteral("Line2"), 0, 1, 12.5);
     constexpr double row = 7;
     l.detail.height = row;
     // A long element name takes two lines of its row.
-    ReportItem costName = Field(QStringLiteral("Text18"), 1, ReportFormat::Text, 0, name, 0, row, kLeft, 6.5);
+    ReportItem costName = Field(QStringLiteral("Text18"), 1, ReportFormat::Text, 0, name, 0, row, kLeft, 8);
     costName.wrap = true;
     l.detail.items << costName;
     for (int s = 1; s <= 17; ++s)
-        l.detail.items << Field(QStringLiteral("Text%1").arg(s), 1 + s, ReportFormat::Fixed2,
-                                name + (s - 1) * col + 0.004, col - 0.004, 0, row, kRight, 6);
+        l.detail.items << Field(QStringLiteral("Text%1").arg(s), 1 + s, ReportFormat::Decimal2,
+                                name + (s - 1) * col + 0.004, col - 0.004, 0, row, kRight, 8);
     l.detail.items << Line(QStringLiteral("Line1"), 0, 1, row);
     l.translate = [](ReportTranslation& t) {
         t.SessionLine(QStringLiteral("Label21"));
@@ -372,10 +373,13 @@ ReportLayout AccRep()
     // elements 1 to 6, above the columns.
     l.initialize = [](ReportTranslation& t) {
         const QString gap = QStringLiteral("     ");
+        // The adjusted row of element 6 through the catalogue's template, as
+        // the cost results read it.
         const QVariantList other =
-            t.FirstRow(QStringLiteral("SELECT AE_AMORTADJ FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = ? "
-                                      "AND AE_CELID = 6"),
-                       {qorSession::gSessionID, qorSession::gAccountancy});
+            t.FirstRow(qorDB::QueryParam(qorDB::sqlSelectAccElementAdj, QString::number(qorSession::gSessionID),
+                                         QStringLiteral("N"), QString::number(qorSession::gAccountancy),
+                                         QStringLiteral("N"), QStringLiteral("6"), QStringLiteral("N")),
+                       {});
         if (!other.isEmpty())
             t.SetText(QStringLiteral("Label11"),
                       t.Term(QStringLiteral("repAccPHOA")) + gap + modUtility::FormatNumber(other.at(0).toDouble(), 0));

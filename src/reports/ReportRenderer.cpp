@@ -17,13 +17,16 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace qorReport {
 
@@ -146,6 +149,48 @@ void ReportTranslation::UserLine(const QString& item)
     SetText(item, Term(QStringLiteral("repHeaderUser")) + QLatin1Char(' ') + qorSession::gUserName);
 }
 
+namespace {
+
+// Takes out of the band the heights that only hidden items cover: a
+// vertical span under a hidden item that no visible item reaches into is
+// removed, the items below it and the band's height move up by it.
+void CollapseHidden(ReportBand& band)
+{
+    QList<std::pair<double, double>> spans;
+    for (const ReportItem& it : band.items)
+        if (!it.visible && it.height > 0)
+            spans.append({it.top, it.top + it.height});
+    if (spans.isEmpty())
+        return;
+    std::sort(spans.begin(), spans.end());
+    QList<std::pair<double, double>> merged;
+    for (const auto& s : spans) {
+        if (!merged.isEmpty() && s.first <= merged.last().second + 1e-9)
+            merged.last().second = std::max(merged.last().second, s.second);
+        else
+            merged.append(s);
+    }
+    // From the bottom up, so that the spans above keep their places.
+    for (qsizetype i = merged.size() - 1; i >= 0; --i) {
+        const auto [from, to] = merged.at(i);
+        bool reached = false;
+        for (const ReportItem& it : band.items) {
+            const double bottom = it.top + it.height;
+            if (it.visible && it.top < to - 1e-9 && bottom > from + 1e-9)
+                reached = true;
+        }
+        if (reached)
+            continue;
+        const double gap = to - from;
+        for (ReportItem& it : band.items)
+            if (it.top >= to - 1e-9)
+                it.top -= gap;
+        band.height = std::max(0.0, band.height - gap);
+    }
+}
+
+} // namespace
+
 Report BuildReport(const ReportLayout& layout)
 {
     Report report;
@@ -162,6 +207,11 @@ Report BuildReport(const ReportLayout& layout)
     };
     run(layout.translate, "Translation()");
     run(layout.initialize, "DataReport_Initialize()");
+
+    // A hidden line takes no room: the items below it move up.
+    for (ReportBand* band : {&report.layout.reportHeader, &report.layout.pageHeader, &report.layout.detail,
+                             &report.layout.pageFooter, &report.layout.reportFooter})
+        CollapseHidden(*band);
 
     // The print date, in the system's short format.
     const QString date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
@@ -214,6 +264,34 @@ struct FontEntry {
     QHash<QString, double> widths;
 };
 
+// No figure prints smaller than this, in points; a figure that does not fit
+// its cell at this size is narrowed, never made lower.
+constexpr double kMinFigurePoints = 7;
+// The smallest size a band's headings go to before a word too wide for its
+// box is narrowed; and the size they are kept at when the columns can make
+// room for them.
+constexpr double kMinHeadingPoints = 4;
+constexpr double kReadableHeadingPoints = 6;
+// Room beside the widest text of a column, in millimetres.
+constexpr double kColumnPadMm = 0.4;
+
+// A column of the detail band: its fields share one place.
+struct Column {
+    double x = 0;
+    double width = 0;
+    QList<int> fields;   // indexes in the detail band
+    bool wrap = false;   // its texts may take two lines
+    double widest = 0;   // widest text of its rows at the band's size, px
+    QList<int> headings; // indexes in the page header of the headings over it
+};
+
+// The words of a text, split at blanks only: a word is never broken.
+QStringList Words(const QString& text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.split(blanks, Qt::SkipEmptyParts);
+}
+
 class BandPainter {
 public:
     BandPainter(QPainter& painter, QPaintDevice& device) : m_p(painter), m_device(device)
@@ -226,6 +304,56 @@ public:
 
     double pxPerMmY() const { return m_pxPerMmY; }
     QSizeF printableMm() const { return {m_width / m_pxPerMmX, m_device.height() / m_pxPerMmY}; }
+
+    // Lays the layout out for its rows, read from `rs`: one size for the
+    // figures of the detail band, column widths from the widest text of each
+    // column, one size for the headings of each band. False when the rows
+    // could not be read.
+    bool fit(ReportLayout& l, qorClientDE::Recordset& rs)
+    {
+        ReportBand& detail = l.detail;
+        // The figures of a band print at one size: its largest.
+        double size = 0;
+        for (const ReportItem& it : detail.items)
+            if (it.kind == ReportItem::Kind::Field && it.visible)
+                size = std::max(size, it.pointSize);
+        QList<Column> columns;
+        for (int i = 0; i < detail.items.size(); ++i) {
+            ReportItem& it = detail.items[i];
+            if (it.kind != ReportItem::Kind::Field || !it.visible)
+                continue;
+            it.pointSize = size;
+            auto c = std::find_if(columns.begin(), columns.end(), [&](const Column& col) {
+                return std::abs(col.x - it.x) < 1e-9 && std::abs(col.width - it.width) < 1e-9;
+            });
+            if (c == columns.end()) {
+                columns.append(Column{it.x, it.width, {}, false, 0, {}});
+                c = columns.end() - 1;
+            }
+            c->wrap = c->wrap || it.wrap;
+            c->fields << i;
+        }
+        if (!columns.isEmpty()) {
+            while (rs.Next()) {
+                for (Column& c : columns)
+                    for (int i : c.fields) {
+                        const ReportItem& it = detail.items.at(i);
+                        c.widest = std::max(c.widest, width(font(it.pointSize, it.bold), fieldText(it, rs)));
+                    }
+            }
+            if (rs.Failed())
+                return false;
+            std::sort(columns.begin(), columns.end(), [](const Column& a, const Column& b) { return a.x < b.x; });
+            bool apart = true;
+            for (qsizetype i = 1; i < columns.size(); ++i)
+                apart = apart && columns[i - 1].x + columns[i - 1].width <= columns[i].x + 1e-9;
+            if (apart)
+                fitColumns(l, columns, size);
+        }
+        for (ReportBand* band : {&l.reportHeader, &l.pageHeader, &l.detail, &l.pageFooter, &l.reportFooter})
+            fitHeadings(*band);
+        return true;
+    }
 
     // Draws a band whose top is `topMm` from the top of the printable area.
     void draw(const ReportBand& band, double topMm, const qorClientDE::Recordset* row, int page, int pages)
@@ -267,9 +395,253 @@ private:
             return modUtility::FormatNumberPlain(row.Number(it.column), 2);
         case ReportFormat::Decimal4:
             return modUtility::FormatNumber(row.Number(it.column), 4);
+        case ReportFormat::Decimal2:
+            return modUtility::FormatNumber(row.Number(it.column), 2);
         }
         return QString();
     }
+
+    // --- Fitting ------------------------------------------------------------
+
+    // The widths of columns that need `need` (fractions of the page), within
+    // the room of their design widths `design`: a column that needs more gets
+    // it from those that need less than they have, each giving the same share
+    // of what it can spare. Nothing when the needs exceed the room.
+    static std::optional<QList<double>> allocate(const QList<double>& need, const QList<double>& design)
+    {
+        double room = 0, wanted = 0, deficit = 0, slack = 0;
+        for (qsizetype i = 0; i < need.size(); ++i) {
+            room += design[i];
+            wanted += need[i];
+            deficit += std::max(0.0, need[i] - design[i]);
+            slack += std::max(0.0, design[i] - need[i]);
+        }
+        if (wanted > room + 1e-9)
+            return std::nullopt;
+        QList<double> out = design;
+        if (deficit <= 0)
+            return out;
+        const double share = deficit / slack;
+        for (qsizetype i = 0; i < need.size(); ++i)
+            out[i] = need[i] > design[i] ? need[i] : design[i] - (design[i] - need[i]) * share;
+        return out;
+    }
+
+    // Moves the columns to their new widths, keeping the gaps between them,
+    // and every item of the page header and the detail band with them: an
+    // edge between two column edges keeps its relative place.
+    static void placeColumns(ReportLayout& l, const QList<Column>& columns, const QList<double>& widths)
+    {
+        QList<double> from, to;
+        double x = columns.first().x;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (i > 0)
+                x += columns[i].x - (columns[i - 1].x + columns[i - 1].width);
+            from << columns[i].x << columns[i].x + columns[i].width;
+            to << x << x + widths[i];
+            x += widths[i];
+        }
+        const auto map = [&](double p) {
+            if (p <= from.first())
+                return p + (to.first() - from.first());
+            for (qsizetype i = 1; i < from.size(); ++i) {
+                if (p <= from[i]) {
+                    const double span = from[i] - from[i - 1];
+                    const double t = span > 1e-12 ? (p - from[i - 1]) / span : 1;
+                    return to[i - 1] + t * (to[i] - to[i - 1]);
+                }
+            }
+            return p + (to.last() - from.last());
+        };
+        for (ReportBand* band : {&l.pageHeader, &l.detail}) {
+            for (ReportItem& it : band->items) {
+                const double left = map(it.x);
+                const double right = map(it.x + it.width);
+                it.x = left;
+                it.width = std::max(0.0, right - left);
+            }
+        }
+    }
+
+    // The widest word of a text at a size, px.
+    double widestWord(const QString& text, double pointSize, bool bold)
+    {
+        FontEntry& f = font(pointSize, bold);
+        double w = 0;
+        for (const QString& word : Words(text))
+            w = std::max(w, width(f, word));
+        return w;
+    }
+
+    void fitColumns(ReportLayout& l, QList<Column>& columns, double size)
+    {
+        // The headings over a single column.
+        const ReportBand& header = l.pageHeader;
+        for (int h = 0; h < header.items.size(); ++h) {
+            const ReportItem& it = header.items.at(h);
+            if (it.kind != ReportItem::Kind::Label || !it.wrap || !it.visible || it.width <= 0)
+                continue;
+            for (Column& c : columns) {
+                const double overlap = std::min(it.x + it.width, c.x + c.width) - std::max(it.x, c.x);
+                if (overlap >= 0.8 * it.width)
+                    c.headings << h;
+            }
+        }
+        QList<double> design;
+        for (const Column& c : columns)
+            design << c.width;
+        const double pad = kColumnPadMm * m_pxPerMmX;
+        // A column whose texts may wrap asks for one line when there is room,
+        // else keeps its design width and wraps.
+        const auto dataNeeds = [&](double points, bool wrapWhole = false) {
+            QList<double> need;
+            for (const Column& c : columns)
+                need << (c.wrap && !wrapWhole ? c.width : (c.widest * points / size + pad) / m_width);
+            return need;
+        };
+        double headingSize = 0;
+        for (const ReportItem& it : header.items)
+            if (it.kind == ReportItem::Kind::Label && it.wrap && it.visible)
+                headingSize = std::max(headingSize, it.pointSize);
+
+        // The figures at the largest size down to the smallest at which they
+        // fit, the headings at the largest at which their words fit; first
+        // with headings that read well, then at any size.
+        const double smallest = std::min(size, kMinFigurePoints);
+        for (const double headingFloor : {kReadableHeadingPoints, kMinHeadingPoints}) {
+            for (double points = size; points >= smallest - 1e-9; points -= 0.5) {
+                for (const bool wrapWhole : {true, false}) {
+                    const QList<double> data = dataNeeds(points, wrapWhole);
+                    if (!allocate(data, design))
+                        continue;
+                    for (double hs = headingSize; headingSize > 0 && hs >= headingFloor - 1e-9; hs -= 0.25) {
+                        QList<double> need = data;
+                        for (qsizetype i = 0; i < columns.size(); ++i)
+                            for (int h : columns[i].headings) {
+                                const ReportItem& it = header.items.at(h);
+                                need[i] = std::max(need[i], (widestWord(it.text, hs, it.bold) + pad) / m_width);
+                            }
+                        const auto widths = allocate(need, design);
+                        if (!widths)
+                            continue;
+                        ReportLayout trial = l;
+                        placeColumns(trial, columns, *widths);
+                        if (!headingsFit(trial.pageHeader, hs))
+                            continue;
+                        setFigureSize(l, points);
+                        placeColumns(l, columns, *widths);
+                        return;
+                    }
+                    if (headingSize <= 0) {
+                        setFigureSize(l, points);
+                        placeColumns(l, columns, *allocate(data, design));
+                        return;
+                    }
+                }
+            }
+        }
+        // The headings cannot have their room: the figures have theirs, at
+        // the largest size that fits.
+        for (double points = size; points >= smallest - 1e-9; points -= 0.5) {
+            if (const auto widths = allocate(dataNeeds(points), design)) {
+                setFigureSize(l, points);
+                placeColumns(l, columns, *widths);
+                return;
+            }
+        }
+        // Not even the figures fit at the smallest size: a column that may
+        // wrap keeps its width, the others share the rest in the measure of
+        // what their figures and their headings at a readable size need, and
+        // the widest figures are narrowed.
+        setFigureSize(l, smallest);
+        QList<double> need = dataNeeds(smallest);
+        double room = 0, wanted = 0;
+        for (qsizetype i = 0; i < need.size(); ++i) {
+            room += design[i];
+            if (columns[i].wrap)
+                continue;
+            for (int h : columns[i].headings) {
+                const ReportItem& it = header.items.at(h);
+                need[i] = std::max(need[i], (widestWord(it.text, kReadableHeadingPoints, it.bold) + pad) / m_width);
+            }
+            wanted += need[i];
+        }
+        QList<double> widths;
+        for (qsizetype i = 0; i < need.size(); ++i)
+            if (columns[i].wrap)
+                room -= design[i];
+        for (qsizetype i = 0; i < need.size(); ++i)
+            widths << (columns[i].wrap ? design[i] : need[i] * room / wanted);
+        placeColumns(l, columns, widths);
+    }
+
+    static void setFigureSize(ReportLayout& l, double points)
+    {
+        for (ReportItem& it : l.detail.items)
+            if (it.kind == ReportItem::Kind::Field)
+                it.pointSize = points;
+    }
+
+    // The lines of a heading in a box `boxWidth` wide: words joined by one
+    // blank as long as they fit, a word too wide alone on its line.
+    QStringList wrapLines(FontEntry& f, const QString& text, double boxWidth)
+    {
+        QStringList lines;
+        QString line;
+        for (const QString& word : Words(text)) {
+            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+            if (line.isEmpty() || width(f, joined) <= boxWidth + 0.01) {
+                line = joined;
+            } else {
+                lines << line;
+                line = word;
+            }
+        }
+        if (!line.isEmpty())
+            lines << line;
+        return lines;
+    }
+
+    // Whether a heading fits its box at a size: every word within its width,
+    // the lines within its height.
+    bool headingFits(const ReportItem& it, double pointSize)
+    {
+        FontEntry& f = font(pointSize, it.bold);
+        const QRectF r = box(it, 0);
+        const QStringList lines = wrapLines(f, it.text, r.width());
+        for (const QString& line : lines)
+            if (width(f, line) > r.width() + 0.01)
+                return false;
+        return lines.size() * f.metrics->height() <= r.height() + 0.01 * m_pxPerMmY || lines.size() <= 1;
+    }
+
+    bool headingsFit(const ReportBand& band, double pointSize)
+    {
+        for (const ReportItem& it : band.items)
+            if (it.kind == ReportItem::Kind::Label && it.wrap && it.visible && !headingFits(it, pointSize))
+                return false;
+        return true;
+    }
+
+    // The headings of a band at one size: the largest at which every one
+    // fits its box, down to the smallest size.
+    void fitHeadings(ReportBand& band)
+    {
+        double largest = 0;
+        for (const ReportItem& it : band.items)
+            if (it.kind == ReportItem::Kind::Label && it.wrap && it.visible)
+                largest = std::max(largest, it.pointSize);
+        if (largest <= 0)
+            return;
+        double size = largest;
+        while (size > kMinHeadingPoints + 1e-9 && !headingsFit(band, size))
+            size -= 0.25;
+        for (ReportItem& it : band.items)
+            if (it.kind == ReportItem::Kind::Label && it.wrap)
+                it.pointSize = size;
+    }
+
+    // --- Drawing ------------------------------------------------------------
 
     FontEntry& font(double pointSize, bool bold)
     {
@@ -323,6 +695,29 @@ private:
         m_p.restore();
     }
 
+    // One line of text at a baseline within [left, right]: placed by the
+    // alignment, narrowed when it is wider than the room.
+    void drawLine(const QString& text, FontEntry& f, double left, double right, double baseline, Qt::Alignment align)
+    {
+        use(f);
+        const double w = width(f, text);
+        const double room = right - left;
+        if (w > room) {
+            m_p.save();
+            m_p.translate(left, baseline);
+            m_p.scale(room / w, 1);
+            m_p.drawText(QPointF(0, 0), text);
+            m_p.restore();
+            return;
+        }
+        double x = left;
+        if (align & Qt::AlignRight)
+            x = right - w;
+        else if (align & Qt::AlignHCenter)
+            x = left + (room - w) / 2;
+        m_p.drawText(QPointF(x, baseline), text);
+    }
+
     void drawLabel(const ReportItem& it, double top, int page, int pages)
     {
         QString text = it.text;
@@ -334,25 +729,22 @@ private:
             drawText(it, top, text, false);
             return;
         }
-        // Words wrap within the box; when they still do not fit, the font
-        // shrinks, down to 5 pt.
-        // The size found is kept for the label's next page.
+        // A heading: at its band's size, its words wrapping between blanks
+        // only, the block of lines placed in the box by the alignment.
         const QRectF r = box(it, top);
-        const int flags = int(it.align) | Qt::TextWordWrap;
-        FontEntry* f = m_wrapped.value(&it);
-        if (!f) {
-            f = &font(it.pointSize, it.bold);
-            for (double size = it.pointSize - 0.5; size >= 5.0 - 1e-9; size -= 0.5) {
-                const QRectF need = f->metrics->boundingRect(r, flags, text);
-                if (need.width() <= r.width() + 0.01 && need.height() <= r.height() + 0.01)
-                    break;
-                f = &font(size, it.bold);
-            }
-            if (!text.contains(QLatin1Char('%')))
-                m_wrapped.insert(&it, f);
+        FontEntry& f = font(it.pointSize, it.bold);
+        const QStringList lines = wrapLines(f, text, r.width());
+        const double lineHeight = f.metrics->height();
+        const double block = lines.size() * lineHeight;
+        double y = r.top();
+        if (it.align & Qt::AlignBottom)
+            y = r.bottom() - block;
+        else if (it.align & Qt::AlignVCenter)
+            y = r.top() + (r.height() - block) / 2;
+        for (const QString& line : lines) {
+            drawLine(line, f, r.left(), r.right(), y + f.metrics->ascent(), it.align);
+            y += lineHeight;
         }
-        use(*f);
-        m_p.drawText(r, flags, text);
     }
 
     // A text too long for one line takes the lines its box holds; one that
@@ -376,8 +768,8 @@ private:
     }
 
     // One line of text in its box: a number is never cut (its font shrinks,
-    // down to 5 pt, then it is narrowed) and never runs out of its box; a
-    // text is elided at its end.
+    // down to the smallest size of a figure, then it is narrowed) and never
+    // runs out of its box; a text is elided at its end.
     void drawText(const ReportItem& it, double top, QString text, bool number)
     {
         if (text.isEmpty())
@@ -387,7 +779,8 @@ private:
         double w = width(*f, text);
         if (w > r.width()) {
             if (number) {
-                for (double size = it.pointSize - 0.5; size >= 5.0 - 1e-9 && w > r.width(); size -= 0.5) {
+                const double smallest = std::min(it.pointSize, kMinFigurePoints);
+                for (double size = it.pointSize - 0.5; size >= smallest - 1e-9 && w > r.width(); size -= 0.5) {
                     f = &font(size, it.bold);
                     w = width(*f, text);
                 }
@@ -401,28 +794,13 @@ private:
                     e = elided.insert(text, f->metrics->elidedText(text, Qt::ElideRight, r.width()));
                 }
                 text = *e;
-                w = width(*f, text);
             }
         }
         const double baseline = r.top() + (r.height() + f->metrics->ascent() - f->metrics->descent()) / 2;
-        use(*f);
-        if (w > r.width()) {
-            // A figure still wider than its cell at the smallest size is
-            // narrowed to the cell: run into its neighbour, both would be
-            // unreadable.
-            m_p.save();
-            m_p.translate(r.left(), baseline);
-            m_p.scale(r.width() / w, 1);
-            m_p.drawText(QPointF(0, 0), text);
-            m_p.restore();
-            return;
-        }
-        double x = r.left();
-        if (it.align & Qt::AlignRight)
-            x = r.right() - w;
-        else if (it.align & Qt::AlignHCenter)
-            x = r.left() + (r.width() - w) / 2;
-        m_p.drawText(QPointF(x, baseline), text);
+        // A figure still wider than its cell at the smallest size is
+        // narrowed to the cell: run into its neighbour, both would be
+        // unreadable.
+        drawLine(text, *f, r.left(), r.right(), baseline, it.align);
     }
 
     QPainter& m_p;
@@ -433,7 +811,6 @@ private:
     QFont m_base;
     QHash<int, std::shared_ptr<FontEntry>> m_fonts;
     FontEntry* m_current = nullptr;
-    QHash<const ReportItem*, FontEntry*> m_wrapped;
     QHash<const ReportItem*, QHash<QString, QString>> m_elided;
 };
 
@@ -441,18 +818,27 @@ private:
 
 DrawResult DrawReport(const Report& report, QPainter& painter, QPagedPaintDevice& device, int* pagesOut)
 {
-    const ReportLayout& l = report.layout;
     BandPainter bands(painter, device);
     const Pagination pg = Paginate(report, bands.printableMm());
     if (pagesOut)
         *pagesOut = pg.pages;
     const double pageHeight = bands.printableMm().height();
 
-    qorClientDE::Recordset rs(l.command);
+    ReportLayout l = report.layout;
     const auto failed = [&](const ErrInfo& err) {
         qorErrors::LogError(err, l.name + QStringLiteral(".Draw()"));
         return DrawResult::Failed;
     };
+    {
+        // The widths of the columns come from the rows: a first reading.
+        qorClientDE::Recordset measure(l.command);
+        if (!measure.IsOpen())
+            return failed(measure.LastError());
+        if (!bands.fit(l, measure))
+            return failed(measure.LastError());
+    }
+
+    qorClientDE::Recordset rs(l.command);
     if (!rs.IsOpen())
         return failed(rs.LastError());
 
@@ -474,7 +860,14 @@ DrawResult DrawReport(const Report& report, QPainter& painter, QPagedPaintDevice
             if (!rs.Next()) {
                 if (rs.Failed())
                     return failed(rs.LastError());
-                drawn = report.rows; // fewer rows than counted: the rest stays blank
+                // Fewer rows than counted (the table changed since): the
+                // rest of the pages stays blank, and the log says why.
+                qorErrors::LogError(ErrInfo{-1, QStringLiteral("The report has %1 rows, %2 were counted: the pages "
+                                                               "after the last row are blank.")
+                                                    .arg(drawn)
+                                                    .arg(report.rows)},
+                                    l.name + QStringLiteral(".Draw()"));
+                drawn = report.rows;
                 break;
             }
             bands.draw(l.detail, y, &rs, page, pg.pages);

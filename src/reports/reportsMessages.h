@@ -14,5 +14,7 @@ constexpr long kNoTariffs = 1101;          // no TARIFF row
 
 // A report could not be saved as a PDF file: %1 the file, %2 the reason.
 constexpr long kPdfNotSaved = 1175;
+// A print could not be started: %1 the printer or the file it prints to.
+constexpr long kPrintNotStarted = 1176;
 
 } // namespace reportsMsg

@@ -19,9 +19,11 @@
 // - Nothing of the installation is touched before every check passed and the
 //   new items sit complete and verified beside the old ones (".new").
 // - The swap is a series of renames recorded first in a journal. The old help
-//   folder and program are set aside (".old"), the old database folder is
-//   kept for good under a dated name; the program is replaced by a single
-//   rename over it, so that it exists at every moment.
+//   folder and program are set aside (".old"); the new database goes where
+//   TALVEN opens it (the folder of DBPath, or TALVEN's per-user data folder),
+//   and the database it replaces is kept for good beside it under a dated
+//   name. The program and the database are each replaced by a single rename
+//   over them, so that they exist at every moment.
 // - The marker FirstLaunch is the point of no return: until it reads level 2
 //   every failure, and the next run after a kill, puts the old items back;
 //   once it does, only the clean-up is left, and the next run finishes it.
@@ -69,18 +71,20 @@ bool exists(const QString& path)
 // What the journal records: enough to put the old items back, or to finish,
 // whatever point a run was stopped at.
 struct Journal {
-    QString helpName;     // the help folder's name in the installation
-    QString backupName;   // the kept old database folder
-    bool hadHelp = false; // which items the installation had
+    QString helpName;       // the help folder's name in the installation
+    QString databaseFolder; // the folder of the database TALVEN opens
+    QString backupName;     // the kept old database, in that folder
+    bool hadHelp = false;   // which items the installation had
     bool hadDatabase = false;
     bool hadProgram = false;
 
-    static constexpr const char* kHeader = "TALVENUpdate journal 1";
+    static constexpr const char* kHeader = "TALVENUpdate journal 2";
 
     QByteArray Serialize() const
     {
         QString text = QLatin1String(kHeader) + QLatin1Char('\n');
         text += QStringLiteral("help=%1\n").arg(helpName);
+        text += QStringLiteral("databaseFolder=%1\n").arg(databaseFolder);
         text += QStringLiteral("backup=%1\n").arg(backupName);
         text += QStringLiteral("hadHelp=%1\n").arg(hadHelp ? 1 : 0);
         text += QStringLiteral("hadDatabase=%1\n").arg(hadDatabase ? 1 : 0);
@@ -102,6 +106,7 @@ struct Journal {
         }
         Journal j;
         j.helpName = values.value(QStringLiteral("help"));
+        j.databaseFolder = values.value(QStringLiteral("databaseFolder"));
         j.backupName = values.value(QStringLiteral("backup"));
         auto flag = [&](const char* key, bool* out) {
             const QString v = values.value(QLatin1String(key));
@@ -112,7 +117,7 @@ struct Journal {
             return !name.isEmpty() && !name.contains(QLatin1Char('/')) && name != QLatin1String(".") &&
                    name != QLatin1String("..");
         };
-        if (!plainName(j.helpName) || !plainName(j.backupName) ||
+        if (!plainName(j.helpName) || !plainName(j.backupName) || !QDir::isAbsolutePath(j.databaseFolder) ||
             !j.backupName.startsWith(QLatin1String(kDatabaseBackupPrefix)) || !flag("hadHelp", &j.hadHelp) ||
             !flag("hadDatabase", &j.hadDatabase) || !flag("hadProgram", &j.hadProgram))
             return std::nullopt;
@@ -128,8 +133,9 @@ struct Tree {
 
 class Updater {
 public:
-    Updater(const Environment& env, QString folder, QString helpName)
+    Updater(const Environment& env, QString folder, QString helpName, QString databaseFolder)
         : m_env(env), m_inst(std::move(folder)), m_helpName(std::move(helpName)),
+          m_databaseFolder(std::move(databaseFolder)),
           m_payload(QDir::cleanPath(QDir(env.updaterDir).absoluteFilePath(QLatin1String(kPayloadFolder))))
     {
     }
@@ -142,19 +148,30 @@ private:
     QString help() const { return at(m_helpName); }
     QString helpNew() const { return help() + QStringLiteral(".new"); }
     QString helpOld() const { return help() + QStringLiteral(".old"); }
-    QString database() const { return at(QLatin1String(kDatabaseFolder)); }
+    QString inDatabaseFolder(const QString& name) const { return QDir(m_databaseFolder).filePath(name); }
+    QString database() const { return inDatabaseFolder(QLatin1String(kDatabaseFile)); }
     QString databaseNew() const { return database() + QStringLiteral(".new"); }
+    QString databaseOldPart() const { return database() + QStringLiteral(".sp1.part"); }
     QString program() const { return at(QLatin1String(kProgram)); }
     QString programNew() const { return program() + QStringLiteral(".new"); }
     QString programOld() const { return program() + QStringLiteral(".old"); }
     QString programOldPart() const { return program() + QStringLiteral(".old.part"); }
     QString journal() const { return at(QLatin1String(kJournal)); }
+    // The copies a run makes before its swap (the database's only when its
+    // folder is known).
+    QStringList stagedItems() const
+    {
+        QStringList items{helpNew(), programNew(), programOldPart()};
+        if (!m_databaseFolder.isEmpty())
+            items << databaseNew() << databaseOldPart();
+        return items;
+    }
     QString payload(const char* name) const { return m_payload + QLatin1Char('/') + QLatin1String(name); }
 
-    std::optional<QString> Check(Tree* helpTree, Tree* databaseTree);
-    std::optional<QString> CheckPayloadTree(Tree* helpTree, Tree* databaseTree);
+    std::optional<QString> Check(Tree* helpTree);
+    std::optional<QString> CheckPayloadTree(Tree* helpTree);
     std::optional<QString> CheckDatabase(const QString& file);
-    bool Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProgram, QString* error);
+    bool Stage(const Tree& helpTree, const Journal& j, QString* error);
     bool CopyTree(const QString& from, const QString& to, const Tree& tree, QString* error);
     bool CopyVerified(const QString& from, const QString& to, QString* error);
     bool Swap(const Journal& j, QString* error);
@@ -180,6 +197,7 @@ private:
     const Environment& m_env;
     const QString m_inst;
     const QString m_helpName;
+    const QString m_databaseFolder;
     const QString m_payload;
 };
 
@@ -210,7 +228,7 @@ bool Updater::Recover()
     }
     // The recovery must follow the journal's help folder, which the setting
     // may no longer name.
-    Updater recorded(m_env, m_inst, j->helpName);
+    Updater recorded(m_env, m_inst, j->helpName, j->databaseFolder);
 
     if (m_env.settings->GetValue(QLatin1String(kMarkerKey)) == QLatin1String(kLevel2)) {
         const QStringList left = recorded.Finish();
@@ -246,9 +264,11 @@ bool Updater::PutBack(const Journal& j, QString* error)
             return false;
     }
 
-    const QString backup = at(j.backupName);
+    // The database: its kept copy has its dated name only once the swap
+    // reached it; it goes back over whichever database is there.
+    const QString backup = inDatabaseFolder(j.backupName);
     if (exists(backup)) {
-        if (!RemoveItem(database(), error) || !f.Rename(backup, database(), error))
+        if (!f.Replace(backup, database(), error))
             return false;
     } else if (!j.hadDatabase && !RemoveItem(database(), error)) {
         return false;
@@ -269,7 +289,7 @@ bool Updater::PutBack(const Journal& j, QString* error)
 bool Updater::RemoveStaged(QString* error)
 {
     QString first;
-    for (const QString& path : {helpNew(), databaseNew(), programNew(), programOldPart()}) {
+    for (const QString& path : stagedItems()) {
         QString e;
         if (!RemoveItem(path, &e) && first.isEmpty())
             first = e;
@@ -285,8 +305,7 @@ bool Updater::RemoveStaged(QString* error)
 QStringList Updater::Finish()
 {
     QStringList left;
-    for (const QString& path :
-         {helpOld(), programOld(), programOldPart(), helpNew(), databaseNew(), programNew(), m_payload}) {
+    for (const QString& path : QStringList{helpOld(), programOld()} + stagedItems() + QStringList{m_payload}) {
         QString e;
         if (!RemoveItem(path, &e))
             left << QDir::toNativeSeparators(path);
@@ -304,23 +323,24 @@ QStringList Updater::Finish()
 Result Updater::Update()
 {
     Tree helpTree;
-    Tree databaseTree;
-    if (const auto cause = Check(&helpTree, &databaseTree))
+    if (const auto cause = Check(&helpTree))
         return Fail(T::kStepCheck, *cause, tr(T::kNothingChanged));
 
     Journal j;
     j.helpName = m_helpName;
+    j.databaseFolder = m_databaseFolder;
     const QDateTime now = m_env.now ? m_env.now() : QDateTime::currentDateTime();
     j.backupName = QLatin1String(kDatabaseBackupPrefix) + now.toString(QStringLiteral("yyyyMMdd-hhmmss"));
     j.hadHelp = exists(help());
     j.hadDatabase = exists(database());
     j.hadProgram = exists(program());
-    if (exists(at(j.backupName)))
-        return Fail(T::kStepCheck, tr(T::kInTheWay).arg(QDir::toNativeSeparators(at(j.backupName))),
+    // A kept database is never overwritten.
+    if (exists(inDatabaseFolder(j.backupName)))
+        return Fail(T::kStepCheck, tr(T::kInTheWay).arg(QDir::toNativeSeparators(inDatabaseFolder(j.backupName))),
                     tr(T::kNothingChanged));
 
     QString error;
-    if (!Stage(helpTree, databaseTree, j.hadProgram, &error)) {
+    if (!Stage(helpTree, j, &error)) {
         QString undo;
         QString outcome = tr(T::kNothingChanged);
         if (!RemoveStaged(&undo))
@@ -360,12 +380,12 @@ Result Updater::Update()
     return Result{Outcome::Updated, 0};
 }
 
-std::optional<QString> Updater::Check(Tree* helpTree, Tree* databaseTree)
+std::optional<QString> Updater::Check(Tree* helpTree)
 {
     const auto failure = [](const QString& cause) { return std::optional<QString>(cause); };
     const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
 
-    if (auto f = CheckPayloadTree(helpTree, databaseTree))
+    if (auto f = CheckPayloadTree(helpTree))
         return f;
 
     const QString newProgram = payload(kPayloadProgram);
@@ -387,16 +407,36 @@ std::optional<QString> Updater::Check(Tree* helpTree, Tree* databaseTree)
     if (!m_env.settings->Usable())
         return failure(tr(T::kSettingsUnusable));
 
+    // The database folder: one that DBPath names must exist, as TALVEN
+    // needs it; TALVEN's own data folder is made when missing, as TALVEN
+    // would make it.
+    if (m_databaseFolder.isEmpty())
+        return failure(tr(T::kDatabaseFolderMissing).arg(QString()));
+    const QFileInfo databaseFolder(m_databaseFolder);
+    const bool dbPathSet = !m_env.settings->GetValue(QLatin1String(kDBPathKey)).trimmed().isEmpty();
+    if (!databaseFolder.isDir() && (dbPathSet || databaseFolder.exists()))
+        return failure(tr(T::kDatabaseFolderMissing).arg(native(m_databaseFolder)));
+    if (databaseFolder.isDir() && !databaseFolder.isWritable())
+        return failure(tr(T::kDatabaseFolderNotWritable).arg(native(m_databaseFolder)));
+    // A database SQLite has not finished with cannot be set aside whole.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QString path = database() + QLatin1String(suffix);
+        if (exists(path))
+            return failure(tr(T::kDatabaseBusy).arg(native(path)));
+    }
+    if (QFileInfo(database()).isDir())
+        return failure(tr(T::kInTheWay).arg(native(database())));
+
     // The names the swap creates must be free.
-    for (const QString& path :
-         {helpNew(), databaseNew(), programNew(), programOldPart(), helpOld(), programOld(), journal()}) {
+    for (const QString& path : {helpNew(), databaseNew(), databaseOldPart(), programNew(), programOldPart(), helpOld(),
+                                programOld(), journal()}) {
         if (exists(path))
             return failure(tr(T::kInTheWay).arg(native(path)));
     }
     return std::nullopt;
 }
 
-std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree, Tree* databaseTree)
+std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree)
 {
     const auto failure = [](const QString& cause) { return std::optional<QString>(cause); };
     const auto native = [](const QString& path) { return QDir::toNativeSeparators(path); };
@@ -412,7 +452,7 @@ std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree, Tree* databaseT
     // The payload must not lie inside an item it replaces: setting that
     // item aside would take the payload with it.
     const QString payloadCanonical = root.canonicalFilePath();
-    for (const QString& item : {help(), database(), program()}) {
+    for (const QString& item : {help(), program()}) {
         const QString canonical = QFileInfo(item).canonicalFilePath();
         if (!canonical.isEmpty() &&
             (payloadCanonical == canonical || payloadCanonical.startsWith(canonical + QLatin1Char('/'))))
@@ -455,23 +495,14 @@ std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree, Tree* databaseT
         if (!fi.isReadable() || (fi.isDir() && !fi.isExecutable()))
             return failure(tr(T::kPayloadUnreadable).arg(native(path)));
 
-        Tree* tree = nullptr;
-        QString rel;
-        QString target;
-        if (path.startsWith(helpRoot + QLatin1Char('/'))) {
-            tree = helpTree;
-            rel = path.mid(helpRoot.size() + 1);
-            target = helpNew() + QLatin1Char('/') + rel;
-        } else if (path.startsWith(databaseRoot + QLatin1Char('/'))) {
-            tree = databaseTree;
-            rel = path.mid(databaseRoot.size() + 1);
-            target = databaseNew() + QLatin1Char('/') + rel;
-        } else {
+        // Of the database folder only its database is installed.
+        if (!path.startsWith(helpRoot + QLatin1Char('/')))
             continue;
-        }
+        const QString rel = path.mid(helpRoot.size() + 1);
+        const QString target = helpNew() + QLatin1Char('/') + rel;
         if (!QDir::cleanPath(target).startsWith(prefix))
             return failure(tr(T::kPayloadOutside).arg(native(path), native(m_inst)));
-        (fi.isDir() ? tree->dirs : tree->files) << rel;
+        (fi.isDir() ? helpTree->dirs : helpTree->files) << rel;
     }
     return std::nullopt;
 }
@@ -509,12 +540,25 @@ std::optional<QString> Updater::CheckDatabase(const QString& file)
     return why;
 }
 
-bool Updater::Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProgram, QString* error)
+bool Updater::Stage(const Tree& helpTree, const Journal& j, QString* error)
 {
     FileOps& f = *m_env.files;
+    // TALVEN's data folder when it is not there yet (made from the top; an
+    // empty folder left by a failure is what TALVEN would make anyway).
+    QStringList missing;
+    for (QString dir = m_databaseFolder; !exists(dir) && !QDir(dir).isRoot(); dir = QFileInfo(dir).absolutePath())
+        missing.prepend(dir);
+    for (const QString& dir : missing)
+        if (!f.MakeDir(dir, error))
+            return false;
+    const QString newDatabase = payload(kPayloadDatabase) + QLatin1Char('/') + QLatin1String(kDatabaseFile);
     if (!CopyTree(payload(kPayloadHelp), helpNew(), helpTree, error) ||
-        !CopyTree(payload(kPayloadDatabase), databaseNew(), databaseTree, error) ||
+        !CopyVerified(newDatabase, databaseNew(), error) ||
         !CopyVerified(payload(kPayloadProgram), programNew(), error))
+        return false;
+    // The database in use, kept as it is now: set aside under its dated
+    // name by the swap.
+    if (j.hadDatabase && !CopyVerified(database(), databaseOldPart(), error))
         return false;
     const QFileDevice::Permissions executable =
         QFileDevice::ExeOwner | QFileDevice::ExeUser | QFileDevice::ExeGroup | QFileDevice::ExeOther;
@@ -522,7 +566,7 @@ bool Updater::Stage(const Tree& helpTree, const Tree& databaseTree, bool hadProg
         return false;
     // The installed program's copy that a rollback puts back; made now, set
     // aside under the journal.
-    return !hadProgram || CopyVerified(program(), programOldPart(), error);
+    return !j.hadProgram || CopyVerified(program(), programOldPart(), error);
 }
 
 bool Updater::CopyTree(const QString& from, const QString& to, const Tree& tree, QString* error)
@@ -566,9 +610,9 @@ bool Updater::Swap(const Journal& j, QString* error)
         return false;
     if (!f.Rename(helpNew(), help(), error))
         return false;
-    if (j.hadDatabase && !f.Rename(database(), at(j.backupName), error))
+    if (j.hadDatabase && !f.Rename(databaseOldPart(), inDatabaseFolder(j.backupName), error))
         return false;
-    if (!f.Rename(databaseNew(), database(), error))
+    if (!f.Replace(databaseNew(), database(), error))
         return false;
     if (j.hadProgram) {
         return f.Rename(programOldPart(), programOld(), error) && f.Replace(programNew(), program(), error);
@@ -601,6 +645,14 @@ std::optional<QString> InstallationFolder(const QString& helpPath, const QString
     return parent.canonicalFilePath();
 }
 
+QString DatabaseFolder(const QString& dbPath, const QString& installationFolder, const QString& talvenDataDir)
+{
+    if (dbPath.trimmed().isEmpty())
+        return QDir::cleanPath(talvenDataDir);
+    const QString path = QDir::fromNativeSeparators(dbPath);
+    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir(installationFolder).absoluteFilePath(path));
+}
+
 bool IsPlatformExecutable(const QByteArray& header)
 {
 #if defined(Q_OS_WIN)
@@ -631,9 +683,11 @@ Result Run(const Environment& env)
     QString why;
     const std::optional<QString> folder = InstallationFolder(helpPath, env.updaterDir, &why);
     const QString helpName = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(helpPath))).fileName();
+    const QString databaseFolder =
+        folder ? DatabaseFolder(settings.GetValue(QLatin1String(kDBPathKey)), *folder, env.talvenDataDir) : QString();
 
     // An interrupted run is put right before anything else.
-    if (folder && !Updater(env, *folder, helpName).Recover())
+    if (folder && !Updater(env, *folder, helpName, databaseFolder).Recover())
         return Result{Outcome::Failed, 1};
 
     const QString marker = settings.GetValue(QLatin1String(kMarkerKey));
@@ -660,7 +714,7 @@ Result Run(const Environment& env)
         return Result{Outcome::Started, 0};
     }
 
-    return Updater(env, *folder, helpName).Update();
+    return Updater(env, *folder, helpName, databaseFolder).Update();
 }
 
 } // namespace basUpdate

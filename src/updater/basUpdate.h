@@ -26,12 +26,13 @@ inline constexpr const char* kPayloadDatabase = "mabase";
 inline constexpr const char* kPayloadProgram = "nevlat.upd";
 inline constexpr const char* kDatabaseFile = "talven.db";
 inline constexpr const char* kHelpFolder = "help";
-inline constexpr const char* kDatabaseFolder = "database";
 inline constexpr const char* kProgram = "talven";
 inline constexpr const char* kJournal = "TALVENUpdate.journal";
-// The old database folder is kept as this prefix and the time of the update
-// ("yyyyMMdd-hhmmss").
-inline constexpr const char* kDatabaseBackupPrefix = "database.sp1-";
+// The database TALVEN used is kept beside the new one as this prefix and the
+// time of the update ("yyyyMMdd-hhmmss").
+inline constexpr const char* kDatabaseBackupPrefix = "talven.db.sp1-";
+// The setting that names TALVEN's database folder.
+inline constexpr const char* kDBPathKey = "DBPath";
 
 // The level marker in section "Config".
 inline constexpr const char* kMarkerKey = "FirstLaunch";
@@ -91,7 +92,10 @@ struct Environment {
     Settings* settings = nullptr;
     FileOps* files = nullptr;
     Launcher* launcher = nullptr;
-    // The time that names the kept database folder; the clock when empty.
+    // TALVEN's per-user data folder: where it keeps its database when the
+    // setting DBPath is empty.
+    QString talvenDataDir;
+    // The time that names the kept database; the clock when empty.
     std::function<QDateTime()> now;
 };
 
@@ -117,6 +121,14 @@ Result Run(const Environment& env);
 // of the help folder, which is absolute or relative to `updaterDir` and whose
 // last part is "help" in any case. On refusal `why` says the reason.
 std::optional<QString> InstallationFolder(const QString& helpPath, const QString& updaterDir, QString* why);
+
+// The folder of the database TALVEN opens for a DBPath setting: the setting
+// (a relative one read from the installation folder, where TALVEN is
+// started), or TALVEN's per-user data folder when it is empty.
+QString DatabaseFolder(const QString& dbPath, const QString& installationFolder, const QString& talvenDataDir);
+
+// TALVEN's per-user data folder, as TALVEN itself resolves it.
+QString TalvenDataFolder();
 
 // Whether `header` (the first bytes of a file) starts an executable program
 // of this platform.

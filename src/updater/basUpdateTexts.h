@@ -69,6 +69,14 @@ inline constexpr const char* kProgramEmpty = "%1 is empty";
 inline constexpr const char* kProgramForeign = "%1 is not a program for this computer";
 inline constexpr const char* kDatabaseBad = "%1 is not a sound SQLite database (%2)";
 inline constexpr const char* kFolderNotWritable = "the installation folder %1 cannot be written";
+inline constexpr const char* kDatabaseFolderMissing =
+    "the database folder %1 (setting DBPath) does not exist, so TALVEN could not open a database there";
+inline constexpr const char* kDatabaseFolderNotWritable = "the database folder %1 cannot be written";
+// TALVEN's database is in use, or TALVEN stopped while writing it: %1 the
+// file SQLite keeps beside it.
+inline constexpr const char* kDatabaseBusy =
+    "%1 shows that TALVEN is open or was stopped while writing its database; close TALVEN (start it once "
+    "and close it when it was stopped) and run TALVENUpdate again";
 inline constexpr const char* kSettingsUnusable = "TALVEN's settings cannot be read and written";
 inline constexpr const char* kCopyDiffers = "the copy %1 differs from %2";
 inline constexpr const char* kMarkerNotKept = "the settings did not keep FirstLaunch = %1";

@@ -3,7 +3,9 @@
 
 #include "basRegistry.h"
 #include "basUpdate.h"
+#include "qorDatabase.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -227,10 +229,25 @@ Launcher& ProcessLauncher()
     return l;
 }
 
+QString TalvenDataFolder()
+{
+    // The per-user data folder follows the names of the running program:
+    // asked under TALVEN's names, it is the folder TALVEN resolves.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QStringLiteral("Price Wright"));
+    QCoreApplication::setApplicationName(QStringLiteral("Price Wright"));
+    const QString folder = qorDatabase::DatabaseFolder(QString());
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    return folder;
+}
+
 Environment DefaultEnvironment(const QString& updaterDir)
 {
     Environment env;
     env.updaterDir = updaterDir;
+    env.talvenDataDir = TalvenDataFolder();
     env.settings = &RegistrySettings();
     env.files = &DiskFileOps();
     env.launcher = &ProcessLauncher();

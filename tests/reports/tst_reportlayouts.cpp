@@ -9,10 +9,12 @@
 
 #include "ReportRenderer.h"
 #include "qorReport.h"
+#include "qorDB.h"
 #include "qorSettings.h"
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace golden;
@@ -90,6 +92,64 @@ void setSeparators(bool comma)
 
 using Lines = QList<QStringList>;
 
+// Millimetres of the layout as points of the PDF.
+double pt(double mm)
+{
+    return mm * 72 / 25.4;
+}
+
+// The words of a page whose middle lies between two heights, in points.
+QList<PdfText::Word> wordsBetween(const QList<PdfText::Word>& words, double top, double bottom)
+{
+    QList<PdfText::Word> out;
+    for (const PdfText::Word& w : words)
+        if (w.box.center().y() > top && w.box.center().y() < bottom)
+            out << w;
+    return out;
+}
+
+// The words of a text, split at blanks.
+QStringList wordsOf(const QString& text)
+{
+    return text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+}
+
+// The report of a launcher with its amounts multiplied, as they stand in its
+// report table after the launch: figures in the billions.
+QString writeScaledReport(const TestEnv& env, const QString& launcher, const QString& scale,
+                          qorReport::Report* built = nullptr)
+{
+    if (!qorReport::Launch(launcher)) {
+        QTest::qFail("the launch failed", __FILE__, __LINE__);
+        return QString();
+    }
+    if (!scale.isEmpty() && !env.exec(scale)) {
+        QTest::qFail("the amounts could not be scaled", __FILE__, __LINE__);
+        return QString();
+    }
+    const qorReport::Report report = qorReport::BuildReport(qorReport::LayoutFor(launcher));
+    if (built)
+        *built = report;
+    const QString path = env.dir() + QLatin1Char('/') + launcher + QStringLiteral("-scaled.pdf");
+    QString error;
+    if (!qorReport::WritePdf(report, path, &error)) {
+        QTest::qFail(qPrintable(QStringLiteral("not written: ") + error), __FILE__, __LINE__);
+        return QString();
+    }
+    return path;
+}
+
+// The first word of the print date: 9 pt, regular, on page 1 of every
+// report. Sizes are measured against it, whatever font the machine has.
+double dateHeight(const QList<PdfText::Word>& words)
+{
+    const QString date = wordsOf(QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat)).value(0);
+    for (const PdfText::Word& w : words)
+        if (w.text == date)
+            return w.box.height();
+    return 0;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Lines)
@@ -107,6 +167,7 @@ private slots:
     void tariffParameters();
     void accountancyLinesWithoutRows();
     void netFixedAssetsIncludeOtherElement();
+    void otherAmortisationThroughTheCatalogue();
     void trafficTitleByMethod();
     void numbersAreNeverCut();
     void numbersNeverRunIntoTheirNeighbours();
@@ -117,6 +178,10 @@ private slots:
     void reportFooterAfterTheLastRow();
     void cancelledPdfLeavesNoFile();
     void translationFailureKeepsDesignTexts();
+    void readableAtEverySize_data();
+    void readableAtEverySize();
+    void hiddenTariffLinesTakeNoRoom();
+    void fewerRowsThanCountedAreLogged();
     void everyReportsTermsExist();
 };
 
@@ -145,9 +210,9 @@ void TestReportLayouts::goldenStudy_data()
          common + Lines{{"Cost Distribution"},
                         {"Method:", "Validated set or manual entry", "General accountancy", "$"},
                         {"Urban", "Interurban"},
-                        {"Other", "729072.91", "1350000.01", "$"},
-                        {"Cost of capital", "7769074.79", "14519999.98", "$"},
-                        {"Inefficiency component", "8131881.01", "15057533.01", "$"}},
+                        {"Other", "729,072.91", "1,350,000.01", "$"},
+                        {"Cost of capital", "7,769,074.79", "14,519,999.98", "$"},
+                        {"Inefficiency component", "8,131,881.01", "15,057,533.01", "$"}},
          {}},
         {"CostEvalReport",
          common + Lines{{"Cost Evaluation Data"},
@@ -365,6 +430,21 @@ void TestReportLayouts::netFixedAssetsIncludeOtherElement()
     QCOMPARE(r.layout.item("Label12")->text, QStringLiteral("Net Fixed Assets:     1,600"));
 }
 
+void TestReportLayouts::otherAmortisationThroughTheCatalogue()
+{
+    // The line reads element 6 through the shared template: a template that
+    // answers otherwise shows in the line.
+    TestEnv env;
+    reportstudy::load(env);
+    const QString kept = qorDB::sqlSelectAccElementAdj;
+    const auto restore = qScopeGuard([&] { qorDB::sqlSelectAccElementAdj = kept; });
+    qorDB::sqlSelectAccElementAdj = QStringLiteral("SELECT 4242 + AE_CELID FROM ACCELEMENTS WHERE AE_SESID = %1 AND "
+                                                   "AE_ACCTYPE = %2 AND AE_CELID = %3 ");
+    const qorReport::Report r = qorReport::BuildReport(qorReport::AccRep());
+    QCOMPARE(r.layout.item("Label11")->text, QStringLiteral("Other Amortisation:     4,248"));
+    QCOMPARE(env.errLogEntries().size(), 0);
+}
+
 void TestReportLayouts::trafficTitleByMethod()
 {
     TestEnv env;
@@ -388,10 +468,10 @@ void TestReportLayouts::numbersAreNeverCut()
                      "even over the two lines of its row' "
                      "WHERE TE_ID = 201 AND TE_LANGID = 1"));
     const QString text = PdfText::Layout(writeReport(env, "CDReport"));
-    QVERIFY2(text.contains(QStringLiteral("123456789012.34")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("123,456,789,012.34")), qPrintable(text));
     // The total of network access: the stored amounts of the other services
     // and the large one.
-    QVERIFY(text.contains(QStringLiteral("123480702073.60")));
+    QVERIFY(text.contains(QStringLiteral("123,480,702,073.60")));
     // A name too long for the lines of its row is cut at its end.
     const QString named = PdfText::LineWith(text, QStringLiteral("An element"));
     QVERIFY2(named.contains(QChar(0x2026)) && !named.contains(QStringLiteral("column")), qPrintable(named));
@@ -406,10 +486,11 @@ void TestReportLayouts::numbersNeverRunIntoTheirNeighbours()
     QVERIFY(env.exec("UPDATE COSTMAT SET CM_NETACC = CM_NETACC * 1000"));
     const QString text = PdfText::Layout(writeReport(env, "CDReport"));
     // Each amount stands apart from the next, total included.
-    QVERIFY2(hasLine(text, {"Network access", "16954778070.00", "6487797730.00", "878015290.00", "1379738320.00",
-                            "250861510.00", "292671760.00", "0.00", "0.00", "0.00", "0.00", "1513819470.00",
-                            "519023820.00", "2124153020.00", "0.00", "0.00", "0.00", "30400858990.00", "$"}),
-             qPrintable(PdfText::LineWith(text, "Network access")));
+    QVERIFY2(
+        hasLine(text, {"Network access", "16,954,778,070.00", "6,487,797,730.00", "878,015,290.00", "1,379,738,320.00",
+                       "250,861,510.00", "292,671,760.00", "0.00", "0.00", "0.00", "0.00", "1,513,819,470.00",
+                       "519,023,820.00", "2,124,153,020.00", "0.00", "0.00", "0.00", "30,400,858,990.00", "$"}),
+        qPrintable(PdfText::LineWith(text, "Network access")));
 }
 
 void TestReportLayouts::shippedNamesShowWhole_data()
@@ -426,12 +507,9 @@ void TestReportLayouts::shippedNamesShowWhole_data()
                                      << Lines{{"International transmission", "1,333,333"},
                                               {"National transmission", "4,800,000"}};
     // Long element names take two lines of their row.
-    QTest::newRow("cost distribution") << "CDReport"
-                                       << Lines{{"International transmission", "0.00"},
-                                                {"Specific: far international"},
-                                                {"Specific: international"},
-                                                {"incoming traffic"},
-                                                {"Specific: interconnection"}};
+    QTest::newRow("cost distribution")
+        << "CDReport" << Lines{{"International"},           {"transmission"},     {"Specific: far international"},
+                               {"Specific: international"}, {"incoming traffic"}, {"Specific: interconnection"}};
 }
 
 void TestReportLayouts::shippedNamesShowWhole()
@@ -555,6 +633,173 @@ void TestReportLayouts::translationFailureKeepsDesignTexts()
     const QString path = env.dir() + "/t.pdf";
     QVERIFY(qorReport::WritePdf(r, path));
     QVERIFY(hasLine(PdfText::Layout(path), {"Golden", "Urban", "420,000,000", "$"}));
+}
+
+void TestReportLayouts::readableAtEverySize_data()
+{
+    // Each report with its amounts in the billions.
+    QTest::addColumn<QString>("launcher");
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("traffic") << "TrafficReport"
+                             << "UPDATE RPTS_TRAFFICVOLUME SET RT_TrafficVol = RT_TrafficVol * 1000";
+    QTest::newRow("tickets") << "TicketReport"
+                             << "UPDATE RPTS_TICKETLIST SET RT_DURATION = 1234567890";
+    QTest::newRow("erlangs") << "ErlangReport"
+                             << "UPDATE RPTS_ERLANG SET TEL_INTIN = TEL_INTIN * 1000000, "
+                                "TEL_CAPOV = TEL_CAPOV * 1000000, TEL_OLOOUTICX = TEL_OLOOUTICX * 1000000";
+    QTest::newRow("cost distribution")
+        << "CDReport"
+        << "UPDATE RPTS_COSTDISTRIB SET CM_SERV1 = CM_SERV1 * 1000, CM_SERV2 = CM_SERV2 * 1000, "
+           "CM_SERV3 = CM_SERV3 * 1000, CM_SERV4 = CM_SERV4 * 1000, CM_SERV5 = CM_SERV5 * 1000, "
+           "CM_SERV6 = CM_SERV6 * 1000, CM_SERV7 = CM_SERV7 * 1000, CM_SERV8 = CM_SERV8 * 1000, "
+           "CM_SERV9 = CM_SERV9 * 1000, CM_SERV10 = CM_SERV10 * 1000, CM_SERV11 = CM_SERV11 * 1000, "
+           "CM_SERV12 = CM_SERV12 * 1000, CM_SERV13 = CM_SERV13 * 1000, CM_SERV14 = CM_SERV14 * 1000, "
+           "CM_SERV15 = CM_SERV15 * 1000, CM_SERV16 = CM_SERV16 * 1000, CM_SERVTOTAL = CM_SERVTOTAL * 1000";
+    QTest::newRow("unit costs") << "UnitCostsReport"
+                                << "UPDATE RPTS_UNITCOSTS SET UCR_AMOUNT = UCR_AMOUNT * 10000000000, "
+                                   "UCR_MEANPRICE = 1234567890.1234, UCR_MEAN10BEST = 2345678901.2345, "
+                                   "UCR_MIN10BEST = 3456789012.3456, UCR_MAX10BEST = 4567890123.4567";
+    QTest::newRow("cost evaluation") << "CostEvalReport"
+                                     << "UPDATE RPTS_ACCOUNTANCY SET AE_AMORTADJ = AE_AMORTADJ * 1000, "
+                                        "AE_AMOCURCADJ = AE_AMOCURCADJ * 1000, AE_MARUCST = AE_MARUCST * 1000, "
+                                        "AE_TOTAL = AE_TOTAL * 1000";
+    QTest::newRow("tariffs") << "TariffReport"
+                             << "UPDATE RPTS_TARIFF SET TA_AMOUNT = TA_AMOUNT * 10000000000, "
+                                "TA_PL = TA_PL * 10000000000";
+}
+
+void TestReportLayouts::readableAtEverySize()
+{
+    QFETCH(QString, launcher);
+    QFETCH(QString, scale);
+    TestEnv env;
+    reportstudy::load(env);
+    qorReport::Report report;
+    const QString pdf = writeScaledReport(env, launcher, scale, &report);
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfText::Word> words = PdfText::Words(pdf, 1);
+    QVERIFY(!words.isEmpty());
+    const double nine = dateHeight(words);
+    QVERIFY2(nine > 0, "the print date is not on page 1");
+
+    // No figure lower than 7 pt, on any page.
+    static const QRegularExpression figure(QStringLiteral("^-?[0-9][0-9.,:]*$"));
+    int figures = 0;
+    bool billions = false;
+    for (int page = 1; page <= PdfText::PageCount(pdf); ++page) {
+        for (const PdfText::Word& w : page == 1 ? words : PdfText::Words(pdf, page)) {
+            if (!figure.match(w.text).hasMatch())
+                continue;
+            ++figures;
+            billions = billions || w.text.count(QRegularExpression(QStringLiteral("[0-9]"))) >= 10;
+            const double points = 9 * w.box.height() / nine;
+            QVERIFY2(points >= 7 - 0.05, qPrintable(QStringLiteral("%1 at %2 pt").arg(w.text).arg(points)));
+        }
+    }
+    QVERIFY(figures > 0);
+    QVERIFY2(billions, "no amount in the billions was printed");
+
+    // Each band with headings: every heading word whole, all at one height;
+    // nothing in the band but the words of its texts.
+    const qorReport::ReportLayout& l = report.layout;
+    const double margin = 15;
+    const QList<std::pair<const qorReport::ReportBand*, double>> bands{{&l.reportHeader, margin},
+                                                                       {&l.pageHeader, margin + l.reportHeader.height}};
+    int bandsWithHeadings = 0;
+    for (const auto& [band, top] : bands) {
+        QSet<QString> texts;
+        QSet<QString> headingWords;
+        for (const qorReport::ReportItem& it : band->items) {
+            if (!it.visible || it.kind != qorReport::ReportItem::Kind::Label)
+                continue;
+            for (const QString& w : wordsOf(it.text))
+                (it.wrap ? headingWords : texts) << w;
+        }
+        if (headingWords.isEmpty())
+            continue;
+        ++bandsWithHeadings;
+        const QSet<QString> only = headingWords - texts;
+        const QList<PdfText::Word> inBand = wordsBetween(words, pt(top), pt(top + band->height));
+        QSet<QString> found;
+        QList<double> heights;
+        for (const PdfText::Word& w : inBand) {
+            QVERIFY2(headingWords.contains(w.text) || texts.contains(w.text) ||
+                         QDate::currentDate().toString().contains(w.text) || figure.match(w.text).hasMatch(),
+                     qPrintable(QStringLiteral("\"%1\" is no word of the band").arg(w.text)));
+            found << w.text;
+            if (only.contains(w.text))
+                heights << w.box.height();
+        }
+        for (const QString& w : headingWords)
+            QVERIFY2(found.contains(w), qPrintable(QStringLiteral("the heading word \"%1\" is not whole").arg(w)));
+        QVERIFY(!heights.isEmpty());
+        const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
+        QVERIFY2(*high - *low <= 0.02 * *high,
+                 qPrintable(QStringLiteral("heading heights from %1 to %2").arg(*low).arg(*high)));
+    }
+    QVERIFY(bandsWithHeadings > 0 || launcher == QLatin1String("ErlangReport"));
+
+    if (launcher == QLatin1String("CDReport")) {
+        // The amounts are grouped, as in the other reports.
+        const QString text = PdfText::Layout(pdf);
+        QVERIFY2(hasLine(text, {"Network access", "16,954,778,070.00"}), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("30,400,858,990.00")), qPrintable(text));
+        QVERIFY(!text.contains(QRegularExpression(QStringLiteral("[0-9]{4}\\.[0-9]{2}"))));
+    }
+}
+
+void TestReportLayouts::hiddenTariffLinesTakeNoRoom()
+{
+    // The space between the last parameter shown and the headings is the
+    // same whether the two price lines show or not.
+    const auto gap = [](bool oriented) -> double {
+        TestEnv env;
+        reportstudy::load(env);
+        if (!env.exec(oriented ? "UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 1"
+                               : "UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 0"))
+            return -1;
+        const QList<PdfText::Word> words = PdfText::Words(writeReport(env, "TariffReport"), 1);
+        double last = -1, heading = -1;
+        for (const PdfText::Word& w : words) {
+            if (w.text == QLatin1String(oriented ? "Interurban:" : "Received"))
+                last = w.box.bottom();
+            if (w.text == QLatin1String("Tariff") && heading < 0)
+                heading = w.box.bottom();
+        }
+        return last < 0 || heading < 0 ? -1 : heading - last;
+    };
+    const double shown = gap(true);
+    const double hidden = gap(false);
+    QVERIFY(shown > 0);
+    QVERIFY(hidden > 0);
+    QVERIFY2(std::abs(shown - hidden) < 0.5, qPrintable(QStringLiteral("%1 against %2").arg(hidden).arg(shown)));
+    // And the band is shorter by the two lines.
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(env.exec("UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 0"));
+    const qorReport::Report based = qorReport::BuildReport(qorReport::TariffRep());
+    QVERIFY(env.exec("UPDATE SIMULPARAMETERS SET SP_INEFFICIENCY = 1"));
+    const qorReport::Report oriented = qorReport::BuildReport(qorReport::TariffRep());
+    QCOMPARE(based.layout.pageHeader.height, oriented.layout.pageHeader.height - 11);
+}
+
+void TestReportLayouts::fewerRowsThanCountedAreLogged()
+{
+    TestEnv env;
+    reportstudy::load(env, 300);
+    QVERIFY(qorReport::Launch("TicketReport"));
+    const qorReport::Report report = qorReport::BuildReport(qorReport::TicketRep());
+    QCOMPARE(report.rows, qint64(300));
+    // The table loses rows between the count and the drawing.
+    QVERIFY(env.exec("DELETE FROM RPTS_TICKETLIST WHERE rowid IN (SELECT rowid FROM RPTS_TICKETLIST "
+                     "ORDER BY RT_DATASETID LIMIT 200 OFFSET 100)"));
+    const QString path = env.dir() + "/fewer.pdf";
+    QVERIFY(qorReport::WritePdf(report, path));
+    const QList<QStringList> entries = env.errLogEntries();
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries.first().value(2), QStringLiteral("TicketRep.Draw()"));
+    QVERIFY2(entries.first().join(' ').contains("100"), qPrintable(entries.first().join(' ')));
+    QVERIFY2(entries.first().join(' ').contains("300"), qPrintable(entries.first().join(' ')));
 }
 
 void TestReportLayouts::everyReportsTermsExist()

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QPrinter>
 #include <QPrintPreviewWidget>
 #include <QScreen>
 #include <QTimer>
@@ -84,6 +85,7 @@ private slots:
     void refusedLaunchShowsNothing();
     void cancelClosesThePreview();
     void everyLaunchShowsItsMoment();
+    void printThatCannotStartIsTold();
 };
 
 void TestReportWindow::initTestCase()
@@ -251,6 +253,30 @@ void TestReportWindow::everyLaunchShowsItsMoment()
     // Texts not yet translated show in language 1.
     QVERIFY(after.contains(QStringLiteral("Method Name")));
     QVERIFY(PdfText::LineWith(after, QStringLiteral("Interurban")).contains(QStringLiteral("150,000,000")));
+}
+
+void TestReportWindow::printThatCannotStartIsTold()
+{
+    TestEnv env;
+    reportstudy::load(env);
+    // A printer that prints to a file in a folder that is a file: it does
+    // not start.
+    QFile notAFolder(env.dir() + QStringLiteral("/plain"));
+    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
+    notAFolder.close();
+    const QString path = env.dir() + QStringLiteral("/plain/printed.pdf");
+    showModally(QStringLiteral("UnitCostsReport"), [&](ReportWindow* w) {
+        env.ui.clear();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        emit w->paintRequested(&printer);
+    });
+    const QString expected = TestEnv::messageTexts({int(reportsMsg::kPrintNotStarted)})
+                                 .value(0)
+                                 .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
+    QCOMPARE(env.ui.messages(), QStringList{expected});
+    QVERIFY(!QFile::exists(path));
 }
 
 QTEST_MAIN(TestReportWindow)

@@ -7,6 +7,8 @@
 // A missing tool is a failure of the test (the install script installs
 // poppler-utils), never a skip.
 
+#include <QList>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,17 @@ QStringList Pages(const QString& pdf);
 // empty size when it cannot be read.
 int PageCount(const QString& pdf);
 QSizeF PageSize(const QString& pdf);
+// A word of a page as pdftotext -bbox gives it: its text and its box in
+// points from the page's top left corner. The box's height follows the size
+// the word was drawn at.
+struct Word {
+    QString text;
+    QRectF box;
+};
+// The words of one page (1-based); empty (and a test failure recorded) when
+// the tool is missing or fails.
+QList<Word> Words(const QString& pdf, int page = 1);
+
 // The lines of `text` holding `needle`, in order.
 QStringList LinesWith(const QString& text, const QString& needle);
 // The first such line, empty when there is none.

@@ -1,9 +1,10 @@
 #pragma once
 // A level-1 TALVEN installation in a temporary folder, with the payload
 // "Components" beside the updater (by default in the installation folder,
-// where the updater is installed), TALVEN's settings in a temporary store, a
-// recording launcher and a file-operation double that can fail or "kill" the
-// k-th operation.
+// where the updater is installed), TALVEN's settings in a temporary store,
+// its database in its per-user data folder (DBPath empty) or in a folder of
+// its own that DBPath names, a recording launcher and a file-operation double
+// that can fail or "kill" the k-th operation.
 //
 //   UpdaterFixture fx;
 //   const auto before = fx.snapshot();
@@ -44,8 +45,8 @@ struct FaultPlan {
     std::function<bool(const QString&)> failWhen; // or every operation it matches
     int count = 0;
     QStringList log;     // the operations, in order
-    QString watched;     // a file that must exist at every point
-    QStringList missing; // where it did not
+    QStringList watched; // files that must exist at every point
+    QStringList missing; // where one did not
 
     void reset(Mode m = None, int k = 0)
     {
@@ -59,8 +60,9 @@ struct FaultPlan {
 
     void watch(const QString& where)
     {
-        if (!watched.isEmpty() && !QFileInfo::exists(watched))
-            missing << where;
+        for (const QString& file : watched)
+            if (!QFileInfo::exists(file))
+                missing << file.section(QLatin1Char('/'), -1) + QLatin1Char(' ') + where;
     }
 
     // Runs `real` as operation number count+1 unless the plan stops it.
@@ -191,17 +193,23 @@ public:
 
     // The time of the update in every run: it names the kept database.
     static QDateTime Clock() { return QDateTime(QDate(2024, 3, 5), QTime(14, 25, 30)); }
-    static QString BackupName() { return QStringLiteral("database.sp1-20240305-142530"); }
+    static QString BackupName() { return QStringLiteral("talven.db.sp1-20240305-142530"); }
+
+    // Where TALVEN keeps its database.
+    enum class DbPath { Empty, Set };
 
     TestEnv env{TestEnv::NoDatabase};
     FaultPlan plan;
     RecordingLauncher launcher;
 
-    explicit UpdaterFixture(const QString& helpName = QStringLiteral("help"), bool payloadInInstallation = true)
+    explicit UpdaterFixture(const QString& helpName = QStringLiteral("help"), bool payloadInInstallation = true,
+                            DbPath dbPath = DbPath::Empty)
         : m_helpName(helpName)
     {
         m_root = QFileInfo(m_tmp.path()).canonicalFilePath();
         inst = m_root + QStringLiteral("/TALVEN");
+        dataDir = m_root + QStringLiteral("/home/Price Wright");
+        databaseFolder = dbPath == DbPath::Set ? m_root + QStringLiteral("/studies") : dataDir;
         updaterDir = payloadInInstallation ? inst : m_root + QStringLiteral("/media");
         payload = updaterDir + QStringLiteral("/Components");
         QDir().mkpath(inst);
@@ -211,13 +219,20 @@ public:
         qorSettings::SaveSetting(QStringLiteral("HelpPath"), inst + QLatin1Char('/') + helpName + QLatin1Char('/'));
         qorSettings::SaveSetting(QStringLiteral("FirstLaunch"), QStringLiteral("TALVEN_SP1"));
         qorSettings::SaveSetting(QStringLiteral("LangID"), QStringLiteral("1"));
-        plan.watched = inst + QStringLiteral("/talven");
+        qorSettings::SaveSetting(QStringLiteral("DBPath"), dbPath == DbPath::Set ? databaseFolder : QString());
+        // The program and the database TALVEN opens.
+        plan.watched = QStringList{inst + QStringLiteral("/talven"), database()};
     }
+
+    explicit UpdaterFixture(DbPath dbPath) : UpdaterFixture(QStringLiteral("help"), true, dbPath) {}
 
     QString root() const { return m_root; }
     QString inst;
     QString updaterDir;
     QString payload;
+    QString dataDir;        // TALVEN's per-user data folder
+    QString databaseFolder; // the folder of the database TALVEN opens
+    QString database() const { return databaseFolder + QStringLiteral("/talven.db"); }
 
     // --- The fixtures' contents ----------------------------------------------
     static void write(const QString& path, const QByteArray& content, bool executable = false)
@@ -267,6 +282,8 @@ public:
                          19),
               true);
         write(inst + QStringLiteral("/errLog.xml"), "<log/>");
+        write(database(), "the analyst's sessions, in use");
+        write(databaseFolder + QStringLiteral("/notes.txt"), "beside the database");
     }
 
     void makePayload()
@@ -287,6 +304,7 @@ public:
         e.settings = settings ? settings : &basUpdate::RegistrySettings();
         e.files = files ? files : &basUpdate::DiskFileOps();
         e.launcher = &launcher;
+        e.talvenDataDir = dataDir;
         e.now = &Clock;
         return e;
     }
@@ -334,8 +352,9 @@ public:
 
     QString marker() const { return qorSettings::GetSetting(QStringLiteral("FirstLaunch")); }
 
-    // The tree of an update that went through: help and database from the
-    // payload, the old database kept, the program from nevlat.upd (made
+    // The tree of an update that went through: help from the payload, the
+    // database TALVEN opens from the payload's talven.db with the one it
+    // replaces kept beside it, the program from nevlat.upd (made
     // executable), the payload gone, everything else as it was.
     QStringList expectedUpdatedTree(const Snapshot& before) const
     {
@@ -345,22 +364,23 @@ public:
             return line.startsWith(item + QLatin1Char('|')) || line.startsWith(item + QLatin1Char('/'));
         };
         const QString help = instRel + QLatin1Char('/') + m_helpName;
-        const QString database = instRel + QStringLiteral("/database");
+        const QString database = this->database().mid(m_root.size() + 1);
+        const QString kept = databaseFolder.mid(m_root.size() + 1) + QLatin1Char('/') + BackupName();
         const QString program = instRel + QStringLiteral("/talven");
         QStringList out;
         for (const QString& line : before.tree) {
             if (under(line, payloadRel) || under(line, help) || under(line, program))
                 continue;
             if (under(line, database))
-                out << instRel + QLatin1Char('/') + BackupName() + line.mid(database.size());
+                out << kept + line.mid(database.size());
             else
                 out << line;
         }
         for (const QString& line : before.tree) {
             if (under(line, payloadRel + QStringLiteral("/help")))
                 out << help + line.mid(payloadRel.size() + 5);
-            else if (under(line, payloadRel + QStringLiteral("/mabase")))
-                out << database + line.mid(payloadRel.size() + 7);
+            else if (under(line, payloadRel + QStringLiteral("/mabase/talven.db")))
+                out << database + line.mid(payloadRel.size() + 17);
             else if (under(line, payloadRel + QStringLiteral("/nevlat.upd")))
                 out << program + QStringLiteral("|f|x|") + line.section(QLatin1Char('|'), 3);
         }

@@ -4,6 +4,11 @@
 
 #include "UpdaterFixture.h"
 
+#include "cConn.h"
+#include "qorDatabase.h"
+
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QtTest>
 
 using basUpdate::Outcome;
@@ -11,12 +16,20 @@ namespace T = basUpdate::texts;
 
 namespace {
 
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
 QString text(const char* t)
 {
     return QString::fromUtf8(t);
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(UpdaterFixture::DbPath)
 
 class TestUpdate : public QObject {
     Q_OBJECT
@@ -39,6 +52,14 @@ private slots:
     void cleanupFailureIsAWarning();
     void stagedLeftoversAreRemoved();
     void unreadableJournalStops();
+    void databaseGoesWhereTalvenReadsIt_data();
+    void databaseGoesWhereTalvenReadsIt();
+    void databaseFolderMissing();
+    void databaseInUseRefused_data();
+    void databaseInUseRefused();
+    void talvenDataFolderAsTalvenResolvesIt();
+    void nextStartOpensTheShippedDatabase_data();
+    void nextStartOpensTheShippedDatabase();
     void installationFolder_data();
     void installationFolder();
     void platformExecutable_data();
@@ -177,8 +198,8 @@ void TestUpdate::missingItemsAreInstalled_data()
     QTest::addColumn<QStringList>("missing");
     QTest::newRow("no program") << QStringList{"talven"};
     QTest::newRow("no help folder") << QStringList{"help"};
-    QTest::newRow("no database folder") << QStringList{"database"};
-    QTest::newRow("nothing installed") << QStringList{"talven", "help", "database"};
+    QTest::newRow("no database") << QStringList{"<db>/talven.db"};
+    QTest::newRow("nothing installed") << QStringList{"talven", "help", "<db>/talven.db"};
 }
 
 void TestUpdate::missingItemsAreInstalled()
@@ -186,8 +207,10 @@ void TestUpdate::missingItemsAreInstalled()
     QFETCH(QStringList, missing);
     UpdaterFixture fx;
     fx.plan.watched.clear();
-    for (const QString& item : missing) {
-        const QString path = fx.inst + QLatin1Char('/') + item;
+    for (QString item : missing) {
+        const QString path = item.startsWith(QLatin1String("<db>/"))
+                                 ? item.replace(QLatin1String("<db>"), fx.databaseFolder)
+                                 : fx.inst + QLatin1Char('/') + item;
         QVERIFY(QFileInfo(path).isDir() ? QDir(path).removeRecursively() : QFile::remove(path));
     }
     const auto before = fx.snapshot();
@@ -195,26 +218,26 @@ void TestUpdate::missingItemsAreInstalled()
     const basUpdate::Result r = basUpdate::Run(fx.environment());
     QCOMPARE(fx.env.ui.messages(), QStringList());
     QCOMPARE(int(r.outcome), int(Outcome::Updated));
-    // The expected tree keeps a database folder only where one was.
+    // The expected tree keeps a database only where one was.
     QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
-    QCOMPARE(QFileInfo::exists(fx.inst + QLatin1Char('/') + UpdaterFixture::BackupName()),
-             !missing.contains(QStringLiteral("database")));
+    QCOMPARE(QFileInfo::exists(fx.databaseFolder + QLatin1Char('/') + UpdaterFixture::BackupName()),
+             !missing.contains(QStringLiteral("<db>/talven.db")));
 }
 
 void TestUpdate::linkedFoldersAreNotFollowed()
 {
-    // Help and database folders kept elsewhere and linked into the
-    // installation: the links are set aside, what they point to is untouched.
+    // A help folder and a database kept elsewhere and linked into their
+    // places: the links are replaced, what they point to is untouched.
     UpdaterFixture fx;
     const QString shared = fx.root() + QStringLiteral("/shared");
     QVERIFY(QDir().mkpath(shared));
     QVERIFY(QDir().rename(fx.inst + QStringLiteral("/help"), shared + QStringLiteral("/help")));
-    QVERIFY(QDir().rename(fx.inst + QStringLiteral("/database"), shared + QStringLiteral("/database")));
+    QVERIFY(QDir().rename(fx.database(), shared + QStringLiteral("/talven.db")));
     QVERIFY(QFile::link(shared + QStringLiteral("/help"), fx.inst + QStringLiteral("/help")));
-    QVERIFY(QFile::link(shared + QStringLiteral("/database"), fx.inst + QStringLiteral("/database")));
+    QVERIFY(QFile::link(shared + QStringLiteral("/talven.db"), fx.database()));
     const QStringList sharedBefore = UpdaterFixture::treeOf(shared);
     const QStringList newHelp = UpdaterFixture::treeOf(fx.payload + QStringLiteral("/help"));
-    const QStringList newDatabase = UpdaterFixture::treeOf(fx.payload + QStringLiteral("/mabase"));
+    const QByteArray newDatabase = readAll(fx.payload + QStringLiteral("/mabase/talven.db"));
     fx.env.ui.yesNoAnswers << false;
 
     const basUpdate::Result r = basUpdate::Run(fx.environment());
@@ -223,12 +246,12 @@ void TestUpdate::linkedFoldersAreNotFollowed()
     QCOMPARE(UpdaterFixture::treeOf(shared), sharedBefore);
     QVERIFY(!QFileInfo(fx.inst + QStringLiteral("/help")).isSymLink());
     QCOMPARE(UpdaterFixture::treeOf(fx.inst + QStringLiteral("/help")), newHelp);
-    QCOMPARE(UpdaterFixture::treeOf(fx.inst + QStringLiteral("/database")), newDatabase);
     QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/help.old")));
-    // The old database is kept as the link it was.
-    const QFileInfo kept(fx.inst + QLatin1Char('/') + UpdaterFixture::BackupName());
-    QVERIFY(kept.isSymLink());
-    QCOMPARE(kept.symLinkTarget(), shared + QStringLiteral("/database"));
+    QVERIFY(!QFileInfo(fx.database()).isSymLink());
+    QCOMPARE(readAll(fx.database()), newDatabase);
+    // The old database is kept with what it held.
+    QCOMPARE(readAll(fx.databaseFolder + QLatin1Char('/') + UpdaterFixture::BackupName()),
+             readAll(shared + QStringLiteral("/talven.db")));
 }
 
 void TestUpdate::refusedChangesNothing_data()
@@ -347,22 +370,23 @@ void TestUpdate::itemsInTheWay_data()
     QTest::addColumn<QString>("item");
     QTest::newRow("old help folder") << "help.old";
     QTest::newRow("old program") << "talven.old";
-    QTest::newRow("kept database of the same second") << UpdaterFixture::BackupName();
+    QTest::newRow("kept database of the same second") << "<db>/" + UpdaterFixture::BackupName();
 }
 
 void TestUpdate::itemsInTheWay()
 {
     QFETCH(QString, item);
     UpdaterFixture fx;
-    UpdaterFixture::write(fx.inst + QLatin1Char('/') + item, "the user's own");
+    const QString path =
+        item.startsWith(QLatin1String("<db>/")) ? fx.databaseFolder + item.mid(4) : fx.inst + QLatin1Char('/') + item;
+    UpdaterFixture::write(path, "the user's own");
     const auto before = fx.snapshot();
     fx.env.ui.yesNoAnswers << false;
     const basUpdate::Result r = basUpdate::Run(fx.environment());
     QCOMPARE(int(r.outcome), int(Outcome::Failed));
     QCOMPARE(fx.env.ui.messages().size(), 1);
-    QVERIFY2(
-        fx.env.ui.messages().first().contains(fx.inst + QLatin1Char('/') + item + QStringLiteral(" is in the way")),
-        qPrintable(fx.env.ui.messages().first()));
+    QVERIFY2(fx.env.ui.messages().first().contains(path + QStringLiteral(" is in the way")),
+             qPrintable(fx.env.ui.messages().first()));
     QCOMPARE(fx.tree(), before.tree);
     QCOMPARE(fx.settings(), before.settings);
 }
@@ -432,7 +456,8 @@ void TestUpdate::stagedLeftoversAreRemoved()
     const auto before = fx.snapshot();
     // What a run killed while copying leaves (no journal yet).
     UpdaterFixture::write(fx.inst + QStringLiteral("/help.new/1/guide.html"), "half");
-    UpdaterFixture::write(fx.inst + QStringLiteral("/database.new/talven.db"), "half");
+    UpdaterFixture::write(fx.database() + QStringLiteral(".new"), "half");
+    UpdaterFixture::write(fx.database() + QStringLiteral(".sp1.part"), "half");
     UpdaterFixture::write(fx.inst + QStringLiteral("/talven.new"), "half");
     UpdaterFixture::write(fx.inst + QStringLiteral("/talven.old.part"), "half");
     fx.env.ui.yesNoAnswers << true;
@@ -454,6 +479,225 @@ void TestUpdate::unreadableJournalStops()
     QVERIFY(fx.env.ui.messages().first().contains(QStringLiteral("TALVENUpdate.journal")));
     QCOMPARE(fx.tree(), before.tree);
     QCOMPARE(fx.settings(), before.settings);
+}
+
+void TestUpdate::databaseGoesWhereTalvenReadsIt_data()
+{
+    QTest::addColumn<UpdaterFixture::DbPath>("dbPath");
+    QTest::addColumn<QString>("setting"); // DBPath as written, when not the fixture's
+    QTest::newRow("DBPath empty: the data folder") << UpdaterFixture::DbPath::Empty << QString();
+    QTest::newRow("DBPath set") << UpdaterFixture::DbPath::Set << QString();
+    QTest::newRow("DBPath relative to TALVEN's folder") << UpdaterFixture::DbPath::Set << "../studies/";
+    QTest::newRow("DBPath blank") << UpdaterFixture::DbPath::Empty << "   ";
+}
+
+void TestUpdate::databaseGoesWhereTalvenReadsIt()
+{
+    QFETCH(UpdaterFixture::DbPath, dbPath);
+    QFETCH(QString, setting);
+    UpdaterFixture fx(dbPath);
+    if (!setting.isNull())
+        qorSettings::SaveSetting(QStringLiteral("DBPath"), setting);
+    const QByteArray old = readAll(fx.database());
+    const QByteArray shipped = readAll(fx.payload + QStringLiteral("/mabase/talven.db"));
+    const QStringList installedDatabase = UpdaterFixture::treeOf(fx.inst + QStringLiteral("/database"));
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    const basUpdate::Result r = basUpdate::Run(fx.environment());
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QCOMPARE(int(r.outcome), int(Outcome::Updated));
+    QCOMPARE(readAll(fx.database()), shipped);
+    QCOMPARE(readAll(fx.databaseFolder + QLatin1Char('/') + UpdaterFixture::BackupName()), old);
+    // The installation's own database folder is not TALVEN's: left alone.
+    QCOMPARE(UpdaterFixture::treeOf(fx.inst + QStringLiteral("/database")), installedDatabase);
+    QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
+
+    // A kept database is never overwritten: an update in the same second
+    // refuses, one later keeps the database it replaces under its own time.
+    qorSettings::SaveSetting(QStringLiteral("FirstLaunch"), QStringLiteral("TALVEN_SP1"));
+    fx.makePayload();
+    fx.env.ui.clear();
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Failed));
+    QVERIFY2(fx.env.ui.messages().value(0).contains(UpdaterFixture::BackupName() + QStringLiteral(" is in the way")),
+             qPrintable(fx.env.ui.messages().value(0)));
+    fx.env.ui.clear();
+    fx.env.ui.yesNoAnswers << false;
+    basUpdate::Environment later = fx.environment();
+    later.now = [] { return UpdaterFixture::Clock().addSecs(3600); };
+    QCOMPARE(int(basUpdate::Run(later).outcome), int(Outcome::Updated));
+    QCOMPARE(readAll(fx.databaseFolder + QLatin1Char('/') + UpdaterFixture::BackupName()), old);
+    QCOMPARE(readAll(fx.databaseFolder + QStringLiteral("/talven.db.sp1-20240305-152530")), shipped);
+}
+
+void TestUpdate::databaseFolderMissing()
+{
+    // DBPath naming a folder that is gone: TALVEN could not open a database
+    // there, the update is refused.
+    {
+        UpdaterFixture fx(UpdaterFixture::DbPath::Set);
+        QVERIFY(QDir(fx.databaseFolder).removeRecursively());
+        const auto before = fx.snapshot();
+        fx.env.ui.yesNoAnswers << false;
+        QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Failed));
+        QVERIFY2(fx.env.ui.messages().value(0).contains(text(T::kDatabaseFolderMissing).arg(fx.databaseFolder).mid(1)),
+                 qPrintable(fx.env.ui.messages().value(0)));
+        QCOMPARE(fx.tree(), before.tree);
+        QCOMPARE(fx.settings(), before.settings);
+    }
+    // The data folder not made yet: it is made, as TALVEN would make it.
+    {
+        UpdaterFixture fx;
+        QVERIFY(QDir(fx.root() + QStringLiteral("/home")).removeRecursively());
+        const QByteArray shipped = readAll(fx.payload + QStringLiteral("/mabase/talven.db"));
+        fx.env.ui.yesNoAnswers << false;
+        QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Updated));
+        QCOMPARE(fx.env.ui.messages(), QStringList());
+        QCOMPARE(readAll(fx.database()), shipped);
+        QCOMPARE(QDir(fx.databaseFolder).entryList(QDir::Files), QStringList{QStringLiteral("talven.db")});
+    }
+}
+
+void TestUpdate::databaseInUseRefused_data()
+{
+    QTest::addColumn<QString>("beside");
+    QTest::newRow("rollback journal") << "-journal";
+    QTest::newRow("write-ahead log") << "-wal";
+}
+
+void TestUpdate::databaseInUseRefused()
+{
+    // SQLite's own file beside the database: the database is not whole
+    // without it, so it is not set aside.
+    QFETCH(QString, beside);
+    UpdaterFixture fx;
+    UpdaterFixture::write(fx.database() + beside, "pages not yet in the database");
+    const auto before = fx.snapshot();
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Failed));
+    QVERIFY2(fx.env.ui.messages().value(0).contains(text(T::kDatabaseBusy).arg(fx.database() + beside).mid(1)),
+             qPrintable(fx.env.ui.messages().value(0)));
+    QCOMPARE(fx.tree(), before.tree);
+}
+
+void TestUpdate::talvenDataFolderAsTalvenResolvesIt()
+{
+    // The updater runs under its own name; the folder it finds is the one
+    // TALVEN resolves under TALVEN's names.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    QCoreApplication::setOrganizationName(QString());
+    QCoreApplication::setApplicationName(QStringLiteral("TALVENUpdate"));
+    const QString found = basUpdate::DefaultEnvironment(QStringLiteral("/nowhere")).talvenDataDir;
+    QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("TALVENUpdate"));
+    QCOMPARE(QCoreApplication::organizationName(), QString());
+    const QString updaters = qorDatabase::DatabaseFolder(QString());
+    QCoreApplication::setOrganizationName(QStringLiteral("Price Wright"));
+    QCoreApplication::setApplicationName(QStringLiteral("Price Wright"));
+    const QString talvens = qorDatabase::DatabaseFolder(QString());
+    QCoreApplication::setOrganizationName(organization);
+    QCoreApplication::setApplicationName(application);
+    QVERIFY(!found.isEmpty());
+    QCOMPARE(found, talvens);
+    QVERIFY(found != updaters);
+}
+
+void TestUpdate::nextStartOpensTheShippedDatabase_data()
+{
+    QTest::addColumn<UpdaterFixture::DbPath>("dbPath");
+    QTest::addColumn<int>("shippedVersion"); // 0: this program's
+    QTest::newRow("DBPath empty") << UpdaterFixture::DbPath::Empty << 0;
+    QTest::newRow("DBPath set") << UpdaterFixture::DbPath::Set << 0;
+    QTest::newRow("shipped database of a newer version")
+        << UpdaterFixture::DbPath::Set << qorDatabase::kSchemaVersion + 1;
+}
+
+void TestUpdate::nextStartOpensTheShippedDatabase()
+{
+    QFETCH(UpdaterFixture::DbPath, dbPath);
+    QFETCH(int, shippedVersion);
+    UpdaterFixture fx(dbPath);
+    // TALVEN's names, and its per-user data folder under the fixture, as the
+    // platform finds it.
+    const QString organization = QCoreApplication::organizationName();
+    const QString application = QCoreApplication::applicationName();
+    const QByteArray xdg = qgetenv("XDG_DATA_HOME");
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(fx.root() + QStringLiteral("/xdg")));
+    QCoreApplication::setOrganizationName(QStringLiteral("Price Wright"));
+    QCoreApplication::setApplicationName(QStringLiteral("Price Wright"));
+    const auto restore = qScopeGuard([&] {
+        gConn.EndConn();
+        QCoreApplication::setOrganizationName(organization);
+        QCoreApplication::setApplicationName(application);
+        if (xdg.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", xdg);
+        QStandardPaths::setTestModeEnabled(true);
+    });
+    fx.dataDir = basUpdate::TalvenDataFolder();
+    QVERIFY(fx.dataDir.startsWith(fx.root() + QStringLiteral("/xdg/")));
+    if (dbPath == UpdaterFixture::DbPath::Empty)
+        fx.databaseFolder = fx.dataDir;
+    QVERIFY(QDir().mkpath(fx.databaseFolder));
+    QFile::remove(fx.database());
+
+    // Two databases of TALVEN: the analyst's, and the one the update ships.
+    const auto make = [](const QString& path, const QString& session, int version) {
+        QString error;
+        QVERIFY2(qorDatabase::CreateDatabase(path, qorDatabase::FillDefault, &error), qPrintable(error));
+        const QString name = QStringLiteral("shipped-db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("UPDATE T_SESSION SET SE_NAME = '%1' WHERE SE_ID = 1").arg(session)));
+            if (version > 0)
+                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    };
+    make(fx.database(), QStringLiteral("The analyst study"), 0);
+    QFile::remove(fx.payload + QStringLiteral("/mabase/talven.db"));
+    make(fx.payload + QStringLiteral("/mabase/talven.db"), QStringLiteral("Shipped with SP2"), shippedVersion);
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Updated));
+    const QByteArray installed = readAll(fx.database());
+
+    // TALVEN's start: its settings, then its database.
+    fx.env.ui.clear();
+    qorModule::ReadGlobalSettings();
+    const bool opened = gConn.StartConn();
+    if (shippedVersion > 0) {
+        // A database of a newer TALVEN is not opened, and not changed.
+        QVERIFY(!opened);
+        QCOMPARE(fx.env.ui.messages().size(), 1);
+        QCOMPARE(readAll(fx.database()), installed);
+        return;
+    }
+    QVERIFY(opened);
+    QSqlQuery q;
+    QVERIFY(gConn.GetDataset(q, QStringLiteral("SELECT SE_NAME FROM T_SESSION WHERE SE_ID = 1"), {}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), QStringLiteral("Shipped with SP2"));
+    q.finish();
+    gConn.EndConn();
+    // The analyst's database is kept beside it, whole.
+    QSqlDatabase kept = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("kept-db"));
+    kept.setDatabaseName(fx.databaseFolder + QLatin1Char('/') + UpdaterFixture::BackupName());
+    QVERIFY(kept.open());
+    {
+        QSqlQuery k(kept);
+        QVERIFY(k.exec(QStringLiteral("SELECT SE_NAME FROM T_SESSION WHERE SE_ID = 1")) && k.next());
+        QCOMPARE(k.value(0).toString(), QStringLiteral("The analyst study"));
+    }
+    kept.close();
+    kept = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("kept-db"));
 }
 
 void TestUpdate::installationFolder_data()

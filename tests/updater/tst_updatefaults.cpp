@@ -1,10 +1,14 @@
 // Every operation of an update made to fail, or to stop the run as a kill
-// would, one at a time: the installation always ends unchanged at level 1 or
-// fully updated at level 2, and the program exists at every point.
+// would, one at a time, with TALVEN's database in its per-user data folder
+// (DBPath empty) and in the folder DBPath names: the installation always ends
+// unchanged at level 1 or fully updated at level 2, and the program and the
+// database TALVEN opens exist at every point.
 
 #include "UpdaterFixture.h"
 
 #include <QtTest>
+
+Q_DECLARE_METATYPE(UpdaterFixture::DbPath)
 
 using basUpdate::Outcome;
 namespace T = basUpdate::texts;
@@ -16,10 +20,12 @@ QString text(const char* t)
     return QString::fromUtf8(t);
 }
 
+using DbPath = UpdaterFixture::DbPath;
+
 // The operations of an update that goes through, in order.
-QStringList operationsOfAnUpdate()
+QStringList operationsOfAnUpdate(DbPath dbPath)
 {
-    UpdaterFixture fx;
+    UpdaterFixture fx(dbPath);
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
     fx.env.ui.yesNoAnswers << false;
@@ -31,10 +37,14 @@ QStringList operationsOfAnUpdate()
 
 void operationRows()
 {
+    QTest::addColumn<DbPath>("dbPath");
     QTest::addColumn<int>("k");
-    const QStringList ops = operationsOfAnUpdate();
-    for (int k = 1; k <= ops.size(); ++k)
-        QTest::addRow("%02d %s", k, qPrintable(ops[k - 1])) << k;
+    for (const DbPath dbPath : {DbPath::Empty, DbPath::Set}) {
+        const QStringList ops = operationsOfAnUpdate(dbPath);
+        for (int k = 1; k <= ops.size(); ++k)
+            QTest::addRow("%s %02d %s", dbPath == DbPath::Set ? "DBPath" : "data folder", k, qPrintable(ops[k - 1]))
+                << dbPath << k;
+    }
 }
 
 // Runs the updater with the plan's faults; true when it was killed.
@@ -53,6 +63,7 @@ bool runKilled(UpdaterFixture& fx, basUpdate::FileOps* files, basUpdate::Setting
 class TestUpdateFaults : public QObject {
     Q_OBJECT
 private slots:
+    void everyOperationCounted_data();
     void everyOperationCounted();
     void failingOperation_data() { operationRows(); }
     void failingOperation();
@@ -62,32 +73,51 @@ private slots:
     void killedTwice();
 };
 
+void TestUpdateFaults::everyOperationCounted_data()
+{
+    QTest::addColumn<DbPath>("dbPath");
+    QTest::addColumn<QString>("folder");
+    QTest::newRow("data folder") << DbPath::Empty << "home/Price Wright";
+    QTest::newRow("DBPath") << DbPath::Set << "studies";
+}
+
 void TestUpdateFaults::everyOperationCounted()
 {
     // The list the tables below go through covers every kind of step.
-    const QStringList ops = operationsOfAnUpdate();
+    QFETCH(DbPath, dbPath);
+    QFETCH(QString, folder);
+    const QStringList ops = operationsOfAnUpdate(dbPath);
     const QString all = ops.join(QLatin1Char('\n'));
-    for (const char* expected :
-         {"MakeDir TALVEN/help.new", "CopyFile TALVEN/Components/mabase/talven.db -> TALVEN/database.new/talven.db",
-          "SetPermissions TALVEN/talven.new", "CopyFile TALVEN/talven -> TALVEN/talven.old.part",
-          "WriteFile TALVEN/TALVENUpdate.journal", "Rename TALVEN/help -> TALVEN/help.old",
-          "Rename TALVEN/database -> TALVEN/database.sp1-20240305-142530",
-          "Rename TALVEN/talven.old.part -> TALVEN/talven.old", "Replace TALVEN/talven.new -> TALVEN/talven",
-          "SetValue FirstLaunch=TALVEN_SP2", "RemoveTree TALVEN/help.old", "RemoveFile TALVEN/talven.old",
-          "RemoveTree TALVEN/Components", "RemoveFile TALVEN/TALVENUpdate.journal"})
-        QVERIFY2(ops.contains(QLatin1String(expected)), qPrintable(QStringLiteral("%1 not in\n%2").arg(expected, all)));
+    for (QString expected :
+         QStringList{"MakeDir TALVEN/help.new", "CopyFile TALVEN/Components/mabase/talven.db -> <db>/talven.db.new",
+                     "CopyFile <db>/talven.db -> <db>/talven.db.sp1.part", "SetPermissions TALVEN/talven.new",
+                     "CopyFile TALVEN/talven -> TALVEN/talven.old.part", "WriteFile TALVEN/TALVENUpdate.journal",
+                     "Rename TALVEN/help -> TALVEN/help.old",
+                     "Rename <db>/talven.db.sp1.part -> <db>/talven.db.sp1-20240305-142530",
+                     "Replace <db>/talven.db.new -> <db>/talven.db",
+                     "Rename TALVEN/talven.old.part -> TALVEN/talven.old", "Replace TALVEN/talven.new -> TALVEN/talven",
+                     "SetValue FirstLaunch=TALVEN_SP2", "RemoveTree TALVEN/help.old", "RemoveFile TALVEN/talven.old",
+                     "RemoveTree TALVEN/Components", "RemoveFile TALVEN/TALVENUpdate.journal"}) {
+        expected.replace(QStringLiteral("<db>"), folder);
+        QVERIFY2(ops.contains(expected), qPrintable(QStringLiteral("%1 not in\n%2").arg(expected, all)));
+    }
+    // Nothing is made in the installation's own database folder.
+    QVERIFY2(!all.contains(QStringLiteral("TALVEN/database")), qPrintable(all));
     // The journal comes before the first change, the marker after the last.
     QVERIFY(ops.indexOf("WriteFile TALVEN/TALVENUpdate.journal") <
             ops.indexOf("Rename TALVEN/help -> TALVEN/help.old"));
     QVERIFY(ops.indexOf("SetValue FirstLaunch=TALVEN_SP2") > ops.indexOf("Replace TALVEN/talven.new -> TALVEN/talven"));
     QVERIFY(ops.indexOf("SetValue FirstLaunch=TALVEN_SP2") < ops.indexOf("RemoveTree TALVEN/help.old"));
+    QVERIFY(ops.indexOf("SetValue FirstLaunch=TALVEN_SP2") >
+            ops.indexOf(QStringLiteral("Replace %1/talven.db.new -> %1/talven.db").arg(folder)));
     QCOMPARE(ops.last(), QStringLiteral("RemoveFile TALVEN/TALVENUpdate.journal"));
 }
 
 void TestUpdateFaults::failingOperation()
 {
+    QFETCH(DbPath, dbPath);
     QFETCH(int, k);
-    UpdaterFixture fx;
+    UpdaterFixture fx(dbPath);
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
     const auto before = fx.snapshot();
@@ -131,8 +161,9 @@ void TestUpdateFaults::failingOperation()
 
 void TestUpdateFaults::killedThenRunAgain()
 {
+    QFETCH(DbPath, dbPath);
     QFETCH(int, k);
-    UpdaterFixture fx;
+    UpdaterFixture fx(dbPath);
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
     const auto before = fx.snapshot();
@@ -179,9 +210,10 @@ void TestUpdateFaults::killedTwice()
 {
     // The run that puts things right is itself killed, at each of its
     // operations in turn; a third run still ends in one of the two states.
+    QFETCH(DbPath, dbPath);
     QFETCH(int, k);
     for (int m = 1;; ++m) {
-        UpdaterFixture fx;
+        UpdaterFixture fx(dbPath);
         FaultyFileOps files(fx.plan, fx.root());
         FaultySettings settings(fx.plan);
         const auto before = fx.snapshot();

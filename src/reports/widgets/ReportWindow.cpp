@@ -76,8 +76,15 @@ void ReportWindow::paintPages(QPrinter* printer)
     if (!m_report)
         return;
     QPainter painter;
-    if (!painter.begin(printer))
+    if (!painter.begin(printer)) {
+        // The printer (or the file it prints to) refused the job: nothing was
+        // printed, and the user must know it.
+        QString name = printer->printerName();
+        if (!printer->outputFileName().isEmpty())
+            name = QDir::toNativeSeparators(printer->outputFileName());
+        qorTrans::ShowMessage(reportsMsg::kPrintNotStarted, {name}, qorUI::Icon::Critical);
         return;
+    }
     // The preview records the pages as pictures; a print goes to a printer.
     const bool preview = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Picture;
     const qorReport::DrawResult result = qorReport::DrawReport(*m_report, painter, *printer, &m_pages);
