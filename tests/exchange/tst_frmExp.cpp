@@ -13,6 +13,7 @@
 #include "qorTrans.h"
 
 #include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -123,7 +124,8 @@ void TestFrmExp::sessionsNewestFirst()
     QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(enabled(f, "cmdExpExp"));
-    QCOMPARE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch(), true);
+    // The system's fixed font, whichever fonts are installed.
+    QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }
 
 void TestFrmExp::exportTheChosenSession()
