@@ -280,7 +280,8 @@ void ServerResponse(const QString& xml, CommHost& host)
             bool isNumber = false;
             const long refusal = r.text.trimmed().toLong(&isNumber);
             if (!isNumber) {
-                unreadable(QStringLiteral("The login reply \"%1\" is neither \"ok\" nor a message number.").arg(r.text));
+                unreadable(
+                    QStringLiteral("The login reply \"%1\" is neither \"ok\" nor a message number.").arg(r.text));
                 return;
             }
             qorTrans::ShowMessage(refusal, {host.UserName()});

@@ -44,9 +44,9 @@ bool RebuildInefficiencyComponent(int sessionId)
     return Guarded(QStringLiteral("qorModule.RebuildInefficiencyComponent([long])"), [&] {
         const auto session = SelectRow(QStringLiteral("SELECT SE_TRAFFIC FROM T_SESSION WHERE SE_ID = ?"), {sessionId});
         const int method = session && !session->at(0).isNull() ? Key(session->at(0)) : 0;
-        const auto cost = SelectRow(
-            QStringLiteral("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?"),
-            {sessionId, kElements});
+        const auto cost =
+            SelectRow(QStringLiteral("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?"),
+                      {sessionId, kElements});
         const double inefficiency = cost ? Num(cost->at(0)) : 0.0;
         ServiceValues t{};
         ReadTraffic(sessionId, method, t);

@@ -110,8 +110,7 @@ void ReadTraffic(int session, int method, ServiceValues& amount, ServiceValues* 
         equivalent->fill(0.0);
     ForEachKeyedRow(QStringLiteral("Select TV_SERVID,TV_AMOUNT,TV_AMOUNT_EQ from TRAFFICVOLUME where TV_SESID=? "
                                    "and TV_METHOD=? order by TV_SERVID"),
-                    {session, method}, 16, QStringLiteral("traffic of service"),
-                    [&](int s, const Row& row) {
+                    {session, method}, 16, QStringLiteral("traffic of service"), [&](int s, const Row& row) {
                         amount[s] = Num(row.at(1));
                         if (equivalent)
                             (*equivalent)[s] = Num(row.at(2));

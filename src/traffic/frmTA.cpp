@@ -129,8 +129,8 @@ void frmTA::cmdTASave_Click()
         folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty())
         folder = QDir::homePath();
-    const QString path =
-        qorUI::UI().GetSaveFileName(QStringLiteral("Save Log"), QDir(folder).filePath(QStringLiteral("Log.txt")), kTextFiles);
+    const QString path = qorUI::UI().GetSaveFileName(QStringLiteral("Save Log"),
+                                                     QDir(folder).filePath(QStringLiteral("Log.txt")), kTextFiles);
     if (path.isEmpty())
         return;
     QSaveFile file(path);

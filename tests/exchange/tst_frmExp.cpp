@@ -146,8 +146,7 @@ void TestFrmExp::exportTheChosenSession()
     QVERIFY(!f->isVisible());
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
     // Where it went is said once done.
-    QCOMPARE(env.ui.messages(),
-             TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
 }
 
 // A name without an extension gets ".qor", so that the import offers the
@@ -156,11 +155,16 @@ void TestFrmExp::exportAddsTheExtension_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
-    QTest::newRow("no extension") << "name" << "name.qor";
-    QTest::newRow("ends with a dot") << "name." << "name.qor";
-    QTest::newRow(".qor") << "name.qor" << "name.qor";
-    QTest::newRow("another extension") << "name.txt" << "name.txt";
-    QTest::newRow("a dot in a folder only") << "dir.d/name" << "dir.d/name.qor";
+    QTest::newRow("no extension") << "name"
+                                  << "name.qor";
+    QTest::newRow("ends with a dot") << "name."
+                                     << "name.qor";
+    QTest::newRow(".qor") << "name.qor"
+                          << "name.qor";
+    QTest::newRow("another extension") << "name.txt"
+                                       << "name.txt";
+    QTest::newRow("a dot in a folder only") << "dir.d/name"
+                                            << "dir.d/name.qor";
 }
 
 void TestFrmExp::exportAddsTheExtension()
@@ -177,8 +181,7 @@ void TestFrmExp::exportAddsTheExtension()
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
     if (typed != written)
         QVERIFY(!QFile::exists(QDir(env.dir()).filePath(typed)) || QFileInfo(QDir(env.dir()).filePath(typed)).isDir());
-    QCOMPARE(env.ui.messages(),
-             TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
     // The import dialog finds it again.
     env.ui.clear();
     f = showForm();
@@ -200,8 +203,7 @@ void TestFrmExp::exportAsksBeforeReplacingTheAddedName()
     env.ui.saveFileNames << env.dir() + QStringLiteral("/name");
     env.ui.yesNoAnswers << false;
     click(f, "cmdExpExp");
-    QCOMPARE(env.ui.questions(),
-             TestEnv::messageTexts({1162}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(env.ui.questions(), TestEnv::messageTexts({1162}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
     QCOMPARE(readFile(path), QByteArray("keep me"));
     QCOMPARE(env.ui.count("MsgBox"), 0);
 

@@ -333,10 +333,10 @@ void TestSessionExchange::importedSessionGivesTheSameTariffs()
         for (const QVariantList& r :
              env.rows("SELECT TA_SERVID, TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? ORDER BY TA_SERVID", {session}))
             out << r[0].toString() + '=' + QString::number(r[1].toDouble(), 'g', 15);
-        out << "deficit=" + QString::number(env.scalar("SELECT SP_INEFFICIENCY FROM SIMULPARAMETERS WHERE SP_SESID = ?",
-                                                       {session})
-                                                .toDouble(),
-                                            'g', 15);
+        out << "deficit=" + QString::number(
+                                env.scalar("SELECT SP_INEFFICIENCY FROM SIMULPARAMETERS WHERE SP_SESID = ?", {session})
+                                    .toDouble(),
+                                'g', 15);
         return out;
     };
     QVERIFY(qorSimulation::ComputeTariffs(mode));

@@ -330,8 +330,7 @@ private slots:
         // The international revenue: 60 % of 2000 minutes at the normal
         // price, the rest at the reduced one.
         const double used = 0.6 * normal * 2000 + 0.4 * reduced * 2000;
-        QCOMPARE(env.scalar("SELECT TGR_CATRAFINTOUT FROM TRAFFICGR WHERE TGR_SESID = 2").toDouble(),
-                 std::round(used));
+        QCOMPARE(env.scalar("SELECT TGR_CATRAFINTOUT FROM TRAFFICGR WHERE TGR_SESID = 2").toDouble(), std::round(used));
         const double urban = evaluation ? 51705.0 : 56432.0;
         QCOMPARE(method3(env).first(), urban);
     }

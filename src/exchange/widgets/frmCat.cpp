@@ -237,18 +237,17 @@ void frmCat::socQOR_ConnectFailed()
     unsetCursor();
     ui->cmdCATSend->setEnabled(false);
     ui->cmdCATReq->setEnabled(false);
-    qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(host, port, why), source("socQOR_Error()"));
-    showBox([&] {
-        qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {host, port, why}, qorUI::Icon::Warning);
-    });
+    qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(host, port, why), source("socQOR_ConnectFailed()"));
+    showBox([&] { qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {host, port, why}, qorUI::Icon::Warning); });
 }
 
 void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)
 {
     // The bytes as received, one character per byte, so that the log shows
     // what could not be deciphered.
-    const QString trace =
-        bytes.isEmpty() ? QString() : QStringLiteral("\ndecryptXML pdata:") + QString::fromLatin1(bytes) + QLatin1Char('|');
+    const QString trace = bytes.isEmpty()
+                              ? QString()
+                              : QStringLiteral("\ndecryptXML pdata:") + QString::fromLatin1(bytes) + QLatin1Char('|');
     qorErrors::LogError(5, why + trace, QStringLiteral("qorComm.ServerResponse([string])"));
     m_decoder.Reset();
     showBox([] { qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning); });
