@@ -43,9 +43,11 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
             modUtility::CheckControl(box, true); // puts the focus back itself
             return true;
         });
-    // The international prices are the evaluation's means: shown, never typed.
+    // The international prices are the evaluation's means: shown (and
+    // readable), never typed.
     for (jexTxtDbl* b : {ui->jexCDNorInt, ui->jexCDRedInt}) {
-        b->setEnabled(false);
+        b->setReadOnly(true);
+        b->setFocusPolicy(Qt::NoFocus);
         qorFields::SetLockColour(b, true);
     }
     connect(ui->cmdCDOK, &QPushButton::clicked, this, &frmCD::cmdCDOK_Click);

@@ -312,7 +312,8 @@ private slots:
         open();
         for (const char* name : {"jexCDNorInt", "jexCDRedInt"}) {
             jexTxtDbl* box = number(name);
-            QVERIFY2(!box->isEnabled(), name);
+            QVERIFY2(box->isReadOnly(), name);
+            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
             QVERIFY2(qorFields::IsLockColour(box), name);
             // Typing does not reach it.
             box->selectAll();
