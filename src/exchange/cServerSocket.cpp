@@ -2,13 +2,18 @@
 
 cServerSocket::cServerSocket(QObject* parent) : QObject(parent)
 {
-    connect(&m_socket, &QTcpSocket::connected, this, &cServerSocket::Connected);
+    connect(&m_socket, &QTcpSocket::connected, this, [this] {
+        m_wasConnected = true;
+        emit Connected();
+    });
     connect(&m_socket, &QTcpSocket::readyRead, this, &cServerSocket::DataArrival);
     connect(&m_socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         if (m_closing)
             return;
         m_sticky = error == QAbstractSocket::RemoteHostClosedError ? 8 : 9;
         emit Broken();
+        if (!m_wasConnected)
+            emit ConnectFailed();
     });
     connect(&m_socket, &QTcpSocket::disconnected, this, [this] {
         if (m_closing)
@@ -52,6 +57,7 @@ void cServerSocket::SetSocket(const QString& host, quint16 port)
 void cServerSocket::Connect()
 {
     m_sticky = 0;
+    m_wasConnected = false;
     m_socket.connectToHost(m_host, m_port);
 }
 

@@ -25,6 +25,8 @@ public:
     // Closes at once and forgets a closing or error state: state() reads 0.
     void Close();
     QByteArray ReadAll() { return m_socket.readAll(); }
+    // Why the last connection failed or broke, as the socket layer says it.
+    QString ErrorString() const { return m_socket.errorString(); }
     qint64 BytesAvailable() const { return m_socket.bytesAvailable(); }
 
 signals:
@@ -32,6 +34,9 @@ signals:
     void DataArrival();
     // The peer closed, or the connection failed.
     void Broken();
+    // The connection could not be made (the host unknown, nothing listening,
+    // the network unreachable); follows Broken.
+    void ConnectFailed();
 
 private:
     QTcpSocket m_socket;
@@ -39,4 +44,5 @@ private:
     quint16 m_port = 0;
     int m_sticky = 0;
     bool m_closing = false;
+    bool m_wasConnected = false;
 };

@@ -8,6 +8,8 @@ namespace exchangeMsg {
 constexpr long kImportDone = 1099;   // the session has been imported
 constexpr long kImportFailed = 1100; // %1: why, and where in the file
 constexpr long kExportFailed = 1160; // %1: why; no file has been written
+constexpr long kExportDone = 1161;   // %1: the file written
+constexpr long kReplaceFile = 1162;  // %1: a file that exists: replace it?
 constexpr long kRateQuestion = 1086; // adopt the file's exchange rate?
 
 // The central server.
@@ -18,6 +20,7 @@ constexpr long kNoTraffic = 1039;
 constexpr long kUnknownReply = 1047;
 constexpr long kUnitCostsNotValid = 1056;
 constexpr long kServerSilent = 1071;
+constexpr long kServerUnreachable = 1171; // %1 host, %2 port, %3 why: no connection could be made
 constexpr long kBaseSession = 1076;
 constexpr long kNoExchangeRate = 1165; // %1 country, %2 year: no positive stored rate
 constexpr long kCannotCarry = 1166;    // an identity field the protocol cannot carry

@@ -275,7 +275,16 @@ void ServerResponse(const QString& xml, CommHost& host)
                 host.Queue(*request);
                 return;
             }
-            qorTrans::ShowMessage(r.text.toLong(), {host.UserName()});
+            // A refusal names the message to show; any other text is not a
+            // reply the client can read.
+            bool isNumber = false;
+            const long refusal = r.text.trimmed().toLong(&isNumber);
+            if (!isNumber) {
+                unreadable(
+                    QStringLiteral("The login reply \"%1\" is neither \"ok\" nor a message number.").arg(r.text));
+                return;
+            }
+            qorTrans::ShowMessage(refusal, {host.UserName()});
             host.CloseForm();
             return;
         }

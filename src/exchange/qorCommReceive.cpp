@@ -136,6 +136,7 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
         const std::optional<QString> text = decipher(m_buffer.first(len));
         if (!text || !IsOneDocument(*text))
             continue;
+        const QByteArray taken = m_buffer.first(len);
         m_buffer.remove(0, len);
         m_tried = 0;
         qint64 qty = 0;
@@ -146,7 +147,7 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
             return true;
         case Header::Bad:
             Reset();
-            out << Result{true, *text};
+            out << Result{true, *text, taken};
             return false;
         case Header::None:
             out << Result{false, text->trimmed()};
@@ -155,8 +156,9 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
     }
     m_tried = limit;
     if (m_buffer.size() > kMaxUnframed) {
+        const QByteArray bytes = m_buffer;
         Reset();
-        out << Result{true, {}};
+        out << Result{true, {}, bytes};
     }
     return false;
 }
@@ -173,6 +175,7 @@ bool FrameDecoder::takePending(QList<Result>& out)
     }
     m_buffer.remove(0, i);
     auto finish = [&](const std::optional<QString>& text) {
+        const QByteArray payload = m_payload;
         m_pending = -1;
         m_payload.clear();
         m_tried = 0;
@@ -181,7 +184,7 @@ bool FrameDecoder::takePending(QList<Result>& out)
             return true;
         }
         Reset();
-        out << Result{true, {}};
+        out << Result{true, {}, payload};
         return false;
     };
     if (m_payload.size() == need)

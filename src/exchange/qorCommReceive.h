@@ -33,6 +33,7 @@ public:
     struct Result {
         bool error = false; // the bytes make no reply: the state was reset
         QString xml;        // a whole document
+        QByteArray bytes;   // with an error: the bytes that made no reply
     };
     // Feeds bytes received at `nowMs`; gives the documents completed and the
     // errors met, in order.

@@ -6,6 +6,7 @@
 #include "cConn.h"
 #include "cStatement.h"
 #include "cp1252.h"
+#include "qorModule.h"
 #include "qorErrors.h"
 #include "qorSession.h"
 #include "qorSettings.h"
@@ -222,15 +223,15 @@ public:
     {
         for (;;) {
             const qsizetype nl = m_buffer.indexOf('\n', m_pos);
+            if (nl - m_pos > kMaxLineLength || (nl < 0 && m_buffer.size() - m_pos > kMaxLineLength)) {
+                error = QStringLiteral("the line is longer than a line of this file can be");
+                return false;
+            }
             if (nl >= 0) {
                 line = m_buffer.sliced(m_pos, nl - m_pos);
                 m_pos = nl + 1;
                 m_bytes += line.size() + 1;
                 return true;
-            }
-            if (m_buffer.size() - m_pos > kMaxLineLength) {
-                error = QStringLiteral("line %1 is longer than a line of this file can be").arg(lineNumber + 1);
-                return false;
             }
             if (m_eof) {
                 if (m_pos >= m_buffer.size())
@@ -258,6 +259,7 @@ public:
 
     qint64 bytesRead() const { return m_bytes; }
 
+    // Lines taken so far; a failure of `next` is within the line after.
     int lineNumber = 0;
     QString error;
 
@@ -268,6 +270,12 @@ private:
     qint64 m_bytes = 0;
     bool m_eof = false;
 };
+
+// Why the reader stopped, naming the line it was within.
+QString readerReason(const LineReader& reader)
+{
+    return QStringLiteral("Line %1: %2.").arg(reader.lineNumber + 1).arg(reader.error);
+}
 
 bool isBlankLine(const QByteArray& line)
 {
@@ -328,12 +336,17 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         out.newId = 0;
         return out;
     };
+    auto readFailure = [&]() {
+        out.reason = readerReason(reader);
+        out.newId = 0;
+        return out;
+    };
 
     // The six header lines only inform the dialog.
     for (int i = 0; i < kHeaderLines; ++i) {
         if (!reader.next(line)) {
             if (!reader.error.isEmpty())
-                return lineFailure(-1, reader.error);
+                return readFailure();
             out.reason = i == 0 ? QStringLiteral("The file is empty.")
                                 : QStringLiteral("The file ends after %1 lines, within its header.").arg(i);
             return out;
@@ -421,13 +434,19 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
             out.newId = st->LastInsertId();
     }
     if (!reader.error.isEmpty())
-        return lineFailure(-1, reader.error);
+        return readFailure();
     if (out.newId == 0) {
         out.reason = QStringLiteral("The file has no session line (XXQOR00) after its header.");
         return out;
     }
     for (auto& st : statements)
         st.reset();
+    // The file does not carry the matrix's inefficiency component: it is
+    // rebuilt from the new session's costs and traffic, as the cost
+    // computation writes it, before anything reads the session. A failure is
+    // logged and leaves the rows as the file gave them.
+    if (seen[kCostMatTag])
+        qorModule::RebuildInefficiencyComponent(int(out.newId));
     if (!tx.Commit()) {
         out.reason = QStringLiteral("The database could not store the session.");
         out.newId = 0;
@@ -438,6 +457,24 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
 }
 
 } // namespace
+
+bool ReadHeaderLines(QIODevice& device, QList<QByteArray>& lines, QString& reason)
+{
+    lines.clear();
+    LineReader reader(device);
+    QByteArray line;
+    while (lines.size() < kHeaderLines) {
+        if (!reader.next(line)) {
+            if (reader.error.isEmpty())
+                return true;
+            reason = readerReason(reader);
+            return false;
+        }
+        ++reader.lineNumber;
+        lines << line;
+    }
+    return true;
+}
 
 bool ExportSession(const QString& fileName, int sessionId)
 {

@@ -7,7 +7,11 @@
 // where, changes nothing. Both stream the file and report through the seam's
 // progress; Cancel undoes the import and writes no file.
 
+#include <QByteArray>
+#include <QList>
 #include <QString>
+
+class QIODevice;
 
 namespace qorExport {
 
@@ -24,5 +28,12 @@ bool ExportSession(const QString& fileName, int sessionId);
 // the table, the value and what is wrong, one log entry, nothing changed and
 // 0. Cancel undoes the import and shows nothing (0).
 int ImportFile(const QString& fileName, const QString& newName);
+
+// The header lines of a session exchange file (at most kHeaderLines), read
+// by the rule the import reads every line with: LF ends a line, a CR before
+// it stays, and a line longer than the import takes is refused. True, with
+// fewer lines at the end of the file; false with the reason ("Line N: ...")
+// when the file cannot be read or a line is too long.
+bool ReadHeaderLines(QIODevice& device, QList<QByteArray>& lines, QString& reason);
 
 } // namespace qorExport

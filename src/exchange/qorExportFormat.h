@@ -43,6 +43,7 @@ struct FileTable {
 
 inline constexpr int kTagCount = 18;
 inline constexpr int kSessionTag = 0;         // T_SESSION
+inline constexpr int kCostMatTag = 5;         // COSTMAT
 inline constexpr int kTicketTag = 15;         // TRAFFICTICKETS
 inline constexpr int kTicketDatasetValue = 0; // TT_DATASETID's place in a ticket line
 

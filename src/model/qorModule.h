@@ -94,6 +94,11 @@ extern OVNetTotalValue gOVNetTotal;
 // services. False (logged, the old matrix kept) on any failure; callers then
 // must not compute unit costs.
 bool computeCostDistrib();
+// Rewrites CM_INEFCOMP of a session's COSTMAT rows from its stored cost of
+// element 14 and its traffic, as computeCostDistrib writes that column: for a
+// matrix that came without it (a session exchange file). False (logged, the
+// rows kept) on any failure.
+bool RebuildInefficiencyComponent(int sessionId);
 // Rewrites the session's UNITCOST rows 1 to 21 from COSTMAT and traffic,
 // marks the unit costs valid and raises the status to 3. A service whose
 // costs add up to a negative amount shows messages 1105/1106, sends the user

@@ -30,7 +30,38 @@ const char* const kFlagColumns[kElements] = {
     "CRM_INTTRANS", "CRM_INTSWITCH",  "CRM_NATTRAN",    "CRM_NATSWITCH", "CRM_NETACC", "CRM_INVCAPCST", "CRM_OTCOMCST",
     "CRM_SPECINT",  "CRM_SPECFARINT", "CRM_SPECLOCCLI", "CRM_SPECINTIN", "CRM_ICXOUT", "CRM_LOCOP",     "CRM_INEFCST"};
 
+// The inefficiency component of a service: its share, by its traffic, of
+// the inefficiency cost. Not weighted by the repartition flags.
+double inefficiencyComponent(double cost, double traffic, double totalTraffic)
+{
+    return totalTraffic == 0.0 ? 0.0 : Div(cost * traffic, totalTraffic);
+}
+
 } // namespace
+
+bool RebuildInefficiencyComponent(int sessionId)
+{
+    return Guarded(QStringLiteral("qorModule.RebuildInefficiencyComponent([long])"), [&] {
+        const auto session = SelectRow(QStringLiteral("SELECT SE_TRAFFIC FROM T_SESSION WHERE SE_ID = ?"), {sessionId});
+        const int method = session && !session->at(0).isNull() ? Key(session->at(0)) : 0;
+        const auto cost =
+            SelectRow(QStringLiteral("SELECT ONC_COSTAMOUNT FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?"),
+                      {sessionId, kElements});
+        const double inefficiency = cost ? Num(cost->at(0)) : 0.0;
+        ServiceValues t{};
+        ReadTraffic(sessionId, method, t);
+        double total = 0.0;
+        for (int s = 1; s <= kServices; ++s)
+            total = total + t[s];
+        Finite(total);
+        Transaction tx;
+        for (int s = 1; s <= kServices; ++s)
+            Exec(QStringLiteral("UPDATE COSTMAT SET CM_INEFCOMP = ? WHERE CM_SESID = ? AND CM_SERVID = ?"),
+                 {Stored(inefficiencyComponent(inefficiency, t[s], total), 2), sessionId, s});
+        tx.Commit();
+        return true;
+    });
+}
 
 bool computeCostDistrib()
 {
@@ -86,15 +117,13 @@ bool computeCostDistrib()
             }
             Finite(d);
             for (int s = 1; s <= kServices; ++s) {
+                if (e == kElements)
+                    m[kElements + 1][s] = inefficiencyComponent(cost[e], t[s], d);
                 if (d == 0.0) {
                     m[e][s] = 0.0;
-                    if (e == kElements)
-                        m[kElements + 1][s] = 0.0;
                     continue;
                 }
                 m[e][s] = Div(cost[e] * w[s] * (equivalentBasis ? teq[s] : t[s]), d);
-                if (e == kElements)
-                    m[kElements + 1][s] = Div(cost[e] * t[s], d);
             }
         }
 

@@ -100,13 +100,17 @@ void ForEachKeyedRow(const QString& sql, const QVariantList& binds, int maxKey, 
 
 void ReadTraffic(ServiceValues& amount, ServiceValues* equivalent)
 {
+    ReadTraffic(qorSession::gSessionID, qorSession::gTrafficMethod, amount, equivalent);
+}
+
+void ReadTraffic(int session, int method, ServiceValues& amount, ServiceValues* equivalent)
+{
     amount.fill(0.0);
     if (equivalent)
         equivalent->fill(0.0);
     ForEachKeyedRow(QStringLiteral("Select TV_SERVID,TV_AMOUNT,TV_AMOUNT_EQ from TRAFFICVOLUME where TV_SESID=? "
                                    "and TV_METHOD=? order by TV_SERVID"),
-                    {qorSession::gSessionID, qorSession::gTrafficMethod}, 16, QStringLiteral("traffic of service"),
-                    [&](int s, const Row& row) {
+                    {session, method}, 16, QStringLiteral("traffic of service"), [&](int s, const Row& row) {
                         amount[s] = Num(row.at(1));
                         if (equivalent)
                             (*equivalent)[s] = Num(row.at(2));

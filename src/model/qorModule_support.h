@@ -71,6 +71,8 @@ using ServiceValues = std::array<double, 17>;
 // TV_AMOUNT and, when asked, TV_AMOUNT_EQ of the current session's traffic
 // method by service; a service without a row counts 0.
 void ReadTraffic(ServiceValues& amount, ServiceValues* equivalent = nullptr);
+// The same for a given session and traffic method.
+void ReadTraffic(int session, int method, ServiceValues& amount, ServiceValues* equivalent = nullptr);
 
 // Arithmetic that fails instead of giving an infinite or undefined result.
 double Finite(double value);

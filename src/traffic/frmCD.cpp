@@ -2,9 +2,9 @@
 #include "ui_frmCD.h"
 
 #include "frmIPE.h"
+#include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
-#include "qorDB.h"
 #include "qorErrors.h"
 #include "qorFieldBoxes.h"
 #include "qorMainWindowPort.h"
@@ -15,6 +15,7 @@
 #include "qorSession.h"
 #include "qorTraffic.h"
 #include "qorTrans.h"
+#include "trafficFields.h"
 #include "trafficMessages.h"
 
 #include <cmath>
@@ -28,13 +29,7 @@ QString source(const char* procedure)
     return QStringLiteral("frmCD.") + QLatin1String(procedure) + QStringLiteral("()");
 }
 
-// The number of a whole-number box, 0 when it holds none.
-double wholeNumber(const QLineEdit* box)
-{
-    bool ok = false;
-    const double v = modUtility::ParseNumber(box->text(), &ok);
-    return ok ? modUtility::RoundHalfEven(v, 0) : 0.0;
-}
+using trafficFields::WholeNumber;
 
 } // namespace
 
@@ -48,6 +43,13 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
             modUtility::CheckControl(box, true); // puts the focus back itself
             return true;
         });
+    // The international prices are the evaluation's means: shown (and
+    // readable), never typed.
+    for (jexTxtDbl* b : {ui->jexCDNorInt, ui->jexCDRedInt}) {
+        b->setReadOnly(true);
+        b->setFocusPolicy(Qt::NoFocus);
+        qorFields::SetLockColour(b, true);
+    }
     connect(ui->cmdCDOK, &QPushButton::clicked, this, &frmCD::cmdCDOK_Click);
     connect(ui->cmdCDCancel, &QPushButton::clicked, this, &frmCD::cmdCDCancel_Click);
     connect(ui->cmdCDAvPri, &QPushButton::clicked, this, &frmCD::cmdCDAvPri_Click);
@@ -57,10 +59,21 @@ frmCD::~frmCD() = default;
 
 void frmCD::askMeanPrices()
 {
-    if (auto* ipe = qobject_cast<frmIPE*>(qorForms::Form(QStringLiteral("frmIPE")))) {
-        ipe->setMode(QStringLiteral("CD"));
-        ipe->ComputeMeanPrices();
+    auto* ipe = qobject_cast<frmIPE*>(qorForms::Form(QStringLiteral("frmIPE")));
+    if (!ipe) {
+        pricesFormMissing();
+        return;
     }
+    ipe->setMode(QStringLiteral("CD"));
+    ipe->ComputeMeanPrices();
+}
+
+void frmCD::pricesFormMissing()
+{
+    qorErrors::LogError(qorModel::kErrInvalidCall,
+                        QStringLiteral("The international prices form frmIPE is not part of this build."),
+                        source("askMeanPrices"));
+    qorTrans::ShowMessage(trafficMsg::kPricesFormMissing, {}, qorUI::Icon::Warning);
 }
 
 void frmCD::Form_Activate()
@@ -101,9 +114,9 @@ bool frmCD::SaveData()
 {
     const bool saved = Guarded(source("SaveData"), [&] {
         const int sid = qorSession::gSessionID;
-        const QVariantList traffic{wholeNumber(ui->txtCDNatOut), wholeNumber(ui->txtCDIntOut),
+        const QVariantList traffic{WholeNumber(ui->txtCDNatOut), WholeNumber(ui->txtCDIntOut),
                                    ui->jexCDPerInt->RawValue(),  ui->jexCDPerDom->RawValue(),
-                                   ui->jexCDPerUrb->RawValue(),  wholeNumber(ui->txtCDTurn)};
+                                   ui->jexCDPerUrb->RawValue(),  WholeNumber(ui->txtCDTurn)};
         const QVariantList prices{ui->jexCDNorUrb->RawValue(),        ui->jexCDRedUrban->RawValue(),
                                   ui->jexCDNorInterUrban->RawValue(), ui->jexCDRedInterUrban->RawValue(),
                                   ui->jexCDNorOther->RawValue(),      ui->jexCDRedOther->RawValue(),
@@ -138,12 +151,12 @@ bool frmCD::SaveData()
 
 void frmCD::ComputeRevenues()
 {
-    askMeanPrices();
+    // The international prices are those OK has just refreshed and stored.
     Guarded(source("ComputeRevenues"), [&] {
         qorTraffic::CommercialInputs in;
-        in.natOut = wholeNumber(ui->txtCDNatOut);
-        in.intOut = wholeNumber(ui->txtCDIntOut);
-        in.turnover = wholeNumber(ui->txtCDTurn);
+        in.natOut = WholeNumber(ui->txtCDNatOut);
+        in.intOut = WholeNumber(ui->txtCDIntOut);
+        in.turnover = WholeNumber(ui->txtCDTurn);
         in.percInt = ui->jexCDPerInt->RawValue();
         in.percDom = ui->jexCDPerDom->RawValue();
         in.percUrb = ui->jexCDPerUrb->RawValue();
@@ -167,19 +180,12 @@ void frmCD::ComputeRevenues()
         const double urban = modUtility::RoundHalfEven(Finite(r.urban), 0);
         const double interurban = modUtility::RoundHalfEven(Finite(r.interurban), 0);
         const int sid = qorSession::gSessionID;
-        const QString n = QStringLiteral("N");
         Transaction tx;
         Exec(QStringLiteral("UPDATE TRAFFICGR SET TGR_CATRAFINTOUT = ?,   TGR_CATRAFNATOUT = ?,   TGR_CATRAFDOM = ?,  "
                             " TGR_URBVOL = ?,   TGR_IURBVOL = ? WHERE TGR_SESID = ?"),
              {modUtility::RoundHalfEven(r.intRevenue, 0), modUtility::RoundHalfEven(r.natOutRevenue, 0),
               modUtility::RoundHalfEven(r.domRevenue, 0), urban, interurban, sid});
-        Exec(qorDB::QueryParam(qorDB::sqlDeleteTrafficVolume, QString::number(sid), n, QStringLiteral("3"), n) +
-             QStringLiteral(" AND TV_SERVID < 3 "));
-        for (int s = 1; s <= 2; ++s)
-            Exec(qorDB::QueryParam(qorDB::sqlInsertTrafficVolume, QString::number(sid), n, QStringLiteral("3"), n,
-                                   QString::number(s), n) +
-                     QStringLiteral("?,0)"),
-                 {s == 1 ? urban : interurban});
+        qorTraffic::ReplaceTrafficVolumes(sid, 3, {{1, urban}, {2, interurban}}, false);
         tx.Commit();
         return true;
     });
@@ -192,7 +198,9 @@ void frmCD::cmdCDOK_Click()
         return;
     }
     // Each step stands on its own: a failure in one is logged and the next
-    // still runs.
+    // still runs. The evaluation's prices are refreshed first, so that what
+    // is stored is what the revenues are computed with.
+    askMeanPrices();
     SaveData();
     PopulateData();
     ComputeRevenues();
@@ -208,5 +216,6 @@ void frmCD::cmdCDCancel_Click()
 
 void frmCD::cmdCDAvPri_Click()
 {
-    qorUI::ShowForm(QStringLiteral("frmIPE"), QStringLiteral("CD"));
+    if (qorUI::ShowForm(QStringLiteral("frmIPE"), QStringLiteral("CD")) < 0)
+        pricesFormMissing();
 }

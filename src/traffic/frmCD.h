@@ -37,6 +37,8 @@ public:
 
 private:
     void askMeanPrices();
+    // Says that the international prices form is not there to be opened.
+    void pricesFormMissing();
 
     std::unique_ptr<Ui::frmCD> ui;
 };

@@ -4,7 +4,6 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
-#include "qorDB.h"
 #include "qorFieldBoxes.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
@@ -13,9 +12,10 @@
 #include "qorSession.h"
 #include "qorTraffic.h"
 #include "qorTrans.h"
+#include "trafficFields.h"
 #include "trafficMessages.h"
 
-#include <QLocale>
+#include <QMap>
 
 using namespace qorModel;
 using qorTraffic::ErlangField;
@@ -92,15 +92,13 @@ void frmERL::FillErlang(int index, double value)
         b->setText(modUtility::FormatNumber(value, 0));
 }
 
-QString frmERL::FieldValue(int index) const
+double frmERL::FieldValue(int index) const
 {
     QLineEdit* b = box(index);
     if (auto* numeric = qobject_cast<jexTxtDbl*>(b))
-        return numeric->DbValue();
+        return numeric->RawValue();
     // A measure is a whole number of erlangs, as the box shows it.
-    bool ok = false;
-    const double v = b ? modUtility::ParseNumber(b->text(), &ok) : 0.0;
-    return ok ? modUtility::ConvDouble(v, 0) : QStringLiteral("0");
+    return trafficFields::WholeNumber(b);
 }
 
 bool frmERL::SaveErlangs()
@@ -109,10 +107,7 @@ bool frmERL::SaveErlangs()
         QVariantList values{qorSession::gSessionID};
         QStringList marks{QStringLiteral("?")};
         for (int i = 1; i <= kErlangFields; ++i) {
-            bool ok = false;
-            values << QLocale::c().toDouble(FieldValue(i), &ok);
-            if (!ok)
-                Fail(kErrTypeMismatch, QStringLiteral("Type mismatch: %1").arg(QLatin1String(ErlangField(i).control)));
+            values << Finite(FieldValue(i));
             marks << QStringLiteral("?");
         }
         // The old row goes only together with the new one.
@@ -143,14 +138,11 @@ bool frmERL::CountErlTraffic()
         for (int i = 1; i <= kErlangFields; ++i)
             in[size_t(i)] = Num(rows.first().at(i - 1));
         const std::array<double, 17> volumes = qorTraffic::ErlangVolumes(in);
-        Transaction tx;
-        Exec(qorDB::QueryParam(qorDB::sqlDeleteTrafficVolume, QString::number(sid), QStringLiteral("N"),
-                               QStringLiteral("2"), QStringLiteral("N")));
+        QMap<int, double> amounts;
         for (int s = 1; s <= 16; ++s)
-            Exec(qorDB::QueryParam(qorDB::sqlInsertTrafficVolume, QString::number(sid), QStringLiteral("N"),
-                                   QStringLiteral("2"), QStringLiteral("N"), QString::number(s), QStringLiteral("N")) +
-                     QStringLiteral("?,0)"),
-                 {modUtility::RoundHalfEven(Finite(volumes[size_t(s)]), 4)});
+            amounts.insert(s, modUtility::RoundHalfEven(Finite(volumes[size_t(s)]), 4));
+        Transaction tx;
+        qorTraffic::ReplaceTrafficVolumes(sid, 2, amounts, true);
         tx.Commit();
         return true;
     });

@@ -24,8 +24,8 @@ public:
     void PopulateErlangs();
     // Box `index` (1 to 19) shows `value`.
     void FillErlang(int index, double value);
-    // The value of box `index` as SQL number text.
-    QString FieldValue(int index) const;
+    // The number box `index` stands for, as it is stored.
+    double FieldValue(int index) const;
     // Stores the 19 values as the session's row. False (logged, the old row
     // kept) when the database refused it.
     bool SaveErlangs();

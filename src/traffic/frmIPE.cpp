@@ -16,10 +16,13 @@
 #include "qorTraffic.h"
 #include "qorTrans.h"
 #include "qorTransForms.h"
+#include "trafficFields.h"
 #include "trafficMessages.h"
 
 #include <QHeaderView>
 #include <QLocale>
+
+#include <optional>
 
 using namespace qorModel;
 
@@ -48,12 +51,17 @@ Qt::Alignment alignOf(int column)
     return column >= 2 && column <= 7 ? Qt::AlignRight : Qt::AlignLeft;
 }
 
-// The number of a whole-number box, 0 when it holds none.
-double wholeNumber(const QLineEdit* box)
+using trafficFields::WholeNumber;
+
+// The session's share of international traffic at normal price; nothing
+// when the session has no TRAFFICGR row. Inside a guard.
+std::optional<double> storedShare(int session)
 {
-    bool ok = false;
-    const double v = modUtility::ParseNumber(box->text(), &ok);
-    return ok ? modUtility::RoundHalfEven(v, 0) : 0.0;
+    const auto row =
+        SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"), {session});
+    if (!row)
+        return std::nullopt;
+    return row->at(0).toDouble();
 }
 
 } // namespace
@@ -109,15 +117,27 @@ void frmIPE::Form_Activate()
 
 void frmIPE::StartGrid()
 {
-    QTableWidget* g = ui->grdIPE;
-    g->setColumnCount(kColumns);
-    QStringList captions{QString()};
-    for (int c = 1; c < kColumns; ++c)
-        captions << qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("grdIPE0_%1").arg(c), 0);
-    g->setHorizontalHeaderLabels(captions);
-    for (int c = 1; c < kColumns; ++c)
-        g->setColumnWidth(c, kWidths[c]);
-    g->setColumnHidden(0, true);
+    // The captions are all read before the grid changes: a caption that
+    // cannot be read leaves the header as it was.
+    Guarded(source("StartGrid"), [&] {
+        if (!gConn.Connected() && !gConn.StartConn())
+            Fail(gConn.LastError().number, gConn.LastError().description);
+        QStringList captions{QString()};
+        for (int c = 1; c < kColumns; ++c) {
+            const QString key = QStringLiteral("grdIPE0_%1").arg(c);
+            const QString caption = qorTrans::GetTermValue(gConn, qorModule::gLangID, key, 0);
+            if (caption.isNull())
+                Fail(kErrInvalidCall, QStringLiteral("The grid caption %1 could not be read.").arg(key));
+            captions << caption;
+        }
+        QTableWidget* g = ui->grdIPE;
+        g->setColumnCount(kColumns);
+        g->setHorizontalHeaderLabels(captions);
+        for (int c = 1; c < kColumns; ++c)
+            g->setColumnWidth(c, kWidths[c]);
+        g->setColumnHidden(0, true);
+        return true;
+    });
 }
 
 QString frmIPE::ServiceName(int service) const
@@ -175,9 +195,7 @@ void frmIPE::PopulateGrid()
 void frmIPE::PopulateData()
 {
     Guarded(source("PopulateData"), [&] {
-        const auto row = SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"),
-                                   {qorSession::gSessionID});
-        ui->jexIPEPerInt->setRawValue(row ? row->at(0).toDouble() : 0.0);
+        ui->jexIPEPerInt->setRawValue(storedShare(qorSession::gSessionID).value_or(0.0));
         return true;
     });
 }
@@ -229,8 +247,8 @@ void frmIPE::writeRow(int row)
         ui->txtIPEOper->text(),
         modUtility::FormatNumber(ui->jexIPENorPri->RawValue(), 2),
         modUtility::FormatNumber(ui->jexIPERedPri->RawValue(), 2),
-        modUtility::FormatNumber(wholeNumber(ui->txtIPETraIn), 0),
-        modUtility::FormatNumber(wholeNumber(ui->txtIPETraOut), 0),
+        modUtility::FormatNumber(WholeNumber(ui->txtIPETraIn), 0),
+        modUtility::FormatNumber(WholeNumber(ui->txtIPETraOut), 0),
         modUtility::FormatNumber(ui->jexIPERepTIn->RawValue(), 2),
         modUtility::FormatNumber(ui->jexIPERepTOut->RawValue(), 2),
         ServiceName(OptService().toInt()),
@@ -270,7 +288,7 @@ bool frmIPE::SavePrices()
         Exec(QStringLiteral("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER ,IPE_NORPRICE ,IPE_REDPRICE,IPE_TRAFFICIN,"
                             "IPE_TRAFFICOUT ,IPE_REPTAXIN ,IPE_REPTAXOUT,IPE_SERVID) VALUES (?,?,?,?,?,?,?,?,?)"),
              {qorSession::gSessionID, ui->txtIPEOper->text(), ui->jexIPENorPri->RawValue(),
-              ui->jexIPERedPri->RawValue(), wholeNumber(ui->txtIPETraIn), wholeNumber(ui->txtIPETraOut),
+              ui->jexIPERedPri->RawValue(), WholeNumber(ui->txtIPETraIn), WholeNumber(ui->txtIPETraOut),
               ui->jexIPERepTIn->RawValue(), ui->jexIPERepTOut->RawValue(), OptService().toInt()});
         // The id of the row just written, not the largest of the session.
         ui->grdIPE->item(m_row, 0)->setText(gConn.LastInsertId().toString());
@@ -288,7 +306,7 @@ bool frmIPE::UpdatePrices()
                             ",IPE_TRAFFICOUT = ? ,IPE_REPTAXIN = ? ,IPE_SERVID = ? ,IPE_REPTAXOUT = ? "
                             "WHERE IPE_ID = ? AND IPE_SESID = ?"),
              {ui->txtIPEOper->text(), ui->jexIPENorPri->RawValue(), ui->jexIPERedPri->RawValue(),
-              wholeNumber(ui->txtIPETraIn), wholeNumber(ui->txtIPETraOut), ui->jexIPERepTIn->RawValue(),
+              WholeNumber(ui->txtIPETraIn), WholeNumber(ui->txtIPETraOut), ui->jexIPERepTIn->RawValue(),
               OptService().toInt(), ui->jexIPERepTOut->RawValue(), m_selectedId, qorSession::gSessionID});
         return true;
     });
@@ -359,7 +377,7 @@ bool frmIPE::shareLeft()
     Guarded(source("jexIPEPerInt_LostFocus"), [&] {
         const int sid = qorSession::gSessionID;
         const double share = ui->jexIPEPerInt->RawValue();
-        if (SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"), {sid}))
+        if (storedShare(sid))
             Exec(QStringLiteral("UPDATE TRAFFICGR SET TGR_PERCINTTRFNOR = ? WHERE TGR_SESID = ?"), {share, sid});
         else
             Exec(QStringLiteral("INSERT INTO TRAFFICGR (TGR_SESID,TGR_PERCINTTRFNOR) VALUES (?,?)"), {sid, share});
@@ -390,9 +408,7 @@ void frmIPE::ComputeMeanPrices()
     const QString src = source("ComputeMeanPrices");
     Guarded(src, [&] {
         const int sid = qorSession::gSessionID;
-        const auto share =
-            SelectRow(QStringLiteral("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR WHERE TGR_SESID = ?"), {sid});
-        const double p = share ? share->at(0).toDouble() : 0.0;
+        const double p = storedShare(sid).value_or(0.0);
         QList<qorTraffic::PriceRow> rows;
         for (const Row& r : Select(QStringLiteral("SELECT IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, IPE_TRAFFICOUT, "
                                                   "IPE_REPTAXIN, IPE_REPTAXOUT, IPE_SERVID FROM PRICESEVAL "

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -64,7 +65,9 @@ void frmTA::Form_Activate()
 bool frmTA::LoadTickets(const QString& path)
 {
     using qorTraffic::ImportResult;
-    ui->txtTALog->clear();
+    // The error frame speaks of the last import only.
+    HideLog();
+    m_ticketPath = path;
     const ImportResult r = qorTraffic::ImportTickets(path, qorSession::gSessionID);
     switch (r.outcome) {
     case ImportResult::Imported:
@@ -119,7 +122,15 @@ void frmTA::HideLog()
 
 void frmTA::cmdTASave_Click()
 {
-    const QString path = qorUI::UI().GetSaveFileName(QStringLiteral("Save Log"), QStringLiteral("Log.txt"), kTextFiles);
+    // The log goes next to the ticket file it speaks of; before any import,
+    // into the user's documents.
+    QString folder = m_ticketPath.isEmpty() ? QString() : QFileInfo(m_ticketPath).absolutePath();
+    if (folder.isEmpty())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QString path = qorUI::UI().GetSaveFileName(QStringLiteral("Save Log"),
+                                                     QDir(folder).filePath(QStringLiteral("Log.txt")), kTextFiles);
     if (path.isEmpty())
         return;
     QSaveFile file(path);

@@ -56,4 +56,6 @@ private:
 
     std::unique_ptr<Ui::frmTA> ui;
     qorFields::FieldBoxes* m_boxes;
+    // The ticket file last imported (refused or not): where its log is saved.
+    QString m_ticketPath;
 };

@@ -425,18 +425,15 @@ CountResult CountTraffic(int session)
             r.reason = QStringLiteral("The dataset %1 has tickets without a number of days above 0.").arg(r.dataset);
             return false;
         }
-        Transaction tx;
-        Exec(qorDB::QueryParam(qorDB::sqlDeleteTrafficVolume, QString::number(session), QStringLiteral("N"),
-                               QStringLiteral("1"), QStringLiteral("N")));
+        QMap<int, double> amounts;
         for (const Row& row : services) {
             const int s = Key(row.at(0));
             const double amount = modUtility::RoundHalfEven(Finite(perDay[size_t(s)] * 1440.0 * 365.0), 4);
-            Exec(qorDB::QueryParam(qorDB::sqlInsertTrafficVolume, QString::number(session), QStringLiteral("N"),
-                                   QStringLiteral("1"), QStringLiteral("N"), QString::number(s), QStringLiteral("N")) +
-                     QStringLiteral("?,0)"),
-                 {amount});
+            amounts.insert(s, amount);
             r.amounts[size_t(s)] = amount;
         }
+        Transaction tx;
+        ReplaceTrafficVolumes(session, 1, amounts, true);
         tx.Commit();
         return true;
     });
@@ -449,6 +446,29 @@ CountResult CountTraffic(int session)
         qorSession::setValidUC(0);
     r.outcome = CountResult::Counted;
     return r;
+}
+
+// --- Traffic volumes ---------------------------------------------------------------
+
+void ReplaceTrafficVolumes(int session, int method, const QMap<int, double>& amounts, bool wholeMethod)
+{
+    const QString sid = QString::number(session);
+    const QString m = QString::number(method);
+    const QString n = QStringLiteral("N");
+    QString del = qorDB::QueryParam(qorDB::sqlDeleteTrafficVolume, sid, n, m, n);
+    if (!wholeMethod) {
+        if (amounts.isEmpty())
+            return;
+        QStringList services;
+        for (auto it = amounts.cbegin(); it != amounts.cend(); ++it)
+            services << QString::number(it.key());
+        del += QStringLiteral(" AND TV_SERVID IN (%1)").arg(services.join(QLatin1Char(',')));
+    }
+    Exec(del);
+    for (auto it = amounts.cbegin(); it != amounts.cend(); ++it)
+        Exec(qorDB::QueryParam(qorDB::sqlInsertTrafficVolume, sid, n, m, n, QString::number(it.key()), n) +
+                 QStringLiteral("?,0)"),
+             {it.value()});
 }
 
 // --- Normalisation -----------------------------------------------------------------
@@ -501,11 +521,14 @@ NormaliseResult Normalise(int session, int method, float realInternational, floa
              {single(r.factor)});
         if (!qorModule::ComputeEquivalentTraffic(method, -1))
             Fail(kErrInvalidCall, QStringLiteral("The equivalent traffic could not be computed."));
-        // The session keeps both figures in whole units.
-        qorSession::setNormInt(modUtility::NumberText(double(realInternational)));
-        qorSession::setNormNat(modUtility::NumberText(double(realNational)));
-        if (qorSession::GetNormInt() != modUtility::RoundHalfEven(double(realInternational), 0) ||
-            qorSession::GetNormNat() != modUtility::RoundHalfEven(double(realNational), 0))
+        // The session keeps both figures in whole units, from the same
+        // seven-digit text the service rows received.
+        const double storedInt = single(realInternational);
+        const double storedNat = single(realNational);
+        qorSession::setNormInt(modUtility::NumberText(storedInt));
+        qorSession::setNormNat(modUtility::NumberText(storedNat));
+        if (qorSession::GetNormInt() != modUtility::RoundHalfEven(storedInt, 0) ||
+            qorSession::GetNormNat() != modUtility::RoundHalfEven(storedNat, 0))
             Fail(kErrInvalidCall, QStringLiteral("The real traffic figures could not be stored with the session."));
         tx.Commit();
         r.outcome = NormaliseResult::Normalised;

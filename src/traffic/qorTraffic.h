@@ -9,6 +9,7 @@
 // dataset number may exist in several sessions (session files, copies).
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <array>
@@ -110,6 +111,15 @@ struct CountResult {
 // old rows stay. The valid-unit-costs flag is cleared when the session's
 // method is 1.
 CountResult CountTraffic(int session);
+
+// --- Traffic volumes ---------------------------------------------------------
+
+// Rewrites traffic rows of `method` of the session: the rows of the services
+// in `amounts` (service -> amount), or with `wholeMethod` every row of the
+// method, are deleted, then one row per service of `amounts` is written with
+// equivalent traffic 0 (recomputed later). Runs inside the caller's guard and
+// transaction: a refused statement throws qorModel's Failure.
+void ReplaceTrafficVolumes(int session, int method, const QMap<int, double>& amounts, bool wholeMethod);
 
 // --- Normalisation -----------------------------------------------------------
 

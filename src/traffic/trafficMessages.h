@@ -23,5 +23,6 @@ constexpr long kNoErlangRow = 1015;
 // Commercial data and international prices.
 constexpr long kEvaluationWithoutTraffic = 1018;
 constexpr long kMeanDomesticPriceZero = 1019;
+constexpr long kPricesFormMissing = 1157; // the international prices form cannot be opened
 
 } // namespace trafficMsg

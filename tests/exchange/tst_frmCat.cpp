@@ -128,10 +128,13 @@ private slots:
     void feedbackEndsTheExchange();
     void countryListThenPricesOnOneConnection();
     void redirectToASilentServer();
+    void refusedConnection_data();
     void refusedConnection();
     void malformedReplies_data();
     void malformedReplies();
     void replyArrivingWhileAMessageIsOpen();
+    void replyArrivingUnderTheGracePeriodBox();
+    void decipherTraceInTheLog();
     void terms();
 };
 
@@ -570,44 +573,63 @@ void TestFrmCat::redirectToASilentServer()
     QCOMPARE(form.socket()->state(), 0);
 }
 
+void TestFrmCat::refusedConnection_data()
+{
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<bool>("listened"); // a port that had a listener a moment ago
+    QTest::newRow("nothing listens") << "127.0.0.1" << true;
+    // A name that is not a host name at all: refused before any lookup.
+    QTest::newRow("unknown host") << "no such host.invalid" << false;
+}
+
+// Nothing to talk to: the form says so at once, naming the host, the port and
+// the reason, stays usable, and its watchdog does not speak up later.
 void TestFrmCat::refusedConnection()
 {
+    QFETCH(QString, host);
+    QFETCH(bool, listened);
     TestEnv env;
     loadStudy(env);
-    // A port nobody listens on any more.
-    quint16 port = 0;
-    {
+    quint16 port = 1001;
+    if (listened) {
         QTcpServer s;
         QVERIFY(s.listen(QHostAddress::LocalHost, 0));
         port = s.serverPort();
     }
-    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), port);
-    frmCat::SetWatchdogLimit(400);
+    frmCat::SetDefaultEndpoint(host, port);
+    frmCat::SetWatchdogLimit(200);
     frmCat form;
     HideWatch watch(&form);
     QSignalSpy closed(&watch, &HideWatch::hidden);
-    int stateWhenBroken = -1;
-    connect(form.socket(), &cServerSocket::Broken, &form, [&] { stateWhenBroken = form.socket()->state(); });
-    QSignalSpy broken(form.socket(), &cServerSocket::Broken);
+    QSignalSpy failed(form.socket(), &cServerSocket::ConnectFailed);
     form.setMode(QStringLiteral("DATASET"));
     form.show();
     connectAs(form, QStringLiteral("bench"));
-    QVERIFY(waitFor(broken));
-    QCOMPARE(stateWhenBroken, 9);
-    // The watchdog's tick closes the socket; the buttons stay off.
-    QVERIFY(waitTicks(form, [&] { return form.socket()->state() == 0; }));
+    QVERIFY(waitFor(failed));
+    QTRY_COMPARE_WITH_TIMEOUT(env.ui.count("MsgBox"), 1, 1000);
+    const QString shown = env.ui.messages().first();
+    const QString pattern = TestEnv::messageTexts({1171}).first();
+    const QString head =
+        QString(pattern.left(pattern.indexOf("%3"))).replace("%1", host).replace("%2", QString::number(port));
+    const QString tail = pattern.mid(pattern.indexOf("%3") + 2);
+    QVERIFY2(shown.startsWith(head) && shown.endsWith(tail), qPrintable(shown));
+    // The reason stands between them.
+    QVERIFY2(!shown.mid(head.size(), shown.size() - head.size() - tail.size()).trimmed().isEmpty(), qPrintable(shown));
+    // The form is usable: open, no wait cursor, socket closed, timers off.
+    QVERIFY(form.isVisible());
+    QVERIFY(form.cursor().shape() != Qt::WaitCursor);
+    QCOMPARE(form.socket()->state(), 0);
+    QVERIFY(!form.findChild<QTimer*>(QStringLiteral("timConn"))->isActive());
     QVERIFY(!form.findChild<QPushButton*>("cmdCATSend")->isEnabled());
-    QVERIFY(!form.findChild<QPushButton*>("cmdCATReq")->isEnabled());
-    // No data ever came: the watchdog gives up.
-    QVERIFY(waitFor(closed));
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
+    // Well past the watchdog's limit nothing more is said.
+    QTest::qWait(600);
+    QCOMPARE(env.ui.count("MsgBox"), 1);
+    QVERIFY(closed.isEmpty());
 
     // The next Connect, to a server that listens, works.
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     QSignalSpy login(&peer, &TestPeer::documentReceived);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
     connectAs(form, QStringLiteral("bench"));
     QVERIFY(waitFor(login));
     QCOMPARE(peer.connections, 1);
@@ -717,6 +739,77 @@ void TestFrmCat::replyArrivingWhileAMessageIsOpen()
     // The reply that came while the box was open is read once it closes.
     QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
+}
+
+// A reply left unfinished past the grace period gives 1036 from the
+// watchdog's tick; a reply that arrives while that box is open is read only
+// once it has closed.
+void TestFrmCat::replyArrivingUnderTheGracePeriodBox()
+{
+    TestEnv env;
+    loadStudy(env);
+    frmCat::SetReplyGrace(200);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString&) {
+        const QByteArray body = p.scramble(QStringLiteral("<assets><as sr=\"18\">1</as></assets>"));
+        p.sendRaw(p.scramble(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1)) +
+                  body.left(5));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    bool first = true;
+    bool readUnderTheBox = false;
+    bool arrived = false;
+    env.ui.onMessage = [&](const QString&) {
+        if (!first)
+            return;
+        first = false;
+        peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1048</feedback>"));
+        QTimer poll;
+        poll.start(10);
+        QSignalSpy ticks(&poll, &QTimer::timeout);
+        auto settled = [&] {
+            return form.socket()->BytesAvailable() > 0 || env.ui.messages().size() > 1 || !form.isVisible();
+        };
+        while (!settled() && ticks.wait(kWait)) {
+        }
+        // A few more turns of the event loop: a reply read under the box
+        // would show now.
+        for (int i = 0; i < 5; ++i)
+            ticks.wait(kWait);
+        arrived = form.socket()->BytesAvailable() > 0 || env.ui.messages().size() > 1;
+        readUnderTheBox = env.ui.messages().size() > 1 || !form.isVisible();
+    };
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(closed));
+    QVERIFY(arrived);
+    QVERIFY(!readUnderTheBox);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1048}).replaceInStrings("%1", QStringLiteral("bench")));
+}
+
+// Bytes that make no reply are written to the error log as received.
+void TestFrmCat::decipherTraceInTheLog()
+{
+    TestEnv env;
+    loadStudy(env);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    TestPeer peer(true);
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString&) { p.sendFramed(QStringLiteral("this is no reply")); };
+    frmCat form;
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    const QStringList entry = env.errLogEntries().last();
+    QCOMPARE(entry.at(1), QStringLiteral("Bytes that make no reply.\ndecryptXML pdata:this is no reply|"));
+    QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
+    form.CloseForm();
 }
 
 void TestFrmCat::terms()

@@ -12,6 +12,8 @@
 #include "qorExport.h"
 #include "qorTrans.h"
 
+#include <QDir>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,10 +78,15 @@ private slots:
     void onlyTheBaseSession();
     void sessionsNewestFirst();
     void exportTheChosenSession();
+    void exportAddsTheExtension_data();
+    void exportAddsTheExtension();
+    void exportAsksBeforeReplacingTheAddedName();
     void cancelledDialogsChangeNothing();
     void fileHeaderShown_data();
     void fileHeaderShown();
     void unreadableHeader();
+    void headerLinesByTheImportsRule_data();
+    void headerLinesByTheImportsRule();
     void missingFileLeavesQuit();
     void changeStoresTheFileRate();
     void changeRefusedKeepsTheBox();
@@ -117,7 +124,8 @@ void TestFrmExp::sessionsNewestFirst()
     QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(enabled(f, "cmdExpExp"));
-    QCOMPARE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch(), true);
+    // The system's fixed font, whichever fonts are installed.
+    QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }
 
 void TestFrmExp::exportTheChosenSession()
@@ -130,15 +138,81 @@ void TestFrmExp::exportTheChosenSession()
     auto* list = child<QListWidget>(f, "lstExpSessionList");
     QCOMPARE(list->item(1)->data(frmExp::kSessionIdRole).toInt(), kSession);
     list->setCurrentRow(1);
-    // No extension is added to a typed name.
-    const QString path = env.dir() + QStringLiteral("/typed name");
+    const QString path = env.dir() + QStringLiteral("/typed name.qor");
     env.ui.saveFileNames << path;
     click(f, "cmdExpExp");
     QCOMPARE(env.ui.events.first().kind, QStringLiteral("GetSaveFileName"));
     QCOMPARE(env.ui.events.first().title, QStringLiteral("Export"));
     QVERIFY(!f->isVisible());
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    // Where it went is said once done.
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+}
+
+// A name without an extension gets ".qor", so that the import offers the
+// file; a name with one is kept.
+void TestFrmExp::exportAddsTheExtension_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no extension") << "name"
+                                  << "name.qor";
+    QTest::newRow("ends with a dot") << "name."
+                                     << "name.qor";
+    QTest::newRow(".qor") << "name.qor"
+                          << "name.qor";
+    QTest::newRow("another extension") << "name.txt"
+                                       << "name.txt";
+    QTest::newRow("a dot in a folder only") << "dir.d/name"
+                                            << "dir.d/name.qor";
+}
+
+void TestFrmExp::exportAddsTheExtension()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    TestEnv env;
+    loadSession(env);
+    QVERIFY(QDir(env.dir()).mkpath("dir.d"));
+    frmExp* f = showForm();
+    env.ui.saveFileNames << QDir(env.dir()).filePath(typed);
+    click(f, "cmdExpExp");
+    const QString path = QDir(env.dir()).filePath(written);
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    if (typed != written)
+        QVERIFY(!QFile::exists(QDir(env.dir()).filePath(typed)) || QFileInfo(QDir(env.dir()).filePath(typed)).isDir());
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    // The import dialog finds it again.
+    env.ui.clear();
+    f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
     QCOMPARE(env.ui.count("MsgBox"), 0);
+    QVERIFY(enabled(f, "cmdExpImp"));
+}
+
+// The dialog asked about the name typed; a file of the name with the
+// extension added is replaced only when the user says so.
+void TestFrmExp::exportAsksBeforeReplacingTheAddedName()
+{
+    TestEnv env;
+    loadSession(env);
+    const QString path = env.dir() + QStringLiteral("/name.qor");
+    QVERIFY(writeFile(path, QStringLiteral("keep me")));
+    frmExp* f = showForm();
+    env.ui.saveFileNames << env.dir() + QStringLiteral("/name");
+    env.ui.yesNoAnswers << false;
+    click(f, "cmdExpExp");
+    QCOMPARE(env.ui.questions(), TestEnv::messageTexts({1162}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(readFile(path), QByteArray("keep me"));
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+
+    env.ui.clear();
+    f = showForm();
+    env.ui.saveFileNames << env.dir() + QStringLiteral("/name");
+    env.ui.yesNoAnswers << true;
+    click(f, "cmdExpExp");
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
 }
 
 void TestFrmExp::cancelledDialogsChangeNothing()
@@ -226,6 +300,45 @@ void TestFrmExp::unreadableHeader()
     QVERIFY(!enabled(f, "cmdExpImp"));
     QVERIFY(!enabled(f, "cmdExpFX"));
     QCOMPARE(env.errLogEntries().last().at(2), QStringLiteral("frmExp.ReadSession()"));
+}
+
+// The dialog reads the header as the import does: a long header line is
+// shown whole and the file imports; a line too long for the import is
+// refused by both with the same reason.
+void TestFrmExp::headerLinesByTheImportsRule_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("reason"); // empty: accepted
+    QTest::newRow("5000 characters") << 5000 << QString();
+    QTest::newRow("4096 characters") << 4096 << QString();
+    QTest::newRow("longer than a line can be")
+        << (1 << 20) + 16 << QStringLiteral("Line 4: the line is longer than a line of this file can be.");
+}
+
+void TestFrmExp::headerLinesByTheImportsRule()
+{
+    QFETCH(int, length);
+    QFETCH(QString, reason);
+    TestEnv env;
+    const QString name(length, QLatin1Char('o'));
+    const QString path = writeStudyFile(env, QString(kHeader).replace("Operator:Op's", "Operator:" + name));
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    const QString refused = TestEnv::messageTexts({1100}).first().replace("%1", reason);
+    if (reason.isEmpty()) {
+        QCOMPARE(env.ui.count("MsgBox"), 0);
+        QCOMPARE(text(f, "txtExpOper"), name);
+        QCOMPARE(text(f, "txtExpYear"), QStringLiteral("2003"));
+        QVERIFY(enabled(f, "cmdExpImp"));
+        QVERIFY(qorExport::ImportFile(path, QStringLiteral("Imported")) > 0);
+    } else {
+        QCOMPARE(env.ui.messages(), QStringList{refused});
+        QVERIFY(!enabled(f, "cmdExpImp"));
+        env.ui.clear();
+        QCOMPARE(qorExport::ImportFile(path, QStringLiteral("Imported")), 0);
+        QCOMPARE(env.ui.messages(), QStringList{refused});
+    }
 }
 
 void TestFrmExp::missingFileLeavesQuit()

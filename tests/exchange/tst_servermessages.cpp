@@ -208,6 +208,13 @@ void TestServerMessages::dispatch_data()
     QTest::newRow("login refused") << "DATASET"
                                    << "<feedback type=\"login\">1048</feedback>"
                                    << "" << closed << QStringList{"1048"};
+    // A login reply that is neither "ok" nor a message number is not read.
+    QTest::newRow("login text not a number") << "DATASET"
+                                             << "<feedback type=\"login\">refused</feedback>"
+                                             << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("login text empty") << "DATASET"
+                                      << "<feedback type=\"login\"></feedback>"
+                                      << "" << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("asset refused") << "REQUEST"
                                    << "<feedback type=\"asset\">1052</feedback>"
                                    << "" << closed << QStringList{"1052"};

@@ -4,6 +4,7 @@
 
 #include "ExchangeFixture.h"
 #include "GoldenStudy.h"
+#include "ScriptedTariffTab.h"
 #include "TestEnv.h"
 
 #include "cConn.h"
@@ -12,6 +13,7 @@
 #include "qorExportFormat.h"
 #include "qorModule.h"
 #include "qorSession.h"
+#include "qorSimulation.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -138,6 +140,8 @@ private slots:
     void exportIsTheGoldenFile();
     void importOfAnOlderInstallation();
     void roundTripOfTheGoldenStudy();
+    void importedSessionGivesTheSameTariffs_data();
+    void importedSessionGivesTheSameTariffs();
     void brokenFilesChangeNothing_data();
     void brokenFilesChangeNothing();
     void failureInTheDatabaseMidway();
@@ -300,6 +304,62 @@ void TestSessionExchange::roundTripOfTheGoldenStudy()
     QCOMPARE(env.count("TRAFFICTICKETS", QStringLiteral("TT_SESID = 2")), 6);
 }
 
+void TestSessionExchange::importedSessionGivesTheSameTariffs_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("universalService");
+    QTest::newRow("cost-based") << "C" << false;
+    QTest::newRow("cost-based with the access deficit") << "C" << true;
+    QTest::newRow("simulation") << "S" << true;
+}
+
+// The file does not carry the matrix's inefficiency component; the tariffs
+// of the imported session, opened and computed, are those of the original.
+void TestSessionExchange::importedSessionGivesTheSameTariffs()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, universalService);
+    TestEnv env;
+    golden::loadInputs(env);
+    golden::loadTrafficEq(env);
+    golden::loadCosts(env);
+    QVERIFY(qorModule::computeCostDistrib());
+    QVERIFY(qorModule::ComputeUnitCost());
+    ScriptedTariffTab tab;
+    tab.fields = {2, 1000000, 50, 2, 0.04, 0.10};
+    qorSimulation::gUSOAnswerYes = universalService;
+    auto results = [&](int session) {
+        QStringList out;
+        for (const QVariantList& r :
+             env.rows("SELECT TA_SERVID, TA_AMOUNT FROM TARIFF WHERE TA_SESID = ? ORDER BY TA_SERVID", {session}))
+            out << r[0].toString() + '=' + QString::number(r[1].toDouble(), 'g', 15);
+        out << "deficit=" + QString::number(
+                                env.scalar("SELECT SP_INEFFICIENCY FROM SIMULPARAMETERS WHERE SP_SESID = ?", {session})
+                                    .toDouble(),
+                                'g', 15);
+        return out;
+    };
+    QVERIFY(qorSimulation::ComputeTariffs(mode));
+    const QStringList original = results(golden::kSession);
+    QVERIFY(original.size() == 17);
+
+    const QString path = env.dir() + QStringLiteral("/study.qor");
+    QVERIFY(qorExport::ExportSession(path, golden::kSession));
+    const int copy = qorExport::ImportFile(path, QStringLiteral("Golden copy"));
+    QVERIFY(copy > golden::kSession);
+    // The column is there before anything reads it, as the computation wrote it.
+    QCOMPARE(env.rows("SELECT CM_SERVID, CM_INEFCOMP FROM COSTMAT WHERE CM_SESID = ? ORDER BY CM_SERVID", {copy}),
+             env.rows("SELECT CM_SERVID, CM_INEFCOMP FROM COSTMAT WHERE CM_SESID = ? ORDER BY CM_SERVID",
+                      {golden::kSession}));
+    QVERIFY(env.exec("UPDATE TARIFF SET TA_AMOUNT = 0 WHERE TA_SESID = ?", {copy}));
+    qorSession::SetSession(copy);
+    QCOMPARE(qorSession::gSessionID, copy);
+    QVERIFY(qorSimulation::ComputeTariffs(mode));
+    QStringList imported = results(copy);
+    QCOMPARE(imported, original);
+    qorSimulation::gUSOAnswerYes = true;
+}
+
 void TestSessionExchange::brokenFilesChangeNothing_data()
 {
     // The fixture's file is 26 lines: 6 header lines, the session line on
@@ -359,6 +419,13 @@ void TestSessionExchange::brokenFilesChangeNothing_data()
         << "Line 7, XXQOR00 (T_SESSION): 15 values where T_SESSION has 18";
     QTest::newRow("too many tickets values") << "replace" << 24 << "XXQOR15,7,'a',30,'A','B','',2,1,1,1)"
                                              << "Line 24, XXQOR15 (TRAFFICTICKETS): 10 values";
+    // The line is named once, and it is the long line itself.
+    QTest::newRow("over-long line") << "replace" << 9
+                                    << QStringLiteral("XXQOR07,3,%1)").arg(QString((1 << 20) + 16, QLatin1Char('1')))
+                                    << "Line 9: the line is longer than a line of this file can be.";
+    QTest::newRow("over-long header line")
+        << "replace" << 3 << QStringLiteral("CountryName:%1").arg(QString((1 << 20) + 16, QLatin1Char('A')))
+        << "Line 3: the line is longer than a line of this file can be.";
     QTest::newRow("duplicate key")
         << "insert" << 15 << "XXQOR07,3,1)"
         << "Line 15, XXQOR07 (NETWDISTRIB): the database refused the row: UNIQUE constraint failed";

@@ -91,15 +91,15 @@ bool RecordingUI::AskYesNo(const QString& text, const QString& title, bool defau
     return yesNoAnswers.isEmpty() ? defaultYes : yesNoAnswers.dequeue();
 }
 
-QString RecordingUI::GetOpenFileName(const QString& title, const QString&, const QString&)
+QString RecordingUI::GetOpenFileName(const QString& title, const QString& dir, const QString&)
 {
-    record(QStringLiteral("GetOpenFileName"), QString(), title);
+    events.append(UIEvent{QStringLiteral("GetOpenFileName"), QString(), title, {{QStringLiteral("dir"), dir}}});
     return openFileNames.isEmpty() ? QString() : openFileNames.dequeue();
 }
 
-QString RecordingUI::GetSaveFileName(const QString& title, const QString&, const QString&)
+QString RecordingUI::GetSaveFileName(const QString& title, const QString& dir, const QString&)
 {
-    record(QStringLiteral("GetSaveFileName"), QString(), title);
+    events.append(UIEvent{QStringLiteral("GetSaveFileName"), QString(), title, {{QStringLiteral("dir"), dir}}});
     return saveFileNames.isEmpty() ? QString() : saveFileNames.dequeue();
 }
 

@@ -18,7 +18,7 @@ struct UIEvent {
                             // "ShowForm", "EndProgram", or a main-window operation
     QString text;           // message or question text, form name, trace line, ...
     QString title;          // box title, form mode, ...
-    QVariantMap properties; // properties a form was shown with
+    QVariantMap properties; // properties a form was shown with; "dir" of a file dialog
     bool modal = false;     // a form shown modally
 };
 

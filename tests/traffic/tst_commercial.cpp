@@ -7,7 +7,9 @@
 #include "TestEnv.h"
 #include "TermCheck.h"
 
+#include "frmIPE.h"
 #include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
 #include "qorMessages.h"
 #include "qorModule_forms.h"
 #include "qorSession.h"
@@ -17,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cmath>
 
 namespace {
 
@@ -279,9 +283,78 @@ private slots:
         prepare(env);
         open();
         env.ui.clear();
+        env.ui.knownForms << QStringLiteral("frmIPE");
         click("cmdCDAvPri");
         QCOMPARE(env.ui.forms(), QStringList{"frmIPE"});
         QCOMPARE(env.ui.events.first().title, QStringLiteral("CD"));
+        QCOMPARE(env.ui.messages(), QStringList());
+    }
+
+    // The international prices are shown, not typed: the two boxes are
+    // locked, and what PRICES stores is what the revenues were computed
+    // with, also when the evaluation changed while the form was open.
+    void internationalPricesAreTheEvaluations_data()
+    {
+        QTest::addColumn<bool>("evaluation");
+        QTest::addColumn<double>("normal");
+        QTest::addColumn<double>("reduced");
+        QTest::newRow("evaluation rows") << true << 5.2 << 2.6;
+        QTest::newRow("no evaluation rows") << false << 0.0 << 0.0;
+    }
+    void internationalPricesAreTheEvaluations()
+    {
+        QFETCH(bool, evaluation);
+        QFETCH(double, normal);
+        QFETCH(double, reduced);
+        TestEnv env;
+        prepare(env, true);
+        QVERIFY(env.exec("INSERT INTO PRICES (PR_SESID, PR_INTNP, PR_INTRP) VALUES (2, 9, 8)"));
+        open();
+        for (const char* name : {"jexCDNorInt", "jexCDRedInt"}) {
+            jexTxtDbl* box = number(name);
+            QVERIFY2(box->isReadOnly(), name);
+            QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+            QVERIFY2(qorFields::IsLockColour(box), name);
+            // Typing does not reach it.
+            box->selectAll();
+            QTest::keyClicks(box, "2.5");
+        }
+        typeInputs();
+        if (evaluation)
+            QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_REDPRICE, IPE_TRAFFICIN, "
+                             "IPE_TRAFFICOUT, IPE_REPTAXIN, IPE_REPTAXOUT, IPE_SERVID) VALUES "
+                             "(2, 'North', 4, 2, 100, 100, 0.5, 0.7, 3), (2, 'South', 6, 3, 50, 250, 0.4, 0.6, 5)"));
+        click("cmdCDOK");
+        QCOMPARE(env.ui.messages(), QStringList());
+        const QVariantList stored = row(env, "SELECT PR_INTNP, PR_INTRP FROM PRICES WHERE PR_SESID = 2");
+        QCOMPARE(stored, (QVariantList{normal, reduced}));
+        // The international revenue: 60 % of 2000 minutes at the normal
+        // price, the rest at the reduced one.
+        const double used = 0.6 * normal * 2000 + 0.4 * reduced * 2000;
+        QCOMPARE(env.scalar("SELECT TGR_CATRAFINTOUT FROM TRAFFICGR WHERE TGR_SESID = 2").toDouble(), std::round(used));
+        const double urban = evaluation ? 51705.0 : 56432.0;
+        QCOMPARE(method3(env).first(), urban);
+    }
+
+    // Without the international prices form in the build, the form says so
+    // when it needs it and when it is asked for it.
+    void pricesFormMissing()
+    {
+        TestEnv env;
+        prepare(env);
+        qorForms::Unload(QStringLiteral("frmIPE"));
+        qorForms::Register(QStringLiteral("frmIPE"), [] { return nullptr; });
+        const QStringList missing = TestEnv::messageTexts({trafficMsg::kPricesFormMissing});
+        open();
+        QCOMPARE(env.ui.messages(), missing);
+        env.ui.clear();
+        click("cmdCDAvPri");
+        QCOMPARE(env.ui.messages(), missing);
+        qorForms::Register(QStringLiteral("frmIPE"), [] { return new frmIPE; });
+        bool logged = false;
+        for (const QStringList& e : env.errLogEntries())
+            logged |= e[2].startsWith(QStringLiteral("frmCD."));
+        QVERIFY(logged);
     }
 };
 

@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QLabel>
 #include <QtTest>
 
 using namespace qorTraffic;
@@ -179,6 +180,21 @@ private slots:
         QCOMPARE(env.ui.events.last().text, QStringLiteral("2"));
         QVERIFY(!form.isVisible());
         TALVEN_VERIFY_FORM_TERMS(&form);
+    }
+
+    // Each of the six percentage boxes is labelled as one, as shown in the
+    // language of the session.
+    void percentageLabels()
+    {
+        TestEnv env;
+        prepare(env);
+        frmERL form;
+        form.show();
+        for (int i = 1; i <= 6; ++i) {
+            const auto* label = form.findChild<QLabel*>(QStringLiteral("lblERLP%1").arg(i));
+            QVERIFY2(label, qPrintable(QString::number(i)));
+            QVERIFY2(label->text().trimmed().endsWith(QLatin1Char('%')), qPrintable(label->text()));
+        }
     }
 
     // The example typed in: the row as typed, the volumes (4 decimals) from

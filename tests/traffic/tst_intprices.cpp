@@ -364,6 +364,32 @@ private slots:
         QCOMPARE(gridRow(0)[1], QStringLiteral("Changed"));
     }
 
+    // The grid's captions come from the terms of the language; when they
+    // cannot be read the header stays as it was and one entry names the
+    // grid's layout as the place.
+    void startGridKeepsTheHeaderOnAFailure()
+    {
+        TestEnv env;
+        prepare(env);
+        QCOMPARE(qorForms::Show("frmIPE", "CD", false, {}), 0);
+        auto* grid = control<QTableWidget>(ipe(), "grdIPE");
+        QStringList before;
+        for (int c = 1; c < grid->columnCount(); ++c)
+            before << grid->horizontalHeaderItem(c)->text();
+        QVERIFY(!before.first().isEmpty());
+        QVERIFY(env.exec("ALTER TABLE TERM RENAME TO TERM_AWAY"));
+        ipe()->StartGrid();
+        QVERIFY(env.exec("ALTER TABLE TERM_AWAY RENAME TO TERM"));
+        QStringList after;
+        for (int c = 1; c < grid->columnCount(); ++c)
+            after << grid->horizontalHeaderItem(c)->text();
+        QCOMPARE(after, before);
+        int entries = 0;
+        for (const QStringList& e : env.errLogEntries())
+            entries += e[2] == QStringLiteral("frmIPE.StartGrid()") ? 1 : 0;
+        QCOMPARE(entries, 1);
+    }
+
     // Leaving the share box stores it at once, even when the form is then
     // cancelled: a session without traffic row gets one holding the share.
     void shareStoredOnLeaving()

@@ -220,6 +220,35 @@ private slots:
             QCOMPARE(after.value(s), s == 3 ? 10000.0 : factor * before.value(s));
     }
 
+    // A figure a single cannot hold exactly: the session keeps the same
+    // seven-digit value the reference service received, not the single's
+    // binary value (1234567936).
+    void unrepresentableFigure_data()
+    {
+        QTest::addColumn<int>("optionIndex");
+        QTest::addColumn<int>("service");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("international") << 0 << 3 << "SE_NORMINT";
+        QTest::newRow("national") << 1 << 13 << "SE_NORMNAT";
+    }
+    void unrepresentableFigure()
+    {
+        QFETCH(int, optionIndex);
+        QFETCH(int, service);
+        QFETCH(QString, column);
+        TestEnv env;
+        prepare(env);
+        frmTAN form;
+        open(form, "1");
+        option(form, optionIndex)->click();
+        box(form)->setText("1234567890");
+        ok(form);
+        QVERIFY(form.Normalised());
+        QCOMPARE(amounts(env, 1).value(service), 1234568000.0);
+        QCOMPARE(env.scalar(QStringLiteral("SELECT %1 FROM T_SESSION WHERE SE_ID = 2").arg(column)).toDouble(),
+                 1234568000.0);
+    }
+
     // Neither "1" nor "2": refused, nothing changed.
     void otherMode()
     {

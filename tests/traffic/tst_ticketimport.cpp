@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QThread>
+#include <QStandardPaths>
 #include <QtTest>
 
 #include <cstdio>
@@ -471,6 +472,59 @@ private slots:
         QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("cmdTASave")), Qt::LeftButton);
         QCOMPARE(env.ui.messages().size(), 1);
         QVERIFY(env.ui.messages().first().startsWith(message(trafficMsg::kFileUnusable, {unwritable, QString()})));
+    }
+
+    // The error frame speaks of the last import: a refused file shows it, a
+    // good one after it hides it again with an empty log.
+    void errorFrameFollowsLastImport_data()
+    {
+        QTest::addColumn<QByteArray>("refused");
+        QTest::newRow("bad line") << QByteArray("Capital, 2\nA,B\n");
+        QTest::newRow("empty file") << QByteArray();
+    }
+    void errorFrameFollowsLastImport()
+    {
+        QFETCH(QByteArray, refused);
+        TestEnv env;
+        prepare(env);
+        frmTA form;
+        form.show();
+        QVERIFY(!form.LoadTickets(writeFile(env, "refused.txt", refused)));
+        QVERIFY(logShown(form));
+        QVERIFY(!logText(form).isEmpty());
+        QVERIFY(form.LoadTickets(writeFile(env, "calls.txt", "Capital, 2\nA,B,1:00\n")));
+        QVERIFY(!logShown(form));
+        QCOMPARE(logText(form), QString());
+        // A refusal after the good import shows it again.
+        QVERIFY(!form.LoadTickets(writeFile(env, "refused2.txt", refused)));
+        QVERIFY(logShown(form));
+    }
+
+    // The Save Log dialog starts in the folder of the ticket file the log
+    // speaks of; before any import, in the user's documents.
+    void saveLogFolder()
+    {
+        TestEnv env;
+        prepare(env);
+        frmTA form;
+        form.show();
+        auto* save = form.findChild<QPushButton*>(QStringLiteral("cmdTASave"));
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.ui.count("GetSaveFileName"), 1);
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty())
+            documents = QDir::homePath();
+        QCOMPARE(env.ui.events.last().properties.value("dir").toString(), QDir(documents).filePath("Log.txt"));
+
+        QVERIFY(QDir(env.dir()).mkpath("tickets"));
+        QVERIFY(!form.LoadTickets(writeFile(env, "tickets/bad.txt", "Capital, 2\nA,B\n")));
+        env.ui.clear();
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.ui.count("GetSaveFileName"), 1);
+        const QString expected = QDir(QDir(env.dir()).filePath("tickets")).filePath("Log.txt");
+        QCOMPARE(QFileInfo(env.ui.events.last().properties.value("dir").toString()).absoluteFilePath(),
+                 QFileInfo(expected).absoluteFilePath());
+        QVERIFY(QDir::currentPath() != QDir(env.dir()).filePath("tickets"));
     }
 
     // The import button: nothing for a cancelled dialog or a missing file;

@@ -86,6 +86,8 @@ frmCat::frmCat(QWidget* parent)
     connect(ui->cmdCATClose, &QPushButton::clicked, this, &frmCat::cmdCATClose_Click);
     connect(socQOR, &cServerSocket::Connected, this, &frmCat::socQOR_Connect);
     connect(socQOR, &cServerSocket::DataArrival, this, &frmCat::socQOR_DataArrival);
+    // Not inside the socket's own error handler: the socket is closed there.
+    connect(socQOR, &cServerSocket::ConnectFailed, this, &frmCat::socQOR_ConnectFailed, Qt::QueuedConnection);
     connect(socQOR, &cServerSocket::Broken, this, [this] {
         // A connection that ends in the middle of a reply leaves nothing
         // half read for the next one.
@@ -181,9 +183,9 @@ void frmCat::socQOR_Connect()
 
 void frmCat::socQOR_DataArrival()
 {
-    // Data that come while a reply is being handled (a message box open)
-    // wait for it.
-    if (m_inHandler) {
+    // Data that come while a reply is being handled or a box is open wait
+    // for it.
+    if (m_busy > 0) {
         m_readLater = true;
         return;
     }
@@ -191,37 +193,75 @@ void frmCat::socQOR_DataArrival()
     if (bytes.isEmpty())
         return;
     m_awaiting = false;
-    m_inHandler = true;
-    const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, m_clock.elapsed());
-    for (const auto& r : results) {
-        if (r.error)
-            replyUnreadable(QStringLiteral("Bytes that make no reply."));
-        else
-            qorComm::ServerResponse(r.xml, *this);
-        if (!isVisible())
-            break;
-    }
-    m_inHandler = false;
+    showBox([&] {
+        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, m_clock.elapsed());
+        for (const auto& r : results) {
+            if (r.error)
+                replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
+            else
+                qorComm::ServerResponse(r.xml, *this);
+            if (!isVisible())
+                break;
+        }
+    });
+}
+
+void frmCat::showBox(const std::function<void()>& box)
+{
+    ++m_busy;
+    box();
+    if (--m_busy > 0)
+        return;
     // The socket does not announce bytes that came while its own
-    // announcement was being handled (a message box open): they are read now.
+    // announcement was being handled or a box was open: they are read now.
     if (m_readLater || (isVisible() && socQOR->BytesAvailable() > 0)) {
         m_readLater = false;
         QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
     }
 }
 
-void frmCat::replyUnreadable(const QString& why)
+void frmCat::socQOR_ConnectFailed()
 {
-    qorErrors::LogError(5, why, QStringLiteral("qorComm.ServerResponse([string])"));
+    if (!isVisible())
+        return;
+    const QString host = socQOR->RemoteHost();
+    const QString port = QString::number(socQOR->RemotePort());
+    const QString why = socQOR->ErrorString();
+    // Nothing to wait for: the watchdog stops and the form stays open for
+    // another try.
+    socQOR->Close();
+    tmrBuffer->stop();
+    timConn->stop();
+    m_awaiting = false;
+    StartTime.invalidate();
+    unsetCursor();
+    ui->cmdCATSend->setEnabled(false);
+    ui->cmdCATReq->setEnabled(false);
+    qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(host, port, why), source("socQOR_ConnectFailed()"));
+    showBox([&] { qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {host, port, why}, qorUI::Icon::Warning); });
+}
+
+void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)
+{
+    // The bytes as received, one character per byte, so that the log shows
+    // what could not be deciphered.
+    const QString trace = bytes.isEmpty()
+                              ? QString()
+                              : QStringLiteral("\ndecryptXML pdata:") + QString::fromLatin1(bytes) + QLatin1Char('|');
+    qorErrors::LogError(5, why + trace, QStringLiteral("qorComm.ServerResponse([string])"));
     m_decoder.Reset();
-    qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning);
+    showBox([] { qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning); });
 }
 
 void frmCat::timConn_Timer()
 {
+    // Nothing is decided under an open box: the next tick after it looks.
+    if (m_busy > 0)
+        return;
     if (StartTime.isValid() && StartTime.elapsed() > g_limitMs && m_awaiting) {
-        qorTrans::ShowMessage(exchangeMsg::kServerSilent, {}, qorUI::Icon::Warning);
+        showBox([] { qorTrans::ShowMessage(exchangeMsg::kServerSilent, {}, qorUI::Icon::Warning); });
         CloseForm();
+        return;
     }
     const int state = socQOR->state();
     if (state == 8 || state == 9) {
@@ -229,7 +269,7 @@ void frmCat::timConn_Timer()
         ui->cmdCATSend->setEnabled(false);
         ui->cmdCATReq->setEnabled(false);
     }
-    if (!m_inHandler && m_decoder.Stale(m_clock.elapsed()))
+    if (m_decoder.Stale(m_clock.elapsed()))
         replyUnreadable(QStringLiteral("A reply stayed unfinished."));
 }
 

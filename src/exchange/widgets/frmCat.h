@@ -13,6 +13,8 @@
 
 #include <QElapsedTimer>
 
+#include <functional>
+
 class QTimer;
 class cServerSocket;
 
@@ -58,6 +60,7 @@ public:
     void cmdCATClose_Click();
     void socQOR_Connect();
     void socQOR_DataArrival();
+    void socQOR_ConnectFailed();
     void timConn_Timer();
     void tmrBuffer_Timer();
 
@@ -79,7 +82,10 @@ public:
     cServerSocket* socket() const { return socQOR; }
 
 private:
-    void replyUnreadable(const QString& why);
+    void replyUnreadable(const QString& why, const QByteArray& bytes = QByteArray());
+    // Shows one of the form's boxes; a reply that arrives while any is open
+    // is read once the last one has closed.
+    void showBox(const std::function<void()>& box);
 
     Ui::frmCat* ui;
     cServerSocket* socQOR;
@@ -89,7 +95,7 @@ private:
     QElapsedTimer m_clock;
     QString m_category = QStringLiteral("T");
     bool m_awaiting = false;
-    bool m_inHandler = false;
+    int m_busy = 0; // a reply being handled or a box open, nested
     bool m_readLater = false;
     int m_redirects = 0;
 };

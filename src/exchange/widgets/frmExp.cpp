@@ -13,6 +13,7 @@
 #include "qorTrans.h"
 #include "qorUI.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -140,12 +141,21 @@ void frmExp::cmdExpExp_Click()
     if (!item)
         return;
     // The dialog is the platform's save dialog: it asks before a file is
-    // replaced, and adds no extension to a typed name.
-    const QString fileName = qorUI::UI().GetSaveFileName(QStringLiteral("Export"), QString(), kFilter);
+    // replaced, and may add no extension to a typed name.
+    QString fileName = qorUI::UI().GetSaveFileName(QStringLiteral("Export"), QString(), kFilter);
     if (fileName.isEmpty())
         return;
+    // Without its extension the file would not be offered for import.
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("qor") : QStringLiteral(".qor");
+        // The dialog asked about the name typed, not about this one.
+        if (QFileInfo::exists(fileName) &&
+            !qorTrans::AskMessage(exchangeMsg::kReplaceFile, false, {QDir::toNativeSeparators(fileName)}))
+            return;
+    }
     ui->cmdExpFile->setEnabled(false);
-    qorExport::ExportSession(fileName, item->data(kSessionIdRole).toInt());
+    if (qorExport::ExportSession(fileName, item->data(kSessionIdRole).toInt()))
+        qorTrans::ShowMessage(exchangeMsg::kExportDone, {QDir::toNativeSeparators(fileName)});
     hide();
 }
 
@@ -179,12 +189,7 @@ bool frmExp::ReadSession(const QString& fileName)
     if (!file.open(QIODevice::ReadOnly)) {
         reason = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
     } else {
-        while (lines.size() < qorExport::kHeaderLines && !file.atEnd()) {
-            QByteArray line = file.readLine(4096);
-            if (line.endsWith('\n'))
-                line.chop(1);
-            lines << line;
-        }
+        qorExport::ReadHeaderLines(file, lines, reason);
     }
     qorExport::FileHeader h;
     if (reason.isEmpty() && !qorExport::ParseHeader(lines, h, reason)) {
