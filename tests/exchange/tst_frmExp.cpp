@@ -144,7 +144,7 @@ void TestFrmExp::exportTheChosenSession()
     QCOMPARE(env.ui.events.first().kind, QStringLiteral("GetSaveFileName"));
     QCOMPARE(env.ui.events.first().title, QStringLiteral("Export"));
     QVERIFY(!f->isVisible());
-    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
     // Where it went is said once done.
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
 }
@@ -178,7 +178,7 @@ void TestFrmExp::exportAddsTheExtension()
     env.ui.saveFileNames << QDir(env.dir()).filePath(typed);
     click(f, "cmdExpExp");
     const QString path = QDir(env.dir()).filePath(written);
-    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
     if (typed != written)
         QVERIFY(!QFile::exists(QDir(env.dir()).filePath(typed)) || QFileInfo(QDir(env.dir()).filePath(typed)).isDir());
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
@@ -212,7 +212,7 @@ void TestFrmExp::exportAsksBeforeReplacingTheAddedName()
     env.ui.saveFileNames << env.dir() + QStringLiteral("/name");
     env.ui.yesNoAnswers << true;
     click(f, "cmdExpExp");
-    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("data/golden.qor")));
+    QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
 }
 
 void TestFrmExp::cancelledDialogsChangeNothing()

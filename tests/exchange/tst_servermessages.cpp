@@ -105,7 +105,7 @@ void TestServerMessages::buildersByteExact()
     QFETCH(QString, fixture);
     TestEnv env;
     loadStudy(env, repartition);
-    const QByteArray expected = readFile(QFINDTESTDATA(QStringLiteral("data/server/") + fixture));
+    const QByteArray expected = readFile(QFINDTESTDATA(QStringLiteral("exchange/data/server/") + fixture));
     QVERIFY(!expected.isEmpty());
 
     std::optional<QString> text;

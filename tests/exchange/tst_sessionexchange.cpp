@@ -160,7 +160,7 @@ void TestSessionExchange::exportIsTheGoldenFile()
     loadSession(env);
     const QString path = env.dir() + QStringLiteral("/study.qor");
     QVERIFY(qorExport::ExportSession(path, kSession));
-    const QByteArray golden = readFile(QFINDTESTDATA("data/golden.qor"));
+    const QByteArray golden = readFile(QFINDTESTDATA("exchange/data/golden.qor"));
     QVERIFY(!golden.isEmpty());
     const QByteArray written = readFile(path);
     if (written != golden) {
