@@ -3,6 +3,7 @@
 
 #include "cConn.h"
 #include "boxNumbers.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
@@ -10,7 +11,6 @@
 #include "qorMessages.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
-#include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -21,17 +21,13 @@
 #include <QTextBrowser>
 
 using namespace qorModel;
+using namespace costForms;
 
 namespace {
 
 const QString kSelectElement = QStringLiteral("SELECT AE_AMORT,AE_MARUCST,AE_NFA,AE_AAGR,AE_AMORTTIME FROM ACCELEMENTS "
                                               "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?");
 constexpr int kAnalytical = 1;
-
-QString wholeText(const QVariant& v)
-{
-    return modUtility::FormatNumber(v.isNull() ? 0.0 : v.toDouble(), 0);
-}
 
 } // namespace
 

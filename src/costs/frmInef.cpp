@@ -3,13 +3,13 @@
 
 #include "boxNumbers.h"
 #include "costEntryMessages.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
 #include "qorModule.h"
-#include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 
@@ -17,15 +17,11 @@
 #include <QPushButton>
 
 using namespace qorModel;
+using namespace costForms;
 
 namespace {
 
 constexpr int kInefficiencyElement = 14;
-
-QString wholeText(const QVariant& v)
-{
-    return modUtility::FormatNumber(v.isNull() ? 0.0 : v.toDouble(), 0);
-}
 
 } // namespace
 
