@@ -88,9 +88,8 @@ bool frmERO::yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedu
     }
     // The rates of the session's own country.
     QVariant country;
-    if (!costForms::connected() ||
-        !gConn.GetValue(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"), country,
-                        {costForms::session()})) {
+    if (!costForms::connected() || !gConn.GetValue(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"),
+                                                   country, {costForms::session()})) {
         qorErrors::LogError(gConn.LastError(), source(procedure));
         return true;
     }

@@ -295,6 +295,9 @@ bool frmGA::txtGAD_LostFocus(QLineEdit* box)
     // Only a number is saved: a refused check keeps the user in the box.
     if (!modUtility::CheckControl(box, true))
         return false;
+    // Tabbing through keeps a depreciation typed since the last sum.
+    if (!changedSinceEntry(box))
+        return true;
     SumAmo();
     SaveData();
     return true;

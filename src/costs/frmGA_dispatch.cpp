@@ -60,8 +60,7 @@ void frmGA::DispatchAmo(bool& ok)
         logNotANumber(!global ? QStringLiteral("txtGADAll") : QStringLiteral("txtGAAmort"), src);
         return;
     }
-    const auto parts =
-        gaDispatch::ByAssetShares(*global, distribution, *intangible, ui->jexGACPerOther->RawValue());
+    const auto parts = gaDispatch::ByAssetShares(*global, distribution, *intangible, ui->jexGACPerOther->RawValue());
     if (!parts) {
         qorErrors::LogError(9, QStringLiteral("Subscript out of range: the amortisation was not dispatched"), src);
         return;

@@ -53,6 +53,7 @@ private slots:
     void amortisationsTypedWithTabAreStoredAsTyped();
     void unchangedBoxDispatchesNothing_data();
     void unchangedBoxDispatchesNothing();
+    void tabbingThroughAnAmortisationKeepsTheDepreciation();
     void changedBoxDispatches_data();
     void changedBoxDispatches();
     void refusedSaveInADispatch_data();
@@ -142,6 +143,26 @@ void TestFrmGATyping::unchangedBoxDispatchesNothing()
     QCOMPARE(t.box("txtGAD", 3)->text(), QStringLiteral("4,000,000"));
     QVERIFY(t.env.ui.messages().isEmpty());
     QVERIFY(t.env.errLogEntries().isEmpty());
+}
+
+// A depreciation that could not be dispatched (no percentages yet) is not
+// replaced by the sum of the element amortisations when the analyst tabs
+// through one of them; typing one sums them again.
+void TestFrmGATyping::tabbingThroughAnAmortisationKeepsTheDepreciation()
+{
+    GA t;
+    newSession(t.env);
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    QVERIFY(t.open());
+    typeInto(t.box("txtGADamDot"), "5000");
+    QCOMPARE(t.box("txtGADamDot")->text(), QStringLiteral("5,000"));
+    enterBox(t.box("txtGAD", 1));
+    leaveBox(t.box("txtGAD", 1));
+    QCOMPARE(t.box("txtGADamDot")->text(), QStringLiteral("5,000"));
+    typeInto(t.box("txtGAD", 1), "15");
+    QCOMPARE(t.box("txtGADamDot")->text(), QStringLiteral("215"));
+    QCOMPARE(t.stored("AE_AMORT", 1), 15.0);
 }
 
 // The same boxes typed anew do re-dispatch; the same number in another

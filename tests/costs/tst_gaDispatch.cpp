@@ -112,8 +112,8 @@ void TestGaDispatch::byShareOverPeriod_data()
     QTest::newRow("no depreciation: 8 years") << years << 500.0 << 0.0 << elements({110, 110, 333, 221, 88, 218});
     QTest::newRow("no assets of element 6: 8 years")
         << years << 0.0 << 1000.0 << elements({110, 110, 333, 221, 88, 218});
-    QTest::newRow("period 0 counted as 10") << periods({10, 10, 10, 5, 25}) << 500.0 << 1000.0
-                                            << elements({93, 185, 278, 185, 74, 265});
+    QTest::newRow("period 0 counted as 10")
+        << periods({10, 10, 10, 5, 25}) << 500.0 << 1000.0 << elements({93, 185, 278, 185, 74, 265});
     // The same assets and a shorter life take a larger share.
     QTest::newRow("equal periods") << periods({10, 10, 10, 10, 10}) << 500.0 << 1000.0
                                    << elements({91, 182, 272, 91, 182, 262});

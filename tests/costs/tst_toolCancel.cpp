@@ -117,7 +117,8 @@ void TestToolCancel::costEvaluationAfterErosionTool()
     TestEnv env;
     golden::loadInputs(env);
     QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
-    QWidget* disc = OpenForm(env.ui, QStringLiteral("frmDISC"), QStringLiteral("2"), {{QStringLiteral("Reload"), true}});
+    QWidget* disc =
+        OpenForm(env.ui, QStringLiteral("frmDISC"), QStringLiteral("2"), {{QStringLiteral("Reload"), true}});
     QVERIFY(disc);
     QList<golden::TypedValue> values = golden::costEvaluation();
     values.removeLast();
