@@ -8,7 +8,6 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
-#include "qorDB.h"
 #include "qorErrors.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
@@ -22,10 +21,7 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTimer>
-
-#include <cmath>
 
 using namespace costForms;
 using namespace frmGAParts;

@@ -68,6 +68,7 @@ void frmGA::DispatchAmo(bool& ok)
     // Both stages land whole: a save refused in either leaves the rows as
     // they were, and the boxes show them rather than figures never stored.
     const int repartitionBefore = qorSession::gRepartition;
+    const auto nfaTextsBefore = m_nfaTexts;
     cTransaction tx;
     for (int e = 1; e <= 5; ++e) {
         m_amo[e]->setText(shown((*parts)[e]));
@@ -79,6 +80,7 @@ void frmGA::DispatchAmo(bool& ok)
     if (!SaveData() || redistribute() == Redistribution::SaveRefused || !tx.Commit()) {
         tx.Rollback();
         qorSession::gRepartition = repartitionBefore;
+        m_nfaTexts = nfaTextsBefore;
         showStoredAmortisation();
         return;
     }

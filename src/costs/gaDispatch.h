@@ -1,11 +1,9 @@
 #pragma once
-// The arithmetic of the general accountancy's dispatch, without widgets or
-// store: the amortisation over the six network elements by the asset
-// percentages, and again by asset share over amortisation period; the
-// balancing of the six percentages to 100; the depreciation that a set of
-// element amortisations implies. The form reads its boxes and the stored
-// percentages, calls these, and shows and saves what they give.
-//
+// The general accountancy's dispatch arithmetic, without widgets or store:
+// the amortisation over the six network elements by asset percentages and by
+// asset share over period, the balancing of the percentages to 100, and the
+// depreciation a set of element amortisations implies. The form reads the
+// boxes and stored percentages, calls these, and shows and saves the result.
 // Elements are indexed 1 to 6 (index 0 unused); periods 1 to 5.
 
 #include <QList>
