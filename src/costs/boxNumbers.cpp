@@ -1,8 +1,8 @@
 #include "boxNumbers.h"
 
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
-#include "qorModule_support.h"
 
 #include <QLineEdit>
 

@@ -3,6 +3,7 @@
 
 #include "assetChecks.h"
 #include "boxNumbers.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
@@ -10,7 +11,6 @@
 #include "qorMessages.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
-#include "qorModule_support.h"
 #include "qorDB.h"
 #include "qorSession.h"
 #include "qorTrans.h"
@@ -22,6 +22,7 @@
 #include <QTextBrowser>
 
 using namespace qorModel;
+using namespace costForms;
 
 namespace {
 
@@ -38,11 +39,6 @@ QString selectElement(int element)
 {
     return qorDB::QueryParam(qorDB::sqlSelectAccElement, num(qorSession::gSessionID), kN, num(kAnalytical), kN,
                              num(element), kN);
-}
-
-QString wholeText(const QVariant& v)
-{
-    return modUtility::FormatNumber(v.isNull() ? 0.0 : v.toDouble(), 0);
 }
 
 } // namespace

@@ -3,11 +3,11 @@
 
 #include "boxNumbers.h"
 #include "cConn.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
 #include "qorMessages.h"
-#include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorSettings.h"
 #include "qorTrans.h"

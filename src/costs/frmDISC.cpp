@@ -2,6 +2,7 @@
 #include "ui_frmDISC.h"
 
 #include "cConn.h"
+#include "costFormSupport.h"
 #include "costsMessagesGA.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -15,10 +16,11 @@
 #include "qorUI.h"
 
 #include <QEvent>
-#include <QLocale>
 #include <QSqlQuery>
 
 #include <cmath>
+
+using namespace costForms;
 
 namespace {
 
@@ -47,28 +49,6 @@ bool isPercent(int index)
 QString source(const char* procedure)
 {
     return QStringLiteral("frmDISC.") + QLatin1String(procedure);
-}
-
-int session()
-{
-    return qorSession::gSessionID;
-}
-
-bool connected()
-{
-    return gConn.Connected() || gConn.StartConn();
-}
-
-// The number a box's text is stored as, rounded to `decimals`; nothing (and
-// no message) for a text that is no number. An empty box is 0.
-std::optional<double> storedNumber(const QString& text, int decimals)
-{
-    if (!text.trimmed().isEmpty() && !modUtility::IsNumber(text))
-        return std::nullopt;
-    const QString sql = modUtility::ConvText(text, decimals);
-    bool ok = false;
-    const double v = QLocale::c().toDouble(sql, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
 }
 
 QString selectColumns()
@@ -439,14 +419,23 @@ void frmDISC::cmdDIAdjust_Click()
         qorErrors::LogError(6, QStringLiteral("Overflow: the adjusted rate is not a number"), src);
         return;
     }
+    // The boxes show the stored rates (the save above reloaded them); the
+    // adjusted ones replace them only once stored.
+    const double storedReturn = ui->jexDIAdReCa->RawValue();
+    const double storedInterest = ui->jexDIAdAvInRa->RawValue();
     ui->jexDIAdReCa->setRawValue(ret + 100.0 * beta * (x - interest));
     ui->jexDIAdAvInRa->setRawValue(100.0 * x);
-    showBeta(beta);
     if (gConn.Execute(QStringLiteral("UPDATE COSTEVALDATA SET CED_EXPRETURNADJ = ?, CED_AVINTRATEADJ = ?, "
                                      "CED_BETA = ? WHERE CED_SESID = ?"),
                       {ui->jexDIAdReCa->RawValue(), ui->jexDIAdAvInRa->RawValue(), modUtility::RoundHalfEven(beta, 4),
-                       session()}) != 1)
+                       session()}) != 1) {
+        // Refused (the connection told the user): the stored rates stay.
         qorErrors::LogError(gConn.LastError(), src);
+        ui->jexDIAdReCa->setRawValue(storedReturn);
+        ui->jexDIAdAvInRa->setRawValue(storedInterest);
+        return;
+    }
+    showBeta(beta);
 }
 
 void frmDISC::cmdDIOK_Click()

@@ -28,8 +28,9 @@ class frmDISC;
 class frmDISC : public TalvenForm {
     Q_OBJECT
     // Set by the accountancy forms before they show this one: every
-    // activation then reloads the boxes. The erosion rate tool clears it so
-    // that the rate it wrote stays.
+    // activation then reloads the boxes. The erosion rate tool clears it,
+    // whether it hands over a rate or is cancelled, so that what was typed
+    // here stays.
     Q_PROPERTY(bool Reload READ Reload WRITE setReload)
 public:
     explicit frmDISC(QWidget* parent = nullptr);

@@ -2,6 +2,7 @@
 #include "ui_frmERO.h"
 
 #include "cConn.h"
+#include "costFormSupport.h"
 #include "costsMessagesGA.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -87,9 +88,8 @@ bool frmERO::yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedu
     }
     // The rates of the session's own country.
     QVariant country;
-    if (!(gConn.Connected() || gConn.StartConn()) ||
-        !gConn.GetValue(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"), country,
-                        {qorSession::gSessionID})) {
+    if (!costForms::connected() || !gConn.GetValue(QStringLiteral("SELECT SE_COUNTRYID FROM T_SESSION WHERE SE_ID = ?"),
+                                                   country, {costForms::session()})) {
         qorErrors::LogError(gConn.LastError(), source(procedure));
         return true;
     }
@@ -164,5 +164,14 @@ void frmERO::cmdEROOK_Click()
 
 void frmERO::cmdEROCancel_Click()
 {
+    // The cost evaluation form comes back as the analyst left it: its next
+    // activation must not reload what is not stored yet.
+    if (QWidget* disc = qorForms::Existing(QStringLiteral("frmDISC")))
+        qorForms::SetProperty(disc, "Reload", false);
     hide();
+}
+
+void frmERO::reject()
+{
+    cmdEROCancel_Click();
 }

@@ -2,8 +2,9 @@
 // frmERO: derives the average yearly erosion rate of the session's currency
 // from its exchange rate against the DTS at two years. Leaving a year offers
 // the rate stored for the session's country; OK writes the rate into the
-// cost evaluation form's erosion box (which keeps it over its next
-// activation). Nothing is written to the database here.
+// cost evaluation form's erosion box. OK and Cancel alike leave what was
+// typed in that form over its next activation. Nothing is written to the
+// database here.
 
 #include "TalvenForm.h"
 #include "qorFieldBoxes.h"
@@ -36,6 +37,10 @@ public:
     static int LastYear();
     // The erosion rate in percent from the rates of two years.
     static double ErosionRate(int year1, double rate1, int year2, double rate2);
+
+protected:
+    // Escape and the window's close button mean Cancel.
+    void reject() override;
 
 private:
     bool yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedure);

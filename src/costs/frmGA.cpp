@@ -1,13 +1,14 @@
 #include "frmGA.h"
+#include "frmGA_p.h"
 #include "ui_frmGA.h"
 
 #include "assetChecks.h"
 #include "boxNumbers.h"
 #include "cConn.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
-#include "qorDB.h"
 #include "qorErrors.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
@@ -20,64 +21,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QEvent>
-#include <QLocale>
 #include <QPointer>
-#include <QSqlQuery>
 #include <QTimer>
 
-#include <cmath>
-
-namespace {
-
-const QString kGeneral = QStringLiteral("2");
-const QString kN = QStringLiteral("N");
-
-QString source(const char* procedure)
-{
-    return QStringLiteral("frmGA.") + QLatin1String(procedure);
-}
-
-int session()
-{
-    return qorSession::gSessionID;
-}
-
-bool connected()
-{
-    return gConn.Connected() || gConn.StartConn();
-}
-
-// The number a box's text is stored as: rounded to `decimals` as the number
-// text rounds; nothing (and no message) for a text that is no number.
-std::optional<double> storedNumber(const QString& text, int decimals)
-{
-    if (!text.trimmed().isEmpty() && !modUtility::IsNumber(text))
-        return std::nullopt;
-    const QString sql = modUtility::ConvText(text, decimals);
-    if (sql.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(sql, &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
-
-// Amounts, assets and periods are shown whole, grouped.
-QString shown(double value)
-{
-    return modUtility::FormatNumber(value, 0);
-}
-
-QString num(int value)
-{
-    return QString::number(value);
-}
-
-void logNotANumber(const QString& what, const QString& src)
-{
-    qorErrors::LogError(13, QStringLiteral("Type mismatch: ") + what + QStringLiteral(" holds no number"), src);
-}
-
-} // namespace
+using namespace costForms;
+using namespace frmGAParts;
 
 frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
 {
@@ -108,20 +56,25 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     for (QLineEdit* box : {ui->txtGAPur, ui->txtGATra, ui->txtGAExtSer, ui->txtGAPay, ui->txtGATax, ui->txtGAEmp,
                            ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGAProDot, ui->txtGADAll, ui->txtGADTAll})
         m_boxes.Add(box, checkOnly);
+    // The recalculations that replace the amortisations run for a changed
+    // box only: tabbing through a box keeps what the analyst typed elsewhere.
     m_boxes.Add(ui->txtGADamDot, [this](QLineEdit* box) {
         if (!modUtility::CheckControl(box, true))
             return false;
-        DamDotChange();
+        if (changedSinceEntry(box))
+            DamDotChange();
         return true;
     });
     m_boxes.Add(ui->txtGAAmort, [this](QLineEdit* box) {
         if (!modUtility::CheckControl(box, true))
             return false;
-        Amort_Incorporel_Change();
+        if (changedSinceEntry(box))
+            Amort_Incorporel_Change();
         return true;
     });
-    m_boxes.Add(ui->jexGACPerOther, [this](QLineEdit*) {
-        DamDotChange();
+    m_boxes.Add(ui->jexGACPerOther, [this](QLineEdit* box) {
+        if (changedSinceEntry(box))
+            DamDotChange();
         return true;
     });
     for (int e = 1; e <= 6; ++e) {
@@ -185,6 +138,9 @@ void frmGA::Form_Activate()
     const QString src = source("Form_Activate()");
     if (!connected())
         return;
+    // Back from a tool that cleared the flag (Get Repartition), the form is
+    // as the analyst left it: nothing is reloaded nor redistributed.
+    const bool reload = m_reload;
     {
         qorFields::FieldBoxes::BusyScope busy(m_boxes);
         for (QLineEdit* box : findChildren<QLineEdit*>()) {
@@ -208,7 +164,7 @@ void frmGA::Form_Activate()
                                          "AE_ACCTYPE = 2 AND AE_CELID = 6"),
                           {session()}) != 1)
             qorErrors::LogError(gConn.LastError(), src);
-        if (m_reload) {
+        if (reload) {
             // Opened anew by the main window: a repartition received for an
             // earlier opening does not mark this one's dispatch.
             m_repartitionReceived = false;
@@ -221,244 +177,10 @@ void frmGA::Form_Activate()
     const QString period = ui->txtGADTAll->text().trimmed();
     if (period.isEmpty() || period == QLatin1String("0"))
         ui->txtGADTAll->setText(QStringLiteral("10"));
-    bool ok = false;
-    RedistributeAmo(ok);
-}
-
-// --- Data and persistence ----------------------------------------------------------
-
-void frmGA::PopulateData()
-{
-    const QString src = source("PopulateData()");
-    if (!connected())
-        return;
-    qorFields::FieldBoxes::BusyScope busy(m_boxes);
-    for (int e = 1; e <= 6; ++e) {
-        QSqlQuery rs;
-        if (!gConn.GetDataset(
-                rs, qorDB::QueryParam(qorDB::sqlSelectAccElement, num(session()), kN, kGeneral, kN, num(e), kN))) {
-            qorErrors::LogError(gConn.LastError(), src);
-            return;
-        }
-        if (!rs.next()) {
-            m_nfa[e]->setText(QStringLiteral("0"));
-            m_amo[e]->setText(QStringLiteral("0"));
-            if (e <= 5)
-                m_period[e]->setText(QStringLiteral("0"));
-            continue;
-        }
-        // Stored rows: both frames show the element boxes.
-        ui->chkGANFARep->setChecked(true);
-        ui->chkGADRep->setChecked(true);
-        m_nfa[e]->setText(shown(rs.value(2).toDouble()));
-        m_nfaTexts[e] = m_nfa[e]->text();
-        m_amo[e]->setText(shown(rs.value(0).toDouble()));
-        if (e <= 5)
-            m_period[e]->setText(shown(rs.value(4).toDouble()));
-    }
-
-    QSqlQuery cg;
-    if (!gConn.GetDataset(cg,
-                          QStringLiteral("SELECT CG_STOCK, CG_TRANS, CG_EXTSERVR, CG_EXTSERVTT, CG_TAX, CG_EMPL, "
-                                         "CG_OTH, CG_FIN, CG_AMODOT, CG_PROV, CG_PERCSOT, CG_NFA, CG_AMO, "
-                                         "CG_AMOTIME, CG_AMORT_INTANGIBLE FROM COGEN WHERE CG_SESID = ?"),
-                          {session()})) {
-        qorErrors::LogError(gConn.LastError(), src);
-        return;
-    }
-    const bool haveCosts = cg.next();
-    for (int k = 1; k <= 15; ++k) {
-        if (k == 11)
-            ui->jexGACPerOther->setRawValue(haveCosts ? cg.value(10).toDouble() : 0.0);
-        else
-            FillCosts(haveCosts ? shown(cg.value(k - 1).toDouble()) : QStringLiteral("0"), k);
-    }
-    SumCosts();
-    PopulateDistrib();
-}
-
-void frmGA::PopulateDistrib()
-{
-    const QString src = source("PopulateDistrib()");
-    if (!connected())
-        return;
-    bool haveRow = false;
-    for (int e = 1; e <= 6; ++e) {
-        QVariant perc;
-        if (!gConn.GetValue(QStringLiteral("SELECT ND_PERC FROM NETWDISTRIB WHERE ND_SESID = ? AND ND_ELEMENTID = ?"),
-                            perc, {session(), e})) {
-            qorErrors::LogError(gConn.LastError(), src);
-            return;
-        }
-        haveRow = !perc.isNull();
-        m_perc[e]->setRawValue(haveRow ? perc.toDouble() : 0.0);
-    }
-    // As element 6 goes, so go the buttons.
-    ui->cmdGANFADis->setEnabled(haveRow);
-    ui->cmdGADamDis->setEnabled(haveRow);
-    SumPercantages(1);
-}
-
-std::optional<frmGA::ElementValues> frmGA::FieldValues(int element) const
-{
-    const auto amort = storedNumber(m_amo[element]->text(), 0);
-    const auto nfa = storedNumber(m_nfa[element]->text(), 0);
-    if (!amort || !nfa)
-        return std::nullopt;
-    ElementValues v;
-    v.amort = *amort;
-    v.nfa = *nfa;
-    if (element <= 5) {
-        const auto period = storedNumber(m_period[element]->text(), 0);
-        if (!period)
-            return std::nullopt;
-        v.period = *period;
-        return v;
-    }
-    // Element 6 has no period box: a new row takes the period that its
-    // tangible amortisation implies for its share of the assets.
-    const auto d6 = boxNumbers::NumberOrEmpty(m_amo[6]);
-    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
-    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
-    if (!d6 || !intangible || !global)
-        return std::nullopt;
-    const double p = ui->jexGACPerOther->RawValue();
-    const double rest = *d6 - *intangible * (100.0 - p) / 100.0;
-    v.period = rest == 0 ? 10.0 : modUtility::RoundHalfEven((*global * p / 100.0) / rest, 2);
-    if (!std::isfinite(v.period))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<double> frmGA::CostsValues(int index) const
-{
-    if (index == 11)
-        return modUtility::RoundHalfEven(ui->jexGACPerOther->RawValue(), 6);
-    if (index < 1 || index > 15)
-        return std::nullopt;
-    return storedNumber(m_cost[index]->text(), 0);
-}
-
-void frmGA::FillCosts(const QString& text, int index)
-{
-    if (index >= 1 && index <= 15 && index != 11)
-        m_cost[index]->setText(text);
-}
-
-void frmGA::SumCosts()
-{
-    double total = 0;
-    // The terminal payments are part of the external services.
-    for (const QLineEdit* box : {ui->txtGAPur, ui->txtGATra, ui->txtGAExtSer, ui->txtGATax, ui->txtGAEmp,
-                                 ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGADamDot, ui->txtGAAmort, ui->txtGAProDot}) {
+    if (reload) {
         bool ok = false;
-        const double v = modUtility::ParseNumber(box->text(), &ok);
-        if (ok)
-            total += v;
+        RedistributeAmo(ok);
     }
-    ui->txtGATotal->setText(shown(total));
-}
-
-bool frmGA::SaveData()
-{
-    const QString src = source("SaveData()");
-    if (!connected())
-        return false;
-    // Every value first: a box that holds no number writes nothing at all.
-    std::array<ElementValues, 7> elements{};
-    std::array<double, 16> costs{};
-    bool valid = true;
-    for (int e = 1; e <= 6; ++e) {
-        if (const auto v = FieldValues(e))
-            elements[e] = *v;
-        else
-            valid = false;
-    }
-    for (int k = 1; k <= 15; ++k) {
-        if (const auto c = CostsValues(k))
-            costs[k] = *c;
-        else
-            valid = false;
-    }
-    if (!valid) {
-        qorTrans::ShowMessage(qorMsg::kNotANumber);
-        logNotANumber(QStringLiteral("a box"), src);
-        return false;
-    }
-
-    const int repartitionBefore = qorSession::gRepartition;
-    cTransaction tx;
-    const auto refused = [&] {
-        const ErrInfo err = gConn.LastError();
-        tx.Rollback();
-        qorSession::gRepartition = repartitionBefore;
-        qorErrors::LogError(err, src);
-        return false;
-    };
-    bool changedByHand = false;
-    for (int e = 1; e <= 6; ++e) {
-        const ElementValues& v = elements[e];
-        QVariant exists;
-        if (!gConn.GetValue(QStringLiteral("SELECT 1 FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND "
-                                           "AE_CELID = ?"),
-                            exists, {session(), e}))
-            return refused();
-        int ran;
-        if (exists.isNull())
-            ran = gConn.Execute(QStringLiteral("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_NFA,"
-                                               "AE_AMORTTIME) VALUES (?,2,?,?,?,?)"),
-                                {session(), e, v.amort, v.nfa, v.period});
-        else if (e <= 5)
-            ran = gConn.Execute(QStringLiteral("UPDATE ACCELEMENTS SET AE_AMORT = ?, AE_NFA = ?, AE_AMORTTIME = ? "
-                                               "WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND AE_CELID = ?"),
-                                {v.amort, v.nfa, v.period, session(), e});
-        else
-            ran = gConn.Execute(QStringLiteral("UPDATE ACCELEMENTS SET AE_AMORT = ?, AE_NFA = ? "
-                                               "WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND AE_CELID = ?"),
-                                {v.amort, v.nfa, session(), e});
-        if (ran != 1)
-            return refused();
-        if (storedNumber(m_nfaTexts[e], 0).value_or(0.0) != v.nfa)
-            changedByHand = true;
-    }
-    // Assets typed by hand are no longer those of a received repartition.
-    if (changedByHand) {
-        qorSession::setRepartition(0);
-        if (gConn.LastFailed())
-            return refused();
-    }
-    if (gConn.Execute(QStringLiteral("DELETE FROM COGEN WHERE CG_SESID = ?"), {session()}) != 1)
-        return refused();
-    QVariantList values{session()};
-    for (int k = 1; k <= 15; ++k)
-        values << costs[k];
-    if (gConn.Execute(QStringLiteral("INSERT INTO COGEN (CG_SESID, CG_STOCK, CG_TRANS, CG_EXTSERVR, CG_EXTSERVTT, "
-                                     "CG_TAX, CG_EMPL, CG_OTH, CG_FIN, CG_AMODOT, CG_PROV, CG_PERCSOT, CG_NFA, CG_AMO, "
-                                     "CG_AMOTIME, CG_AMORT_INTANGIBLE) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                      values) != 1)
-        return refused();
-    if (!tx.Commit())
-        return refused();
-    PopulateData();
-    return true;
-}
-
-bool frmGA::SavePerc()
-{
-    const QString src = source("SavePerc()");
-    if (!connected())
-        return false;
-    cTransaction tx;
-    bool ran = gConn.Execute(qorDB::QueryParam(qorDB::sqlDeleteNetwDistrib, num(session()), kN)) == 1;
-    for (int e = 1; ran && e <= 6; ++e)
-        ran = gConn.Execute(qorDB::QueryParam(qorDB::sqlInsertNetwDistrib, num(session()), kN, num(e), kN,
-                                              m_perc[e]->DbValue(), kN)) == 1;
-    if (ran && tx.Commit())
-        return true;
-    const ErrInfo err = gConn.LastError();
-    tx.Rollback();
-    qorErrors::LogError(err, src);
-    return false;
 }
 
 // --- Modes ---------------------------------------------------------------------------
@@ -537,259 +259,14 @@ void frmGA::setNFADispatchButtons(bool enabled)
     ui->cmdGANFADis->setEnabled(enabled);
 }
 
-// --- Dispatch ------------------------------------------------------------------------
-
-void frmGA::DispatchNFA(bool& ok)
-{
-    ok = false;
-    const QString src = source("DispatchNFA()");
-    QList<double> distribution;
-    if (!qorModule::ReadDistribution(distribution))
-        return;
-    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
-    if (!global) {
-        logNotANumber(QStringLiteral("txtGANFANFA"), src);
-        return;
-    }
-    const QList<double> parts = modUtility::DistributeValue(*global, distribution, 0);
-    if (parts.size() != 6) {
-        qorErrors::LogError(9, QStringLiteral("Subscript out of range: the assets were not dispatched"), src);
-        return;
-    }
-    for (int e = 1; e <= 6; ++e) {
-        m_nfa[e]->setText(shown(parts.at(e - 1)));
-        // Dispatched values are no hand edit.
-        m_nfaTexts[e] = m_nfa[e]->text();
-    }
-    if (m_repartitionReceived)
-        qorSession::setRepartition(1);
-    ok = true;
-}
-
-void frmGA::DispatchAmo(bool& ok)
-{
-    ok = false;
-    const QString src = source("DispatchAmo()");
-    QList<double> distribution;
-    if (!qorModule::ReadDistribution(distribution))
-        return;
-    const auto global = boxNumbers::NumberOrEmpty(ui->txtGADAll);
-    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
-    if (!global || !intangible) {
-        logNotANumber(!global ? QStringLiteral("txtGADAll") : QStringLiteral("txtGAAmort"), src);
-        return;
-    }
-    const QList<double> parts = modUtility::DistributeValue(*global, distribution, 0);
-    if (parts.size() != 6) {
-        qorErrors::LogError(9, QStringLiteral("Subscript out of range: the amortisation was not dispatched"), src);
-        return;
-    }
-    const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
-    for (int e = 1; e <= 5; ++e) {
-        m_amo[e]->setText(shown(parts.at(e - 1)));
-        if (boxNumbers::NumberOrEmpty(m_period[e]) == 1.0)
-            m_period[e]->setText(ui->txtGADTAll->text());
-    }
-    // Element 6 carries the intangible amortisation.
-    m_amo[6]->setText(shown(parts.at(5) + *intangible * share));
-    ok = true;
-    SaveData();
-    bool redistributed = false;
-    RedistributeAmo(redistributed);
-}
-
-void frmGA::RedistributeAmo(bool& ok)
-{
-    ok = false;
-    const QString src = source("RedistributeAmo()");
-    if (!connected())
-        return;
-    QList<double> b;
-    if (!qorModule::ReadDistribution(b))
-        return;
-    QVariant otherAssets;
-    if (!gConn.GetValue(QStringLiteral("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND "
-                                       "AE_CELID = 6"),
-                        otherAssets, {session()})) {
-        qorErrors::LogError(gConn.LastError(), src);
-        return;
-    }
-    if (otherAssets.isNull()) {
-        qorErrors::LogError(3021, QStringLiteral("No current record: the session has no row for element 6"), src);
-        return;
-    }
-    const double n6 = otherAssets.toDouble();
-    const auto depreciation = boxNumbers::NumberOrEmpty(ui->txtGADamDot);
-    const auto global = boxNumbers::NumberOrEmpty(ui->txtGADAll);
-    if (!depreciation || !global) {
-        logNotANumber(!depreciation ? QStringLiteral("txtGADamDot") : QStringLiteral("txtGADAll"), src);
-        return;
-    }
-    // Periods of elements 1 to 5; one of 0 or below counts (and is shown) as 10.
-    std::array<double, 6> period{};
-    std::array<bool, 6> defaulted{};
-    for (int e = 1; e <= 5; ++e) {
-        const auto t = boxNumbers::NumberOrEmpty(m_period[e]);
-        if (!t) {
-            logNotANumber(QStringLiteral("txtGADT"), src);
-            return;
-        }
-        defaulted[e] = *t <= 0;
-        period[e] = defaulted[e] ? 10.0 : *t;
-    }
-    // Weights: asset share over period. Element 6 has the period its assets
-    // imply for the depreciation, or 8 years.
-    std::array<double, 7> w{};
-    for (int e = 1; e <= 5; ++e)
-        w[e] = b.at(e - 1) / period[e];
-    const bool implied = n6 * *depreciation * b.at(5) != 0;
-    w[6] = implied ? b.at(5) / (n6 / (b.at(5) * *depreciation / 100.0)) : b.at(5) / 8.0;
-    double total = 0;
-    for (int e = 1; e <= 6; ++e)
-        total += w[e];
-    if (total == 0 || !std::isfinite(total)) {
-        qorErrors::LogError(11, QStringLiteral("Division by zero: the weights of the elements add up to 0"), src);
-        return;
-    }
-    QList<double> c;
-    for (int e = 1; e <= 5; ++e)
-        c << (period[e] * total != 0 ? (1.0 / period[e]) * b.at(e - 1) / total * 100.0 : 0.0);
-    c << w[6] / total * 100.0;
-
-    QList<double> parts;
-    if (*global != 0) {
-        parts = modUtility::DistributeValue(*global, c, 0);
-        if (parts.size() != 6) {
-            qorErrors::LogError(9, QStringLiteral("Subscript out of range: the amortisation was not redistributed"),
-                                src);
-            return;
-        }
-    }
-    const auto intangible = CostsValues(15);
-    if (!intangible) {
-        logNotANumber(QStringLiteral("txtGAAmort"), src);
-        return;
-    }
-    for (int e = 1; e <= 5; ++e)
-        if (defaulted[e])
-            m_period[e]->setText(QStringLiteral("10"));
-    if (*global == 0)
-        return;
-    for (int e = 1; e <= 5; ++e)
-        m_amo[e]->setText(shown(parts.at(e - 1)));
-    const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
-    m_amo[6]->setText(shown(parts.at(5) + *intangible * share));
-    ok = true;
-    SaveData();
-}
-
-// --- Totals and balancing -----------------------------------------------------------
-
-void frmGA::SumNFA()
-{
-    double total = 0;
-    for (int e = 1; e <= 6; ++e) {
-        bool ok = false;
-        const double v = modUtility::ParseNumber(m_nfa[e]->text(), &ok);
-        if (ok)
-            total += v;
-    }
-    ui->txtGANFANFA->setText(shown(total));
-    setNFADispatchButtons(total != 0);
-}
-
-void frmGA::SumAmo()
-{
-    const QString src = source("SumAmo()");
-    const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
-    const auto intangible = boxNumbers::NumberOrEmpty(ui->txtGAAmort);
-    if (!intangible) {
-        logNotANumber(QStringLiteral("txtGAAmort"), src);
-        return;
-    }
-    if (share == 0) {
-        qorErrors::LogError(11, QStringLiteral("Division by zero: all costs belong to other services"), src);
-        return;
-    }
-    double total = 0;
-    for (int e = 1; e <= 6; ++e) {
-        bool ok = false;
-        const double v = modUtility::ParseNumber(m_amo[e]->text(), &ok);
-        if (ok)
-            total += v;
-    }
-    const double telephone = total - *intangible * share;
-    ui->txtGADamDot->setText(shown(telephone / share));
-    ui->txtGADAll->setText(shown(telephone));
-}
-
-void frmGA::SumPercantages(int index)
-{
-    if (index < 1 || index > 6)
-        return;
-    double sum = 0;
-    for (int e = 1; e <= 6; ++e)
-        sum += m_perc[e]->RawValue();
-    // The noise of adding binary fractions is no difference.
-    const double d = modUtility::RoundHalfEven(sum - 100.0, 8);
-    double other = m_perc[6]->RawValue();
-    double edited = m_perc[index]->RawValue();
-    if (d > 0 && other >= d) {
-        other -= d;
-    } else if (d > 0) {
-        // Element 6 cannot give enough: the edited element gives the rest,
-        // down to 0.
-        edited = std::max(0.0, edited - (d - other));
-        other = 0;
-    } else if (d < 0) {
-        other -= d;
-    }
-    m_perc[6]->setRawValue(other);
-    m_perc[index]->setRawValue(edited);
-    const auto global = boxNumbers::NumberOrEmpty(ui->txtGANFANFA);
-    setNFADispatchButtons(modUtility::IsNumber(ui->txtGANFANFA->text()) && global && *global != 0);
-    double newSum = 0;
-    for (int e = 1; e <= 6; ++e)
-        newSum += m_perc[e]->RawValue();
-    ui->jexGANFAPerSum->setRawValue(newSum);
-}
-
-void frmGA::DamDotChange()
-{
-    const QString depreciation = ui->txtGADamDot->text();
-    if (!modUtility::IsNumber(depreciation)) {
-        qorTrans::ShowMessage(qorMsg::kNotANumber);
-        return;
-    }
-    const double share = (100.0 - ui->jexGACPerOther->RawValue()) / 100.0;
-    ui->txtGADAll->setText(shown(modUtility::ParseNumber(depreciation) * share));
-    bool ok = false;
-    DispatchAmo(ok);
-    if (!ok)
-        return;
-    ui->chkGADRep->setChecked(true);
-    SetAmoFields(1);
-    bool redistributed = false;
-    RedistributeAmo(redistributed);
-}
-
-void frmGA::Amort_Incorporel_Change()
-{
-    if (!modUtility::IsNumber(ui->txtGAAmort->text()))
-        return;
-    if (!modUtility::IsNumber(ui->txtGADamDot->text())) {
-        logNotANumber(QStringLiteral("txtGADamDot"), source("Amort_Incorporel_Change()"));
-        return;
-    }
-    DamDotChange();
-}
-
 // --- Box handlers ----------------------------------------------------------------------
 
 bool frmGA::txtGANFA_LostFocus(int element)
 {
     if (!modUtility::CheckControl(m_nfa[element], true))
         return false;
+    if (!changedSinceEntry(m_nfa[element]))
+        return true;
     SumNFA();
     if (!SaveData())
         return true;
@@ -815,6 +292,9 @@ bool frmGA::txtGAD_LostFocus(QLineEdit* box)
     // Only a number is saved: a refused check keeps the user in the box.
     if (!modUtility::CheckControl(box, true))
         return false;
+    // Tabbing through keeps a depreciation typed since the last sum.
+    if (!changedSinceEntry(box))
+        return true;
     SumAmo();
     SaveData();
     return true;
@@ -824,11 +304,26 @@ bool frmGA::txtGADT_LostFocus(QLineEdit* box)
 {
     if (!modUtility::CheckControl(box, true))
         return false;
-    if (!ui->txtGADAll->text().isEmpty()) {
+    if (changedSinceEntry(box) && !ui->txtGADAll->text().isEmpty()) {
         bool ok = false;
         RedistributeAmo(ok);
     }
     return true;
+}
+
+bool frmGA::changedSinceEntry(const QLineEdit* box) const
+{
+    const QString before = m_boxes.TextOnEntry(box);
+    const QString now = box->text();
+    if (before == now)
+        return false;
+    // The box's own check may have regrouped what was typed: the same number
+    // is no change.
+    bool wasNumber = false;
+    bool isNumber = false;
+    const double was = modUtility::ParseNumber(before, &wasNumber);
+    const double is = modUtility::ParseNumber(now, &isNumber);
+    return !(wasNumber && isNumber && was == is);
 }
 
 void frmGA::txtGANFA_Change(int element)

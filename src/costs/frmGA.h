@@ -8,7 +8,12 @@
 //
 // Every save checks all its values first and writes in one transaction: a
 // box holding no number writes nothing (message 1109), a refused statement
-// leaves the rows as they were.
+// leaves the rows as they were. The recalculations that replace figures run
+// for a box the analyst changed, never for one only tabbed through.
+//
+// The form is written in three files: frmGA.cpp (controls, handlers,
+// buttons, asset checks), frmGA_data.cpp (loading and saving) and
+// frmGA_dispatch.cpp (dispatch and totals, whose arithmetic is gaDispatch's).
 
 #include "TalvenForm.h"
 #include "qorFieldBoxes.h"
@@ -29,7 +34,9 @@ class frmGA;
 class frmGA : public TalvenForm {
     Q_OBJECT
     // Set by the main window before it shows the form: every activation then
-    // refills the form from the store. Get Repartition clears it.
+    // refills the form from the store and redistributes the amortisation.
+    // Get Repartition clears it, so that the form comes back from the
+    // server's form as it was left.
     Q_PROPERTY(bool Reload READ Reload WRITE setReload)
     // Set by the server client once it stored repartition percentages: the
     // next dispatch of net fixed assets marks the session as dispatched by
@@ -71,10 +78,13 @@ public:
     // percentages. Saves nothing.
     void DispatchNFA(bool& ok);
     // The global amortisation over the elements by the stored percentages,
-    // saved, then RedistributeAmo.
+    // saved, then RedistributeAmo. A save the database refuses in either
+    // stage undoes both: false, the boxes showing what is stored.
     void DispatchAmo(bool& ok);
     // The global amortisation again, by asset share over amortisation period,
-    // saved.
+    // saved. False when there is nothing to redistribute (no global
+    // amortisation) or it cannot be computed, and when the save was refused
+    // (the boxes then show what is stored).
     void RedistributeAmo(bool& ok);
 
     // --- Asset checks --------------------------------------------------------
@@ -100,6 +110,11 @@ protected:
 
 private:
     bool dispatchNFAFromButton();
+    enum class Redistribution { Done, NotDone, SaveRefused };
+    Redistribution redistribute();
+    // The amortisations and periods of the elements as stored (0 without a
+    // row), after a refused save.
+    void showStoredAmortisation();
     // The values of one element's row, rounded as they are stored.
     struct ElementValues {
         double amort = 0;
@@ -125,6 +140,9 @@ private:
     bool txtGAD_LostFocus(QLineEdit* box);
     bool txtGADT_LostFocus(QLineEdit* box);
     void txtGANFA_Change(int element);
+    // Whether the box's text is another number (or text) than when the
+    // analyst entered it.
+    bool changedSinceEntry(const QLineEdit* box) const;
 
     bool checkAssets(int element, const QString& source);
     // Locks International Transmission ("0", disabled, yellow) or frees it.

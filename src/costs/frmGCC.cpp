@@ -3,10 +3,10 @@
 
 #include "boxNumbers.h"
 #include "costEntryMessages.h"
+#include "costFormSupport.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
 #include "qorMessages.h"
-#include "qorModule_support.h"
 #include "qorTrans.h"
 
 #include <QLineEdit>

@@ -2,9 +2,9 @@
 #include "ui_frmGSM.h"
 
 #include "costEntryMessages.h"
+#include "costFormSupport.h"
 #include "modUtility.h"
 #include "qorMessages.h"
-#include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"

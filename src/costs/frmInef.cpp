@@ -4,13 +4,13 @@
 #include "boxNumbers.h"
 #include "cConn.h"
 #include "costEntryMessages.h"
+#include "costFormSupport.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
 #include "qorModule.h"
-#include "qorModule_support.h"
 #include "qorDB.h"
 #include "qorSettings.h"
 #include "qorSession.h"
@@ -21,6 +21,7 @@
 #include <QPushButton>
 
 using namespace qorModel;
+using namespace costForms;
 
 namespace {
 
@@ -30,11 +31,6 @@ const QString kN = QStringLiteral("N");
 QString num(int value)
 {
     return QString::number(value);
-}
-
-QString wholeText(const QVariant& v)
-{
-    return modUtility::FormatNumber(v.isNull() ? 0.0 : v.toDouble(), 0);
 }
 
 } // namespace

@@ -127,6 +127,7 @@ private slots:
     void refusedSaveWritesNothing();
     void adjustment_data();
     void adjustment();
+    void refusedAdjustment();
     void adjustButtonEnabledByTheInputs();
     void cancelOnlyHides();
     void unknownModeRunsNothing();
@@ -478,6 +479,42 @@ void TestFrmDISC::adjustment()
     // Disabled after the press, whatever came of it.
     QVERIFY(!t.cmd("cmdDIAdjust")->isEnabled());
     QVERIFY(!t.box("mskBeta")->isEnabled());
+}
+
+// The adjusted rates refused by the database: its message, the boxes with
+// the rates stored, nothing adjusted.
+void TestFrmDISC::refusedAdjustment()
+{
+    DISC t;
+    t.loadStudy();
+    QVERIFY(t.open());
+    typeInto(t.box("txtDIAvLoTi"), "10");
+    typeInto(t.jex("jexDIAvErRa"), "5");
+    typeInto(t.jex("jexDIAdAvInRa"), "8");
+    typeInto(t.jex("jexDIAdReCa"), "12");
+    // Leaving the beta saves the inputs.
+    typeInto(t.box("mskBeta"), "1.2");
+    QCOMPARE(t.ced("CED_AVINTRATEADJ").toDouble(), 8.0);
+    QVERIFY(t.env.exec("CREATE TRIGGER refuseRates BEFORE UPDATE ON COSTEVALDATA WHEN NEW.CED_AVINTRATEADJ <> "
+                       "OLD.CED_AVINTRATEADJ BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    t.env.ui.clear();
+    t.cmd("cmdDIAdjust")->click();
+    QCOMPARE(t.env.ui.count("MsgBox"), 1);
+    QVERIFY(t.env.ui.messages().first().startsWith("Execute: "));
+    QCOMPARE(t.ced("CED_EXPRETURNADJ").toDouble(), 12.0);
+    QCOMPARE(t.ced("CED_AVINTRATEADJ").toDouble(), 8.0);
+    QCOMPARE(t.jex("jexDIAdReCa")->RawValue(), 12.0);
+    QCOMPARE(t.jex("jexDIAdAvInRa")->RawValue(), 8.0);
+    QCOMPARE(t.box("mskBeta")->text(), QStringLiteral("1.20"));
+    const auto log = t.env.errLogEntries();
+    QCOMPARE(log.size(), 1);
+    QCOMPARE(log.first().at(2), QStringLiteral("frmDISC.cmdDIAdjust_Click()"));
+    // Once the database takes them, the same press adjusts.
+    QVERIFY(t.env.exec("DROP TRIGGER refuseRates"));
+    enterBox(t.jex("jexDIAvErRa"));
+    t.cmd("cmdDIAdjust")->click();
+    QVERIFY(qAbs(t.ced("CED_AVINTRATEADJ").toDouble() - 14.65647) < 1e-5);
+    QCOMPARE(t.jex("jexDIAdAvInRa")->RawValue(), t.ced("CED_AVINTRATEADJ").toDouble());
 }
 
 void TestFrmDISC::adjustButtonEnabledByTheInputs()

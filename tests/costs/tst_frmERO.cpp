@@ -250,7 +250,8 @@ void TestFrmERO::cancelLeavesTheCostEvaluation()
     t.cmd("cmdEROCancel")->click();
     QVERIFY(t.form->isHidden());
     QCOMPARE(t.erosion()->RawValue(), 3.0);
-    QVERIFY(t.disc->Reload());
+    // The cost evaluation's next activation keeps what was typed there.
+    QVERIFY(!t.disc->Reload());
     QVERIFY(t.env.ui.messages().isEmpty());
 }
 
