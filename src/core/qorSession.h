@@ -58,6 +58,12 @@ extern bool gNewSessionPrivate;
 // characters; longer names are cut.
 inline constexpr int kMaxSessionNameLength = 15;
 
+// A typed or pasted session name as it is checked and stored: without blanks
+// at either end, cut to kMaxSessionNameLength characters (and trimmed again,
+// so that the cut leaves no trailing blank). Names differing only in such
+// blanks look alike in every list.
+QString SessionNameOf(const QString& typed);
+
 // One row of the Open and Delete lists.
 struct SessionListItem {
     int id = 0;
@@ -178,8 +184,10 @@ bool DeleteSessioninDB(const QString& sessionId);
 // new one, in one transaction; copied tickets get new data-set ids. False
 // (logged, nothing copied) on a failure.
 bool CopySessioninDB(int newId, int sourceId);
-// Whether a name may be given to a new session: not empty (message 1042) and
-// not the name of a session, without regard to case (message 1043).
+// Whether a name may be given to a new session: not blank (message 1042) and
+// not the name of a session, without regard to case (message 1043). Both
+// the name and the stored names are compared as SessionNameOf gives them, so
+// a stored name with a blank at an end still counts as taken.
 bool checkSessionName(const QString& name);
 // Stores the exchange rate of a country and year, shared by all sessions of
 // that country and year. A year below 1 shows message 1030 and stores
