@@ -41,8 +41,9 @@ extern bool gNewSessionPrivate;
 //
 // "frmOpenSession", "frmDeleteSession" (mode ""): list the texts of
 //   gSessionList in order and select the row gSelectedIndex. OK: gDialogOK =
-//   true and gSelectedIndex = the selected row (-1 for none). Cancel:
-//   gDialogOK = false.
+//   true and gSelectedIndex = the selected row (-1 for none); the Delete
+//   dialog first asks whether the session named is to be deleted, and No
+//   leaves it open. Cancel: gDialogOK = false.
 // "frmSaveAsSession" (mode ""): the private check box is shown only when
 //   gUserResponsible and starts unticked. OK, once checkSessionName accepted
 //   the name: gNewSessionName = the name, gNewSessionPrivate = the box.
@@ -50,7 +51,8 @@ extern bool gNewSessionPrivate;
 // "frmGetSesName" in mode "NEW": the private check box is shown only when
 //   gUserResponsible and starts unticked. OK, once checkSessionName accepted
 //   the name: gNewSessionHeader = what was typed, gNewSessionName = the name,
-//   gIsGSM = the wireless flag, and the exchange rate is stored through
+//   gIsGSM = the wireless flag, and an exchange rate the user typed and kept
+//   (other than the stored one of the country and year) is stored through
 //   UpdateFXRateInDB. Cancel leaves gNewSessionHeader empty. The dialog
 //   writes no SQL: CreateNewSession inserts the header.
 
