@@ -32,6 +32,7 @@ constexpr long kCopyFailed = 1041;
 constexpr long kNameEmpty = 1042;
 constexpr long kNameExists = 1043;
 constexpr long kDeleteFailed = 1044;
+constexpr long kConfirmDelete = 1190; // Yes/No before a session is deleted
 constexpr long kListFailed = 1059;
 
 // The title of every Yes/No question.

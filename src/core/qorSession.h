@@ -41,8 +41,9 @@ extern bool gNewSessionPrivate;
 //
 // "frmOpenSession", "frmDeleteSession" (mode ""): list the texts of
 //   gSessionList in order and select the row gSelectedIndex. OK: gDialogOK =
-//   true and gSelectedIndex = the selected row (-1 for none). Cancel:
-//   gDialogOK = false.
+//   true and gSelectedIndex = the selected row (-1 for none); the Delete
+//   dialog first asks whether the session named is to be deleted, and No
+//   leaves it open. Cancel: gDialogOK = false.
 // "frmSaveAsSession" (mode ""): the private check box is shown only when
 //   gUserResponsible and starts unticked. OK, once checkSessionName accepted
 //   the name: gNewSessionName = the name, gNewSessionPrivate = the box.
@@ -50,13 +51,20 @@ extern bool gNewSessionPrivate;
 // "frmGetSesName" in mode "NEW": the private check box is shown only when
 //   gUserResponsible and starts unticked. OK, once checkSessionName accepted
 //   the name: gNewSessionHeader = what was typed, gNewSessionName = the name,
-//   gIsGSM = the wireless flag, and the exchange rate is stored through
+//   gIsGSM = the wireless flag, and an exchange rate the user typed and kept
+//   (other than the stored one of the country and year) is stored through
 //   UpdateFXRateInDB. Cancel leaves gNewSessionHeader empty. The dialog
 //   writes no SQL: CreateNewSession inserts the header.
 
 // Session names are unique without regard to case and hold at most this many
 // characters; longer names are cut.
 inline constexpr int kMaxSessionNameLength = 15;
+
+// A typed or pasted session name as it is checked and stored: without blanks
+// at either end, cut to kMaxSessionNameLength characters (and trimmed again,
+// so that the cut leaves no trailing blank). Names differing only in such
+// blanks look alike in every list.
+QString SessionNameOf(const QString& typed);
 
 // One row of the Open and Delete lists.
 struct SessionListItem {
@@ -178,8 +186,10 @@ bool DeleteSessioninDB(const QString& sessionId);
 // new one, in one transaction; copied tickets get new data-set ids. False
 // (logged, nothing copied) on a failure.
 bool CopySessioninDB(int newId, int sourceId);
-// Whether a name may be given to a new session: not empty (message 1042) and
-// not the name of a session, without regard to case (message 1043).
+// Whether a name may be given to a new session: not blank (message 1042) and
+// not the name of a session, without regard to case (message 1043). Both
+// the name and the stored names are compared as SessionNameOf gives them, so
+// a stored name with a blank at an end still counts as taken.
 bool checkSessionName(const QString& name);
 // Stores the exchange rate of a country and year, shared by all sessions of
 // that country and year. A year below 1 shows message 1030 and stores

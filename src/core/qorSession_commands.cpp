@@ -234,8 +234,8 @@ int CreateNewSession()
     if (!gNewSessionHeader)
         return 0;
     const NewSessionHeader h = *gNewSessionHeader;
-    const QString name = h.name.left(kMaxSessionNameLength);
-    if (name.trimmed().isEmpty())
+    const QString name = SessionNameOf(h.name);
+    if (name.isEmpty())
         return 0;
 
     SessionConnScope conn;
@@ -256,7 +256,7 @@ int SaveAsSession()
     gNewSessionName.clear();
     gNewSessionPrivate = false;
     qorUI::ShowForm(QStringLiteral("frmSaveAsSession"), QString(), true);
-    const QString name = gNewSessionName.left(kMaxSessionNameLength);
+    const QString name = SessionNameOf(gNewSessionName);
     const bool isPrivate = gNewSessionPrivate;
     gNewSessionPrivate = false;
     if (name.isEmpty())
@@ -360,13 +360,18 @@ bool DeleteSessioninDB(const QString& sessionId)
     return done;
 }
 
+QString SessionNameOf(const QString& typed)
+{
+    return typed.trimmed().left(kMaxSessionNameLength).trimmed();
+}
+
 bool checkSessionName(const QString& name)
 {
-    if (name.trimmed().isEmpty()) {
+    const QString stored = SessionNameOf(name);
+    if (stored.isEmpty()) {
         qorTrans::ShowMessageTitled(qorMsg::kNameEmpty, kCommandTitle);
         return false;
     }
-    const QString stored = name.left(kMaxSessionNameLength);
     bool exists = false;
     {
         SessionConnScope conn;
@@ -378,7 +383,7 @@ bool checkSessionName(const QString& name)
         // Compared here rather than in SQL, whose case-blind comparison knows
         // only the Latin letters.
         while (!exists && rs.next())
-            exists = QString::compare(rs.value(0).toString(), stored, Qt::CaseInsensitive) == 0;
+            exists = QString::compare(SessionNameOf(rs.value(0).toString()), stored, Qt::CaseInsensitive) == 0;
     }
     if (exists) {
         qorTrans::ShowMessageTitled(qorMsg::kNameExists, kCommandTitle, {stored, QStringLiteral("\n")});

@@ -81,8 +81,10 @@ void SessionListDialog::fillList()
 
 void SessionListDialog::ok()
 {
-    qorSession::gDialogOK = true;
     QTreeWidgetItem* item = m_list->currentItem();
+    if (item && !confirmChoice(item->text(0)))
+        return;
+    qorSession::gDialogOK = true;
     qorSession::gSelectedIndex = item ? m_list->indexOfTopLevelItem(item) : -1;
     accept();
 }

@@ -25,6 +25,9 @@ protected:
     // The controls of the dialog's own design.
     void setUp(QLabel* title, QLabel* header, QTreeWidget* list, QPushButton* ok, QPushButton* cancel);
     void reject() override;
+    // Whether OK goes ahead with the session of this row (its shown name
+    // given); false leaves the dialog open as it is.
+    virtual bool confirmChoice(const QString& /*name*/) { return true; }
 
 private:
     void fillList();

@@ -45,7 +45,7 @@ frmGetSesName::frmGetSesName(QWidget* parent) : TalvenForm(parent), ui(new Ui::f
     // Entering these boxes selects their text; leaving the rate asks whether
     // a changed rate is meant.
     m_boxes = new qorFields::FieldBoxes(this);
-    m_boxes->Add(ui->txtNSSesName);
+    m_boxes->Add(ui->txtNSSesName, [this](QLineEdit*) { return txtNSSesName_LostFocus(); });
     m_boxes->Add(ui->txtNSOperName);
     m_boxes->Add(ui->txtNSYear);
     m_boxes->Add(ui->jexNSRate, [this](QLineEdit*) { return jexNSRate_LostFocus(); });
@@ -137,6 +137,9 @@ void frmGetSesName::SetFields()
         ui->txtNSGCC->setText(coefficientText(1.0));
         ui->jexNSRate->setRawValue(1.0);
         ui->chkNSPrivate->setChecked(false);
+        m_shown.rate = ui->jexNSRate->RawValue();
+        // Nothing of the last new session stays chosen.
+        setWireless(false);
     } else if (Mode() == kUpdate) {
         ui->cboNSCountry->setCurrentIndex(GetCountryIndex());
         ui->cboNSTraffic->setCurrentIndex(gTrafficMethod);
@@ -165,6 +168,10 @@ void frmGetSesName::FormType()
     if (!isNew && Mode() != kUpdate)
         return;
     ui->txtNSSesName->setEnabled(isNew);
+    // A new session's header starts with its name, wherever the focus was
+    // left the last time.
+    if (isNew)
+        ui->txtNSSesName->setFocus(Qt::OtherFocusReason);
     ui->cmdNSOK->setVisible(isNew);
     ui->cmdNSUpdate->setVisible(!isNew);
     ui->cmdNSOK->setDefault(isNew);
@@ -217,6 +224,13 @@ double frmGetSesName::coefficient(bool* ok) const
     return modUtility::ParseNumber(ui->txtNSGCC->text(), ok);
 }
 
+double frmGetSesName::storedRate() const
+{
+    using namespace qorSession;
+    const int y = year();
+    return y > 0 ? GetFXRate(GetCountryID(ui->cboNSCountry->currentText()), y) : 0.0;
+}
+
 void frmGetSesName::cboNSCountry_Click()
 {
     using namespace qorSession;
@@ -244,7 +258,10 @@ void frmGetSesName::txtNSYear_Change()
         ui->txtNSYear->clear();
         return;
     }
+    // As a country choice does: the rate of the country and year now shown
+    // is the one the analyst starts from.
     ui->jexNSRate->setRawValue(qorSession::GetFXRate(qorSession::GetCountryID(ui->cboNSCountry->currentText()), y));
+    m_shown.rate = ui->jexNSRate->RawValue();
     CheckFields();
 }
 
@@ -266,13 +283,39 @@ void frmGetSesName::txtNSGCC_Change()
     CheckFields();
 }
 
+bool frmGetSesName::txtNSSesName_LostFocus()
+{
+    // A name typed or pasted, perhaps cut at its maximum length, keeps no
+    // blank at either end.
+    const QString name = qorSession::SessionNameOf(ui->txtNSSesName->text());
+    if (name != ui->txtNSSesName->text())
+        ui->txtNSSesName->setText(name);
+    return true;
+}
+
 bool frmGetSesName::jexNSRate_LostFocus()
 {
     CheckFields();
-    // The rate of a country and year is shared by every session of them.
-    if (ui->jexNSRate->RawValue() != m_shown.rate && !qorTrans::AskMessage(shellMsg::kRateDiffers, false))
+    // The rate of a country and year is shared by every session of them:
+    // only a rate the analyst typed, other than the stored one, is asked
+    // about. No puts back the rate the box held before the typing.
+    const double typed = ui->jexNSRate->RawValue();
+    if (typed == m_shown.rate)
+        return true;
+    if (typed == storedRate() || qorTrans::AskMessage(shellMsg::kRateDiffers, false))
+        m_shown.rate = typed;
+    else
         ui->jexNSRate->setRawValue(m_shown.rate);
     return true;
+}
+
+void frmGetSesName::storeRate(long countryId, int year)
+{
+    // The box differs from the stored rate only when the analyst typed a
+    // rate and kept it: a stored rate is never written over otherwise.
+    const double rate = ui->jexNSRate->RawValue();
+    if (rate != qorSession::GetFXRate(countryId, year))
+        qorSession::UpdateFXRateInDB(qorSession::gSessionID, rate, countryId, year);
 }
 
 // --- The buttons -------------------------------------------------------------------------
@@ -280,7 +323,12 @@ bool frmGetSesName::jexNSRate_LostFocus()
 void frmGetSesName::cmdNSOK_Click()
 {
     using namespace qorSession;
-    const QString name = ui->txtNSSesName->text().left(kMaxSessionNameLength);
+    // Enter pressed in a box has not left it: its checks (the rate
+    // question) come first.
+    if (!m_boxes->LeaveEntered())
+        return;
+    txtNSSesName_LostFocus();
+    const QString name = ui->txtNSSesName->text();
     if (!checkSessionName(name)) {
         ui->txtNSSesName->setFocus(Qt::OtherFocusReason);
         ui->txtNSSesName->selectAll();
@@ -298,7 +346,7 @@ void frmGetSesName::cmdNSOK_Click()
     h.isGSM = wireless() ? 1 : 0;
     gIsGSM = h.isGSM;
     gNewSessionName = h.name;
-    UpdateFXRateInDB(gSessionID, ui->jexNSRate->RawValue(), h.countryId, h.year);
+    storeRate(h.countryId, h.year);
     gNewSessionHeader = h;
     accept();
 }
@@ -306,10 +354,11 @@ void frmGetSesName::cmdNSOK_Click()
 void frmGetSesName::cmdNSUpdate_Click()
 {
     using namespace qorSession;
+    if (!m_boxes->LeaveEntered())
+        return;
     // Only the columns that changed, as bound values.
     QStringList columns;
     QVariantList values;
-    bool countryOrYear = false;
     bool coefficientChanged = false;
     const QString country = ui->cboNSCountry->currentText();
     const long countryId = GetCountryID(country);
@@ -317,12 +366,10 @@ void frmGetSesName::cmdNSUpdate_Click()
     if (country != m_shown.country) {
         columns << QStringLiteral("SE_COUNTRYID = ?");
         values << qlonglong(countryId);
-        countryOrYear = true;
     }
     if (ui->txtNSYear->text() != m_shown.year) {
         columns << QStringLiteral("SE_YEAR = ?");
         values << y;
-        countryOrYear = true;
     }
     if (ui->txtNSGCC->text() != m_shown.gcc) {
         columns << QStringLiteral("SE_GCC = ?");
@@ -363,8 +410,7 @@ void frmGetSesName::cmdNSUpdate_Click()
     // The network kind is stored with the rest, never the base session's.
     if (wireless() != m_shown.wireless && CheckSesID(gSessionID) != 1)
         SetIsGSM(gSessionID, wireless());
-    if (ui->jexNSRate->RawValue() != m_shown.rate || countryOrYear)
-        UpdateFXRateInDB(gSessionID, ui->jexNSRate->RawValue(), countryId, y);
+    storeRate(countryId, y);
     qorUI::MainWindowPort& main = qorUI::MainWindow();
     if (!columns.isEmpty()) {
         getAccountancy();

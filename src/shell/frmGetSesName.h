@@ -43,6 +43,7 @@ private:
     void cboNSCountry_Click();
     void txtNSYear_Change();
     void txtNSGCC_Change();
+    bool txtNSSesName_LostFocus();
     bool jexNSRate_LostFocus();
     void cmdNSOK_Click();
     void cmdNSUpdate_Click();
@@ -55,6 +56,11 @@ private:
     // The coefficient typed, read with the program's separators.
     double coefficient(bool* ok = nullptr) const;
     static QString source(const char* procedure);
+    // The stored rate of the country and year on screen (0 without a year).
+    double storedRate() const;
+    // Stores the rate in the box for the country and year when it is not
+    // the stored one.
+    void storeRate(long countryId, int year);
 
     Ui::frmGetSesName* ui;
     qorFields::FieldBoxes* m_boxes = nullptr;
@@ -64,6 +70,8 @@ private:
     // The header as an "UPDATE" opening showed it, to find what changed.
     struct Shown {
         QString country, year, gcc, opName;
+        // The rate the analyst starts from: the stored one of the country
+        // and year last chosen, or one typed and kept since.
         double rate = 0.0;
         int traffic = -1;
         int accountancy = -1;

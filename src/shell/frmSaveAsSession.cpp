@@ -9,6 +9,13 @@ frmSaveAsSession::frmSaveAsSession(QWidget* parent) : TalvenForm(parent), ui(new
     // A session name holds at most 15 characters as it is typed (OK cuts it
     // again).
     ui->txtSaSSesName->setMaxLength(qorSession::kMaxSessionNameLength);
+    // What was typed or pasted loses its blanks at both ends as the box is
+    // left: a cut name must not end in a blank.
+    connect(ui->txtSaSSesName, &QLineEdit::editingFinished, this, [this] {
+        const QString name = qorSession::SessionNameOf(ui->txtSaSSesName->text());
+        if (name != ui->txtSaSSesName->text())
+            ui->txtSaSSesName->setText(name);
+    });
     connect(ui->cmdSaSOK, &QPushButton::clicked, this, &frmSaveAsSession::cmdSaSOK_Click);
     connect(ui->cmdSaSCancel, &QPushButton::clicked, this, &frmSaveAsSession::reject);
 }
@@ -33,7 +40,9 @@ void frmSaveAsSession::cmdSaSOK_Click()
 {
     using namespace qorSession;
     QLineEdit* box = ui->txtSaSSesName;
-    const QString name = box->text().left(kMaxSessionNameLength);
+    const QString name = SessionNameOf(box->text());
+    if (name != box->text())
+        box->setText(name);
     if (!checkSessionName(name)) {
         // The check told why; the user corrects the name.
         box->setFocus(Qt::OtherFocusReason);

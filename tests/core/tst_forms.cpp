@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -26,6 +27,19 @@ public:
     {
         ++activations;
         modeAtActivation = Mode();
+    }
+};
+
+// A form that centres itself whenever it is activated, as the program's
+// forms do.
+class CentringForm : public TalvenForm {
+public:
+    CentringForm() { resize(320, 200); }
+    int activations = 0;
+    void Form_Activate() override
+    {
+        CenterForm();
+        ++activations;
     }
 };
 
@@ -49,6 +63,7 @@ private slots:
     void singleInstanceByName();
     void modeAndPropertiesAreSetBeforeTheFormShows();
     void activationRule();
+    void formsStayWhereTheyAre();
     void unknownFormIsMinusOne();
     void modalWindowDestroyedWhileShown();
     void undeclaredPropertyIsRefused();
@@ -117,6 +132,58 @@ void TestForms::activationRule()
 
     qorForms::Unload("frmChild");
     qorForms::Unload("frmParent");
+    qorUI::SetUserInteraction(nullptr);
+}
+
+void TestForms::formsStayWhereTheyAre()
+{
+    QtUserInteraction ui;
+    qorUI::SetUserInteraction(&ui);
+    qorForms::Register("frmStays", [] { return new CentringForm; });
+    qorForms::Register("frmCover", [] { return new CentringForm; });
+    auto* form = static_cast<CentringForm*>(qorForms::Form("frmStays"));
+    form->show();
+    QVERIFY(QTest::qWaitForWindowActive(form));
+
+    // Centred at its first showing, frame and all.
+    const QRect area = form->screen()->availableGeometry();
+    const QPoint offset = form->frameGeometry().center() - area.center();
+    QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
+             qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
+    const QRect placed = form->frameGeometry();
+
+    // Covered by another form and back in front, again and again: it does
+    // not move.
+    for (int i = 0; i < 4; ++i) {
+        // In front again (the window system says so) before the next cover.
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form));
+        closeNextModal();
+        QCOMPARE(qorUI::ShowForm("frmCover", "X"), 1);
+        QCOMPARE(form->frameGeometry(), placed);
+    }
+    // Hidden and shown again: the same place.
+    for (int i = 0; i < 3; ++i) {
+        form->hide();
+        form->show();
+        QCOMPARE(form->frameGeometry(), placed);
+    }
+    QCOMPARE(form->activations, 8);
+
+    // Where the user puts it, it stays.
+    const QPoint moved = form->pos() + QPoint(37, 23);
+    form->move(moved);
+    QVERIFY(QTest::qWaitForWindowActive(form));
+    closeNextModal();
+    QCOMPARE(qorUI::ShowForm("frmCover", "X"), 1);
+    QCOMPARE(form->pos(), moved);
+    form->hide();
+    form->show();
+    QCOMPARE(form->pos(), moved);
+    QCOMPARE(form->activations, 10);
+
+    qorForms::Unload("frmCover");
+    qorForms::Unload("frmStays");
     qorUI::SetUserInteraction(nullptr);
 }
 

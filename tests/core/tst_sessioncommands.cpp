@@ -184,6 +184,8 @@ private slots:
     void tablesCoverEverySessionTableOfTheSchema();
     void checkSessionName_data();
     void checkSessionName();
+    void sessionNameOf_data();
+    void sessionNameOf();
 
     void createNewSessionInsertsTheDialogsHeader();
     void createNewSessionCancelled();
@@ -256,6 +258,13 @@ void TestSessionCommands::checkSessionName_data()
     QTest::newRow("new with quote") << "O'Hara" << true << 0 << "";
     QTest::newRow("accented other case") << QString::fromUtf8("ÉTÉ") << false << 1043 << QString::fromUtf8("ÉTÉ");
     QTest::newRow("longer than stored") << "Fifteen chars!!X" << false << 1043 << "Fifteen chars!!";
+    QTest::newRow("tab and blanks") << " \t " << false << 1042 << "";
+    QTest::newRow("typed with blanks") << "  Fresh  " << true << 0 << "";
+    QTest::newRow("a blank after a name in use") << "BASE " << false << 1043 << "BASE";
+    QTest::newRow("blanks before a name in use") << "  base" << false << 1043 << "base";
+    // Stored before names were trimmed: the blank does not make it another.
+    QTest::newRow("stored with a trailing blank") << "look alike" << false << 1043 << "look alike";
+    QTest::newRow("cut on a blank") << "O'Brien Golden Study 2004" << false << 1043 << "O'Brien Golden";
 }
 
 void TestSessionCommands::checkSessionName()
@@ -268,6 +277,8 @@ void TestSessionCommands::checkSessionName()
     addSession(env, 5, "o'brien", QVariant());
     addSession(env, 6, QString::fromUtf8("été"), QVariant());
     addSession(env, 7, "Fifteen chars!!", QVariant());
+    addSession(env, 8, "Look Alike ", QVariant());
+    addSession(env, 9, "O'Brien Golden", QVariant());
 
     QCOMPARE(qorSession::checkSessionName(name), accepted);
     if (message == 0)
@@ -280,6 +291,24 @@ void TestSessionCommands::checkSessionName()
     if (message != 0)
         QCOMPARE(env.ui.events.last().title, QStringLiteral("TALVEN"));
     QVERIFY(!gSessionConn.Connected());
+}
+
+void TestSessionCommands::sessionNameOf_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("as it is") << "Study" << "Study";
+    QTest::newRow("blanks at both ends") << "  Study 2 \t" << "Study 2";
+    QTest::newRow("cut on a blank") << "O'Brien Golden Study 2004" << "O'Brien Golden";
+    QTest::newRow("leading blanks do not count") << "    ABCDEFGHIJKLMNOP" << "ABCDEFGHIJKLMNO";
+    QTest::newRow("blanks only") << "    " << "";
+}
+
+void TestSessionCommands::sessionNameOf()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, name);
+    QCOMPARE(qorSession::SessionNameOf(typed), name);
 }
 
 // --- New -------------------------------------------------------------------------

@@ -409,12 +409,14 @@ void TestFrmExp::validateCutsAndChecksTheName()
     click(f, "cmdExpFile");
     QCOMPARE(text(f, "txtExpSess"), QStringLiteral("Twenty characters!!!"));
 
-    // A name in use: message 1043, the dialog stays with its values.
+    // A name in use (blanks around it do not make it another): message 1043,
+    // the dialog stays with its values.
     auto* name = child<QLineEdit>(f, "txtExpSess");
-    name->setText(QStringLiteral("taken"));
+    name->setText(QStringLiteral("  taken "));
     click(f, "cmdExpImp");
     QCOMPARE(env.ui.messages(),
              TestEnv::messageTexts({1043}).replaceInStrings("%1", "taken").replaceInStrings("%2", "\n"));
+    QCOMPARE(text(f, "txtExpSess"), QStringLiteral("taken"));
     QVERIFY(f->isVisible());
     QCOMPARE(text(f, "txtExpFile"), path);
 

@@ -107,6 +107,54 @@ QWidget* showDialog(const QString& mode)
     return qorForms::Existing(QStringLiteral("frmGetSesName"));
 }
 
+// The rates stored, country by country and year by year.
+QString fxRates(const TestEnv& env)
+{
+    QStringList out;
+    for (const QVariantList& r : env.rows("SELECT FX_COUNTRY, FX_YEAR, FX_RATE FROM FXRATE ORDER BY 1, 2"))
+        out << QStringLiteral("%1/%2=%3").arg(r[0].toString(), r[1].toString(), r[2].toString());
+    return out.join(' ');
+}
+
+// The analyst, in the active dialog, tabs from the year box into the rate
+// box.
+void tabIntoRate(QWidget* d)
+{
+    auto* rate = control<jexTxtDbl>(d, "jexNSRate");
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    box(d, "txtNSYear")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 5 && QApplication::focusWidget() != rate; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), rate);
+}
+
+// ... and on out of it, typing nothing.
+void tabThroughRate(QWidget* d)
+{
+    tabIntoRate(d);
+    auto* rate = control<jexTxtDbl>(d, "jexNSRate");
+    QTest::keyClick(rate, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::focusWidget() != rate);
+}
+
+// Closes the dialog a script leaves open when it ends (a failed check
+// returns early): the modal loop of the command under test must end.
+class ClosedAtEnd {
+public:
+    explicit ClosedAtEnd(QWidget* dialog) : m_dialog(dialog) {}
+    ~ClosedAtEnd()
+    {
+        if (m_dialog && m_dialog->isVisible())
+            m_dialog->close();
+    }
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+private:
+    QPointer<QWidget> m_dialog;
+};
+
 qlonglong changes(const TestEnv& env)
 {
     return env.scalar("SELECT total_changes()").toLongLong();
@@ -149,6 +197,14 @@ private slots:
     void countryChoiceSetsCurrencyAndRate();
     void changedRateQuestion_data();
     void changedRateQuestion();
+    void yearChangeKeepsEveryStoredRate_data();
+    void yearChangeKeepsEveryStoredRate();
+    void typedRate_data();
+    void typedRate();
+    void newSessionNames_data();
+    void newSessionNames();
+    void everyNewOpeningStartsClean_data();
+    void everyNewOpeningStartsClean();
     void nameHoldsFifteenCharacters();
     void listsFollowTheLanguage();
     void gccRoundTrip_data();
@@ -248,10 +304,10 @@ void TestGetSesName::newOpeningLeavesTheCurrentSessionAlone()
     QTest::mouseClick(network(d, 2), Qt::LeftButton);
     QCOMPARE(changes(f.env), before);
     QCOMPARE(gIsGSM, 0);
-    // The next new opening keeps the choice made last.
+    // The next new opening starts from a wireline network again.
     button(d, "cmdNSCancel")->click();
     d = showDialog("NEW");
-    QVERIFY(network(d, 2)->isChecked());
+    QVERIFY(network(d, 1)->isChecked());
 }
 
 void TestGetSesName::cancelCreatesNothing()
@@ -488,6 +544,276 @@ void TestGetSesName::changedRateQuestion()
             .toDouble(),
         answer ? 2.0 : 1.5);
     QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), answer ? 2.0 : 1.5);
+}
+
+void TestGetSesName::yearChangeKeepsEveryStoredRate_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::newRow("Session > New, country then year") << "NEW";
+    QTest::newRow("session settings, another year") << "UPDATE";
+}
+
+void TestGetSesName::yearChangeKeepsEveryStoredRate()
+{
+    QFETCH(QString, opening);
+    ShellFixture f;
+    studySession(f);
+    // Switzerland: 1.5 in 2004, 2.0 in 2026, 3.0 in 2027; the session of
+    // 2026.
+    QVERIFY(f.env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?, 2026, 2.0), (?, 2027, 3.0)",
+                       {qlonglong(kSwitzerland), qlonglong(kSwitzerland)}));
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_YEAR = 2026 WHERE SE_ID = 3"));
+    SetSession(3);
+    const QString before = fxRates(f.env);
+    double passedThrough = -1.0;
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        auto* rate = control<jexTxtDbl>(d, "jexNSRate");
+        if (opening == "NEW") {
+            QTest::keyClicks(box(d, "txtNSSesName"), "Study B");
+            QTest::keyClicks(box(d, "txtNSOperName"), "Op");
+            chooseCountry(d, kSwitzerland);
+            QTest::keyClicks(box(d, "txtNSYear"), "2004");
+            QCOMPARE(rate->text(), QStringLiteral("1.5000"));
+            choose(list(d, "cboNSTraffic"), 0);
+            choose(list(d, "cboNSAccountancy"), 1);
+        } else {
+            QCOMPARE(rate->RawValue(), 2.0);
+            QLineEdit* year = box(d, "txtNSYear");
+            year->selectAll();
+            QTest::keyClicks(year, "2027");
+            QCOMPARE(rate->RawValue(), 3.0);
+        }
+        tabThroughRate(d);
+        passedThrough = rate->RawValue();
+        QTest::mouseClick(button(d, opening == "NEW" ? "cmdNSOK" : "cmdNSUpdate"), Qt::LeftButton);
+    });
+    f.main->findChild<QAction*>(opening == "NEW" ? "mnuNew" : "mnuSessSettings")->trigger();
+
+    // Nothing typed, nothing asked, no rate of any year written.
+    QCOMPARE(f.env.ui.questions(), QStringList());
+    QCOMPARE(f.env.ui.messages(), QStringList());
+    QCOMPARE(passedThrough, opening == "NEW" ? 1.5 : 3.0);
+    QCOMPARE(fxRates(f.env), before);
+    // The session of that year, its stored rate in the header.
+    QVERIFY(opening == "UPDATE" || gSessionID > 3);
+    QCOMPARE(GetYear(gSessionID), opening == "NEW" ? 2004 : 2027);
+    QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), passedThrough);
+}
+
+void TestGetSesName::typedRate_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("leave"); // "tab", or "enter" (OK or Update by the default button)
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::newRow("new, Yes") << "NEW"
+                              << "2.25"
+                              << "tab" << true << true;
+    QTest::newRow("new, No") << "NEW"
+                             << "2.25"
+                             << "tab" << false << true;
+    QTest::newRow("new, Enter in the box, Yes") << "NEW"
+                                                << "2.25"
+                                                << "enter" << true << true;
+    QTest::newRow("new, Enter in the box, No") << "NEW"
+                                               << "2.25"
+                                               << "enter" << false << true;
+    QTest::newRow("settings, Yes") << "UPDATE"
+                                   << "2.25"
+                                   << "tab" << true << true;
+    QTest::newRow("settings, No") << "UPDATE"
+                                  << "2.25"
+                                  << "tab" << false << true;
+    QTest::newRow("settings, Enter in the box, No") << "UPDATE"
+                                                    << "2.25"
+                                                    << "enter" << false << true;
+    QTest::newRow("settings, the stored rate typed again") << "UPDATE"
+                                                           << "1.5"
+                                                           << "tab" << false << false;
+}
+
+void TestGetSesName::typedRate()
+{
+    QFETCH(QString, opening);
+    QFETCH(QString, typed);
+    QFETCH(QString, leave);
+    QFETCH(bool, answer);
+    QFETCH(bool, asked);
+    ShellFixture f;
+    studySession(f);
+    QVERIFY(f.env.exec("INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (?, 2005, 2.5)",
+                       {qlonglong(kSwitzerland)}));
+    const QString before = fxRates(f.env);
+    f.env.ui.yesNoAnswers.enqueue(answer);
+    bool closed = false;
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        if (opening == "NEW")
+            fillNew(d);
+        auto* rate = control<jexTxtDbl>(d, "jexNSRate");
+        QCOMPARE(rate->RawValue(), 1.5);
+        tabIntoRate(d);
+        rate->selectAll();
+        QTest::keyClicks(rate, typed);
+        QTest::keyClick(rate, leave == "tab" ? Qt::Key_Tab : Qt::Key_Return);
+        QCoreApplication::processEvents();
+        if (leave == "tab")
+            QTest::mouseClick(button(d, opening == "NEW" ? "cmdNSOK" : "cmdNSUpdate"), Qt::LeftButton);
+        closed = !d->isVisible();
+        if (!closed)
+            d->close();
+    });
+    f.main->findChild<QAction*>(opening == "NEW" ? "mnuNew" : "mnuSessSettings")->trigger();
+
+    QVERIFY(closed);
+    QCOMPARE(f.env.ui.questions(), asked ? QStringList{qorTrans::GetMessage(1086)} : QStringList());
+    QCOMPARE(f.env.ui.messages(), QStringList());
+    const double kept = asked && answer ? 2.25 : 1.5;
+    // Yes stores the typed rate for the country and year; No stores
+    // nothing; no other year is touched.
+    QString expected = before;
+    if (kept != 1.5)
+        expected.replace(QStringLiteral("/2004=1.5"), QStringLiteral("/2004=2.25"));
+    QCOMPARE(fxRates(f.env), expected);
+    QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), kept);
+    QCOMPARE(GetYear(gSessionID), 2004);
+    QVERIFY(opening == "UPDATE" || gSessionID > 3);
+}
+
+void TestGetSesName::newSessionNames_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<bool>("enter"); // Enter in the name box, else Tab out of it and click OK
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QString>("name"); // stored, or refused as the message shows it
+    QTest::newRow("20 characters cut without a trailing blank")
+        << "O'Brien Golden Study 2004" << false << false << 0 << "O'Brien Golden";
+    QTest::newRow("20 characters, Enter") << "O'Brien Golden Study 2004" << false << true << 0 << "O'Brien Golden";
+    QTest::newRow("pasted with blanks around") << "   Pasted one   " << true << false << 0 << "Pasted one";
+    QTest::newRow("a name in use and a blank") << "Study " << false << false << 1043 << "Study";
+    QTest::newRow("a name in use and a blank, Enter") << "Study " << false << true << 1043 << "Study";
+    QTest::newRow("a name stored with a blank") << "LOOK ALIKE" << false << false << 1043 << "LOOK ALIKE";
+    QTest::newRow("pasted: blanks and a name in use") << "  study  " << true << false << 1043 << "study";
+    QTest::newRow("blanks only, Enter") << "    " << false << true << 1042 << "";
+}
+
+void TestGetSesName::newSessionNames()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, pasted);
+    QFETCH(bool, enter);
+    QFETCH(int, message);
+    QFETCH(QString, name);
+    ShellFixture f;
+    studySession(f); // "Study"
+    f.addSession(4, "Look Alike ");
+    const int before = f.env.count("T_SESSION");
+    bool refusedAndOpen = false;
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        fillNew(d);
+        QLineEdit* nameBox = box(d, "txtNSSesName");
+        enterBox(nameBox);
+        nameBox->selectAll();
+        nameBox->del();
+        if (pasted)
+            nameBox->insert(typed); // what a paste does
+        else
+            QTest::keyClicks(nameBox, typed);
+        if (enter) {
+            QTest::keyClick(nameBox, Qt::Key_Return);
+        } else {
+            leaveBox(nameBox);
+            QCOMPARE(nameBox->text(), name);
+            QTest::mouseClick(button(d, "cmdNSOK"), Qt::LeftButton);
+        }
+        refusedAndOpen = d->isVisible();
+        if (refusedAndOpen) {
+            QCOMPARE(nameBox->text(), name);
+            QCOMPARE(nameBox->selectedText(), name);
+            QTest::mouseClick(button(d, "cmdNSCancel"), Qt::LeftButton);
+        }
+    });
+    f.main->findChild<QAction*>("mnuNew")->trigger();
+    QCOMPARE(refusedAndOpen, message != 0);
+    if (message == 0) {
+        QCOMPARE(f.env.ui.messages(), QStringList());
+        QCOMPARE(f.env.count("T_SESSION"), before + 1);
+        QCOMPARE(GetSessionName(gSessionID), name);
+        return;
+    }
+    QCOMPARE(f.env.ui.messages(),
+             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(message), {name, "\n"})});
+    QCOMPARE(f.env.count("T_SESSION"), before);
+}
+
+void TestGetSesName::everyNewOpeningStartsClean_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("after a new session made") << "NEW-OK";
+    QTest::newRow("after a new session cancelled") << "NEW-Cancel";
+    QTest::newRow("after the session settings") << "UPDATE";
+}
+
+void TestGetSesName::everyNewOpeningStartsClean()
+{
+    QFETCH(QString, first);
+    ShellFixture f;
+    studySession(f);
+    gUserResponsible = true;
+    // The first use: everything filled and chosen, the focus left on an
+    // option.
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        if (first.startsWith("NEW")) {
+            QCOMPARE(QApplication::focusWidget(), box(d, "txtNSSesName"));
+            fillNew(d);
+            control<QCheckBox>(d, "chkNSPrivate")->setChecked(true);
+        } else {
+            typeInto(box(d, "txtNSOperName"), "Other op");
+        }
+        QTest::mouseClick(network(d, 2), Qt::LeftButton);
+        network(d, 2)->setFocus(Qt::MouseFocusReason);
+        QCOMPARE(QApplication::focusWidget(), network(d, 2));
+        QTest::mouseClick(button(d, first == "NEW-OK" ? "cmdNSOK" : first == "UPDATE" ? "cmdNSUpdate" : "cmdNSCancel"),
+                          Qt::LeftButton);
+    });
+    f.main->findChild<QAction*>(first == "UPDATE" ? "mnuSessSettings" : "mnuNew")->trigger();
+    QVERIFY(!qorForms::Existing("frmGetSesName")->isVisible());
+    const int sessions = f.env.count("T_SESSION");
+
+    // The next Session > New.
+    bool checked = false;
+    DriveModalForm(f.env.ui, "frmGetSesName", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QLineEdit* name = box(d, "txtNSSesName");
+        QCOMPARE(QApplication::focusWidget(), name);
+        QVERIFY(name->isEnabled());
+        for (const char* b : {"txtNSSesName", "txtNSOperName", "txtNSYear", "txtNSCurr"})
+            QVERIFY2(box(d, b)->text().isEmpty(), b);
+        QCOMPARE(box(d, "txtNSGCC")->text(), QStringLiteral("1.0000"));
+        for (const char* l : {"cboNSCountry", "cboNSTraffic", "cboNSAccountancy"})
+            QVERIFY2(list(d, l)->currentIndex() == -1, l);
+        QVERIFY(network(d, 1)->isChecked());
+        QVERIFY(!network(d, 2)->isChecked());
+        QVERIFY(!control<QCheckBox>(d, "chkNSPrivate")->isChecked());
+        QVERIFY(!button(d, "cmdNSOK")->isEnabled());
+        // What is typed goes into the name, blanks too.
+        QTest::keyClicks(QApplication::focusWidget(), "My 2004");
+        QCOMPARE(name->text(), QStringLiteral("My 2004"));
+        QVERIFY(!control<QCheckBox>(d, "chkNSPrivate")->isChecked());
+        QVERIFY(network(d, 1)->isChecked());
+        checked = true;
+        QTest::mouseClick(button(d, "cmdNSCancel"), Qt::LeftButton);
+    });
+    f.main->findChild<QAction*>("mnuNew")->trigger();
+    QVERIFY(checked);
+    QCOMPARE(f.env.count("T_SESSION"), sessions);
 }
 
 void TestGetSesName::nameHoldsFifteenCharacters()

@@ -56,6 +56,23 @@ QString snapshot(const TestEnv& env)
     return out.join('|');
 }
 
+// Closes the dialog a script leaves open when it ends (a failed check
+// returns early): the modal loop of the command under test must end.
+class ClosedAtEnd {
+public:
+    explicit ClosedAtEnd(QWidget* dialog) : m_dialog(dialog) {}
+    ~ClosedAtEnd()
+    {
+        if (m_dialog && m_dialog->isVisible())
+            m_dialog->close();
+    }
+    ClosedAtEnd(const ClosedAtEnd&) = delete;
+    ClosedAtEnd& operator=(const ClosedAtEnd&) = delete;
+
+private:
+    QPointer<QWidget> m_dialog;
+};
+
 void unloadDialogs()
 {
     for (const char* name : {"frmOpenSession", "frmDeleteSession", "frmSaveAsSession", "frmGetSesName"})
@@ -72,6 +89,8 @@ private slots:
     void listsShowTheSessions();
     void listOutcome_data();
     void listOutcome();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
     void saveAsNames_data();
     void saveAsNames();
     void saveAsStartsEmptyEachTime();
@@ -155,6 +174,8 @@ void TestSessionDialogs::listOutcome()
     gSessionList = {{5, SessionListText("A", "2023-04-05 06:07:08")}, {3, SessionListText("B", "2021-01-02 03:04:05")}};
     gSelectedIndex = 0;
     gDialogOK = !ok;
+    // Delete asks first: the user means it.
+    f.env.ui.yesNoAnswers.enqueue(true);
     QWidget* w = showDialog(qPrintable(form));
     auto* tree = w->findChild<QTreeWidget*>("lst" + prefix + "SessionList");
     // The user picks the second row.
@@ -164,6 +185,60 @@ void TestSessionDialogs::listOutcome()
     QCOMPARE(gDialogOK, ok);
     if (ok)
         QCOMPARE(gSelectedIndex, 1);
+    QCOMPARE(f.env.ui.questions().size(), ok && prefix == "DS" ? 1 : 0);
+}
+
+void TestSessionDialogs::deleteAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer"); // queued, or No as the default button
+    QTest::addColumn<bool>("byDefault");
+    QTest::newRow("No, the default") << false << true;
+    QTest::newRow("No") << false << false;
+    QTest::newRow("Yes") << true << false;
+}
+
+void TestSessionDialogs::deleteAsksFirst()
+{
+    QFETCH(bool, answer);
+    QFETCH(bool, byDefault);
+    ShellFixture f;
+    gUserName = "ann";
+    f.addSession(3, "Older");
+    f.addSession(4, "Newest");
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_TIMESTAMP = '2020-01-01 00:00:00' WHERE SE_ID = 3"));
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_TIMESTAMP = '2024-01-01 00:00:00' WHERE SE_ID = 4"));
+    SetSession(3);
+    if (!byDefault)
+        f.env.ui.yesNoAnswers.enqueue(answer);
+    const QString before = snapshot(f.env);
+    bool openAfterAnswer = false;
+    DriveModalForm(f.env.ui, "frmDeleteSession", [&](QWidget* d) {
+        const ClosedAtEnd closer(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        auto* tree = d->findChild<QTreeWidget*>("lstDSSessionList");
+        // The newest session is preselected; Enter is OK.
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0));
+        QCOMPARE(tree->currentItem()->text(0), QStringLiteral("Newest"));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Return);
+        QCOMPARE(f.env.ui.questions(),
+                 QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1190), {"Newest"})});
+        QCOMPARE(f.env.ui.events.last().title, qorTrans::GetMessage(78342));
+        openAfterAnswer = d->isVisible();
+        // Nothing is deleted while the dialog is open.
+        QCOMPARE(snapshot(f.env), before);
+        if (openAfterAnswer)
+            click(d, "cmdDSCancel");
+    });
+    f.main->findChild<QAction*>("mnuDelSession")->trigger();
+    QCOMPARE(openAfterAnswer, !answer);
+    QVERIFY(!qorForms::Existing("frmDeleteSession")->isVisible());
+    QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM T_SESSION WHERE SE_ID = 4").toInt(), answer ? 0 : 1);
+    if (!answer)
+        QCOMPARE(snapshot(f.env), before);
+    QCOMPARE(f.env.count("T_SESSION"), answer ? 2 : 3);
+    QCOMPARE(gSessionID, 3);
+    QVERIFY(f.env.ui.messages().isEmpty());
 }
 
 void TestSessionDialogs::saveAsNames_data()
@@ -171,9 +246,15 @@ void TestSessionDialogs::saveAsNames_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<bool>("enter"); // Enter on the default button, else leave the box and click OK
     QTest::addColumn<int>("message");
-    QTest::addColumn<QString>("name"); // what the command receives
+    QTest::addColumn<QString>("name"); // what the command receives, or the refused name shown
     QTest::newRow("empty") << "" << false << 1042 << "";
-    QTest::newRow("another case of Base") << "base" << false << 1043 << "";
+    QTest::newRow("blanks only") << "   " << false << 1042 << "";
+    QTest::newRow("another case of Base") << "base" << false << 1043 << "base";
+    QTest::newRow("Base and a blank, box left") << "Base " << false << 1043 << "Base";
+    QTest::newRow("Base and a blank, Enter") << " Base " << true << 1043 << "Base";
+    QTest::newRow("cut on a blank, box left") << "O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden";
+    QTest::newRow("cut on a blank, Enter") << "O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden";
+    QTest::newRow("blanks around") << "  Copy  " << true << 0 << "Copy";
     QTest::newRow("16 characters, box left") << "ABCDEFGHIJKLMNOP" << false << 0 << "ABCDEFGHIJKLMNO";
     QTest::newRow("16 characters, Enter") << "ABCDEFGHIJKLMNOP" << true << 0 << "ABCDEFGHIJKLMNO";
     QTest::newRow("a new name") << "Copy of it" << true << 0 << "Copy of it";
@@ -200,11 +281,12 @@ void TestSessionDialogs::saveAsNames()
     if (message != 0) {
         QCOMPARE(f.env.ui.messages().size(), 1);
         QCOMPARE(f.env.ui.messages().first(),
-                 modUtility::FillPlaceholders(qorTrans::GetMessage(message), {typed, "\n"}));
+                 modUtility::FillPlaceholders(qorTrans::GetMessage(message), {name, "\n"}));
         // The dialog stays, the name selected for retyping.
         QVERIFY(w->isVisible());
         QVERIFY(box->hasFocus());
-        QCOMPARE(box->selectedText(), typed);
+        QCOMPARE(box->text(), name);
+        QCOMPARE(box->selectedText(), name);
         QVERIFY(gNewSessionName.isEmpty());
         return;
     }
@@ -277,6 +359,7 @@ void TestSessionDialogs::frameCloseIsCancel()
     } else if (command == "delete") {
         ok = [](QWidget* d) { click(d, "cmdDSOK"); };
         run = [] { return DeleteSession(); };
+        f.env.ui.yesNoAnswers.enqueue(true);
         DriveModalForm(f.env.ui, "frmDeleteSession", ok);
     } else if (command == "saveas") {
         ok = [](QWidget* d) {

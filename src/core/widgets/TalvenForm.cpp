@@ -15,10 +15,18 @@ TalvenForm::TalvenForm(QWidget* parent) : QDialog(parent)
 
 void TalvenForm::CenterForm()
 {
+    if (m_centred)
+        return;
     const QRect area = parentWidget() ? parentWidget()->window()->frameGeometry()
                                       : (screen() ? screen()->availableGeometry() : QRect());
-    if (area.isValid())
-        move(area.center() - rect().center());
+    if (!area.isValid())
+        return;
+    // move() places the frame, so the frame is what is centred (the client
+    // area sits below the title bar).
+    QRect frame = frameGeometry();
+    frame.moveCenter(area.center());
+    move(frame.topLeft());
+    m_centred = true;
 }
 
 void TalvenForm::showEvent(QShowEvent* event)

@@ -34,11 +34,16 @@ class TalvenForm : public QDialog, public ActivatableForm {
 public:
     explicit TalvenForm(QWidget* parent = nullptr);
 
-    // Centres the form on the screen (or on its parent window).
+    // Centres the form on the screen (or on its parent window) the first
+    // time it is called; later calls leave the form where it is, so that a
+    // form coming back to the front (or moved by the user) stays put.
     void CenterForm();
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_centred = false;
 };
 
 namespace qorForms {

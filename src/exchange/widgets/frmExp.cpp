@@ -235,11 +235,9 @@ void frmExp::cmdExpFX_Click()
 
 void frmExp::cmdExpImp_Click()
 {
-    QString name = ui->txtExpSess->text();
-    if (name.size() > qorSession::kMaxSessionNameLength) {
-        name = name.left(qorSession::kMaxSessionNameLength);
+    const QString name = qorSession::SessionNameOf(ui->txtExpSess->text());
+    if (name != ui->txtExpSess->text())
         ui->txtExpSess->setText(name);
-    }
     if (!qorSession::checkSessionName(name))
         return;
     qorExport::ImportFile(ui->txtExpFile->text(), name);
