@@ -85,11 +85,12 @@ void frmGetSesName::FillCombos()
 
 int frmGetSesName::GetCountryIndex() const
 {
-    const QString name = qorSession::GetCountryNamefromSes(qorSession::gSessionID);
-    for (int i = 0; i < ui->cboNSCountry->count(); ++i)
-        if (QString::compare(ui->cboNSCountry->itemText(i), name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return ui->cboNSCountry->findData(qlonglong(qorSession::GetCountryIDfromSes(qorSession::gSessionID)));
+}
+
+long frmGetSesName::countryId() const
+{
+    return long(ui->cboNSCountry->currentData().toLongLong());
 }
 
 // --- Showing ---------------------------------------------------------------------------
@@ -100,8 +101,6 @@ void frmGetSesName::Form_Activate()
     // Back from the geographical correction form, the dialog goes on as it
     // was opened, with everything typed so far.
     const bool opening = Mode() == kNew || Mode() == kUpdate;
-    if (opening)
-        m_opening = Mode();
     SetFields();
     if (Mode() == kUpdate) {
         // The current session's network kind; a new session's is the user's
@@ -135,7 +134,9 @@ void frmGetSesName::SetFields()
         for (QLineEdit* box : {ui->txtNSSesName, ui->txtNSOperName, ui->txtNSYear, ui->txtNSCurr})
             box->clear();
         ui->txtNSGCC->setText(coefficientText(1.0));
-        ui->jexNSRate->setRawValue(1.0);
+        // No year yet, so no rate.
+        ui->jexNSRate->setRawValue(0.0);
+        m_shown.rate = 0.0;
         ui->chkNSPrivate->setChecked(false);
     } else if (Mode() == kUpdate) {
         ui->cboNSCountry->setCurrentIndex(GetCountryIndex());
@@ -148,8 +149,8 @@ void frmGetSesName::SetFields()
         cboNSCountry_Click();
         ui->txtNSGCC->setText(coefficientText(GetGCC(gSessionID)));
         ui->chkNSPrivate->setChecked(GetPrivate(gSessionID));
-        ui->jexNSRate->setRawValue(GetFXRate(GetCountryID(ui->cboNSCountry->currentText()), year()));
-        m_shown.country = ui->cboNSCountry->currentText();
+        ui->jexNSRate->setRawValue(GetFXRate(countryId(), year()));
+        m_shown.countryId = countryId();
         m_shown.year = ui->txtNSYear->text();
         m_shown.gcc = ui->txtNSGCC->text();
         m_shown.opName = ui->txtNSOperName->text();
@@ -220,7 +221,7 @@ double frmGetSesName::coefficient(bool* ok) const
 void frmGetSesName::cboNSCountry_Click()
 {
     using namespace qorSession;
-    const long country = GetCountryID(ui->cboNSCountry->currentText());
+    const long country = countryId();
     ui->txtNSCurr->setText(getCurrency(country));
     const int y = year();
     ui->jexNSRate->setRawValue(y > 0 ? GetFXRate(country, y) : 0.0);
@@ -244,7 +245,7 @@ void frmGetSesName::txtNSYear_Change()
         ui->txtNSYear->clear();
         return;
     }
-    ui->jexNSRate->setRawValue(qorSession::GetFXRate(qorSession::GetCountryID(ui->cboNSCountry->currentText()), y));
+    ui->jexNSRate->setRawValue(qorSession::GetFXRate(countryId(), y));
     CheckFields();
 }
 
@@ -289,7 +290,7 @@ void frmGetSesName::cmdNSOK_Click()
     NewSessionHeader h;
     h.name = name;
     h.opName = ui->txtNSOperName->text();
-    h.countryId = GetCountryID(ui->cboNSCountry->currentText());
+    h.countryId = countryId();
     h.year = year();
     h.gcc = modUtility::RoundHalfEven(coefficient(), kCoefficientDecimals);
     h.traffic = ui->cboNSTraffic->currentIndex();
@@ -311,12 +312,11 @@ void frmGetSesName::cmdNSUpdate_Click()
     QVariantList values;
     bool countryOrYear = false;
     bool coefficientChanged = false;
-    const QString country = ui->cboNSCountry->currentText();
-    const long countryId = GetCountryID(country);
+    const long country = countryId();
     const int y = year();
-    if (country != m_shown.country) {
+    if (country != m_shown.countryId) {
         columns << QStringLiteral("SE_COUNTRYID = ?");
-        values << qlonglong(countryId);
+        values << qlonglong(country);
         countryOrYear = true;
     }
     if (ui->txtNSYear->text() != m_shown.year) {
@@ -364,7 +364,7 @@ void frmGetSesName::cmdNSUpdate_Click()
     if (wireless() != m_shown.wireless && CheckSesID(gSessionID) != 1)
         SetIsGSM(gSessionID, wireless());
     if (ui->jexNSRate->RawValue() != m_shown.rate || countryOrYear)
-        UpdateFXRateInDB(gSessionID, ui->jexNSRate->RawValue(), countryId, y);
+        UpdateFXRateInDB(gSessionID, ui->jexNSRate->RawValue(), country, y);
     qorUI::MainWindowPort& main = qorUI::MainWindow();
     if (!columns.isEmpty()) {
         getAccountancy();
