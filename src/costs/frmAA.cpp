@@ -1,7 +1,7 @@
 #include "frmAA.h"
 #include "ui_frmAA.h"
 
-#include "cConn.h"
+#include "assetChecks.h"
 #include "boxNumbers.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -11,6 +11,7 @@
 #include "qorModule.h"
 #include "qorModule_help.h"
 #include "qorModule_support.h"
+#include "qorDB.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -24,9 +25,20 @@ using namespace qorModel;
 
 namespace {
 
-const QString kSelectElement = QStringLiteral("SELECT AE_AMORT,AE_MARUCST,AE_NFA,AE_AAGR,AE_AMORTTIME FROM ACCELEMENTS "
-                                              "WHERE AE_SESID = ? AND AE_ACCTYPE = ? AND AE_CELID = ?");
 constexpr int kAnalytical = 1;
+const QString kN = QStringLiteral("N");
+
+QString num(int value)
+{
+    return QString::number(value);
+}
+
+// The catalogue's query of one type-1 row of the current session.
+QString selectElement(int element)
+{
+    return qorDB::QueryParam(qorDB::sqlSelectAccElement, num(qorSession::gSessionID), kN, num(kAnalytical), kN,
+                             num(element), kN);
+}
 
 QString wholeText(const QVariant& v)
 {
@@ -89,11 +101,8 @@ QLineEdit* frmAA::txtAANFA() const
 void frmAA::Form_Activate()
 {
     CenterForm();
-    if (m_reload) {
-        m_activating = true;
+    if (m_reload)
         PopulateData();
-        m_activating = false;
-    }
     qorModule::SetHelp(ui->wbAA, QString());
 }
 
@@ -101,35 +110,32 @@ void frmAA::Form_Activate()
 
 void frmAA::PopulateData()
 {
-    {
-        // What an earlier loading locked belongs to the data it loaded (maybe
-        // another session's): the boxes start free, and every amortisation
-        // box gets a new text below, so that each loading runs its check even
-        // where the text stays the same.
-        qorFields::FieldBoxes::BusyScope quiet(m_boxes);
-        lockBoxes(2, false);
-        lockBoxes(3, false);
-        for (int i = 1; i <= 6; ++i)
-            m_amm.at(i)->clear();
-    }
+    // Loaded figures are nobody's edit: filling the boxes runs no asset
+    // check and asks nothing. What an earlier loading locked belongs to the
+    // data it loaded (maybe another session's): the boxes start free, and
+    // the figures just loaded lock them again where they must.
+    qorFields::FieldBoxes::BusyScope quiet(m_boxes);
+    lockBoxes(2, false);
+    lockBoxes(3, false);
     Guarded(QStringLiteral("frmAA.PopulateData()"), [&] {
         const int session = qorSession::gSessionID;
         for (int i = 1; i <= 6; ++i) {
-            const auto row = SelectRow(kSelectElement, {session, kAnalytical, i});
+            const auto row = SelectRow(selectElement(i));
             if (i < 6) {
                 m_maint.at(i)->setText(row ? wholeText(row->at(1)) : QStringLiteral("0"));
                 m_gr.at(i)->setRawValue(row && !row->at(3).isNull() ? row->at(3).toDouble() : 0.0);
                 m_period.at(i)->setText(row ? wholeText(row->at(4)) : QStringLiteral("0"));
             }
-            // Putting a new text into an amortisation box runs its asset
-            // check, as typing would; it comes last, so that the boxes a
-            // check forces to 0 are not filled again after it.
             m_amm.at(i)->setText(row ? wholeText(row->at(0)) : QStringLiteral("0"));
         }
         const auto sum = SelectRow(QStringLiteral("SELECT SUM(AE_NFA) FROM ACCELEMENTS "
                                                   "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID < 7"),
                                    {session});
         ui->txtAANFA->setText(sum ? wholeText(sum->at(0)) : QStringLiteral("0"));
+        // Last, so that the boxes a lock forces to 0 are not filled again.
+        for (int element : {2, 3})
+            assetChecks::Check(element, assetSubject(element), QStringLiteral("frmAA.PopulateData()"),
+                               assetChecks::Asking::Quiet);
         return true;
     });
 }
@@ -186,10 +192,10 @@ bool frmAA::DistributeNFA()
 
         const int session = qorSession::gSessionID;
         Transaction tx;
-        Exec(QStringLiteral("DELETE FROM NETWDISTRIB WHERE ND_SESID = ?"), {session});
+        Exec(qorDB::QueryParam(qorDB::sqlDeleteNetwDistrib, num(session), kN));
         for (int k = 0; k < 6; ++k)
-            Exec(QStringLiteral("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,?,?)"),
-                 {session, k + 1, modUtility::RoundHalfEven(perc.at(k), 2)});
+            Exec(qorDB::QueryParam(qorDB::sqlInsertNetwDistrib, num(session), kN, num(k + 1), kN,
+                                   modUtility::ConvDouble(perc.at(k), 2), kN));
         tx.Commit();
         m_elementNFA = nfa;
         return true;
@@ -233,7 +239,7 @@ bool frmAA::SaveData()
         };
         QList<Statement> statements;
         for (int i = 1; i <= 6; ++i) {
-            const auto row = SelectRow(kSelectElement, {session, kAnalytical, i});
+            const auto row = SelectRow(selectElement(i));
             if (!row) {
                 statements << Statement{
                     QStringLiteral("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,"
@@ -309,43 +315,29 @@ void frmAA::amortisationChanged(int element)
     CheckAssetsAA(element);
 }
 
-bool frmAA::trafficOf(int element, double& sum)
-{
-    const QString source = QStringLiteral("frmAA.CheckAssetsAA([integer])");
-    if (element == 2)
-        return qorModule::InternationalTraffic(qorSession::gSessionID, qorSession::gTrafficMethod, sum, source);
-    if (!gConn.Connected())
-        gConn.StartConn();
-    return qorModule::LongDistanceTraffic(qorSession::gSessionID, qorSession::gTrafficMethod, sum, source);
-}
-
 double frmAA::IsInternationalTraffic()
 {
     double sum = 0;
-    return trafficOf(2, sum) ? sum : 0.0;
+    return assetChecks::Traffic(2, sum, QStringLiteral("frmAA.IsInternationalTraffic()")) ? sum : 0.0;
 }
 
 double frmAA::IsLongDistanceTraffic()
 {
     double sum = 0;
-    return trafficOf(3, sum) ? sum : 0.0;
+    return assetChecks::Traffic(3, sum, QStringLiteral("frmAA.IsLongDistanceTraffic()")) ? sum : 0.0;
 }
 
-bool frmAA::backToTraffic(long messageId)
+assetChecks::Subject frmAA::assetSubject(int element)
 {
-    if (qorUI::AskYesNo(qorTrans::GetMessage(messageId), QString(), true)) {
-        const auto leave = [this] {
-            hide();
-            qorUI::MainWindow().Return_to_traffic();
-        };
-        // While the form is being shown, hiding it would leave a modal
-        // showing waiting for a window that is gone: it goes once shown.
-        if (m_activating)
-            QMetaObject::invokeMethod(this, leave, Qt::QueuedConnection);
-        else
-            leave();
-    }
-    return false;
+    assetChecks::Subject s;
+    s.form = this;
+    s.box = m_amm.at(element);
+    s.boxes = &m_boxes;
+    s.accType = kAnalytical;
+    s.column = QStringLiteral("AE_AMORT");
+    s.lock = [this, element](bool locked) { lockBoxes(element, locked); };
+    s.shown = [](double stored) { return modUtility::NumberText(stored); };
+    return s;
 }
 
 void frmAA::lockBoxes(int element, bool locked)
@@ -367,45 +359,7 @@ bool frmAA::CheckAssetsAA(int element)
 {
     if (element != 2 && element != 3)
         return false;
-    bool result = false;
-    Guarded(QStringLiteral("frmAA.CheckAssetsAA([integer])"), [&] {
-        QLineEdit* box = m_amm.at(element);
-        // An empty box counts as 0, as the form check will make it; other
-        // text that is no number has nothing to check yet.
-        const std::optional<double> typed = boxNumbers::NumberOrEmpty(box);
-        if (!typed) {
-            result = true;
-            return true;
-        }
-        const auto stored = SelectRow(QStringLiteral("SELECT AE_AMORT FROM ACCELEMENTS "
-                                                     "WHERE AE_SESID = ? AND AE_ACCTYPE = 1 AND AE_CELID = ?"),
-                                      {qorSession::gSessionID, element});
-        const long message = element == 2 ? qorMsg::kNoInternationalAssets : qorMsg::kNoNationalTransmissionAssets;
-        double traffic = 0;
-        if (!trafficOf(element, traffic))
-            return false;
-        if (!stored) {
-            // Nothing stored yet: only a 0 typed against existing traffic is
-            // questioned (an amount being typed is not).
-            result = *typed == 0 && traffic != 0 ? backToTraffic(message) : true;
-            return true;
-        }
-        if (*typed != 0) {
-            lockBoxes(element, false);
-            result = true;
-        } else if (traffic != 0) {
-            {
-                qorFields::FieldBoxes::BusyScope busy(m_boxes);
-                box->setText(modUtility::NumberText(Num(stored->at(0))));
-            }
-            result = backToTraffic(message);
-        } else {
-            lockBoxes(element, true);
-            result = true;
-        }
-        return true;
-    });
-    return result;
+    return assetChecks::Check(element, assetSubject(element), QStringLiteral("frmAA.CheckAssetsAA([integer])"));
 }
 
 // --- Buttons ---------------------------------------------------------------------

@@ -9,6 +9,7 @@
 // the whole run: OK and Cancel hide it.
 
 #include "TalvenForm.h"
+#include "assetChecks.h"
 #include "qorFieldBoxes.h"
 
 #include <QList>
@@ -42,7 +43,10 @@ public:
     const QList<double>& ElementNFA() const { return m_elementNFA; }
 
     void Form_Activate() override;
-    // Fills the boxes from the session's type-1 rows ("0" where none).
+    // Fills the boxes from the session's type-1 rows ("0" where none). The
+    // boxes that depend on elements 2 and 3 follow the loaded figures; no
+    // question is asked (the asset checks question the analyst's edits and
+    // OK only).
     void PopulateData();
     // Spreads the net fixed assets over the elements by amortisation times
     // period and rewrites the session's NETWDISTRIB. A negative figure is
@@ -58,8 +62,9 @@ public:
     void Form_KeyUp(int keyCode);
 
     // The checks that tie the amortisation of the international switch (2)
-    // and of the national transmission (3) to the session's traffic. True:
-    // the caller may go on. Any other element: False at once.
+    // and of the national transmission (3) to the session's traffic
+    // (assetChecks.h). True: the caller may go on. Any other element: False
+    // at once.
     bool CheckAssetsAA(int element);
     // The session's yearly international and long-distance traffic of its
     // traffic method (0 when there is none, or when it cannot be read).
@@ -88,8 +93,8 @@ private:
     QString FieldValues2Update(int element, QVariantList& values) const;
 
     void amortisationChanged(int element);
-    bool trafficOf(int element, double& sum);
-    bool backToTraffic(long messageId);
+    // The form's side of the asset check of element 2 or 3.
+    assetChecks::Subject assetSubject(int element);
     void lockBoxes(int element, bool locked);
     bool isPopUpBox(const QObject* o) const;
 
@@ -100,6 +105,5 @@ private:
     std::array<jexTxtDbl*, 6> m_gr{};
     std::array<QLineEdit*, 6> m_period{};
     bool m_reload = false;
-    bool m_activating = false;
     QList<double> m_elementNFA;
 };

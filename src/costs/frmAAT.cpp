@@ -6,7 +6,6 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
-#include "qorMainWindowPort.h"
 #include "qorMessages.h"
 #include "qorModule_support.h"
 #include "qorSession.h"
@@ -232,25 +231,14 @@ void frmAAT::ComputeValues()
             accountancyBox<QLineEdit>(aa, "txtAAMaint", e)->setText(modUtility::FormatNumber(v, 0));
             return true;
         }
-        auto* amm = accountancyBox<QLineEdit>(aa, "txtAAAmm", e);
-        if ((e == 2 || e == 3) && v == 0) {
-            bool isNumber = false;
-            const double current = modUtility::ParseNumber(amm->text(), &isNumber);
-            if (isNumber && current != 0) {
-                const long message = e == 2 ? qorMsg::kNoInternationalAssets : qorMsg::kNoNationalTransmissionAssets;
-                if (qorUI::AskYesNo(qorTrans::GetMessage(message), QString(), true)) {
-                    hide();
-                    aa->hide();
-                    qorUI::MainWindow().Return_to_traffic();
-                    return true;
-                }
-            } else {
-                amm->setText(modUtility::FormatNumber(0, 0));
-            }
-        } else {
-            // Raises frmAA's asset check, as typing would.
-            amm->setText(modUtility::FormatNumber(v, 0));
-        }
+        // Writing the total raises the accountancy form's asset check, as
+        // typing it would: a 0 for the international switch or the national
+        // transmission is questioned there, against the session's traffic.
+        const bool shown = aa->isVisible();
+        accountancyBox<QLineEdit>(aa, "txtAAAmm", e)->setText(modUtility::FormatNumber(v, 0));
+        // The analyst chose to go back to the traffic: nothing more is written.
+        if (shown && !aa->isVisible())
+            return true;
         if (e < 6) {
             accountancyBox<jexTxtDbl>(aa, "jexAAGR", e)->setRawValue(v == 0 ? 0.0 : Div(g, v));
             accountancyBox<QLineEdit>(aa, "txtAAPeriod", e)

@@ -1,6 +1,7 @@
 #include "frmGA.h"
 #include "ui_frmGA.h"
 
+#include "assetChecks.h"
 #include "boxNumbers.h"
 #include "cConn.h"
 #include "jexTxtDbl.h"
@@ -856,17 +857,13 @@ bool frmGA::eventFilter(QObject* watched, QEvent* event)
 double frmGA::IsInternationalTraffic()
 {
     double sum = 0;
-    if (connected())
-        qorModule::InternationalTraffic(session(), qorSession::gTrafficMethod, sum, source("IsInternationalTraffic()"));
-    return sum;
+    return assetChecks::Traffic(2, sum, source("IsInternationalTraffic()")) ? sum : 0.0;
 }
 
 double frmGA::IsLongDistanceTraffic()
 {
     double sum = 0;
-    if (connected())
-        qorModule::LongDistanceTraffic(session(), qorSession::gTrafficMethod, sum, source("IsLongDistanceTraffic()"));
-    return sum;
+    return assetChecks::Traffic(3, sum, source("IsLongDistanceTraffic()")) ? sum : 0.0;
 }
 
 bool frmGA::funCheckAssets(long& element)
@@ -878,46 +875,18 @@ bool frmGA::checkAssets(int element, const QString& src)
 {
     if (element != 2 && element != 3)
         return false;
-    if (!connected())
-        return false;
-    const bool international = element == 2;
-    QLineEdit* box = m_nfa[element];
-    QVariant stored;
-    if (!gConn.GetValue(QStringLiteral("SELECT AE_NFA FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND "
-                                       "AE_CELID = ?"),
-                        stored, {session(), element})) {
-        qorErrors::LogError(gConn.LastError(), src);
-        return false;
-    }
-    const auto value = boxNumbers::NumberOrEmpty(box);
-    const bool noAssets = value && *value == 0 && modUtility::IsNumber(box->text());
-    if (!noAssets) {
-        if (international && !stored.isNull())
-            lockInternationalTransmission(false);
-        return true;
-    }
-    double traffic = 0;
-    const bool read = international
-                          ? qorModule::InternationalTraffic(session(), qorSession::gTrafficMethod, traffic, src)
-                          : qorModule::LongDistanceTraffic(session(), qorSession::gTrafficMethod, traffic, src);
-    if (!read)
-        return false;
-    if (traffic == 0) {
-        if (international && !stored.isNull())
-            lockInternationalTransmission(true);
-        return true;
-    }
-    if (!stored.isNull()) {
-        // The stored assets come back; restoring them is no new edit.
-        qorFields::FieldBoxes::BusyScope busy(m_boxes);
-        box->setText(shown(stored.toDouble()));
-    }
-    const long message = international ? qorMsg::kNoInternationalAssets : qorMsg::kNoNationalTransmissionAssets;
-    if (qorUI::AskYesNo(qorTrans::GetMessage(message), qorUI::AppTitle(), true)) {
-        hide();
-        qorUI::MainWindow().Return_to_traffic();
-    }
-    return false;
+    assetChecks::Subject s;
+    s.form = this;
+    s.box = m_nfa[element];
+    s.boxes = &m_boxes;
+    s.accType = 2;
+    s.column = QStringLiteral("AE_NFA");
+    // Only the international transmission depends on an element here: it
+    // has assets only while the international switch has some.
+    if (element == 2)
+        s.lock = [this](bool locked) { lockInternationalTransmission(locked); };
+    s.shown = shown;
+    return assetChecks::Check(element, s, src);
 }
 
 // --- Buttons ---------------------------------------------------------------------------

@@ -33,13 +33,45 @@ constexpr int kDecimals[7] = {-1, -1, 12, 0, 0, 4, 12};
 constexpr int kMaxHalvings = 200;
 constexpr double kTolerance = 0.001;
 
+// A figure as the forms show it: grouped, with the decimals it has (a loss
+// of 2.5 % or a traffic of 0.025 Erlang keeps them).
+QString shownFigure(double value)
+{
+    const QString plain = modUtility::NumberText(value);
+    int decimals = 0;
+    for (int i = 0; i < plain.size(); ++i) {
+        if (!plain.at(i).isDigit() && plain.at(i) != QLatin1Char('-')) {
+            decimals = int(plain.size()) - i - 1;
+            break;
+        }
+    }
+    return modUtility::FormatNumber(value, decimals);
+}
+
+// Puts the user into the box at fault, its text selected.
+void focusOn(QLineEdit* box)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
+}
+
 } // namespace
 
-frmGSM::frmGSM(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGSM)
+frmGSM::frmGSM(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGSM), m_fields(this)
 {
     ui->setupUi(this);
     m_boxes = {ui->maskGSMBTS, ui->maskGSMCHN, ui->maskGSMLOS, ui->maskGSMPSP,
                ui->maskGSMPRP, ui->maskGSMMSF, ui->maskGSMTMH};
+    // Leaving a box shows its figure grouped; what is no number stays as
+    // typed, for OK to point at.
+    for (QLineEdit* box : m_boxes)
+        m_fields.Add(box, [](QLineEdit* b) {
+            bool ok = false;
+            const double v = modUtility::ParseNumber(b->text(), &ok);
+            if (ok)
+                b->setText(shownFigure(v));
+            return true;
+        });
     connect(ui->OKButton, &QPushButton::clicked, this, &frmGSM::OKButton_Click);
     connect(ui->CancelButton, &QPushButton::clicked, this, &frmGSM::CancelButton_Click);
 }
@@ -96,9 +128,11 @@ void frmGSM::PopulateData()
         const auto row = SelectRow(QStringLiteral("SELECT CED_GSMBTS, CED_GSMCHN, CED_GSMLOSS, CED_GSMPSP, CED_GSMPRP, "
                                                   "CED_GSMMSF, CED_GSMTMH FROM COSTEVALDATA WHERE CED_SESID = ?"),
                                    {qorSession::gSessionID});
-        // Shown as stored, unformatted; a column never filled shows 0.
+        // Shown grouped with the decimals they were stored with; a column
+        // never filled shows 0.
+        qorFields::FieldBoxes::BusyScope busy(m_fields);
         for (int k = 0; k < 7; ++k)
-            m_boxes.at(k)->setText(row && !row->at(k).isNull() ? modUtility::NumberText(row->at(k).toDouble())
+            m_boxes.at(k)->setText(row && !row->at(k).isNull() ? shownFigure(row->at(k).toDouble())
                                                                : QStringLiteral("0"));
         return true;
     });
@@ -107,26 +141,28 @@ void frmGSM::PopulateData()
 void frmGSM::OKButton_Click()
 {
     Guarded(QStringLiteral("frmGSM.OKButton_Click()"), [&] {
-        // Every input is read and checked before anything is stored.
+        // Every input is read and checked before anything is stored; a
+        // refusal puts the user into the box at fault.
         std::array<double, 7> v{};
         for (int k = 0; k < 7; ++k) {
             bool ok = false;
             v[k] = modUtility::ParseNumber(m_boxes.at(k)->text(), &ok);
             if (!ok || v[k] < 0) {
                 qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
+                focusOn(m_boxes.at(k));
                 return false;
             }
         }
         // A blocking outside (0, 90] % is refused: beyond it the search for
         // the traffic does not settle.
         if (v[L] <= 0 || v[L] > 90) {
-            QLineEdit* loss = m_boxes.at(L);
-            loss->setFocus(Qt::OtherFocusReason);
-            loss->selectAll();
+            qorTrans::ShowMessage(costEntryMsg::kGsmLossOutOfRange);
+            focusOn(m_boxes.at(L));
             return false;
         }
         if (v[H] == 0) {
             qorTrans::ShowMessage(costEntryMsg::kCapacityZero);
+            focusOn(m_boxes.at(H));
             return false;
         }
         const double channels = v[S] != 0 ? std::floor(Div(v[C], v[S]) * 8) : 0.0;
@@ -141,6 +177,14 @@ void frmGSM::OKButton_Click()
         const double usedCapacity = modUtility::RoundHalfEven(Finite(v[Q] + v[Y]), 0);
         const double currentCapacity = v[S] * v[H] != 0 ? modUtility::RoundHalfEven(Div(v[S] * a, v[H]), 0) : 0.0;
         const double fee = modUtility::RoundHalfEven(Finite(AverageMSF(v[Q], v[Y], v[M])), 4);
+        // More customers than the stations carry leaves no idle capacity to
+        // price, and the inefficiency form keeps both capacities locked: the
+        // figures are corrected here.
+        if (usedCapacity > currentCapacity) {
+            qorTrans::ShowMessage(costEntryMsg::kGsmUsedAboveCurrent, {modUtility::FormatNumber(usedCapacity, 0),
+                                                                       modUtility::FormatNumber(currentCapacity, 0)});
+            return false;
+        }
 
         QString set;
         QVariantList binds;

@@ -5,9 +5,12 @@
 // the busy-hour traffic per customer it stores the used capacity (customers),
 // the current capacity (the customers the stations carry at that blocking,
 // by an inverse Erlang B computation) and the average monthly fee, then
-// opens the inefficiency form (frmInef). Shown by name with nothing set.
+// opens the inefficiency form (frmInef). Figures that put more customers on
+// the network than it carries are refused here, before anything is stored.
+// Shown by name with nothing set.
 
 #include "TalvenForm.h"
+#include "qorFieldBoxes.h"
 
 #include <array>
 
@@ -48,4 +51,5 @@ private:
 
     Ui::frmGSM* ui;
     std::array<QLineEdit*, 7> m_boxes{};
+    qorFields::FieldBoxes m_fields;
 };

@@ -2,6 +2,7 @@
 #include "ui_frmInef.h"
 
 #include "boxNumbers.h"
+#include "cConn.h"
 #include "costEntryMessages.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
@@ -10,10 +11,13 @@
 #include "qorMessages.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
+#include "qorDB.h"
+#include "qorSettings.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 
 using namespace qorModel;
@@ -21,6 +25,12 @@ using namespace qorModel;
 namespace {
 
 constexpr int kInefficiencyElement = 14;
+const QString kN = QStringLiteral("N");
+
+QString num(int value)
+{
+    return QString::number(value);
+}
 
 QString wholeText(const QVariant& v)
 {
@@ -78,14 +88,35 @@ void frmInef::Form_Activate()
     ui->txtINUseCap->setEnabled(!wireless);
     PopulateData();
     update();
-    if (SaveData())
-        showPercentage();
+    // The computation may have to speak (a session without capacities yet):
+    // it runs once the form is on screen, so that its message stands over
+    // the form it is about.
+    // Two activations before it ran compute once.
+    if (m_computePending)
+        return;
+    m_computePending = true;
+    QPointer<frmInef> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->m_computePending = false;
+            if (self->isVisible() && self->SaveData())
+                self->showPercentage();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmInef::showPercentage()
 {
     setWindowTitle(qorTrans::GetMessage(costEntryMsg::kInefficiencyCaption) + QStringLiteral("=") +
                    modUtility::FormatNumber(m_percentage, 2) + QStringLiteral("%"));
+}
+
+void frmInef::clearPercentage()
+{
+    setWindowTitle(qorTrans::GetTermValue(gConn, qorModule::gLangID, QStringLiteral("frmInef"), 0));
 }
 
 void frmInef::PopulateData()
@@ -112,7 +143,8 @@ bool frmInef::CheckValidation()
 
 bool frmInef::SaveData()
 {
-    return Guarded(QStringLiteral("frmInef.SaveData()"), [&] {
+    bool computed = true;
+    const bool saved = Guarded(QStringLiteral("frmInef.SaveData()"), [&] {
         const double c = boxNumbers::Number(ui->txtINCurCap);
         // A capacity of 0 (or below) leaves nothing to take a share of.
         if (c <= 0) {
@@ -125,6 +157,7 @@ bool frmInef::SaveData()
         const double g = growth / 100;
         // Everything is computed before the first write: a result that is no
         // number (a growth of -100 % over a negative time, ...) writes nothing.
+        computed = false;
         double spare = Finite(c - u * Pow(1 + g, t));
         double percentage = 0;
         double cost = 0;
@@ -134,6 +167,10 @@ bool frmInef::SaveData()
             percentage = Div(100 * spare, c);
             cost = Div(double(qorModule::gOVNetTotal) * spare, c);
         }
+        const QString costText = modUtility::ConvDouble(cost, 0);
+        if (costText.isEmpty())
+            Fail(kErrOverflow, QStringLiteral("Overflow: the inefficiency cost is out of range"));
+        computed = true;
 
         const int session = qorSession::gSessionID;
         Transaction tx;
@@ -145,16 +182,21 @@ bool frmInef::SaveData()
                             "CED_ANNGRRATE = ? WHERE CED_SESID = ?"),
              {boxNumbers::Stored(ui->txtINCurCap, 0), boxNumbers::Stored(ui->txtINUseCap, 0),
               boxNumbers::Stored(ui->txtINExtTime, 0), growth, session});
-        Exec(QStringLiteral("DELETE FROM OVNETCOSTS WHERE ONC_SESID = ? AND ONC_CELID = ?"),
-             {session, kInefficiencyElement});
-        Exec(QStringLiteral("INSERT INTO OVNETCOSTS (ONC_SESID, ONC_CELID, ONC_COSTAMOUNT) VALUES (?,?,?)"),
-             {session, kInefficiencyElement, modUtility::RoundHalfEven(cost, 0)});
+        Exec(qorDB::QueryParam(qorDB::sqlDeleteOvNetCost, num(session), kN, num(kInefficiencyElement), kN));
+        Exec(qorDB::QueryParam(qorDB::sqlInsertOvNetCost, num(session), kN, num(kInefficiencyElement), kN, costText,
+                               kN));
         tx.Commit();
         m_growth = g;
         m_extTime = t;
         m_percentage = percentage;
         return true;
     });
+    if (!computed) {
+        // The figures give no share: no earlier result may stand for them.
+        qorTrans::ShowMessage(costEntryMsg::kInefficiencyOutOfRange);
+        clearPercentage();
+    }
+    return saved;
 }
 
 void frmInef::cmdINOK_Click()

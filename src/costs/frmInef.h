@@ -5,9 +5,9 @@
 // capacity still idle at the end of the extension, and stores that share of
 // the session's overhead network costs (elements 1 to 7) as element 14. OK
 // then rebuilds the cost distribution matrix. Every showing recomputes
-// element 14 from the stored inputs. Shown by name with nothing set; the two
-// capacity boxes are locked for a wireless session, whose capacities the
-// GSM form computes.
+// element 14 from the stored inputs, once the form is on screen. Shown by
+// name with nothing set; the two capacity boxes are locked for a wireless
+// session, whose capacities the GSM form computes.
 
 #include "TalvenForm.h"
 #include "qorFieldBoxes.h"
@@ -32,7 +32,7 @@ public:
     bool CheckValidation();
     // Stores the inputs and element 14, whole. False, with nothing written,
     // for a current capacity of 0 (message 1096) or a result that cannot be
-    // computed (logged).
+    // computed (logged, said, and the caption no longer shows a share).
     bool SaveData();
 
     void cmdINOK_Click();
@@ -53,10 +53,13 @@ protected:
 
 private:
     void showPercentage();
+    // The form's own caption again, with no share in it.
+    void clearPercentage();
 
     Ui::frmInef* ui;
     qorFields::FieldBoxes m_boxes;
     double m_growth = 0;  // the growth as a fraction
     double m_extTime = 0; // years
     double m_percentage = 0;
+    bool m_computePending = false; // an activation's computation waits for the form to be on screen
 };

@@ -20,6 +20,9 @@ private slots:
         QTest::newRow("kUsedAboveCurrent") << costEntryMsg::kUsedAboveCurrent;
         QTest::newRow("kCapacityZero") << costEntryMsg::kCapacityZero;
         QTest::newRow("kInefficiencyCaption") << costEntryMsg::kInefficiencyCaption;
+        QTest::newRow("kInefficiencyOutOfRange") << costEntryMsg::kInefficiencyOutOfRange;
+        QTest::newRow("kGsmUsedAboveCurrent") << costEntryMsg::kGsmUsedAboveCurrent;
+        QTest::newRow("kGsmLossOutOfRange") << costEntryMsg::kGsmLossOutOfRange;
     }
 
     void namedMessagesHaveTexts()

@@ -91,9 +91,8 @@ private slots:
         TestEnv env;
         golden::loadInputs(env, 1);
         QVERIFY(env.exec("DELETE FROM ACCELEMENTS WHERE AE_SESID = 2"));
-        // The study has traffic: the zeros loaded over no stored rows ask both
-        // questions; No keeps the form.
-        env.ui.yesNoAnswers << false << false;
+        // The study has traffic: the zeros loaded over no stored rows are
+        // nobody's edit and ask nothing.
         frmAA* f = showAA();
         QVERIFY(f);
         QVERIFY(f->isVisible());
@@ -108,8 +107,7 @@ private slots:
         QCOMPARE(f->txtAANFA()->text(), QStringLiteral("0"));
         QCOMPARE(f->txtAAAmm(1)->cursor().shape(), Qt::UpArrowCursor);
         QCOMPARE(f->txtAAMaint(5)->cursor().shape(), Qt::UpArrowCursor);
-        QCOMPARE(env.ui.questions(),
-                 TestEnv::messageTexts({qorMsg::kNoInternationalAssets, qorMsg::kNoNationalTransmissionAssets}));
+        QCOMPARE(env.ui.questions(), QStringList());
         QCOMPARE(f->findChild<QTextBrowser*>("wbAA")->property("helpPage").toString(),
                  qorModule::gHelpPath + QStringLiteral("1/wbAA.html"));
         TALVEN_VERIFY_FORM_TERMS(f);
@@ -151,10 +149,8 @@ private slots:
         QVERIFY(env.exec("DELETE FROM ACCELEMENTS WHERE AE_SESID = 2"));
         QVERIFY(env.exec("DELETE FROM NETWDISTRIB"));
         answerDisc(env);
-        env.ui.yesNoAnswers << false << false;
         frmAA* f = showAA();
-        QCOMPARE(env.ui.count("AskYesNo"), 2);
-        env.ui.clear();
+        QCOMPARE(env.ui.count("AskYesNo"), 0);
         for (int i = 1; i <= 6; ++i) {
             // Element 1 typed with a half: stored whole (half to even).
             typeInto(f->txtAAAmm(i), i == 1 ? QStringLiteral("2000000.5") : amount(golden::kElements[i - 1][0]));

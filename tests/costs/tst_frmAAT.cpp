@@ -27,14 +27,18 @@ namespace {
 
 constexpr int kSession = 7;
 
-// An analytical session without traffic whose six stored rows load into
-// frmAA: amortisation 100 * element, maintenance 10 * element, rate 1.25,
-// period 9; element 2's amortisation `amortisation2`.
-frmAA* openAccountancy(const TestEnv& env, double amortisation2 = 200)
+// An analytical session whose six stored rows load into frmAA: amortisation
+// 100 * element, maintenance 10 * element, rate 1.25, period 9; element 2's
+// amortisation `amortisation2`. With `traffic`, the session carries traffic
+// that needs elements 2 and 3 (service 9 is international and long
+// distance); without, none.
+frmAA* openAccountancy(const TestEnv& env, double amortisation2 = 200, bool traffic = false)
 {
     qorSession::gSessionID = kSession;
     qorSession::gTrafficMethod = 0;
     qorSession::gAccountancy = 1;
+    if (traffic)
+        env.exec("INSERT INTO TRAFFICVOLUME (TV_SESID,TV_METHOD,TV_SERVID,TV_AMOUNT) VALUES (?,0,9,1200)", {kSession});
     for (int e = 1; e <= 6; ++e)
         env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_MARUCST,AE_AAGR,AE_AMORTTIME) "
                  "VALUES (?,1,?,?,?,1.25,9)",
@@ -279,7 +283,7 @@ private slots:
         QFETCH(int, element);
         QFETCH(bool, yes);
         TestEnv env;
-        frmAA* aa = openAccountancy(env);
+        frmAA* aa = openAccountancy(env, 200, true);
         const QStringList before = accountancyTexts(aa);
         frmAAT* t = openTool(element, 1);
         env.ui.yesNoAnswers.enqueue(yes);
@@ -302,6 +306,33 @@ private slots:
             QCOMPARE(aa->jexAAGR(element)->RawValue(), 0.0);
             QCOMPARE(aa->txtAAPeriod(element)->text(), QStringLiteral("0.00"));
         }
+    }
+
+    // Without traffic that needs the element, a total of 0 is no question:
+    // it is written, and the boxes that depend on the element lock, as a 0
+    // typed there would.
+    void zeroWithoutTrafficLocks_data()
+    {
+        QTest::addColumn<int>("element");
+        QTest::newRow("2") << 2;
+        QTest::newRow("3") << 3;
+    }
+
+    void zeroWithoutTrafficLocks()
+    {
+        QFETCH(int, element);
+        TestEnv env;
+        frmAA* aa = openAccountancy(env);
+        frmAAT* t = openTool(element, 1);
+        env.ui.yesNoAnswers.enqueue(true);
+        click(t, "cmdAATOK");
+        QCOMPARE(env.ui.count("AskYesNo"), 0);
+        QVERIFY(aa->isVisible());
+        QCOMPARE(aa->txtAAAmm(element)->text(), QStringLiteral("0"));
+        QCOMPARE(aa->txtAAPeriod(element)->text(), QStringLiteral("0.00"));
+        QVERIFY(!aa->txtAAMaint(element)->isEnabled());
+        QVERIFY(qorFields::IsLockColour(aa->txtAAMaint(element)));
+        QCOMPARE(aa->txtAAAmm(1)->isEnabled(), element != 2);
     }
 
     void zeroOverZeroAsksNothing()

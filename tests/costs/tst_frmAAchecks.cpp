@@ -5,6 +5,7 @@
 
 #include "EntryFormTesting.h"
 #include "FormDriver.h"
+#include "ShellFixture.h"
 #include "TermCheck.h"
 #include "TestEnv.h"
 
@@ -213,15 +214,12 @@ private slots:
         TestEnv env;
         makeSession();
         loadTraffic(env, true);
-        // Loading puts 0 into both boxes over traffic and no stored rows: the
-        // two questions come at once.
-        env.ui.yesNoAnswers << false << false;
+        // Loading puts 0 into both boxes over traffic and no stored rows:
+        // nobody typed them, nothing is asked.
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
-        QCOMPARE(env.ui.questions(),
-                 TestEnv::messageTexts({qorMsg::kNoInternationalAssets, qorMsg::kNoNationalTransmissionAssets}));
+        QCOMPARE(env.ui.count("AskYesNo"), 0);
         QVERIFY(f->isVisible());
-        env.ui.clear();
         // No row yet: a first amount typed against existing traffic asks
         // nothing, whatever its digits.
         typeInto(f->txtAAAmm(2), QStringLiteral("1050"));
@@ -313,23 +311,104 @@ private slots:
         QCOMPARE(env.ui.count("AskYesNo"), 0);
     }
 
-    void loadingAsksAndLeaves()
+    // Loading never questions the analyst, whatever is stored and whatever
+    // the traffic; the dependent boxes follow what was loaded.
+    void loadingNeverAsks_data()
     {
+        QTest::addColumn<QVariant>("stored2"); // AE_AMORT of elements 2; invalid: no row
+        QTest::addColumn<QVariant>("stored3");
+        QTest::addColumn<bool>("traffic");
+        QTest::addColumn<QString>("deps2"); // the state of txtAAMaint(2) once loaded
+        QTest::addColumn<QString>("deps3"); // of txtAAMaint(3)
+        const QVariant none;
+        QTest::newRow("new session, traffic") << none << none << true << "0|on|white"
+                                              << "0|on|white";
+        QTest::newRow("stored zeros, traffic") << QVariant(0.0) << QVariant(0.0) << true << "0|on|white"
+                                               << "0|on|white";
+        QTest::newRow("stored 0 and amount, traffic") << QVariant(10.0) << QVariant(0.0) << true << "0|on|white"
+                                                      << "0|on|white";
+        QTest::newRow("stored zeros, no traffic") << QVariant(0.0) << QVariant(0.0) << false << "0|off|yellow"
+                                                  << "0|off|yellow";
+        QTest::newRow("stored amounts, no traffic") << QVariant(10.0) << QVariant(20.0) << false << "0|on|white"
+                                                    << "0|on|white";
+    }
+
+    void loadingNeverAsks()
+    {
+        QFETCH(QVariant, stored2);
+        QFETCH(QVariant, stored3);
+        QFETCH(bool, traffic);
+        QFETCH(QString, deps2);
+        QFETCH(QString, deps3);
         TestEnv env;
         makeSession();
-        loadTraffic(env, true);
-        QVERIFY(
-            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,10)", {kSession}));
-        QVERIFY(
-            env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,0)", {kSession}));
-        env.ui.yesNoAnswers.enqueue(true);
+        loadTraffic(env, traffic);
+        if (stored2.isValid())
+            QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,2,?)",
+                             {kSession, stored2}));
+        if (stored3.isValid())
+            QVERIFY(env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT) VALUES (?,1,3,?)",
+                             {kSession, stored3}));
+        // A Yes, were anything asked, would take the analyst away.
+        env.ui.yesNoAnswers << true << true;
         auto* f = entryTesting::show<frmAA>(QStringLiteral("frmAA"), {{QStringLiteral("Reload"), true}});
         QVERIFY(f);
-        QCOMPARE(env.ui.questions(), TestEnv::messageTexts({qorMsg::kNoNationalTransmissionAssets}));
-        // The form goes once its showing is over, then the traffic tab shows.
         QCoreApplication::processEvents();
-        QVERIFY(!f->isVisible());
-        QCOMPARE(env.ui.mainWindowCalls(), QStringList{QStringLiteral("Return_to_traffic")});
+        QCOMPARE(env.ui.count("AskYesNo"), 0);
+        QCOMPARE(env.ui.mainWindowCalls(), QStringList());
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->txtAAAmm(2)->text(), stored2.isValid() ? QString::number(stored2.toInt()) : QStringLiteral("0"));
+        QCOMPARE(state(f->txtAAMaint(2)), deps2);
+        QCOMPARE(state(f->txtAAMaint(3)), deps3);
+        QVERIFY(env.errLogEntries().isEmpty());
+    }
+
+    // The first Compute of a new analytical session with traffic, from the
+    // main window: the form shows with nothing asked; the analyst's own 0 in
+    // an asset box is still questioned, and so is OK over the loaded 0.
+    void computeOnANewSessionAsksNothing()
+    {
+        ShellFixture shell;
+        shell.addSession(kSession, QStringLiteral("Analytical study"), QVariant(), 1);
+        QVERIFY(shell.env.exec("UPDATE T_SESSION SET SE_ACCOUNTANCY = 1 WHERE SE_ID = ?", {kSession}));
+        loadTraffic(shell.env, true);
+        qorSession::SetSession(kSession);
+        QCOMPARE(qorSession::gAccountancy, 1);
+        shell.main->AccChange(1);
+        shell.env.ui.yesNoAnswers << true << true;
+
+        // What the analyst met, step by step: the questions asked when the
+        // form showed, after typing the 0, and after OK.
+        QList<QStringList> asked;
+        bool shownWhenDriven = false;
+        bool stillShownAfterOk = false;
+        DriveForm(shell.env.ui, QStringLiteral("frmAA"), [&](QWidget* w) {
+            auto* f = qobject_cast<frmAA*>(w);
+            shownWhenDriven = f && f->isVisible() && f->txtAAAmm(2)->text() == QLatin1String("0");
+            if (!f)
+                return 0;
+            asked << shell.env.ui.questions();
+            // The analyst's own 0 over the international traffic: asked; No.
+            shell.env.ui.yesNoAnswers.clear();
+            shell.env.ui.yesNoAnswers.enqueue(false);
+            typeInto(f->txtAAAmm(2), QStringLiteral("0"));
+            asked << shell.env.ui.questions();
+            // OK over the 0 of element 2: asked again; No keeps the form.
+            shell.env.ui.yesNoAnswers.clear();
+            shell.env.ui.yesNoAnswers.enqueue(false);
+            QTest::mouseClick(f->findChild<QPushButton*>(QStringLiteral("cmdAAOK")), Qt::LeftButton);
+            asked << shell.env.ui.questions();
+            stillShownAfterOk = f->isVisible();
+            f->hide();
+            return 0;
+        });
+        QTest::mouseClick(shell.main->findChild<QPushButton*>(QStringLiteral("cmdCECom")), Qt::LeftButton);
+        QVERIFY(shownWhenDriven);
+        const QString q1102 = qorTrans::GetMessage(qorMsg::kNoInternationalAssets);
+        QCOMPARE(asked, (QList<QStringList>{{}, {q1102}, {q1102, q1102}}));
+        QVERIFY(stillShownAfterOk);
+        QCOMPARE(shell.env.ui.forms(), QStringList{QStringLiteral("frmAA")});
+        QCOMPARE(shell.env.count("ACCELEMENTS"), 0);
     }
 
     void okChecksZeroAmortisation()

@@ -10,9 +10,12 @@
 #include "costEntryMessages.h"
 #include "costForms.h"
 #include "frmGSM.h"
+#include "modUtility.h"
 #include "qorMessages.h"
 #include "qorSession.h"
+#include "qorTrans.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -20,8 +23,10 @@
 namespace {
 
 constexpr int kSession = 4;
-// S, C, L, Q, Y, M, H of the worked example: 10 stations of 20 channels.
-const QStringList kWorked = {"10", "20", "2", "3000", "1000", "20", "0.025"};
+// S, C, L, Q, Y, M, H of the worked example: 10 stations of 20 channels
+// (16 traffic channels each) carry 4,915 customers of 0.02 Erlang at a
+// blocking of 2 %; 4,000 use them.
+const QStringList kWorked = {"10", "20", "2", "3000", "1000", "20", "0.02"};
 
 void makeSession(const TestEnv& env, bool costEvalRow = true, bool simulRow = true)
 {
@@ -149,9 +154,8 @@ private slots:
         typeAll(f, kWorked);
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
         QCOMPARE(env.ui.messages(), QStringList());
-        QCOMPARE(
-            stored(env),
-            (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 777.0}, {15.0, 50.0}}));
+        QCOMPARE(stored(env), (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.02, 4000.0, 4915.0, 777.0},
+                                                   {15.0, 50.0}}));
         QVERIFY(!f->isVisible());
         QCOMPARE(inefShown, 1);
         TALVEN_VERIFY_FORM_TERMS(f);
@@ -190,7 +194,7 @@ private slots:
         // The inputs and capacities are kept in a row of their own; the fee
         // waits for the tariff parameters.
         QCOMPARE(stored(env),
-                 (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.025, 4000.0, 3932.0, 0.0}}));
+                 (QList<QVariantList>{{10.0, 20.0, 2.0, 3000.0, 1000.0, 20.0, 0.02, 4000.0, 4915.0, 0.0}}));
         QCOMPARE(env.count("SIMULPARAMETERS"), 0);
         QCOMPARE(inefShown, 1);
     }
@@ -214,10 +218,10 @@ private slots:
     {
         QTest::addColumn<int>("box");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<int>("message"); // 0: none, the loss box takes the focus
-        QTest::newRow("loss 0") << 2 << "0" << 0;
-        QTest::newRow("loss 120") << 2 << "120" << 0;
-        QTest::newRow("loss 95") << 2 << "95" << 0;
+        QTest::addColumn<int>("message");
+        QTest::newRow("loss 0") << 2 << "0" << int(costEntryMsg::kGsmLossOutOfRange);
+        QTest::newRow("loss 120") << 2 << "120" << int(costEntryMsg::kGsmLossOutOfRange);
+        QTest::newRow("loss 95") << 2 << "95" << int(costEntryMsg::kGsmLossOutOfRange);
         QTest::newRow("busy-hour traffic 0") << 6 << "0" << int(costEntryMsg::kCapacityZero);
         QTest::newRow("no number") << 3 << "3O00" << int(qorMsg::kFieldsNotNumbers);
         QTest::newRow("empty") << 5 << "" << int(qorMsg::kFieldsNotNumbers);
@@ -225,6 +229,8 @@ private slots:
         QTest::newRow("negative channels") << 1 << "-20" << int(qorMsg::kFieldsNotNumbers);
     }
 
+    // A refusal says why, stores nothing and puts the user into the box at
+    // fault with its text selected.
     void refusals()
     {
         QFETCH(int, box);
@@ -239,14 +245,97 @@ private slots:
         values[box] = text;
         typeAll(f, values);
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
         QCOMPARE(stored(env), before);
-        QCOMPARE(env.ui.messages(), message ? TestEnv::messageTexts({message}) : QStringList());
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({message}));
         QVERIFY(f->isVisible());
         QCOMPARE(inefShown, 0);
-        if (!message) {
-            QCOMPARE(f->focusWidget(), f->Box(2));
-            QCOMPARE(f->Box(2)->selectedText(), text);
-        }
+        QCOMPARE(f->focusWidget(), f->Box(box));
+        QCOMPARE(f->Box(box)->selectedText(), f->Box(box)->text());
+        QCOMPARE(f->Box(box)->text(), text);
+    }
+
+    // Figures that put more customers on the network than its stations
+    // carry are refused by this form, with both capacities named: the
+    // inefficiency form would keep them locked and refuse them there.
+    void usedAboveCurrentRefused_data()
+    {
+        QTest::addColumn<QStringList>("values");
+        QTest::addColumn<QString>("used");
+        QTest::addColumn<QString>("current");
+        // 0.025 Erlang per customer: 3,932 customers carried.
+        QTest::newRow("busier customers") << QStringList{"10", "20", "2", "3000", "1000", "20", "0.025"} << "4,000"
+                                          << "3,932";
+        QTest::newRow("one customer too many") << QStringList{"10", "20", "2", "3915", "1001", "20", "0.02"} << "4,916"
+                                               << "4,915";
+        QTest::newRow("no stations") << QStringList{"0", "20", "2", "1", "0", "20", "0.02"} << "1"
+                                     << "0";
+    }
+
+    void usedAboveCurrentRefused()
+    {
+        QFETCH(QStringList, values);
+        QFETCH(QString, used);
+        QFETCH(QString, current);
+        TestEnv env;
+        makeSession(env);
+        answerInef(env);
+        frmGSM* f = openGSM();
+        const auto before = stored(env);
+        typeAll(f, values);
+        QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QCOMPARE(env.ui.messages(), QStringList{modUtility::FillPlaceholders(
+                                        qorTrans::GetMessage(costEntryMsg::kGsmUsedAboveCurrent), {used, current})});
+        QCOMPARE(stored(env), before);
+        QCOMPARE(inefShown, 0);
+        QVERIFY(f->isVisible());
+        // Corrected, the same form goes on.
+        typeInto(f->Box(6), QStringLiteral("0.02"));
+        typeInto(f->Box(0), QStringLiteral("10"));
+        typeInto(f->Box(3), QStringLiteral("3000"));
+        typeInto(f->Box(4), QStringLiteral("1000"));
+        QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QCOMPARE(inefShown, 1);
+        QCOMPARE(stored(env).first().at(8).toDouble(), 4915.0);
+    }
+
+    // The figures show grouped, with their decimals, once loaded and once a
+    // box is left; the loss and the busy-hour traffic show their units.
+    void figuresShownGroupedWithUnits()
+    {
+        TestEnv env;
+        makeSession(env);
+        QVERIFY(env.exec("UPDATE COSTEVALDATA SET CED_GSMBTS = 1200, CED_GSMCHN = 36000, CED_GSMLOSS = 2.5, "
+                         "CED_GSMPSP = 1250000, CED_GSMPRP = 0, CED_GSMMSF = 1234.5, CED_GSMTMH = 0.025 "
+                         "WHERE CED_SESID = ?",
+                         {kSession}));
+        frmGSM* f = openGSM();
+        QStringList shown;
+        for (int k = 0; k < 7; ++k)
+            shown << f->Box(k)->text();
+        QCOMPARE(shown, (QStringList{"1,200", "36,000", "2.5", "1,250,000", "0", "1,234.5", "0.025"}));
+        typeInto(f->Box(3), QStringLiteral("2500000"));
+        QCOMPARE(f->Box(3)->text(), QStringLiteral("2,500,000"));
+        typeInto(f->Box(6), QStringLiteral("0.0125"));
+        QCOMPARE(f->Box(6)->text(), QStringLiteral("0.0125"));
+        // What is no number stays as typed, for OK to point at.
+        typeInto(f->Box(4), QStringLiteral("12x"));
+        QCOMPARE(f->Box(4)->text(), QStringLiteral("12x"));
+        QCOMPARE(env.ui.messages(), QStringList());
+
+        // A unit beside its box, on the same row.
+        const auto unitBeside = [f](const char* label, int box) {
+            auto* l = f->findChild<QLabel*>(QString::fromLatin1(label));
+            if (!l || !l->isVisible())
+                return QString();
+            const QRect b = f->Box(box)->geometry();
+            const QRect u = l->geometry();
+            return u.left() >= b.right() && u.center().y() >= b.top() && u.center().y() <= b.bottom() ? l->text()
+                                                                                                      : QString();
+        };
+        QCOMPARE(unitBeside("labelPerc", 2), QStringLiteral("%"));
+        QCOMPARE(unitBeside("labelErlang", 6), QStringLiteral("Erlang"));
+        TALVEN_VERIFY_FORM_TERMS(f);
     }
 
     void tooManyChannels()

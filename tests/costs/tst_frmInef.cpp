@@ -18,7 +18,9 @@
 #include "qorModule.h"
 #include "qorSession.h"
 
+#include <QPointer>
 #include <QPushButton>
+#include <QWindow>
 #include <QtTest>
 
 namespace {
@@ -132,6 +134,7 @@ private slots:
         QVERIFY(env.exec("UPDATE OVNETCOSTS SET ONC_COSTAMOUNT = 1 WHERE ONC_SESID = 2 AND ONC_CELID = 14"));
         qorModule::gOVNetTotal.reset();
         f->show();
+        QCoreApplication::processEvents();
         QCOMPARE(golden::at(element14(env), 0), golden::at(golden::kCosts[13], 0));
     }
 
@@ -242,10 +245,6 @@ private slots:
                                              << "600"
                                              << "150"
                                              << "3" << int(qorMsg::kFieldsNotNumbers);
-        QTest::newRow("no power of nothing") << "1000"
-                                             << "600"
-                                             << "-100"
-                                             << "-2" << 0;
     }
 
     void refusalsWriteNothing()
@@ -275,10 +274,63 @@ private slots:
             QCOMPARE(f->windowTitle(), captionBefore);
             QVERIFY(f->isVisible());
             QCOMPARE(env.ui.mainWindowCalls(), QStringList());
-            if (!message)
-                QCOMPARE(env.errLogEntries().size(), 1);
             qorForms::Unload(QStringLiteral("frmInef"));
         }
+    }
+
+    // Figures that give no share (a growth of -100 % over a negative time is
+    // an overflow): Test and OK say so, store nothing, and the caption no
+    // longer shows the share of the figures before.
+    void overflowSaysSoAndClearsTheShare()
+    {
+        for (const char* button : {"cmdINTest", "cmdINOK"}) {
+            TestEnv env;
+            storedCosts(env);
+            frmInef* f = openInef();
+            QCOMPARE(f->windowTitle(), QStringLiteral("Inefficiency=18.97%"));
+            const auto before = inputs(env);
+            const double costBefore = element14(env);
+            env.ui.clear();
+            typeInputs(f, QStringLiteral("1000"), QStringLiteral("600"), QStringLiteral("-100"), QStringLiteral("-2"));
+            click(f, button);
+            QCOMPARE(env.ui.messages(), TestEnv::messageTexts({int(costEntryMsg::kInefficiencyOutOfRange)}));
+            QCOMPARE(f->windowTitle(), QStringLiteral("Cost of Elements - Inefficiency Costs"));
+            QCOMPARE(inputs(env), before);
+            QCOMPARE(element14(env), costBefore);
+            QCOMPARE(env.count("COSTMAT"), 0);
+            QVERIFY(f->isVisible());
+            QCOMPARE(env.errLogEntries().size(), 1);
+            QCOMPARE(env.errLogEntries().first().at(2), QStringLiteral("frmInef.SaveData()"));
+            // Figures that give a share again show it.
+            typeInputs(f, QStringLiteral("1000"), QStringLiteral("600"), QStringLiteral("5"), QStringLiteral("3"));
+            click(f, "cmdINTest");
+            QCOMPARE(f->windowTitle(), QStringLiteral("Inefficiency=30.54%"));
+            qorForms::Unload(QStringLiteral("frmInef"));
+        }
+    }
+
+    // A session without capacities: the form is on screen when message
+    // 1096 comes, which then stands over it.
+    void capacityMessageOverTheForm()
+    {
+        TestEnv env;
+        storedCosts(env);
+        QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
+        QPointer<QWidget> inef = qorForms::Form(QStringLiteral("frmInef"));
+        QStringList seen;
+        env.ui.onMessage = [&](const QString&) {
+            const QWindow* window = inef ? inef->windowHandle() : nullptr;
+            seen << QStringLiteral("%1 %2").arg(inef && inef->isVisible()).arg(window && window->isVisible());
+        };
+        DriveModalForm(env.ui, QStringLiteral("frmInef"), [&](QWidget* w) {
+            QCoreApplication::processEvents();
+            if (w)
+                w->close();
+        });
+        qorUI::ShowForm(QStringLiteral("frmInef"), QString(), true);
+        env.ui.onMessage = nullptr;
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({costEntryMsg::kCapacityZero}));
+        QCOMPARE(seen, QStringList{QStringLiteral("1 1")});
     }
 
     void newSessionAsksOnce()
@@ -300,6 +352,26 @@ private slots:
         QCOMPARE(inputs(env), (QList<QVariantList>{{1000.0, 600.0, 5.0, 3.0}}));
         QCOMPARE(element14(env), 24248057.0);
         QCOMPARE(env.ui.count("MsgBox"), 1);
+    }
+
+    // Shown again before the first showing's computation ran: one
+    // computation, one message.
+    void twoActivationsSpeakOnce()
+    {
+        TestEnv env;
+        storedCosts(env);
+        QVERIFY(env.exec("DELETE FROM COSTEVALDATA"));
+        QVERIFY(qorForms::Show(QStringLiteral("frmInef"), QString(), false, {}) >= 0);
+        QWidget* f = qorForms::Form(QStringLiteral("frmInef"));
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({costEntryMsg::kCapacityZero}));
+        // A later showing computes again.
+        f->hide();
+        f->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(env.ui.count("MsgBox"), 2);
     }
 
     void cancelRefreshesOnly()

@@ -12,6 +12,7 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "modelForms.h"
+#include "qorFieldBoxes.h"
 #include "qorModule.h"
 #include "qorTrans.h"
 
@@ -137,6 +138,8 @@ private slots:
     void anotherSessionShowsNoneOfTheFirst();
     void rateOfAnElementWithoutItsRowIsReadOnly();
     void okSaysWhyWhenTheSessionIsGone();
+    void displayBoxesAreReadOnly_data();
+    void displayBoxesAreReadOnly();
     void terms();
 };
 
@@ -449,6 +452,7 @@ void TestFrmCI::rateOfAnElementWithoutItsRowIsReadOnly()
     QVERIFY(st.env.exec("DELETE FROM ACCELEMENTS WHERE AE_ACCTYPE = 2 AND AE_CELID = 2"));
     frmCI* form = st.show();
     QVERIFY(rate(form, 2)->isReadOnly());
+    QVERIFY(qorFields::IsLockColour(rate(form, 2)));
     for (int e : {1, 3, 4, 5})
         QVERIFY(!rate(form, e)->isReadOnly());
     // Passing through the box, twice, says nothing and stores nothing.
@@ -465,6 +469,7 @@ void TestFrmCI::rateOfAnElementWithoutItsRowIsReadOnly()
     form->hide();
     QCOMPARE(st.show(), form);
     QVERIFY(!rate(form, 2)->isReadOnly());
+    QVERIFY(!qorFields::IsLockColour(rate(form, 2)));
 }
 
 void TestFrmCI::okSaysWhyWhenTheSessionIsGone()
@@ -479,6 +484,47 @@ void TestFrmCI::okSaysWhyWhenTheSessionIsGone()
     QCOMPARE(st.env.ui.messages(), TestEnv::messageTexts({1191}));
     QVERIFY(st.env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::Warning});
     QVERIFY(st.env.ui.forms().isEmpty());
+}
+
+void TestFrmCI::displayBoxesAreReadOnly_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("required period") << "txtCITimeReq" << 1 << 5;
+    QTest::newRow("real period") << "txtCITime" << 1 << 5;
+    QTest::newRow("amortisation") << "txtCIAmm" << 1 << 6;
+    QTest::newRow("adjustment") << "txtCIAdj" << 1 << 5;
+    QTest::newRow("running costs") << "txtCIRM" << 1 << 5;
+    QTest::newRow("element totals") << "txtCITotal" << 1 << 5;
+    for (const char* total : {"txtCIAmmT", "txtCIAdjT", "txtCIRMT", "txtCITotalT", "txtCINFA"})
+        QTest::newRow(total) << total << -1 << -1;
+}
+
+// The figures are shown, not taken: no box takes the focus or a key, and each
+// has the locked boxes' colour; the growth rates stay open and white.
+void TestFrmCI::displayBoxesAreReadOnly()
+{
+    QFETCH(QString, name);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    Study st;
+    frmCI* form = st.show();
+    QCoreApplication::processEvents();
+    for (int i = first; i <= last; ++i) {
+        QLineEdit* b = qorForms::ControlAs<QLineEdit>(form, name, i);
+        QVERIFY(b);
+        const QString shown = b->text();
+        QVERIFY2(b->isReadOnly(), qPrintable(QStringLiteral("%1(%2)").arg(name).arg(i)));
+        QCOMPARE(b->focusPolicy(), Qt::NoFocus);
+        QVERIFY2(qorFields::IsLockColour(b), qPrintable(QStringLiteral("%1(%2)").arg(name).arg(i)));
+        QTest::keyClicks(b, QStringLiteral("99"));
+        QCOMPARE(b->text(), shown);
+    }
+    for (int e = 1; e <= 5; ++e) {
+        QVERIFY(!rate(form, e)->isReadOnly());
+        QVERIFY(!qorFields::IsLockColour(rate(form, e)));
+    }
 }
 
 void TestFrmCI::terms()

@@ -48,6 +48,17 @@ frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
     std::array<QWidget*, 6> perc{};
     takeArray(this, QStringLiteral("labelPerc"), perc, 1, 5);
 
+    // Every figure is for reading only, and looks it: the locked boxes'
+    // colour; the growth rates, the one thing the analyst may change here,
+    // stay white.
+    for (QLineEdit* box : findChildren<QLineEdit*>()) {
+        if (qobject_cast<jexTxtDbl*>(box))
+            continue;
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+        qorFields::SetLockColour(box, true);
+    }
+
     m_boxes = new qorFields::FieldBoxes(this);
     for (int e = 1; e <= 5; ++e) {
         jexTxtDbl* box = m_aagr[e];
@@ -151,9 +162,12 @@ void frmCI::PopulateData()
         ui->txtCITotalT->setText(whole(total));
         return true;
     });
-    // A rate can only be given to an element that has its accounting row.
-    for (int e = 1; e <= 5; ++e)
+    // A rate can only be given to an element that has its accounting row;
+    // the other boxes look locked as the figures do.
+    for (int e = 1; e <= 5; ++e) {
         m_aagr[e]->setReadOnly(!m_hasRow[e]);
+        qorFields::SetLockColour(m_aagr[e], !m_hasRow[e]);
+    }
 }
 
 void frmCI::jexCIAAGR_LostFocus(int element)
