@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QHash>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
@@ -88,6 +89,11 @@ frmTR::frmTR(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmT
     ui->ListView2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
     ui->ListView2->setColumnWidth(0, 260);
+    // The key takes the room; the index column only what its numbers need.
+    QHeaderView* keys = ui->ListView1->header();
+    keys->setStretchLastSection(false);
+    keys->setSectionResizeMode(0, QHeaderView::Stretch);
+    keys->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // A key chosen by a click or by the keyboard shows its texts: the lines
     // must never belong to another key than the one marked.
     connect(ui->ListView1, &QTreeWidget::currentItemChanged, this, &frmTR::ListView1_ItemClick);
