@@ -13,6 +13,7 @@
 #include "qorMainWindowPort.h"
 #include "qorUI.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -188,6 +189,12 @@ QString SessionListText(const QString& name, const QString& timestamp)
     return name.left(36).leftJustified(36, QLatin1Char(' ')) + QLatin1Char('\t') + timestamp;
 }
 
+QString SessionTimeText(const QString& stored)
+{
+    const QDateTime when = QDateTime::fromString(stored.trimmed(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    return when.isValid() ? QLocale::system().toString(when, QLocale::ShortFormat) : stored.trimmed();
+}
+
 // --- Getters of a given session ------------------------------------------------
 
 QString GetSessionName(int sessionId)
@@ -205,20 +212,22 @@ QString GetCountryNamefromSes(int sessionId)
     return id ? GetCountryName(long(id->toLongLong())) : QString();
 }
 
-long GetCountryID(const QString& countryName)
+long GetCountryIDfromSes(int sessionId)
 {
-    return long(sessionValue(QStringLiteral("SELECT C.CO_ID FROM COUNTRY as C INNER JOIN TERM as T ON "
-                                            "C.CO_NAMEID=T.TE_ID WHERE T.TE_TERM=? AND T.TE_LANGID=?"),
-                             {countryName, qorModule::gLangID}, "GetCountryID([string])")
+    return long(sessionValue(QStringLiteral("SELECT SE_COUNTRYID from T_SESSION WHERE SE_ID=?"), {sessionId},
+                             "GetCountryIDfromSes([integer])")
                     .value_or(0)
                     .toLongLong());
 }
 
 QString GetCountryName(long countryId)
 {
-    return sessionValue(QStringLiteral("SELECT T.TE_TERM FROM TERM as T INNER JOIN COUNTRY as C ON "
-                                       "T.TE_ID=C.CO_NAMEID WHERE C.CO_ID=? AND T.TE_LANGID=?"),
-                        {qlonglong(countryId), qorModule::gLangID}, "GetCountryName([integer])")
+    // Only a country that has a name in language 1 is one: NameSql alone
+    // would give "" for any other id.
+    return sessionValue(QStringLiteral("SELECT ") + qorTrans::NameSql(QStringLiteral("C.CO_NAMEID")) +
+                            QStringLiteral(" FROM COUNTRY as C INNER JOIN TERM as T ON T.TE_ID=C.CO_NAMEID "
+                                           "AND T.TE_LANGID=1 WHERE C.CO_ID=?"),
+                        {qorModule::gLangID, qlonglong(countryId)}, "GetCountryName([integer])")
         .value_or(QString())
         .toString();
 }

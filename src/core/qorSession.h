@@ -91,6 +91,9 @@ extern std::optional<NewSessionHeader> gNewSessionHeader;
 // The text of a list row: the name in a 36-character field (cut or padded
 // with blanks), a Tab, then the timestamp.
 QString SessionListText(const QString& name, const QString& timestamp);
+// A stored session timestamp ("yyyy-MM-dd hh:mm:ss") as every session list
+// shows it: the locale's short date and time; any other text as it stands.
+QString SessionTimeText(const QString& stored);
 
 // --- The session store's connection ------------------------------------------
 
@@ -112,7 +115,12 @@ private:
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);
-long GetCountryID(const QString& countryName);
+// The session's country (SE_COUNTRYID), 0 when there is no such session. A
+// country is always found by its id: its shown name may be the language-1
+// stand-in, or shared by no one else only by chance.
+long GetCountryIDfromSes(int sessionId);
+// The country's name in the current language (language 1 where that has
+// none); "" for an unknown country.
 QString GetCountryName(long countryId);
 QString GetCountryCode(int sessionId);
 QString getCurrency(long countryId);

@@ -28,6 +28,20 @@ QVariant numberOrText(const QString& text)
 
 } // namespace
 
+bool IsBlank(const QString& text)
+{
+    return text.trimmed().isEmpty();
+}
+
+QString NameSql(const QString& idColumn)
+{
+    // SQLite's TRIM takes only spaces away unless told which characters.
+    return QStringLiteral("COALESCE((SELECT CASE WHEN TRIM(tl.TE_TERM, ' ' || char(9) || char(10) || char(13)) <> '' "
+                          "THEN tl.TE_TERM END FROM TERM AS tl WHERE tl.TE_ID = %1 AND tl.TE_LANGID = ?), "
+                          "(SELECT tm.TE_TERM FROM TERM AS tm WHERE tm.TE_ID = %1 AND tm.TE_LANGID = 1), '')")
+        .arg(idColumn);
+}
+
 void SetLookupObserver(LookupObserver observer)
 {
     g_observer = std::move(observer);
@@ -51,7 +65,7 @@ QString GetTermValue(cConn& conn, long langId, const QString& gui, int index)
     if (v.isNull())
         return QStringLiteral("No entry for %1 in language %2").arg(gui).arg(langId);
     const QString text = v.toString();
-    if (text != kUntranslated || langId == kMasterLangID)
+    if (!IsBlank(text) || langId == kMasterLangID)
         return text;
     QVariant master;
     if (!readText(conn, sql, {gui, qlonglong(kMasterLangID), index}, &master)) {
@@ -63,7 +77,7 @@ QString GetTermValue(cConn& conn, long langId, const QString& gui, int index)
         qorErrors::LogError(0, QStringLiteral("No master text for %1 (%2).").arg(gui).arg(index), source);
         return QString();
     }
-    if (master.toString() == kUntranslated)
+    if (IsBlank(master.toString()))
         return text;
     qorModule::gUntranslated = 1;
     return master.toString();
@@ -81,13 +95,13 @@ QString GetMessage(long id)
     if (v.isNull())
         return none;
     const QString text = v.toString();
-    if (text != kUntranslated || qorModule::gLangID == kMasterLangID)
+    if (!IsBlank(text) || qorModule::gLangID == kMasterLangID)
         return text;
     // A language copied from the master one holds a blank for every message
     // until someone translates it; a blank box would tell the user nothing.
     QVariant master;
     if (readText(gConn, sql, {qlonglong(kMasterLangID), qlonglong(id)}, &master) && !master.isNull() &&
-        master.toString() != kUntranslated)
+        !IsBlank(master.toString()))
         return master.toString();
     return text;
 }

@@ -20,6 +20,14 @@ namespace qorTrans {
 
 // The text that marks "not yet translated".
 inline const QString kUntranslated = QStringLiteral(" ");
+// True for a text that shows nothing (empty or only blanks): such a text in a
+// language other than 1 gives way to the language-1 text.
+bool IsBlank(const QString& text);
+// An SQL expression for the name held in TERM under the TE_ID `idColumn`: its
+// text in the language bound at the expression's one "?", or the language-1
+// text where that is missing or blank. Country, service and cost-element
+// names are read through it.
+QString NameSql(const QString& idColumn);
 inline constexpr long kMasterLangID = 1;
 // The message whose text titles every Yes/No question.
 inline constexpr long kQuestionTitleID = 78342;
@@ -28,8 +36,9 @@ inline constexpr long kQuestionTitleID = 78342;
 
 // The text of (gui, index) in the language, read through `conn` (opened when
 // it is not). No row: "No entry for <gui> in language <langId>". A blank text
-// in a language other than 1 gives the language-1 text, when that is not blank
-// itself, and raises qorModule::gUntranslated. A failure is logged and gives "".
+// (empty or blanks) in a language other than 1 gives the language-1 text,
+// when that is not blank itself, and raises qorModule::gUntranslated. A
+// failure is logged and gives "".
 QString GetTermValue(cConn& conn, long langId, const QString& gui, int index);
 
 // Watches every GetTermValue: the key, the language, and whether a row of that
@@ -40,8 +49,8 @@ void SetLookupObserver(LookupObserver observer);
 // --- Messages ----------------------------------------------------------------
 
 // The text of message `id` in the current language, or "No message in the
-// database." when it has no row there. A message not yet translated (one
-// blank) is shown in language 1, as user-interface texts are.
+// database." when it has no row there. A message not yet translated (empty
+// or blank) is shown in language 1, as user-interface texts are.
 QString GetMessage(long id);
 
 // Shows message `id` in an OK box titled with the application title; "%1" to

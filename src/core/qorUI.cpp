@@ -41,7 +41,7 @@ int g_exitCode = 0;
 
 QString AppTitle()
 {
-    return QStringLiteral("Price Wright");
+    return QStringLiteral("TALVEN");
 }
 
 UserInteraction& UI()

@@ -15,6 +15,8 @@ constexpr long kRequiredTimeZero = 1063;
 constexpr long kSpecificCostsExceedExpenses = 1069;
 constexpr long kNegativeServiceCost = 1105;
 constexpr long kNegativeServiceCostTitle = 1106;
+// The cost results form's OK: the current session's row is gone.
+constexpr long kSessionGone = 1191;
 
 // Tariffs.
 constexpr long kServicesCostZero = 1026;

@@ -25,10 +25,20 @@ namespace {
 
 SimulationValues& v = gSimValues;
 
-// Opens the current-tariffs form so that the user completes the tariffs.
-void showCurrentTariffs()
+// The tariff computations that have ended, and whether the last one
+// succeeded: the current-tariffs form's OK runs one inside the computation
+// that opened the form.
+int g_finishedRuns = 0;
+bool g_lastRunOk = false;
+
+// Opens the current-tariffs form so that the user completes the tariffs; true
+// when the form was left by its OK with the current tariffs complete (and
+// read again).
+bool completeCurrentTariffs()
 {
-    qorUI::ShowForm(QStringLiteral("frmCurTar"), QString(), true, QVariantMap{{QStringLiteral("Reload"), true}});
+    const int result = qorUI::ShowForm(QStringLiteral("frmCurTar"), QString(), true,
+                                       QVariantMap{{QStringLiteral("Reload"), true}});
+    return result == 1 && ReadFromFields();
 }
 
 void showAccessDeficit()
@@ -242,11 +252,20 @@ bool ComputeTariffs(const QString& mode)
         v.Rsub = 0.0;
         v.TarComputed = false;
         if (!ReadFromFields()) {
-            showCurrentTariffs();
-            return failWith(modelMsg::kCurrentTariffsIncomplete);
+            const int runsBefore = g_finishedRuns;
+            if (!completeCurrentTariffs())
+                return failWith(modelMsg::kCurrentTariffsIncomplete);
+            if (mode == QLatin1String("C") && g_finishedRuns != runsBefore) {
+                // The form's OK has just computed the cost-based tariffs, and
+                // said why when it could not: that is this computation's
+                // result, not to be computed (and asked about) twice.
+                gSimError.clear();
+                return g_lastRunOk;
+            }
+            gMode = mode;
         }
         if (qorSession::gStatus != 3) {
-            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing);
+            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing, {}, qorUI::Icon::None);
             return false;
         }
         if (const long id = computeShares())
@@ -269,6 +288,8 @@ bool ComputeTariffs(const QString& mode)
     });
     if (!ok && gSimError.isEmpty())
         gSimError = reason;
+    ++g_finishedRuns;
+    g_lastRunOk = ok;
     return ok;
 }
 
@@ -277,12 +298,11 @@ bool RebalanceTariffs()
     gSimError.clear();
     QString reason;
     const bool ok = Guarded(QStringLiteral("qorSimulation.RebalanceTariffs()"), &reason, [&] {
-        if (!ReadFromFields()) {
-            showCurrentTariffs();
+        // Tariffs completed by the form's OK are rebalanced at once.
+        if (!ReadFromFields() && !completeCurrentTariffs())
             return false;
-        }
         if (qorSession::gStatus != 3) {
-            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing);
+            qorTrans::ShowMessage(qorMsg::kUnitCostsMissing, {}, qorUI::Icon::None);
             return false;
         }
         if (const long id = computeShares()) {

@@ -52,6 +52,10 @@ extern bool gUSOAnswerYes;
 
 // Computes and saves the tariffs; mode "C" or "S". False with the reason in
 // gSimError (or after a message box of its own: status not 3, message 1064).
+// Incomplete current tariffs open the current-tariffs form: its OK completes
+// them and computes the cost-based tariffs, which in mode "C" is the result
+// and in mode "S" lets the simulation go on; cancelled, or left incomplete,
+// the reason is message 1112.
 bool ComputeTariffs(const QString& mode);
 // Reads the tariff tab's boxes and the current urban and interurban tariffs;
 // False when the current tariffs are incomplete.
@@ -64,7 +68,8 @@ bool RebalanceT();
 bool SaveTariffs();
 // Recomputes the tariffs without the access deficit: stores them when none is
 // negative; otherwise stores nothing and puts the proposed rental or
-// connection charge into gSimError.
+// connection charge into gSimError. Incomplete current tariffs open the
+// current-tariffs form; completed by its OK, the rebalancing goes on.
 bool RebalanceTariffs();
 
 // Puts the model's run values (simulation values, mode, last failure, the

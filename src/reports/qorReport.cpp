@@ -131,8 +131,8 @@ QHash<int, QString> namesOf(const QString& sql, long langId)
 }
 
 // Fills `target` (index id - 1) from the names of the current language; a
-// name not yet translated takes the language-1 text, a missing one keeps
-// what it held.
+// name not yet translated (empty, blank or missing) takes the language-1
+// text; a name in neither keeps what it held.
 void fillNames(QStringList& target, int count, const QString& sql)
 {
     const long lang = qorModule::gLangID;
@@ -142,10 +142,10 @@ void fillNames(QStringList& target, int count, const QString& sql)
         master = namesOf(sql, qorTrans::kMasterLangID);
     for (int id = 1; id <= count; ++id) {
         auto it = names.constFind(id);
-        if (it == names.constEnd())
+        if (it == names.constEnd() && !master.contains(id))
             continue;
-        QString name = *it;
-        if (name == qorTrans::kUntranslated && master.value(id, qorTrans::kUntranslated) != qorTrans::kUntranslated)
+        QString name = it == names.constEnd() ? QString() : *it;
+        if (qorTrans::IsBlank(name) && !qorTrans::IsBlank(master.value(id)))
             name = master.value(id);
         target[id - 1] = name;
     }

@@ -2,10 +2,8 @@
 
 #include "qorSession.h"
 
-#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
@@ -15,14 +13,6 @@ namespace {
 // The header's colours, light text on a dark ground.
 const QColor kHeaderText(0xFF, 0xFF, 0xEF);
 const QColor kHeaderBack(0x4B, 0x58, 0x61);
-
-// A stored timestamp ("yyyy-MM-dd hh:mm:ss") as the user's locale writes a
-// short date and time; any other text as it stands.
-QString lastModified(const QString& stored)
-{
-    const QDateTime when = QDateTime::fromString(stored.trimmed(), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    return when.isValid() ? QLocale::system().toString(when, QLocale::ShortFormat) : stored.trimmed();
-}
 
 } // namespace
 
@@ -49,6 +39,14 @@ void SessionListDialog::setUp(QLabel* title, QLabel* header, QTreeWidget* list, 
     connect(cancel, &QPushButton::clicked, this, &SessionListDialog::reject);
 }
 
+void SessionListDialog::OkOnDoubleClick()
+{
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        m_list->setCurrentItem(item);
+        ok();
+    });
+}
+
 void SessionListDialog::Form_Activate()
 {
     CenterForm();
@@ -64,7 +62,7 @@ void SessionListDialog::fillList()
         QString name = tab < 0 ? session.text : session.text.left(tab);
         while (name.endsWith(QLatin1Char(' ')))
             name.chop(1);
-        const QString when = tab < 0 ? QString() : lastModified(session.text.mid(tab + 1));
+        const QString when = tab < 0 ? QString() : qorSession::SessionTimeText(session.text.mid(tab + 1));
         auto* item = new QTreeWidgetItem(m_list, {name, when});
         item->setData(0, Qt::UserRole, session.id);
     }

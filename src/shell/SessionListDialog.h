@@ -1,7 +1,7 @@
 #pragma once
 // What the Open and Delete session dialogs share: each showing lists the
-// sessions of qorSession::gSessionList afresh (name; last modified in the
-// locale's short date and time) with row gSelectedIndex selected, under a
+// sessions of qorSession::gSessionList afresh (name; last modified as
+// qorSession::SessionTimeText writes it) with row gSelectedIndex selected, under a
 // header drawn light on dark. OK leaves gDialogOK true and gSelectedIndex the
 // selected row; Cancel, Escape and the window's close button leave gDialogOK
 // false.
@@ -24,6 +24,8 @@ protected:
     explicit SessionListDialog(QWidget* parent = nullptr);
     // The controls of the dialog's own design.
     void setUp(QLabel* title, QLabel* header, QTreeWidget* list, QPushButton* ok, QPushButton* cancel);
+    // A double-click on a row chooses it as OK would.
+    void OkOnDoubleClick();
     void reject() override;
     // Whether OK goes ahead with the session of this row (its shown name
     // given); false leaves the dialog open as it is.

@@ -36,14 +36,17 @@ frmCL::~frmCL() = default;
 void frmCL::Form_Activate()
 {
     CenterForm();
+    // Without the current language in the list, the text stays what it was.
+    const QString before = ui->cboCLLang->currentText();
     modUtility::FillList(ui->cboCLLang, gConn, qorDB::sqlLangsInUse, QStringLiteral("name"));
     ui->cboCLLang->setCurrentIndex(-1);
     for (int i = 0; i < ui->cboCLLang->count(); ++i) {
         if (qorTrans::GetLangID(ui->cboCLLang->itemText(i)) == qorModule::gLangID) {
             ui->cboCLLang->setCurrentIndex(i);
-            break;
+            return;
         }
     }
+    ui->cboCLLang->setEditText(before);
 }
 
 void frmCL::cmdCLOK_Click()
@@ -52,7 +55,7 @@ void frmCL::cmdCLOK_Click()
     if (qorTrans::TranslationExists(name))
         qorModule::SwitchLanguage(qorTrans::GetLangID(name));
     else
-        qorTrans::ShowMessage(loginMsg::kLanguageWithoutTexts, {name});
+        qorTrans::ShowMessage(loginMsg::kLanguageWithoutTexts, {name}, qorUI::Icon::None);
     hide();
 }
 

@@ -66,7 +66,7 @@ void frmCreateLogin::cmdCLOK_Click()
     const QString login = ui->txtLogin->text();
     const QString password = ui->txtPassword->text();
     if (login.contains(kQuote) || password.contains(kQuote)) {
-        qorTrans::ShowMessage(loginMsg::kQuoteNotAllowed, {QString(kQuote)});
+        qorTrans::ShowMessage(loginMsg::kQuoteNotAllowed, {QString(kQuote)}, qorUI::Icon::None);
         return;
     }
     if (login.isEmpty()) {

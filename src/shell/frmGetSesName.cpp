@@ -85,11 +85,12 @@ void frmGetSesName::FillCombos()
 
 int frmGetSesName::GetCountryIndex() const
 {
-    const QString name = qorSession::GetCountryNamefromSes(qorSession::gSessionID);
-    for (int i = 0; i < ui->cboNSCountry->count(); ++i)
-        if (QString::compare(ui->cboNSCountry->itemText(i), name, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return ui->cboNSCountry->findData(qlonglong(qorSession::GetCountryIDfromSes(qorSession::gSessionID)));
+}
+
+long frmGetSesName::countryId() const
+{
+    return long(ui->cboNSCountry->currentData().toLongLong());
 }
 
 // --- Showing ---------------------------------------------------------------------------
@@ -100,8 +101,6 @@ void frmGetSesName::Form_Activate()
     // Back from the geographical correction form, the dialog goes on as it
     // was opened, with everything typed so far.
     const bool opening = Mode() == kNew || Mode() == kUpdate;
-    if (opening)
-        m_opening = Mode();
     SetFields();
     if (Mode() == kUpdate) {
         // The current session's network kind; a new session's is the user's
@@ -135,9 +134,10 @@ void frmGetSesName::SetFields()
         for (QLineEdit* box : {ui->txtNSSesName, ui->txtNSOperName, ui->txtNSYear, ui->txtNSCurr})
             box->clear();
         ui->txtNSGCC->setText(coefficientText(1.0));
-        ui->jexNSRate->setRawValue(1.0);
+        // No year yet, so no rate.
+        ui->jexNSRate->setRawValue(0.0);
+        m_shown.rate = 0.0;
         ui->chkNSPrivate->setChecked(false);
-        m_shown.rate = ui->jexNSRate->RawValue();
         // Nothing of the last new session stays chosen.
         setWireless(false);
     } else if (Mode() == kUpdate) {
@@ -151,8 +151,8 @@ void frmGetSesName::SetFields()
         cboNSCountry_Click();
         ui->txtNSGCC->setText(coefficientText(GetGCC(gSessionID)));
         ui->chkNSPrivate->setChecked(GetPrivate(gSessionID));
-        ui->jexNSRate->setRawValue(GetFXRate(GetCountryID(ui->cboNSCountry->currentText()), year()));
-        m_shown.country = ui->cboNSCountry->currentText();
+        ui->jexNSRate->setRawValue(GetFXRate(countryId(), year()));
+        m_shown.countryId = countryId();
         m_shown.year = ui->txtNSYear->text();
         m_shown.gcc = ui->txtNSGCC->text();
         m_shown.opName = ui->txtNSOperName->text();
@@ -228,13 +228,13 @@ double frmGetSesName::storedRate() const
 {
     using namespace qorSession;
     const int y = year();
-    return y > 0 ? GetFXRate(GetCountryID(ui->cboNSCountry->currentText()), y) : 0.0;
+    return y > 0 ? GetFXRate(countryId(), y) : 0.0;
 }
 
 void frmGetSesName::cboNSCountry_Click()
 {
     using namespace qorSession;
-    const long country = GetCountryID(ui->cboNSCountry->currentText());
+    const long country = countryId();
     ui->txtNSCurr->setText(getCurrency(country));
     const int y = year();
     ui->jexNSRate->setRawValue(y > 0 ? GetFXRate(country, y) : 0.0);
@@ -260,7 +260,7 @@ void frmGetSesName::txtNSYear_Change()
     }
     // As a country choice does: the rate of the country and year now shown
     // is the one the analyst starts from.
-    ui->jexNSRate->setRawValue(qorSession::GetFXRate(qorSession::GetCountryID(ui->cboNSCountry->currentText()), y));
+    ui->jexNSRate->setRawValue(qorSession::GetFXRate(countryId(), y));
     m_shown.rate = ui->jexNSRate->RawValue();
     CheckFields();
 }
@@ -337,7 +337,7 @@ void frmGetSesName::cmdNSOK_Click()
     NewSessionHeader h;
     h.name = name;
     h.opName = ui->txtNSOperName->text();
-    h.countryId = GetCountryID(ui->cboNSCountry->currentText());
+    h.countryId = countryId();
     h.year = year();
     h.gcc = modUtility::RoundHalfEven(coefficient(), kCoefficientDecimals);
     h.traffic = ui->cboNSTraffic->currentIndex();
@@ -360,12 +360,11 @@ void frmGetSesName::cmdNSUpdate_Click()
     QStringList columns;
     QVariantList values;
     bool coefficientChanged = false;
-    const QString country = ui->cboNSCountry->currentText();
-    const long countryId = GetCountryID(country);
+    const long country = countryId();
     const int y = year();
-    if (country != m_shown.country) {
+    if (country != m_shown.countryId) {
         columns << QStringLiteral("SE_COUNTRYID = ?");
-        values << qlonglong(countryId);
+        values << qlonglong(country);
     }
     if (ui->txtNSYear->text() != m_shown.year) {
         columns << QStringLiteral("SE_YEAR = ?");
@@ -410,7 +409,7 @@ void frmGetSesName::cmdNSUpdate_Click()
     // The network kind is stored with the rest, never the base session's.
     if (wireless() != m_shown.wireless && CheckSesID(gSessionID) != 1)
         SetIsGSM(gSessionID, wireless());
-    storeRate(countryId, y);
+    storeRate(country, y);
     qorUI::MainWindowPort& main = qorUI::MainWindow();
     if (!columns.isEmpty()) {
         getAccountancy();

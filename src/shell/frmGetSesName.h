@@ -51,6 +51,8 @@ private:
 
     bool wireless() const;
     void setWireless(bool wireless);
+    // The country chosen (its id, kept with the list's entry), 0 when none.
+    long countryId() const;
     // The year typed, 0 when the box holds no year from 1 to 9999.
     int year() const;
     // The coefficient typed, read with the program's separators.
@@ -64,12 +66,10 @@ private:
 
     Ui::frmGetSesName* ui;
     qorFields::FieldBoxes* m_boxes = nullptr;
-    // How the dialog was opened ("NEW" or "UPDATE"), which a round trip
-    // through the geographical correction form does not change.
-    QString m_opening;
     // The header as an "UPDATE" opening showed it, to find what changed.
     struct Shown {
-        QString country, year, gcc, opName;
+        long countryId = 0;
+        QString year, gcc, opName;
         // The rate the analyst starts from: the stored one of the country
         // and year last chosen, or one typed and kept since.
         double rate = 0.0;

@@ -290,13 +290,14 @@ void frmMain::Return_To_CostElements()
 void frmMain::FillSessInfo()
 {
     using namespace qorSession;
-    ui->txtMCountry->setText(GetCountryNamefromSes(gSessionID));
+    // The session's own country, by its id: the name shown may be the
+    // language-1 stand-in of an untranslated one.
+    const long country = GetCountryIDfromSes(gSessionID);
+    ui->txtMCountry->setText(GetCountryName(country));
     ui->txtMOperName->setText(GetOpName(gSessionID));
     const int year = GetYear(gSessionID);
     ui->txtMYear->setText(QString::number(year));
-    // The rate of the country and year shown.
-    const long country = GetCountryID(ui->txtMCountry->text());
-    ui->jexMRate->setRawValue(GetFXRate(country, ui->txtMYear->text().toInt()));
+    ui->jexMRate->setRawValue(GetFXRate(country, year));
     ui->txtMCurr->setText(getCurrency(country));
     ui->jexTEPercUrb->setRawValue(GetPercUrb(gSessionID));
     ui->jexTEPercDbl->setRawValue(getPercDblTran());

@@ -75,7 +75,7 @@ void frmMain::cmdCECom_Click()
 {
     // The costs are distributed over the traffic: it comes first.
     if (qorSession::gStatus < 1) {
-        qorTrans::ShowMessage(qorMsg::kTrafficIncomplete);
+        qorTrans::ShowMessage(qorMsg::kTrafficIncomplete, {}, qorUI::Icon::None);
         return;
     }
     // The option on screen decides; AccChange keeps it the session's type.

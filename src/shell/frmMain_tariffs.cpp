@@ -64,7 +64,7 @@ bool frmMain::tariffsMayRun()
     // Checked here first, so that the model's own gate never speaks again.
     if (qorSession::gStatus == 3)
         return true;
-    qorTrans::ShowMessage(qorMsg::kUnitCostsMissing);
+    qorTrans::ShowMessage(qorMsg::kUnitCostsMissing, {}, qorUI::Icon::None);
     return false;
 }
 

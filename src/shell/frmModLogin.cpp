@@ -105,17 +105,27 @@ void frmModLogin::cmdMLUpdStat_Click()
 {
     const QString name = ui->cbMLLogin->currentText();
     if (gConn.Execute(QStringLiteral("UPDATE USERS SET U_ADMIN = ?, U_RESPONSIBLE = ? WHERE U_NAME = ?"),
-                      {ui->chkMLAdmin->isChecked() ? 1 : 0, ui->chkMLRespon->isChecked() ? 1 : 0, name}) == 1)
-        qorTrans::ShowMessageTitled(loginMsg::kLoginChanged, kBoxTitle, {name});
-    else
+                      {ui->chkMLAdmin->isChecked() ? 1 : 0, ui->chkMLRespon->isChecked() ? 1 : 0, name}) != 1)
         qorErrors::LogError(gConn.LastError(), source("cmdMLUpdStat_Click"));
+    else if (loginWasChanged(name))
+        qorTrans::ShowMessageTitled(loginMsg::kLoginChanged, kBoxTitle, {name});
+}
+
+bool frmModLogin::loginWasChanged(const QString& name) const
+{
+    if (gConn.RowsAffected() > 0)
+        return true;
+    // The statement ran and found no such login: say so, or the dialog
+    // would seem to do nothing.
+    qorTrans::ShowMessageTitled(loginMsg::kLoginGone, kBoxTitle, {name}, qorUI::Icon::Warning);
+    return false;
 }
 
 void frmModLogin::cmdMLUpdPasswd_Click()
 {
     const QString password = ui->txtMLPassword->text();
     if (password.contains(kQuote)) {
-        qorTrans::ShowMessage(loginMsg::kQuoteNotAllowed, {QString(kQuote)});
+        qorTrans::ShowMessage(loginMsg::kQuoteNotAllowed, {QString(kQuote)}, qorUI::Icon::None);
         return;
     }
     if (password != ui->txtMLPassword2->text()) {
@@ -127,10 +137,10 @@ void frmModLogin::cmdMLUpdPasswd_Click()
     }
     const QString name = ui->cbMLLogin->currentText();
     if (gConn.Execute(QStringLiteral("UPDATE USERS SET U_PASSWD = ? WHERE U_NAME = ?"),
-                      {modPassword::HashPassword(password), name}) == 1)
-        qorTrans::ShowMessageTitled(loginMsg::kPasswordChanged, kPasswordTitle, {name});
-    else
+                      {modPassword::HashPassword(password), name}) != 1)
         qorErrors::LogError(gConn.LastError(), source("cmdMLUpdPasswd_Click"));
+    else if (loginWasChanged(name))
+        qorTrans::ShowMessageTitled(loginMsg::kPasswordChanged, kPasswordTitle, {name});
     ui->txtMLPassword->clear();
     ui->txtMLPassword2->clear();
 }

@@ -35,6 +35,9 @@ protected:
 private:
     void chkMLRespon_Click();
     bool chosenIsOwn() const;
+    // True when the last update changed the login's row; else says that the
+    // login is no longer stored.
+    bool loginWasChanged(const QString& name) const;
 
     std::unique_ptr<Ui::frmModLogin> ui;
     QString m_versionBase;

@@ -5,6 +5,8 @@ frmOpenSession::frmOpenSession(QWidget* parent) : SessionListDialog(parent), ui(
 {
     ui->setupUi(this);
     setUp(ui->lblOSTitle, ui->lblOSHeader, ui->lstOSSessionList, ui->cmdOSOK, ui->cmdOSCancel);
+    // Opening is harmless: a double-click on a row opens that session.
+    OkOnDoubleClick();
 }
 
 frmOpenSession::~frmOpenSession()

@@ -13,6 +13,8 @@
 #include "qorTransForms.h"
 
 #include <QCloseEvent>
+#include <QHash>
+#include <QHeaderView>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalBlocker>
@@ -87,6 +89,11 @@ frmTR::frmTR(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmT
     ui->ListView2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                                    QAbstractItemView::SelectedClicked);
     ui->ListView2->setColumnWidth(0, 260);
+    // The key takes the room; the index column only what its numbers need.
+    QHeaderView* keys = ui->ListView1->header();
+    keys->setStretchLastSection(false);
+    keys->setSectionResizeMode(0, QHeaderView::Stretch);
+    keys->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     // A key chosen by a click or by the keyboard shows its texts: the lines
     // must never belong to another key than the one marked.
     connect(ui->ListView1, &QTreeWidget::currentItemChanged, this, &frmTR::ListView1_ItemClick);
@@ -138,10 +145,20 @@ int frmTR::FillListView()
         return 0;
     }
     int n = 0;
+    QHash<QString, int> rowsOfKey;
     while (rs.next()) {
         auto* item = new QTreeWidgetItem(ui->ListView1, {rs.value(0).toString()});
         item->setData(0, kTagRole, rs.value(1).toInt());
         item->setData(0, kKeyRole, QStringLiteral("K%1").arg(n++));
+        ++rowsOfKey[item->text(0).toLower()];
+    }
+    // A key that names a control array (the tabs of a tab strip, options,
+    // the traffic methods) is listed once per index: the index tells them
+    // apart.
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* item = ui->ListView1->topLevelItem(i);
+        if (rowsOfKey.value(item->text(0).toLower()) > 1)
+            item->setText(1, QString::number(item->data(0, kTagRole).toInt()));
     }
     if (QTreeWidgetItem* first = ui->ListView1->topLevelItem(0))
         ui->ListView1->setCurrentItem(first);
@@ -261,7 +278,7 @@ void frmTR::cmdTRAddL_Click()
         return;
     }
     if (existing.toLongLong() > 0) {
-        qorTrans::ShowMessage(loginMsg::kLanguageExists, {name});
+        qorTrans::ShowMessage(loginMsg::kLanguageExists, {name}, qorUI::Icon::None);
         return;
     }
     {
@@ -287,7 +304,7 @@ void frmTR::cmdTRDelL_Click()
 {
     const QString name = ui->cboTRLang->currentText();
     if (ui->cboTRLang->count() > 0 && name.compare(ui->cboTRLang->itemText(0), Qt::CaseInsensitive) == 0) {
-        qorTrans::ShowMessage(loginMsg::kMasterLanguage);
+        qorTrans::ShowMessage(loginMsg::kMasterLanguage, {}, qorUI::Icon::None);
         return;
     }
     if (!qorTrans::AskMessage(loginMsg::kDeleteLanguage, false, {name}))
@@ -306,7 +323,7 @@ void frmTR::cmdTRDelL_Click()
     }
     if (!ok) {
         qorErrors::LogError(gConn.LastError(), source("cmdTRDelL_Click"));
-        qorTrans::ShowMessage(loginMsg::kLanguageNotDeleted);
+        qorTrans::ShowMessage(loginMsg::kLanguageNotDeleted, {}, qorUI::Icon::None);
         return;
     }
     // The application must not go on (nor start next time) in a language
@@ -345,7 +362,7 @@ void frmTR::cmdTRTranslate_Click()
 {
     const QString name = ui->cboTRLang->currentText();
     if (!qorTrans::TranslationExists(name)) {
-        qorTrans::ShowMessage(loginMsg::kLanguageWithoutTexts, {name});
+        qorTrans::ShowMessage(loginMsg::kLanguageWithoutTexts, {name}, qorUI::Icon::None);
         return;
     }
     ui->txtTRgLang->setText(name);
@@ -383,7 +400,10 @@ void frmTR::SynchronizeAll()
         return text.startsWith(QLatin1String("No entry for ")) ? qorTrans::kUntranslated : text;
     };
     for (QWidget* form : forms) {
-        if (form->objectName() == QLatin1String("frmTR"))
+        // Windows that set their own texts are left alone, as the
+        // translation leaves them: their captions are no keys.
+        if (form->objectName() == QLatin1String("frmTR") ||
+            form->property(qorTrans::kOwnTranslationProperty).toBool())
             continue;
         if (!qorTrans::TermExists(one, QString(), form->objectName()))
             qorTrans::vInsertTerm(form->objectName(), masterText(form->windowTitle()));

@@ -20,5 +20,6 @@ constexpr long kLanguageNotDeleted = 1046;
 constexpr long kQuoteNotAllowed = 1057;
 constexpr long kDeleteLanguage = 1082;
 constexpr long kLastAdministrator = 1180;
+constexpr long kLoginGone = 1192;
 
 } // namespace loginMsg

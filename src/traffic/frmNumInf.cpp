@@ -173,12 +173,15 @@ void frmNumInf::cmdNIAddM_Click()
     if (ui->txtNITo->text().isEmpty() || !m_dataset || m_row < 0)
         return;
     const QString name = ui->cboNIType->currentText();
-    const auto service = qorTraffic::ServiceByName(name, qorModule::gLangID, source("cmdNIAddM_Click"));
-    if (!service) {
+    // The service chosen, by its id: two services may show the same text
+    // while a language is being translated.
+    bool known = false;
+    const int service = ui->cboNIType->currentData().toInt(&known);
+    if (!known || service <= 0) {
         qorTrans::ShowMessage(trafficMsg::kServiceUnknown, {name});
         return;
     }
-    const qorTraffic::PairState state{ui->chkNISouCap->isChecked(), ui->chkNIDesCap->isChecked(), *service};
+    const qorTraffic::PairState state{ui->chkNISouCap->isChecked(), ui->chkNIDesCap->isChecked(), service};
     if (!qorTraffic::AssignPair(qorSession::gSessionID, *m_dataset, m_caller, m_receiver, state,
                                 source("cmdNIAddM_Click")))
         return;

@@ -333,12 +333,13 @@ QList<LocationPair> DatasetPairs(int session, qint64 dataset, int langId, int ma
     QList<LocationPair> out;
     const bool done = Guarded(source, [&] {
         const Rows rows = Select(
-            QStringLiteral("SELECT DISTINCT T.TT_CALLERLOC, T.TT_RECEIVLOC, TE.TE_TERM FROM TRAFFICTICKETS T "
-                           "INNER JOIN SERVICE S ON T.TT_SERVID = S.SR_ID INNER JOIN TERM TE ON TE.TE_ID = S.SR_TERMID "
-                           "WHERE T.TT_DATASETID = ? AND T.TT_SESID = ? AND TE.TE_LANGID = ? AND T.TT_SERVID <> 0 "
+            QStringLiteral("SELECT DISTINCT T.TT_CALLERLOC, T.TT_RECEIVLOC, %1 FROM TRAFFICTICKETS T "
+                           "INNER JOIN SERVICE S ON T.TT_SERVID = S.SR_ID "
+                           "WHERE T.TT_DATASETID = ? AND T.TT_SESID = ? AND T.TT_SERVID <> 0 "
                            "UNION SELECT DISTINCT TT_CALLERLOC, TT_RECEIVLOC, '' FROM TRAFFICTICKETS "
-                           "WHERE TT_DATASETID = ? AND TT_SESID = ? AND TT_SERVID = 0 ORDER BY 1, 2 LIMIT ?"),
-            {dataset, session, langId, dataset, session, maxRows});
+                           "WHERE TT_DATASETID = ? AND TT_SESID = ? AND TT_SERVID = 0 ORDER BY 1, 2 LIMIT ?")
+                .arg(qorTrans::NameSql(QStringLiteral("S.SR_TERMID"))),
+            {langId, dataset, session, dataset, session, maxRows});
         for (const Row& row : rows)
             out << LocationPair{row.at(0).toString(), row.at(1).toString(), row.at(2).toString()};
         return true;
@@ -362,21 +363,6 @@ std::optional<PairState> ReadPair(int session, qint64 dataset, const QString& ca
         return true;
     });
     return state;
-}
-
-std::optional<int> ServiceByName(const QString& name, int langId, const QString& source)
-{
-    std::optional<int> id;
-    Guarded(source, [&] {
-        const auto row =
-            SelectRow(qorDB::QueryParam(qorDB::sqlServiceNames, QString::number(langId), QStringLiteral("N")) +
-                          QStringLiteral(" AND TERM.TE_TERM = ? ORDER BY SERVICE.SR_ID"),
-                      {name});
-        if (row)
-            id = Key(row->at(1));
-        return true;
-    });
-    return id;
 }
 
 bool AssignPair(int session, qint64 dataset, const QString& caller, const QString& receiver, const PairState& state,

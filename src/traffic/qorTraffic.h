@@ -87,8 +87,6 @@ struct PairState {
 // The flags and service of a pair (read from its first ticket).
 std::optional<PairState> ReadPair(int session, qint64 dataset, const QString& caller, const QString& receiver,
                                   const QString& source);
-// The id of the service (1 to 16) of that name in the language.
-std::optional<int> ServiceByName(const QString& name, int langId, const QString& source);
 // Gives every ticket of a pair the service and the capital flags.
 bool AssignPair(int session, qint64 dataset, const QString& caller, const QString& receiver, const PairState& state,
                 const QString& source);

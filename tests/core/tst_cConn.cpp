@@ -55,7 +55,7 @@ void TestConn::failedExecuteReturnsZeroAndShowsTheDatabaseText()
     QCOMPARE(env.ui.messages().size(), 1);
     QVERIFY(env.ui.messages().first().startsWith("Execute: "));
     QVERIFY(env.ui.messages().first().contains("NO_SUCH_TABLE"));
-    QCOMPARE(env.ui.events.first().title, QStringLiteral("Price Wright"));
+    QCOMPARE(env.ui.events.first().title, QStringLiteral("TALVEN"));
     QVERIFY(gConn.LastError().number < 0);
 
     // A constraint failure is a failure too, not a silent success.

@@ -61,7 +61,8 @@ private slots:
     void gettersOfAMissingSession();
     void gettersOfNullValues();
     void gettersReadTheRow();
-    void countryFoundByNameWithAQuote();
+    void countryNameInALanguage_data();
+    void countryNameInALanguage();
     void currentGettersOfAMissingRow();
     void accountancyOfAMissingRowComesFromTheNewSessionDialog();
     void exchangeRates();
@@ -102,7 +103,7 @@ void TestSessionState::gettersOfAMissingSession()
     QCOMPARE(GetPrivate(missing), false);
     QCOMPARE(GetIsGSM(missing), 0);
     QCOMPARE(CheckSesID(missing), 1);
-    QCOMPARE(GetCountryID(QStringLiteral("No such country")), 0L);
+    QCOMPARE(GetCountryIDfromSes(missing), 0L);
     QCOMPARE(GetCountryName(99999), QString());
     QCOMPARE(getCurrency(99999), QString());
     // A missing row is no failure: nothing shown, nothing logged.
@@ -156,7 +157,7 @@ void TestSessionState::gettersReadTheRow()
     QCOMPARE(GetCountryCode(6), QStringLiteral("TST"));
     QCOMPARE(getCurrency(901), QStringLiteral("TSD"));
     QCOMPARE(GetCountryName(901), QStringLiteral("Testland"));
-    QCOMPARE(GetCountryID(QStringLiteral("testland")), 901L); // names compare without regard to case
+    QCOMPARE(GetCountryIDfromSes(6), 901L);
     QCOMPARE(GetYear(6), 2019);
     QCOMPARE(GetOpName(6), QStringLiteral("Telco"));
     QCOMPARE(GetGCC(6), 1.75);
@@ -181,20 +182,40 @@ void TestSessionState::gettersReadTheRow()
     QCOMPARE(GetNormInt(), 1200.0);
     QCOMPARE(GetNormNat(), 3400.0);
 
-    // In another language the country has no name.
+    // A language without a name of its own for the country shows the
+    // language-1 name.
     const int lang = qorModule::gLangID;
     qorModule::gLangID = 2;
-    QCOMPARE(GetCountryName(901), QString());
-    QCOMPARE(GetCountryID(QStringLiteral("Testland")), 0L);
+    QCOMPARE(GetCountryName(901), QStringLiteral("Testland"));
     qorModule::gLangID = lang;
 }
 
-void TestSessionState::countryFoundByNameWithAQuote()
+void TestSessionState::countryNameInALanguage_data()
 {
+    QTest::addColumn<QVariant>("text"); // language 2's text, null for no row
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("translated") << QVariant(QStringLiteral("Testlandia")) << QStringLiteral("Testlandia");
+    QTest::newRow("one blank") << QVariant(QStringLiteral(" ")) << QStringLiteral("Testland");
+    QTest::newRow("empty") << QVariant(QString(QLatin1String(""))) << QStringLiteral("Testland");
+    QTest::newRow("blanks and a tab") << QVariant(QStringLiteral("  \t ")) << QStringLiteral("Testland");
+    QTest::newRow("no row") << QVariant() << QStringLiteral("Testland");
+}
+
+void TestSessionState::countryNameInALanguage()
+{
+    QFETCH(QVariant, text);
+    QFETCH(QString, shown);
     TestEnv env;
-    addCountry(env, 902, QStringLiteral("Isle of O'Hara"), QStringLiteral("IOH"), QStringLiteral("OHD"));
-    QCOMPARE(GetCountryID(QStringLiteral("Isle of O'Hara")), 902L);
-    QCOMPARE(GetCountryID(QStringLiteral("Isle of O")), 0L);
+    addCountry(env, 902, QStringLiteral("Testland"), QStringLiteral("TST"), QStringLiteral("TSD"));
+    if (!text.isNull())
+        QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                         "VALUES (990902, 2, 'cntrTest902', ?, 0, 'COUNTRY')",
+                         {text}));
+    const int lang = qorModule::gLangID;
+    qorModule::gLangID = 2;
+    QCOMPARE(GetCountryName(902), shown);
+    qorModule::gLangID = lang;
+    QCOMPARE(GetCountryName(902), QStringLiteral("Testland"));
     QCOMPARE(env.ui.count("MsgBox"), 0);
 }
 

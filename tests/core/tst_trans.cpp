@@ -76,11 +76,17 @@ void seedSecondLanguage(const TestEnv& env)
         if (!r.second.isEmpty())
             QVERIFY(addTerm(env, r.id, 2, r.gui, r.second, r.index));
     }
+    // Texts left empty, or blanks of other kinds than one space.
+    QVERIFY(addTerm(env, 50018, 1, "lblEmpty", "Empty"));
+    QVERIFY(addTerm(env, 50018, 2, "lblEmpty", ""));
+    QVERIFY(addTerm(env, 50019, 1, "lblBlanks", "Blanks"));
+    QVERIFY(addTerm(env, 50019, 2, "lblBlanks", "  \t "));
     // A blank in language 2 whose master row is gone.
     QVERIFY(addTerm(env, 50099, 2, "lblOrphan", " "));
     // Messages: 1040 not yet translated, 1042 translated, 1043 missing.
     QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_COMMENT) VALUES "
                      "(1040, 2, 'MSG1040', ' ', 'MSG'), (1042, 2, 'MSG1042', 'Bitte einen Namen eingeben.', 'MSG'), "
+                     "(1041, 2, 'MSG1041', '', 'MSG'), (1044, 2, 'MSG1044', '   ', 'MSG'), "
                      "(78342, 2, 'MSG78342', ' ', 'MSG'), (1082, 2, 'MSG1082', 'Sprache \"%1\" löschen?', 'MSG')"));
 }
 
@@ -167,9 +173,11 @@ bool isRed(QObject* o)
     if (!o->property("untranslated").toBool())
         return false;
     if (auto* box = qobject_cast<QGroupBox*>(o))
-        return box->styleSheet().contains(QStringLiteral("::title { color: #ff0000; }"));
+        return box->styleSheet().contains(QStringLiteral("::title:enabled { color: #ff0000; }"));
+    // The look of the control while usable.
     auto* w = qobject_cast<QWidget*>(o);
-    return !w || w->palette().color(QPalette::ButtonText) == kRed || w->palette().color(QPalette::WindowText) == kRed;
+    return !w || w->palette().color(QPalette::Active, QPalette::ButtonText) == kRed ||
+           w->palette().color(QPalette::Active, QPalette::WindowText) == kRed;
 }
 
 // The main window's side of a re-translation, recorded in a shared log.
@@ -215,6 +223,7 @@ private slots:
     void translateFormInMasterLanguage();
     void translateFormMarksUntranslatedTexts();
     void marksAreTakenAwayAgain();
+    void markedDisabledControlKeepsItsDisabledLook();
     void termEditorIsNeverTranslated();
     void existsInList();
 
@@ -239,6 +248,8 @@ void TestTrans::termLookups_data()
     QTest::newRow("key without regard to case") << 1 << "CMDCANCEL" << 0 << "Cancel" << false << false;
     QTest::newRow("translated") << 2 << "cmdOK" << 0 << "Gut" << false << false;
     QTest::newRow("blank: master text") << 2 << "cmdCancel" << 0 << "Cancel" << true << false;
+    QTest::newRow("empty: master text") << 2 << "lblEmpty" << 0 << "Empty" << true << false;
+    QTest::newRow("blanks: master text") << 2 << "lblBlanks" << 0 << "Blanks" << true << false;
     QTest::newRow("by index") << 2 << "optKind" << 2 << "Zweite" << false << false;
     QTest::newRow("by index, blank") << 2 << "optKind" << 1 << "First" << true << false;
     QTest::newRow("blank in both") << 2 << "fraBox" << 0 << " " << false << false;
@@ -280,6 +291,10 @@ void TestTrans::messages_data()
     QTest::newRow("master") << 1 << 1042 << "Please enter a session name.";
     QTest::newRow("translated") << 2 << 1042 << "Bitte einen Namen eingeben.";
     QTest::newRow("not yet translated") << 2 << 1040 << "Some fields do not hold a valid number. Please correct them.";
+    QTest::newRow("left empty") << 2 << 1041
+                                << "The session could not be saved under the new name. Nothing has been written; "
+                                   "the current session stays open.";
+    QTest::newRow("blanks") << 2 << 1044 << "The session could not be deleted. Nothing has been changed.";
     QTest::newRow("missing in language") << 2 << 1043 << "No message in the database.";
     QTest::newRow("unknown id") << 1 << 4242 << "No message in the database.";
     QTest::newRow("a name is no message") << 3 << 101 << "No message in the database.";
@@ -523,6 +538,36 @@ void TestTrans::marksAreTakenAwayAgain()
     delete t.form;
 }
 
+void TestTrans::markedDisabledControlKeepsItsDisabledLook()
+{
+    TestEnv env;
+    seedSecondLanguage(env);
+    TestForm t = buildForm();
+    auto* frame = named<QGroupBox>(t.form, "fraMarked", "design");
+    QVERIFY(addTerm(env, 60020, 1, "fraMarked", "Options"));
+    QVERIFY(addTerm(env, 60020, 2, "fraMarked", " "));
+    t.cmdCancel->setEnabled(false);
+    t.opt1->setEnabled(false);
+    frame->setEnabled(false);
+    const QColor disabledButton = t.cmdCancel->palette().color(QPalette::Disabled, QPalette::ButtonText);
+    const QColor disabledOption = t.opt1->palette().color(QPalette::Disabled, QPalette::WindowText);
+    QVERIFY(disabledButton != kRed);
+    qorModule::gLangID = 2;
+    TranslateForm(t.form);
+    for (QWidget* w : std::initializer_list<QWidget*>{t.cmdCancel, t.opt1}) {
+        QVERIFY2(isRed(w), qPrintable(w->objectName()));
+        // Red while usable, and usable-looking only while usable.
+        QCOMPARE(w->palette().color(QPalette::Active, QPalette::ButtonText), kRed);
+        QCOMPARE(w->palette().color(QPalette::Inactive, QPalette::WindowText), kRed);
+    }
+    QCOMPARE(t.cmdCancel->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledButton);
+    QCOMPARE(t.opt1->palette().color(QPalette::Disabled, QPalette::WindowText), disabledOption);
+    // The frame's title is red only while the frame is enabled.
+    QVERIFY(isRed(frame));
+    QVERIFY(!frame->styleSheet().contains(QStringLiteral("::title {")));
+    delete t.form;
+}
+
 void TestTrans::termEditorIsNeverTranslated()
 {
     TestEnv env;
@@ -624,9 +669,23 @@ void TestTrans::translateAllRefreshesInOrder()
     QCOMPARE(log.size(), 5);
     QCOMPARE(ses->windowTitle(), QStringLiteral("Sitzung"));
     QCOMPARE(numInf->windowTitle(), QStringLiteral("No entry for frmNumInf in language 2"));
-    QCOMPARE(countries->count(), 2);
-    QCOMPARE(countries->itemText(0), QStringLiteral("Deutschland"));
-    QCOMPARE(services->count(), 0);
+    // Every country: the two translated, the others in language 1, in the
+    // order of the names shown; each entry keeps its country's id.
+    QCOMPARE(countries->count(), env.count("COUNTRY"));
+    QCOMPARE(countries->itemText(0), QStringLiteral("Afghanistan"));
+    for (int i = 1; i < countries->count(); ++i)
+        QVERIFY(countries->itemText(i - 1).compare(countries->itemText(i), Qt::CaseInsensitive) <= 0);
+    QCOMPARE(countries->findText("Germany"), -1);
+    const int swiss = countries->findText("Schweiz");
+    QVERIFY(swiss >= 0 && countries->findText("Deutschland") >= 0);
+    QCOMPARE(countries->itemData(swiss).toLongLong(),
+             env.scalar("SELECT CO_ID FROM COUNTRY INNER JOIN TERM ON TE_ID = CO_NAMEID "
+                        "WHERE TE_GUI = 'cntrCH' AND TE_LANGID = 1")
+                 .toLongLong());
+    // Services without a name in the language: in language 1, by id.
+    QCOMPARE(services->count(), 16);
+    QCOMPARE(services->itemText(0), QStringLiteral("Urban"));
+    QCOMPARE(services->itemData(15).toInt(), 16);
     QCOMPARE(qorSettings::GetSetting(qorSettings::kLangID), QStringLiteral("2"));
     QCOMPARE(HelpFile(), QStringLiteral("help/2/PriceWright2.html"));
 

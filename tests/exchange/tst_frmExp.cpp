@@ -116,11 +116,15 @@ void TestFrmExp::sessionsNewestFirst()
     frmExp* f = showForm();
     auto* list = child<QListWidget>(f, "lstExpSessionList");
     QCOMPARE(list->count(), 3);
-    // Every session but the base one, whoever owns it.
-    QCOMPARE(list->item(0)->text(), qorSession::SessionListText("Private one", "2005-06-01 09:00:00"));
+    // Every session but the base one, whoever owns it, its time as every
+    // session list shows it.
+    QCOMPARE(list->item(0)->text(),
+             qorSession::SessionListText("Private one", qorSession::SessionTimeText("2005-06-01 09:00:00")));
+    QVERIFY(!list->item(0)->text().contains("2005-06-01"));
     QCOMPARE(list->item(0)->data(frmExp::kSessionIdRole).toInt(), 4);
     QCOMPARE(list->item(1)->data(frmExp::kSessionIdRole).toInt(), 5);
-    QCOMPARE(list->item(1)->text(), QStringLiteral("A name longer than thirty-six charac\t2004-03-01 08:00:00"));
+    QCOMPARE(list->item(1)->text(), QStringLiteral("A name longer than thirty-six charac\t") +
+                                        qorSession::SessionTimeText("2004-03-01 08:00:00"));
     QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(enabled(f, "cmdExpExp"));

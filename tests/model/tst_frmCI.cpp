@@ -136,6 +136,8 @@ private slots:
     void enterInARateBoxStoresTheRateBeforeOk();
     void escapeLeavesWithoutComputing();
     void anotherSessionShowsNoneOfTheFirst();
+    void rateOfAnElementWithoutItsRowIsReadOnly();
+    void okSaysWhyWhenTheSessionIsGone();
     void displayBoxesAreReadOnly_data();
     void displayBoxesAreReadOnly();
     void terms();
@@ -442,6 +444,46 @@ void TestFrmCI::anotherSessionShowsNoneOfTheFirst()
     for (int e : {1, 3, 4, 5})
         amm += kAdjusted[e - 1][0];
     QCOMPARE(box(form, "txtCIAmmT")->text(), whole(amm));
+}
+
+void TestFrmCI::rateOfAnElementWithoutItsRowIsReadOnly()
+{
+    Study st;
+    QVERIFY(st.env.exec("DELETE FROM ACCELEMENTS WHERE AE_ACCTYPE = 2 AND AE_CELID = 2"));
+    frmCI* form = st.show();
+    QVERIFY(rate(form, 2)->isReadOnly());
+    QVERIFY(qorFields::IsLockColour(rate(form, 2)));
+    for (int e : {1, 3, 4, 5})
+        QVERIFY(!rate(form, e)->isReadOnly());
+    // Passing through the box, twice, says nothing and stores nothing.
+    for (int pass = 0; pass < 2; ++pass) {
+        focus(rate(form, 2), QEvent::FocusIn);
+        focus(rate(form, 2), QEvent::FocusOut);
+    }
+    QVERIFY2(st.env.ui.messages().isEmpty(), qPrintable(st.env.ui.messages().join('|')));
+    QCOMPARE(st.env.count("ACCELEMENTS", "AE_ACCTYPE = 2 AND AE_CELID = 2"), 0);
+    // Once the element has its row, its rate can be given again.
+    QVERIFY(st.env.exec("INSERT INTO ACCELEMENTS (AE_SESID,AE_ACCTYPE,AE_CELID,AE_AMORT,AE_NFA,AE_AMORTTIME,"
+                        "AE_AMORTTIMEREQ,AE_AAGR,AE_AMORTADJ,AE_AMOCURCADJ,AE_MARUCST) VALUES (?,2,2,1,1,1,1,1,1,1,1)",
+                        {kSession}));
+    form->hide();
+    QCOMPARE(st.show(), form);
+    QVERIFY(!rate(form, 2)->isReadOnly());
+    QVERIFY(!qorFields::IsLockColour(rate(form, 2)));
+}
+
+void TestFrmCI::okSaysWhyWhenTheSessionIsGone()
+{
+    Study st;
+    st.env.ui.knownForms << "frmGSM"
+                         << "frmInef";
+    frmCI* form = st.show();
+    // The session is deleted while its cost results are shown.
+    QVERIFY(st.env.exec("DELETE FROM T_SESSION WHERE SE_ID = ?", {kSession}));
+    QTest::mouseClick(form->findChild<QPushButton*>("cmdCIOK"), Qt::LeftButton);
+    QCOMPARE(st.env.ui.messages(), TestEnv::messageTexts({1191}));
+    QVERIFY(st.env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::Warning});
+    QVERIFY(st.env.ui.forms().isEmpty());
 }
 
 void TestFrmCI::displayBoxesAreReadOnly_data()

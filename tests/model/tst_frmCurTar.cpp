@@ -473,10 +473,11 @@ void TestFrmCurTar::openedByTheTariffComputation()
         return 1;
     });
     // The first computation finds the tariffs incomplete; the form's OK
-    // completes and computes them.
-    QVERIFY(!qorSimulation::ComputeTariffs("C"));
+    // completes and computes them, and that computation is the result.
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
     QVERIFY(reloaded);
-    QCOMPARE(qorSimulation::gSimError, qorTrans::GetMessage(1112));
+    QVERIFY(qorSimulation::gSimError.isEmpty());
+    QVERIFY(st.env.ui.messages().isEmpty());
     const QList<QVariantList> rows = st.tariffs();
     QCOMPARE(rows[10][2].toDouble(), 0.03);
     for (int s = 1; s <= 16; ++s)

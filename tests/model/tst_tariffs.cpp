@@ -110,6 +110,8 @@ private slots:
     void incompleteCurrentTariffs_data();
     void incompleteCurrentTariffs();
     void currentTariffsFormComputesAgain();
+    void currentTariffsFormAnswers_data();
+    void currentTariffsFormAnswers();
     void divisionByZeroInTheRebalancing();
     void rebalancingWithoutLines();
     void numbersShownWithTheProgramsSeparators();
@@ -295,6 +297,7 @@ void TestTariffs::statusGate()
     QVERIFY(!qorSimulation::ComputeTariffs("S"));
     QVERIFY(!qorSimulation::RebalanceTariffs());
     QCOMPARE(st.env.ui.messages(), (QStringList{msg(1064), msg(1064)}));
+    QVERIFY(st.env.ui.messageIcons() == (QList<qorUI::Icon>{qorUI::Icon::None, qorUI::Icon::None}));
     QVERIFY(qorSimulation::gSimError.isEmpty()); // the box said it; nothing more to show
     QVERIFY(st.resultsUnchanged());
     QCOMPARE(st.traceRows(), 1);
@@ -381,9 +384,9 @@ void TestTariffs::incompleteCurrentTariffs()
 
 void TestTariffs::currentTariffsFormComputesAgain()
 {
-    // The form's OK completes the tariffs and computes them again, inside the
-    // first computation: the inner run stores its tariffs, the outer one
-    // still reports the incomplete tariffs it found.
+    // The form's OK completes the tariffs and computes them, inside the
+    // first computation: that is the result, without a complaint about the
+    // incomplete tariffs it found first.
     Study st;
     st.markResults();
     QVERIFY(st.env.exec("UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 5"));
@@ -393,11 +396,73 @@ void TestTariffs::currentTariffsFormComputesAgain()
         inner = qorSimulation::ComputeTariffs("C");
         return 1;
     });
-    QVERIFY(!qorSimulation::ComputeTariffs("C"));
+    QVERIFY(qorSimulation::ComputeTariffs("C"));
     QVERIFY(inner);
-    QCOMPARE(qorSimulation::gSimError, msg(1112));
+    QVERIFY(qorSimulation::gSimError.isEmpty());
+    QCOMPARE(st.env.ui.forms(), QStringList{"frmCurTar"});
     compareTariffs(st.tariffs(), kTariffT2);
     QCOMPARE(at(st.deficit(), 2), QStringLiteral("3048404.25"));
+}
+
+void TestTariffs::currentTariffsFormAnswers_data()
+{
+    QTest::addColumn<QString>("call");    // "C", "S" or "rebalance"
+    QTest::addColumn<bool>("complete");   // the form completes the current tariffs
+    QTest::addColumn<int>("result");      // the form's result: 1 OK, 0 cancelled
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("scenario");    // the tariffs stored; 0: none
+    QTest::newRow("C, OK completed them") << "C" << true << 1 << true << 2;
+    QTest::newRow("C, OK left them incomplete") << "C" << false << 1 << false << 0;
+    QTest::newRow("C, cancelled") << "C" << false << 0 << false << 0;
+    QTest::newRow("S, OK completed them: the simulation goes on") << "S" << true << 1 << true << 3;
+    QTest::newRow("S, cancelled") << "S" << false << 0 << false << 0;
+    QTest::newRow("rebalancing, OK completed them: it goes on") << "rebalance" << true << 1 << true << 1;
+    QTest::newRow("rebalancing, cancelled") << "rebalance" << false << 0 << false << 0;
+}
+
+void TestTariffs::currentTariffsFormAnswers()
+{
+    QFETCH(QString, call);
+    QFETCH(bool, complete);
+    QFETCH(int, result);
+    QFETCH(bool, ok);
+    QFETCH(int, scenario);
+    Study st;
+    st.markResults();
+    QVERIFY(st.env.exec("UPDATE TARIFF SET TA_CUR_AMOUNT = 0 WHERE TA_SERVID = 5"));
+    if (call == "S") {
+        // The simulated prices, as typed.
+        st.tab.fields.PriUrb = 0.04;
+        st.tab.fields.PriInt = 0.10;
+    }
+    int inner = 0;
+    st.env.ui.formHandlers.insert("frmCurTar", [&](const QString&, const QVariantMap&) {
+        if (complete) {
+            // What the form's OK does: the tariffs saved, then computed.
+            st.env.exec("UPDATE TARIFF SET TA_CUR_AMOUNT = 0.5 WHERE TA_SERVID = 5");
+            ++inner;
+            qorSimulation::ComputeTariffs("C");
+        }
+        return result;
+    });
+    bool done = false;
+    if (call == "rebalance")
+        done = qorSimulation::RebalanceTariffs();
+    else
+        done = qorSimulation::ComputeTariffs(call);
+    QCOMPARE(done, ok);
+    QCOMPARE(st.env.ui.forms(), QStringList{"frmCurTar"});
+    QCOMPARE(inner, complete ? 1 : 0);
+    QCOMPARE(st.env.ui.messages(), QStringList{});
+    if (ok) {
+        QVERIFY(qorSimulation::gSimError.isEmpty());
+        if (call != "rebalance")
+            QCOMPARE(qorSimulation::gMode, call);
+        compareTariffs(st.tariffs(), scenario == 1 ? kTariffT1 : scenario == 2 ? kTariffT2 : kTariffT3);
+    } else {
+        QCOMPARE(qorSimulation::gSimError, call == "rebalance" ? QString() : msg(1112));
+        QVERIFY(st.resultsUnchanged());
+    }
 }
 
 void TestTariffs::divisionByZeroInTheRebalancing()

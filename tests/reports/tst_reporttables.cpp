@@ -540,10 +540,17 @@ void TestReportTables::namesOfASecondLanguage()
     QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Autres' WHERE TE_LANGID = 2 AND TE_ID = 206"));
     QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Saisie manuelle' WHERE TE_LANGID = 2 AND TE_GUI = 'txtMethod' "
                      "AND TE_INDEX = 0"));
+    // A name left empty, and one whose row is missing: language 1's too.
+    QVERIFY(env.exec("UPDATE TERM SET TE_TERM = '' WHERE TE_LANGID = 2 AND TE_ID = 103"));
+    QVERIFY(env.exec("DELETE FROM TERM WHERE TE_LANGID = 2 AND TE_ID = 104"));
+    qorReport::gServiceNames[3] = "left from before";
     qorModule::gLangID = 2;
     qorReport::FillPrivArrays();
     QCOMPARE(qorReport::gServiceNames.at(0), QStringLiteral("Trafic d'Urbain"));
     QCOMPARE(qorReport::gServiceNames.at(1), QStringLiteral("Interurban"));
+    for (int id : {103, 104})
+        QCOMPARE(qorReport::gServiceNames.at(id - 101),
+                 env.scalar("SELECT TE_TERM FROM TERM WHERE TE_LANGID = 1 AND TE_ID = ?", {id}).toString());
     QCOMPARE(qorReport::gElementNames.at(5), QStringLiteral("Autres"));
     QCOMPARE(qorReport::gElementNames.at(6), QStringLiteral("Cost of capital"));
     QCOMPARE(qorReport::gElementNames.at(14), QStringLiteral("Inefficiency component"));

@@ -506,8 +506,10 @@ void TestGetSesName::countryChoiceSetsCurrencyAndRate()
                        {qlonglong(kSwitzerland)}));
     QWidget* d = showDialog("NEW");
     auto* rate = control<jexTxtDbl>(d, "jexNSRate");
-    QCOMPARE(rate->RawValue(), 1.0);
-    // Without a year, no rate.
+    // Without a year, no rate: neither at the opening nor after a country
+    // choice.
+    QCOMPARE(rate->RawValue(), 0.0);
+    QCOMPARE(rate->text(), modUtility::FormatNumber(0.0, 4));
     chooseCountry(d, kSwitzerland);
     QCOMPARE(box(d, "txtNSCurr")->text(), getCurrency(kSwitzerland));
     QCOMPARE(rate->RawValue(), 0.0);

@@ -63,6 +63,19 @@ public:
     }
 };
 
+// A window that sets its own texts, as the report windows do.
+class OwnTextsForm : public TalvenForm {
+public:
+    OwnTextsForm()
+    {
+        setObjectName("frmFixtureReport");
+        setWindowTitle("Report of its own");
+        setProperty(qorTrans::kOwnTranslationProperty, true);
+        auto* l = new QLabel("Its own caption", this);
+        l->setObjectName("lblFixReportCaption");
+    }
+};
+
 QTreeWidgetItem* selectKey(frmTR& editor, const QString& gui, int index = 0)
 {
     auto* keys = child<QTreeWidget>(&editor, "ListView1");
@@ -102,6 +115,7 @@ private slots:
     void cleanup();
     void languageChoiceListsLanguagesWithTexts();
     void languageChoiceSwitchesTheApplication();
+    void languageChoiceKeepsItsTextWithoutTheCurrentLanguage();
     void languageWithoutTextsIsRefused();
     void addLanguage();
     void deleteLanguage();
@@ -110,6 +124,7 @@ private slots:
     void keyChosenWithTheKeyboardShowsItsTexts();
     void testItemAndPreviousValues();
     void synchronisation();
+    void keyListTellsTheIndexesApart();
     void translateApplicationInDebugMode();
     void texts();
 };
@@ -122,7 +137,7 @@ void TestLanguages::init()
 
 void TestLanguages::cleanup()
 {
-    for (const char* name : {"frmCL", "frmTR", "frmFixture"})
+    for (const char* name : {"frmCL", "frmTR", "frmFixture", "frmFixtureReport"})
         qorForms::Unload(QString::fromLatin1(name));
     qorForms::SetCreatedHook(nullptr);
 }
@@ -142,6 +157,31 @@ void TestLanguages::languageChoiceListsLanguagesWithTexts()
     names.sort();
     QCOMPARE(names, (QStringList{"Deutsch", "English"}));
     QCOMPARE(combo->currentText(), QStringLiteral("Deutsch"));
+}
+
+void TestLanguages::languageChoiceKeepsItsTextWithoutTheCurrentLanguage()
+{
+    TestEnv env;
+    seedLanguages(env);
+    qorDB::FillConst();
+    // The current language has no texts, so it is not in the list.
+    qorModule::gLangID = 3;
+    auto* form = qorForms::Form("frmCL");
+    auto* combo = child<QComboBox>(form, "cboCLLang");
+    form->show();
+    QCOMPARE(combo->currentIndex(), -1);
+    combo->setEditText("Deutsch");
+    click(form, "cmdCLCancel");
+    form->show();
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(combo->currentText(), QStringLiteral("Deutsch"));
+    // In the list, the current language is chosen again.
+    qorModule::gLangID = 1;
+    form->hide();
+    form->show();
+    QCOMPARE(combo->currentText(), QStringLiteral("English"));
+    QVERIFY(combo->currentIndex() >= 0);
 }
 
 void TestLanguages::languageChoiceSwitchesTheApplication()
@@ -178,6 +218,8 @@ void TestLanguages::languageWithoutTextsIsRefused()
         combo->setEditText(name);
         click(form, "cmdCLOK");
         QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1004).replace("%1", name)});
+        // A plain OK box, without an icon.
+        QVERIFY(env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
         QCOMPARE(qorModule::gLangID, 1);
         QVERIFY(form->isHidden());
         form->show();
@@ -194,6 +236,8 @@ void TestLanguages::addLanguage()
     combo->setEditText("ENGLISH");
     click(&editor, "cmdTRAddL");
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1000).replace("%1", "ENGLISH")});
+    // A plain OK box, without an icon.
+    QVERIFY(env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
     QCOMPARE(env.count("LANG"), 1);
     combo->setEditText("Français d'Afrique");
     click(&editor, "cmdTRAddL");
@@ -221,6 +265,8 @@ void TestLanguages::deleteLanguage()
     auto* combo = child<QComboBox>(&editor, "cboTRLang");
     click(&editor, "cmdTRDelL"); // the master is shown first
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1045)});
+    // A plain OK box, without an icon.
+    QVERIFY(env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
     const int terms = env.count("TERM");
     combo->setCurrentIndex(combo->findText("Deutsch"));
     env.ui.yesNoAnswers << false;
@@ -241,6 +287,8 @@ void TestLanguages::deleteLanguage()
     env.ui.yesNoAnswers << true;
     click(&editor, "cmdTRDelL");
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1046)});
+    // A plain OK box, without an icon.
+    QVERIFY(env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
     QCOMPARE(env.count("TERM", "TE_LANGID = 3"), 1);
 }
 
@@ -329,6 +377,7 @@ void TestLanguages::synchronisation()
     seedLanguages(env);
     qorDB::FillConst();
     qorForms::Register("frmFixture", [] { return new FixtureForm; });
+    qorForms::Register("frmFixtureReport", [] { return new OwnTextsForm; });
     // The fixture form knew only its first option and a label that is gone.
     QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) VALUES "
                      "(90001, 1, 'frmFixture', 'Fixture', 0, 'GUI'), (90002, 1, 'optFixKind', 'First', 1, 'GUI'),"
@@ -355,8 +404,37 @@ void TestLanguages::synchronisation()
     QCOMPARE(term(env, "repFixTitle", 1), QStringLiteral("Report"));
     // Every language holds every master key.
     QCOMPARE(env.count("TERM", "TE_LANGID = 2"), env.count("TERM", "TE_LANGID = 1"));
-    // The editor's own controls never become keys.
+    // The editor's own controls never become keys, nor do those of a window
+    // that sets its own texts.
     QCOMPARE(env.count("TERM", "TE_GUI LIKE 'cmdTR%' OR TE_GUI = 'frmTR'"), 0);
+    QCOMPARE(env.count("TERM", "TE_GUI IN ('frmFixtureReport', 'lblFixReportCaption')"), 0);
+}
+
+void TestLanguages::keyListTellsTheIndexesApart()
+{
+    TestEnv env;
+    qorDB::FillConst();
+    frmTR editor;
+    editor.show();
+    auto* keys = child<QTreeWidget>(&editor, "ListView1");
+    QCOMPARE(keys->headerItem()->text(0), QStringLiteral("Term name"));
+    QCOMPARE(keys->headerItem()->text(1), QStringLiteral("Index"));
+    // The tab strip's four keys, each with its number.
+    QStringList tabs;
+    QString lone = "none";
+    for (int i = 0; i < keys->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = keys->topLevelItem(i);
+        if (item->text(0) == QLatin1String("tabMain"))
+            tabs << item->text(1);
+        if (item->text(0) == QLatin1String("lblCLLang"))
+            lone = item->text(1);
+    }
+    QCOMPARE(tabs, (QStringList{"1", "2", "3", "4"}));
+    // A key of one text shows no index.
+    QCOMPARE(lone, QString());
+    QTreeWidgetItem* third = selectKey(editor, "tabMain", 3);
+    QVERIFY(third);
+    QCOMPARE(lineOf(editor, "English")->text(0), term(env, "tabMain", 1, 3));
 }
 
 void TestLanguages::translateApplicationInDebugMode()

@@ -60,6 +60,8 @@ private slots:
     void createRefusedByTheDatabaseShowsNoSuccess();
     void manageRolesOfOwnAndOtherLogins();
     void updateStatusAndPassword();
+    void updateOfALoginDeletedMeanwhileSaysWhy_data();
+    void updateOfALoginDeletedMeanwhileSaysWhy();
     void deleteLogins();
     void lastAdministratorKeepsOwnLogin();
     void initializeTwiceListsEachNameOnce();
@@ -134,6 +136,9 @@ void TestLogins::create()
     if (message)
         expected << modUtility::FillPlaceholders(qorTrans::GetMessage(message), args);
     QCOMPARE(env.ui.messages(), expected);
+    // The refused quote is said in a plain OK box, without an icon.
+    if (message == 1057)
+        QVERIFY(env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
     QCOMPARE(form.isHidden(), hidden);
     const int users = env.count("USERS");
     QCOMPARE(users, created ? 3 : 2);
@@ -237,6 +242,37 @@ void TestLogins::updateStatusAndPassword()
     QCOMPARE(env.ui.messages().last(), TestEnv::messageTexts({1009}).first().replace("%1", "plain"));
     QVERIFY(modPassword::VerifyPassword("new one", env.scalar("SELECT U_PASSWD FROM USERS WHERE U_ID = 2").toString()));
     QVERIFY(child<QLineEdit>(&form, "txtMLPassword2")->text().isEmpty());
+}
+
+void TestLogins::updateOfALoginDeletedMeanwhileSaysWhy_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Update Status") << "cmdMLUpdStat";
+    QTest::newRow("Update Password") << "cmdMLUpdPasswd";
+}
+
+void TestLogins::updateOfALoginDeletedMeanwhileSaysWhy()
+{
+    QFETCH(QString, button);
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    qorSession::gUserName = "admin";
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    auto* list = child<QComboBox>(&form, "cbMLLogin");
+    list->setCurrentIndex(1);
+    form.cbMLLogin_Click();
+    // Another administrator deletes the login while the dialog shows it.
+    QVERIFY(env.exec("DELETE FROM USERS WHERE U_ID = 2"));
+    type(&form, "txtMLPassword", "new one");
+    type(&form, "txtMLPassword2", "new one");
+    child<QCheckBox>(&form, "chkMLAdmin")->setChecked(true);
+    click(&form, button.toLatin1().constData());
+    QCOMPARE(env.ui.messages(), QStringList{TestEnv::messageTexts({1192}).first().replace("%1", "plain")});
+    QCOMPARE(env.ui.events.last().title, QStringLiteral("TALVEN - Manage Login"));
+    QCOMPARE(env.count("USERS"), 1);
+    QVERIFY(form.isVisible());
 }
 
 void TestLogins::deleteLogins()

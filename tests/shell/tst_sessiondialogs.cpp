@@ -91,6 +91,8 @@ private slots:
     void listOutcome();
     void deleteAsksFirst_data();
     void deleteAsksFirst();
+    void doubleClickOpensButNeverDeletes_data();
+    void doubleClickOpensButNeverDeletes();
     void saveAsNames_data();
     void saveAsNames();
     void saveAsStartsEmptyEachTime();
@@ -239,6 +241,38 @@ void TestSessionDialogs::deleteAsksFirst()
     QCOMPARE(f.env.count("T_SESSION"), answer ? 2 : 3);
     QCOMPARE(gSessionID, 3);
     QVERIFY(f.env.ui.messages().isEmpty());
+}
+
+void TestSessionDialogs::doubleClickOpensButNeverDeletes_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<bool>("chosen");
+    QTest::newRow("Open") << "frmOpenSession"
+                          << "OS" << true;
+    QTest::newRow("Delete") << "frmDeleteSession"
+                            << "DS" << false;
+}
+
+void TestSessionDialogs::doubleClickOpensButNeverDeletes()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, prefix);
+    QFETCH(bool, chosen);
+    ShellFixture f;
+    gSessionList = {{5, SessionListText("A", "2023-04-05 06:07:08")}, {3, SessionListText("B", "2021-01-02 03:04:05")}};
+    gSelectedIndex = 0;
+    gDialogOK = false;
+    QWidget* w = showDialog(qPrintable(form));
+    auto* tree = w->findChild<QTreeWidget*>("lst" + prefix + "SessionList");
+    const QPoint row = tree->visualItemRect(tree->topLevelItem(1)).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, row);
+    QCOMPARE(gDialogOK, chosen);
+    QCOMPARE(w->isVisible(), !chosen);
+    if (chosen)
+        QCOMPARE(gSelectedIndex, 1);
+    QVERIFY(f.env.ui.questions().isEmpty());
 }
 
 void TestSessionDialogs::saveAsNames_data()

@@ -78,7 +78,7 @@ void TestSplashAbout::aboutBox()
     QVERIFY(about);
     about->show();
     QCOMPARE(about->windowTitle(), QStringLiteral("About TALVEN"));
-    QCOMPARE(about->findChild<QLabel*>("lblTitle")->text(), QStringLiteral("Price Wright"));
+    QCOMPARE(about->findChild<QLabel*>("lblTitle")->text(), QStringLiteral("TALVEN"));
     QCOMPARE(about->findChild<QLabel*>("lbtVersion")->text(),
              QStringLiteral("Version %1.%2.SP2").arg(TALVEN_VERSION_MAJOR).arg(TALVEN_VERSION_MINOR));
     QVERIFY(!about->findChild<QLabel*>("lblDescription")->text().isEmpty());

@@ -9,6 +9,7 @@
 #include "GoldenStudy.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "frmCurTar.h"
 #include "modelForms.h"
 
 #include <QRadioButton>
@@ -102,6 +103,8 @@ private slots:
     void refusedBoxStopsSimulate();
     void costBasedTariffsReportTheirReason();
     void failedComputationShowsItsReasonOnce();
+    void tariffTabFirstVisit_data();
+    void tariffTabFirstVisit();
     void walkingThroughTheTabs();
     void theModelsFormsOpenFromTheirButtons();
 };
@@ -184,6 +187,7 @@ void TestTabButtons::computeFollowsStatusAndOption()
     button(f, "cmdCECom")->click();
     if (form.isEmpty()) {
         QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1067)});
+        QVERIFY(f.env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
         QVERIFY(f.env.ui.forms().isEmpty());
         return;
     }
@@ -212,8 +216,10 @@ void TestTabButtons::tariffButtonsBelowStatusThree()
     qorSimulation::gUSOAnswerYes = false; // a rebalancing would run too
     qorSimulation::gSimError = "a reason left from before";
     button(f, name)->click();
-    // One message, from the button's own gate; nothing computed.
+    // One message, from the button's own gate, in a plain OK box; nothing
+    // computed.
     QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1064)});
+    QVERIFY(f.env.ui.messageIcons() == QList<qorUI::Icon>{qorUI::Icon::None});
     QCOMPARE(storedTariffs(f), before);
     QCOMPARE(f.env.scalar("SELECT SP_INEFFICIENCY FROM SIMULPARAMETERS WHERE SP_SESID = 2").toDouble(), 0.0);
 }
@@ -345,6 +351,62 @@ void TestTabButtons::failedComputationShowsItsReasonOnce()
     QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1112)});
     QCOMPARE(f.env.ui.forms(), QStringList{"frmCurTar"});
     QCOMPARE(storedTariffs(f), before);
+}
+
+void TestTabButtons::tariffTabFirstVisit_data()
+{
+    QTest::addColumn<bool>("completed"); // the current tariffs typed and OK, else Return to Traffics
+    QTest::newRow("completed by OK") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestTabButtons::tariffTabFirstVisit()
+{
+    QFETCH(bool, completed);
+    qorForms::Unload(QStringLiteral("frmCurTar"));
+    OfferModelForms();
+    RegisterOffered();
+    ShellFixture f;
+    loadGolden(f, 3);
+    // A session whose current tariffs were never given.
+    QVERIFY(f.env.exec("DELETE FROM TARIFF WHERE TA_SESID = 2"));
+    bool shown = false;
+    DriveForm(f.env.ui, "frmCurTar", [&](QWidget* w) {
+        shown = true;
+        auto* form = qobject_cast<frmCurTar*>(w);
+        if (!completed) {
+            form->findChild<QPushButton*>("cmdCTCancel")->click();
+            return 0;
+        }
+        for (int s = 1; s <= 16; ++s) {
+            if (s >= 7 && s <= 10)
+                continue;
+            // The international prices come from their evaluation, which
+            // this build leaves out; the others are typed.
+            jexTxtDbl* price = form->TariffBox(s);
+            if (price->isEnabled())
+                typeInto(price, QString::number(golden::kCurrentTariffs[s - 1]));
+            else
+                price->setRawValue(golden::kCurrentTariffs[s - 1]);
+        }
+        form->findChild<QPushButton*>("cmdCTOK")->click();
+        return form->result();
+    });
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main));
+    f.main->findChild<QTabBar*>("tabMain")->setCurrentIndex(3);
+    QVERIFY(shown);
+    if (completed) {
+        // Computed by the form's OK, and nothing more to say.
+        QVERIFY2(f.env.ui.messages().isEmpty(), qPrintable(f.env.ui.messages().join('|')));
+        compareTariffs(storedTariffs(f), golden::kTariffT2);
+        QCOMPARE(f.main->TariffBox(2)->text(), modUtility::FormatNumber(golden::kTariffT2[1], 4));
+        QCOMPARE(f.env.ui.forms(), QStringList{"frmCurTar"});
+    } else {
+        QCOMPARE(f.env.ui.messages(), QStringList{qorTrans::GetMessage(1112)});
+        QCOMPARE(f.env.count("TARIFF", "TA_SESID = 2"), 0);
+    }
+    qorForms::Unload(QStringLiteral("frmCurTar"));
 }
 
 void TestTabButtons::walkingThroughTheTabs()

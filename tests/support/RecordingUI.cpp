@@ -51,6 +51,15 @@ QStringList RecordingUI::messages() const
     return textsOf(events, QStringLiteral("MsgBox"));
 }
 
+QList<qorUI::Icon> RecordingUI::messageIcons() const
+{
+    QList<qorUI::Icon> out;
+    for (const UIEvent& e : events)
+        if (e.kind == QLatin1String("MsgBox"))
+            out << e.icon;
+    return out;
+}
+
 QStringList RecordingUI::questions() const
 {
     return textsOf(events, QStringLiteral("AskYesNo"));
@@ -78,9 +87,10 @@ int RecordingUI::count(const QString& kind) const
     return n;
 }
 
-void RecordingUI::MsgBox(const QString& text, const QString& title, qorUI::Icon)
+void RecordingUI::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
 {
     record(QStringLiteral("MsgBox"), text, title.isEmpty() ? qorUI::AppTitle() : title);
+    events.last().icon = icon;
     if (onMessage)
         onMessage(text);
 }

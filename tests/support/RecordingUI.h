@@ -20,6 +20,7 @@ struct UIEvent {
     QString title;          // box title, form mode, ...
     QVariantMap properties; // properties a form was shown with; "dir" of a file dialog
     bool modal = false;     // a form shown modally
+    qorUI::Icon icon = qorUI::Icon::None; // the icon of a message box
 };
 
 class RecordingUI final : public qorUI::UserInteraction, public qorUI::MainWindowPort {
@@ -32,6 +33,8 @@ public:
     QStringList kinds() const;
     // The texts of the message boxes, in order.
     QStringList messages() const;
+    // The icons of the message boxes, in order.
+    QList<qorUI::Icon> messageIcons() const;
     // The texts of the Yes/No questions, in order.
     QStringList questions() const;
     // The forms shown, in order.

@@ -81,6 +81,8 @@ void runRefreshes()
         run(list[i]);
 }
 
+// Fills a list from rows of (id, name): the name shown, the id kept as the
+// item's data, so that a choice is always read back by its id.
 void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds, const QString& source)
 {
     combo->clear();
@@ -92,26 +94,28 @@ void fillCombo(QComboBox* combo, const QString& sql, const QVariantList& binds, 
         return;
     }
     while (rs.next())
-        combo->addItem(rs.value(0).toString());
+        combo->addItem(rs.value(1).toString(), rs.value(0));
 }
 
 // The two lists of names that TranslateAll refills itself. A list missing
-// from its form (renamed) is a logged error, not a silent skip.
+// from its form (renamed) is a logged error, not a silent skip. A name not
+// translated into the current language is shown in language 1.
 void refillLists(const QString& formName, QWidget* form)
 {
     const QString source = QStringLiteral("qorTrans.TranslateAll()");
     if (formName == QLatin1String("frmGetSesName")) {
         if (auto* combo = qorForms::ControlAs<QComboBox>(form, QStringLiteral("cboNSCountry")))
             fillCombo(combo,
-                      QStringLiteral("SELECT TE_TERM from TERM INNER JOIN COUNTRY on TERM.TE_ID=COUNTRY.CO_NAMEID "
-                                     "where TE_LANGID = ? order by TE_TERM"),
+                      QStringLiteral("SELECT CO_ID, NAME FROM (SELECT COUNTRY.CO_ID, %1 AS NAME FROM COUNTRY) "
+                                     "WHERE TRIM(NAME) <> '' ORDER BY NAME COLLATE NOCASE, CO_ID")
+                          .arg(NameSql(QStringLiteral("COUNTRY.CO_NAMEID"))),
                       {qorModule::gLangID}, source);
     } else if (formName == QLatin1String("frmNumInf")) {
         if (auto* combo = qorForms::ControlAs<QComboBox>(form, QStringLiteral("cboNIType"))) {
             fillCombo(combo,
-                      QStringLiteral("SELECT TERM.TE_TERM AS SERV , SERVICE.SR_ID AS ID   FROM TERM INNER JOIN "
-                                     "SERVICE ON TERM.TE_ID = SERVICE.SR_TERMID   WHERE TE_LANGID = ? AND "
-                                     "SERVICE.SR_ID < 17 ORDER BY SERVICE.SR_ID"),
+                      QStringLiteral("SELECT SERVICE.SR_ID, %1 FROM SERVICE WHERE SERVICE.SR_ID < 17 "
+                                     "ORDER BY SERVICE.SR_ID")
+                          .arg(NameSql(QStringLiteral("SERVICE.SR_TERMID"))),
                       {qorModule::gLangID}, source);
             if (combo->count() > 0)
                 combo->setCurrentIndex(0);
@@ -142,14 +146,18 @@ void markWidget(QWidget* w, bool red)
     }
     if (red) {
         if (box) {
-            // Only the title: the controls inside keep their colours.
-            const QString rule = QStringLiteral("QGroupBox#%1::title { color: #ff0000; }").arg(w->objectName());
+            // Only the title, and only while enabled: the controls inside keep
+            // their colours, a disabled box its disabled look.
+            const QString rule = QStringLiteral("QGroupBox#%1::title:enabled { color: #ff0000; }").arg(w->objectName());
             const QString own = w->property(kSavedStyleProperty).toString();
             w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
         } else if (!roles.isEmpty()) {
+            // Red for the active and inactive looks; a disabled control
+            // keeps its disabled colour, or it would look usable.
             QPalette p = w->palette();
             for (QPalette::ColorRole role : roles)
-                p.setColor(role, QColor(255, 0, 0));
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                    p.setColor(group, role, QColor(255, 0, 0));
             w->setPalette(p);
         }
     } else if (marked) {
@@ -225,7 +233,7 @@ void translateControl(QObject* o)
         setCaption(o, GetTermValue(gTransConn, lang, name, 0));
     } else if (prefix == QLatin1String("fra")) {
         QString text = GetTermValue(gTransConn, lang, name, 0);
-        if (text == kUntranslated)
+        if (IsBlank(text))
             text.clear();
         setCaption(o, text);
     } else if (prefix == QLatin1String("opt")) {

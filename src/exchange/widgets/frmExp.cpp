@@ -125,7 +125,8 @@ void frmExp::FillSessions()
         return;
     }
     while (rs.next()) {
-        auto* item = new QListWidgetItem(qorSession::SessionListText(rs.value(0).toString(), rs.value(1).toString()));
+        auto* item = new QListWidgetItem(qorSession::SessionListText(
+            rs.value(0).toString(), qorSession::SessionTimeText(rs.value(1).toString())));
         item->setData(kSessionIdRole, rs.value(2).toInt());
         list->addItem(item);
     }

@@ -2,11 +2,13 @@
 #include "ui_frmCI.h"
 
 #include "jexTxtDbl.h"
+#include "modelMessages.h"
 #include "modUtility.h"
 #include "qorFieldBoxes.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
 #include "qorSession.h"
+#include "qorTrans.h"
 #include "qorUI.h"
 
 #include <QLineEdit>
@@ -160,12 +162,19 @@ void frmCI::PopulateData()
         ui->txtCITotalT->setText(whole(total));
         return true;
     });
+    // A rate can only be given to an element that has its accounting row;
+    // the other boxes look locked as the figures do.
+    for (int e = 1; e <= 5; ++e) {
+        m_aagr[e]->setReadOnly(!m_hasRow[e]);
+        qorFields::SetLockColour(m_aagr[e], !m_hasRow[e]);
+    }
 }
 
 void frmCI::jexCIAAGR_LostFocus(int element)
 {
-    // Leaving the box without changing the rate changes nothing.
-    if (m_hasRow[element] && m_aagr[element]->RawValue() == m_storedAagr[element])
+    // Leaving the box without changing the rate changes nothing; the box of
+    // an element without its row takes no rate.
+    if (!m_hasRow[element] || m_aagr[element]->RawValue() == m_storedAagr[element])
         return;
     RecomputeCCA(element);
 }
@@ -215,8 +224,12 @@ void frmCI::cmdCIOK_Click()
         wireless = Num(row->at(0)) == 1;
         return true;
     });
-    if (!read)
+    if (!read) {
+        // The form has closed: without a word the user would be left
+        // wondering why nothing follows.
+        qorTrans::ShowMessage(modelMsg::kSessionGone, {}, qorUI::Icon::Warning);
         return;
+    }
     if (wireless) {
         qorUI::ShowForm(QStringLiteral("frmGSM"), QString(), true);
         return;
