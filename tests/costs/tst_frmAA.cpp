@@ -384,7 +384,7 @@ private slots:
         frmAA* f = showAA();
         const auto before = snapshot(env);
         typeInto(f->txtAAMaint(4), QStringLiteral("abc"));
-        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1010}));
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
         env.ui.clear();
         f->cmdAAOK_Click();
         QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1040}));

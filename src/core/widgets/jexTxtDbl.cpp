@@ -1,6 +1,7 @@
 #include "jexTxtDbl.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -18,6 +19,10 @@ bool isWindowSwitch(Qt::FocusReason reason)
 jexTxtDbl::jexTxtDbl(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_inside = true;
+        m_model.Edited();
+    });
 }
 
 void jexTxtDbl::setRawValue(double value)
@@ -103,9 +108,15 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A message box shown from here takes the focus too: that is no reason
-    // to check again.
-    if (isWindowSwitch(event->reason()) || m_leaving)
+    // to check again. Nor is a form closing or being destroyed a user
+    // leaving the box.
+    if (isWindowSwitch(event->reason()) || m_leaving || !window()->isVisible())
         return;
+    leave();
+}
+
+bool jexTxtDbl::leave()
+{
     m_inside = false;
     m_leaving = true;
     const jexTxtDblModel::Outcome validated = m_model.Validate(text());
@@ -113,6 +124,19 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
     if (!validated.keepFocus || !validated.text.isNull())
         apply(m_model.Leave(text()));
     m_leaving = false;
+    return !m_model.ErrorPending();
+}
+
+void jexTxtDbl::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter presses the dialog's default button: the box is taken first, as
+    // leaving it would take it (unless a form's box watcher took it already).
+    if (enter && m_inside && !m_leaving && window()->isVisible() && !leave()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void jexTxtDbl::mouseDoubleClickEvent(QMouseEvent* event)

@@ -39,20 +39,25 @@ struct BoxResult {
     bool inRange = true;
 };
 
-BoxResult checkBox(QLineEdit* box, bool report)
+// The check of one box: by CheckControl (re-formatting the box, telling a
+// range, and with `report` a text that is no number), or by the form check
+// (`formCheck`: nothing shown, nothing rewritten).
+BoxResult checkBox(QLineEdit* box, bool report, bool formCheck)
 {
     const NumberCheck r = CheckNumberText(box->text(), box->property("Tag").toString());
-    if (r.text != box->text())
-        box->setText(r.text);
     BoxResult out;
     out.isNumber = r.isNumber;
+    if (formCheck)
+        return out;
+    if (r.text != box->text())
+        box->setText(r.text);
     if (r.isNumber && r.rangeMessage != 0) {
         out.inRange = false;
         qorTrans::ShowMessage(r.rangeMessage);
         focusBack(box);
     }
     if (!r.isNumber && report) {
-        qorTrans::ShowMessage(qorMsg::kEnterNumber);
+        qorTrans::ShowMessage(r.refusal);
         focusBack(box);
     }
     return out;
@@ -79,7 +84,7 @@ bool CheckControl(QLineEdit* box, bool report)
                             QStringLiteral("modUtility.CheckControl([TextBox],[Boolean])"));
         return false;
     }
-    return checkBox(box, report).isNumber;
+    return checkBox(box, report, false).isNumber;
 }
 
 bool CheckFormControls(QWidget* form)
@@ -96,12 +101,15 @@ bool CheckFormControls(QWidget* form)
             continue;
         bool valid;
         if (auto* numeric = qobject_cast<jexTxtDbl*>(box)) {
-            valid = numeric->CheckValue();
+            // A numeric box took or refused its number when it was left, and
+            // what the program wrote into it stands, in or out of the box's
+            // range; it fails only while it shows no number, or an entry of
+            // the user's that it refused and that waits to be corrected.
+            const QString text = numeric->text();
+            valid = !numeric->Model().ErrorPending() &&
+                    (text.trimmed().isEmpty() || CheckEntry(text) == EntryCheck::Number);
         } else {
-            const BoxResult r = checkBox(box, false);
-            // An out-of-range percentage is no more fit to be saved than a
-            // text that is no number.
-            valid = r.isNumber && r.inRange;
+            valid = checkBox(box, false, true).isNumber;
         }
         if (!valid && !box->objectName().endsWith(QLatin1String("Guide")))
             result = false;

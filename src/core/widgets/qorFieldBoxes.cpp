@@ -1,9 +1,12 @@
 #include "qorFieldBoxes.h"
 
 #include "jexTxtDbl.h"
+#include "modUtility.h"
+#include "qorTrans.h"
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
@@ -49,8 +52,24 @@ void RefocusLater(QLineEdit* box)
     });
 }
 
-FieldBoxes::FieldBoxes(QWidget* form) : QObject(form)
+FieldBoxes::FieldBoxes(QWidget* form) : QObject(form), m_form(form)
 {
+}
+
+void RefuseNegative(QLineEdit* box, long messageId)
+{
+    if (auto* jex = qobject_cast<jexTxtDbl*>(box))
+        jex->setNegativeMessage(int(messageId));
+    else if (box)
+        box->setProperty(kNegativeMessageProperty, qlonglong(messageId));
+}
+
+bool FieldBoxes::living(const QLineEdit* box) const
+{
+    // A form that closes or is being destroyed hides first: the focus
+    // changes that come with it are no user leaving a box, and the form's
+    // handlers must not run on what is left of it.
+    return m_form && m_form->isVisible() && box->isVisible();
 }
 
 void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& onEnter)
@@ -85,13 +104,23 @@ QString FieldBoxes::TextOnEntry(const QLineEdit* box) const
 
 bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    const auto* fe = static_cast<QFocusEvent*>(event);
     Box* b = find(watched);
-    if (!b || !b->box)
+    if (!b || !b->box || !living(b->box))
         return QObject::eventFilter(watched, event);
     QLineEdit* box = b->box;
+    if (type == QEvent::KeyPress) {
+        // Enter presses the dialog's default button while the box keeps the
+        // focus: the box is taken first, as leaving it would take it, and a
+        // refusal keeps the key from reaching the button.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_entered == box && !LeaveEntered())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* fe = static_cast<QFocusEvent*>(event);
     const bool userChange = IsUserFocusChange(fe->reason());
     if (event->type() == QEvent::FocusIn) {
         if (!userChange && m_entered == box)
@@ -129,6 +158,14 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
         static_cast<QObject*>(jex)->event(event);
         if (jex->Model().ErrorPending())
             return false;
+    } else if (const long negative = box->property(kNegativeMessageProperty).toLongLong(); negative != 0 && !Busy()) {
+        // A plain box holding an amount refuses a negative one.
+        bool ok = false;
+        if (modUtility::ParseNumber(box->text(), &ok) < 0 && ok) {
+            qorTrans::ShowMessage(negative);
+            RefocusLater(box);
+            return false;
+        }
     }
     if (b.onLeave && !Busy() && !b.onLeave(box)) {
         RefocusLater(box);
