@@ -21,6 +21,8 @@ namespace modUtility {
 // `report` (the box is being left), a box holding no number shows message
 // 1109 (1194 for a number beyond 15 significant digits) and keeps the focus.
 // Returns whether the box holds a number.
+bool CheckControl(QLineEdit* box, bool report);
+
 // A line edit that stands for a masked edit box carries this dynamic property
 // (true): its form reads and checks its value itself, and the form check
 // leaves its text alone.
