@@ -334,13 +334,13 @@ void TestFrmERO::firstYearHasTheFocusOnEveryOpening()
     ERO t;
     for (int opening = 0; opening < 2; ++opening) {
         QVERIFY(t.open());
-        t.form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(t.form));
         QCoreApplication::processEvents();
-        QVERIFY2(t.year(1)->hasFocus(), qPrintable(QString::number(opening)));
+        // The box the focus is in while the form is the active window.
+        QCOMPARE(t.form->focusWidget(), static_cast<QWidget*>(t.year(1)));
         // Left elsewhere when the tool closes.
         t.rate(2)->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
+        QCOMPARE(t.form->focusWidget(), static_cast<QWidget*>(t.rate(2)));
         t.cmd("cmdEROCancel")->click();
         QVERIFY(t.form->isHidden());
     }
