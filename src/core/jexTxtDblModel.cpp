@@ -8,6 +8,7 @@
 QString jexTxtDblModel::SetRawValue(double value)
 {
     m_value = value;
+    m_entryText.clear();
     m_accepted = value;
     m_sql = modUtility::SqlText(value);
     m_formatted = modUtility::FormatNumber(value, m_precision);
@@ -28,7 +29,23 @@ QString jexTxtDblModel::Enter(const QString& shown)
     if (m_errorPending)
         return shown;
     m_formatted.clear();
-    return modUtility::NumberText(m_value);
+    m_entryText = modUtility::NumberText(m_value);
+    return m_entryText;
+}
+
+bool jexTxtDblModel::untouched(const QString& text) const
+{
+    return (!m_formatted.isNull() && text == m_formatted) || (!m_entryText.isNull() && text == m_entryText);
+}
+
+bool jexTxtDblModel::Holds(const QString& text) const
+{
+    if (m_errorPending)
+        return false;
+    if (text.trimmed().isEmpty() || untouched(text))
+        return true;
+    double value = 0;
+    return modUtility::CheckEntry(text, &value) == modUtility::EntryCheck::Number && refusal(value) == 0;
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Validate(const QString& text)
@@ -44,10 +61,10 @@ jexTxtDblModel::Outcome jexTxtDblModel::Leave(const QString& text)
 jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
 {
     if (text.trimmed().isEmpty()) {
-        // An emptied box is told once and gets its last accepted number back;
-        // the focus goes on where the user sent it.
-        if (!m_errorPending)
-            qorTrans::ShowMessage(qorMsg::kNotANumber);
+        // An emptied box is told once and gets its last accepted number back
+        // (so that leaving it again has nothing to tell); the focus goes on
+        // where the user sent it.
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         m_value = m_accepted;
         m_sql = modUtility::SqlText(m_value);
         m_formatted = modUtility::FormatNumber(m_value, m_precision);
@@ -93,12 +110,15 @@ long jexTxtDblModel::refusal(double value) const
 
 jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool quiet, bool* accepted)
 {
-    if (!m_valueTaken && (m_formatted.isNull() || text != m_formatted))
+    // A box passed through without a change keeps its number, in or out of
+    // range: the program may have put it there.
+    const bool kept = m_valueTaken || untouched(text);
+    if (!kept)
         m_value = modUtility::ParseNumber(text);
     m_sql = modUtility::SqlText(m_value);
     m_formatted = modUtility::FormatNumber(m_value, m_precision);
     Outcome out{false, m_formatted};
-    const long refused = refusal(m_value);
+    const long refused = kept && !m_errorPending ? 0 : refusal(m_value);
     if (accepted)
         *accepted = refused == 0;
     if (refused == 0) {
@@ -108,6 +128,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool qui
         if (!quiet) {
             m_valueTaken = true;
             m_accepted = m_value;
+            m_entryText.clear();
         }
         return out;
     }

@@ -57,7 +57,13 @@ public:
     {
         m_valueTaken = false;
         m_formatted.clear();
+        m_entryText.clear();
     }
+    // The form-wide check, without a change nor a message: whether the text
+    // is what the box shows for its number (the program's, in or out of
+    // range, or an accepted entry) or a typed number it would accept; false
+    // while a refused entry waits to be corrected.
+    bool Holds(const QString& text) const;
     // After the focus moved on: the same check (each wrong entry is told
     // once, whichever of the two runs first).
     Outcome Leave(const QString& text);
@@ -71,10 +77,15 @@ private:
     Outcome valueCheck(const QString& text, bool quiet, bool* accepted = nullptr);
     // The message that refuses a number, 0 when it is accepted.
     long refusal(double value) const;
+    // Whether the text is the one shown for the number, untouched.
+    bool untouched(const QString& text) const;
 
     double m_value = 0;
     QString m_sql;
     int m_precision = 0;
+    // The text shown for editing when the box was entered (null once typed
+    // over or taken).
+    QString m_entryText;
     // The last number accepted on leaving or written by the program.
     double m_accepted = 0;
     QString m_message;

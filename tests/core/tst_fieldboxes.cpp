@@ -351,16 +351,19 @@ void TestFieldBoxes::destroyingTheFormRunsNoLeaveHandler()
     window->show();
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window));
-    for (QLineEdit* box : {static_cast<QLineEdit*>(num), plain}) {
+    // The user is in the numeric box, with a text it would refuse.
+    for (QLineEdit* box : {plain, static_cast<QLineEdit*>(num)}) {
         moveFocus(box);
         box->selectAll();
         QTest::keyClicks(box, "abc");
     }
+    QVERIFY(num->hasFocus());
     calls->clear();
+    env.ui.clear();
     delete window;
     settle();
     QVERIFY2(calls->isEmpty(), qPrintable(calls->join(", ")));
-    QVERIFY(env.ui.messages().isEmpty());
+    QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(" | ")));
 }
 
 void TestFieldBoxes::hiddenFormRunsNoLeaveHandler()

@@ -281,6 +281,19 @@ void TestInputChecks::formCheckKeepsTheProgramsNumbers()
     form.jexPerc->setRawValue(101.65);
     QVERIFY(CheckFormControls(&form));
     QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("101.65"));
+    // A number typed and not yet taken (OK pressed without leaving the box)
+    // is taken, the box left as typed.
+    form.jexPerc->setFocus(Qt::TabFocusReason);
+    settle();
+    QTest::keyClicks(form.jexPerc, "42.5");
+    QVERIFY(CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("42.5"));
+    QCOMPARE(form.jexPerc->text(), QStringLiteral("42.5"));
+    // Typed out of range, it is no number fit to be saved.
+    form.jexPerc->selectAll();
+    QTest::keyClicks(form.jexPerc, "150");
+    QVERIFY(!CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("42.5"));
     QVERIFY(env.ui.messages().isEmpty());
 }
 

@@ -261,8 +261,7 @@ void TestJexTxtDbl::largeNumberGivesPlainSqlText()
 {
     TestEnv env(TestEnv::NoDatabase);
     jexTxtDblModel m;
-    m.Enter("");
-    m.Validate("1e20");
+    m.SetRawValue(1e20);
     QCOMPARE(m.DbValue(), QStringLiteral("100000000000000000000"));
     m.SetRawValue(-1.5e-7);
     QCOMPARE(m.DbValue(), QStringLiteral("-0.00000015"));

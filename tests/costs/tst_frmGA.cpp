@@ -943,7 +943,7 @@ void TestFrmGA::negativeAmountsRefusedOnLeaving_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<int>("message");
     QTest::newRow("amortisation of an element") << "txtGAD" << 2 << 1192;
-    QTest::newRow("global amortisation") << "txtGADAll" << -1 << 1192;
+    QTest::newRow("intangible amortisation") << "txtGAAmort" << -1 << 1192;
     QTest::newRow("assets of an element") << "txtGANFA" << 3 << 1191;
     QTest::newRow("a cost") << "txtGAEmp" << -1 << 1190;
 }

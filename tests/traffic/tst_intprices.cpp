@@ -372,6 +372,8 @@ private slots:
         prepare(env);
         QCOMPARE(qorForms::Show("frmIPE", "CD", false, {}), 0);
         QLineEdit* share = control(ipe(), "jexIPEPerInt");
+        // The form has become the active window, its first box entered.
+        QCoreApplication::processEvents();
         enterBox(share);
         share->selectAll();
         QTest::keyClicks(share, "70");

@@ -50,7 +50,9 @@ bool jexTxtDbl::CheckValue()
 {
     jexTxtDblModel::Outcome outcome;
     const bool ok = m_model.Check(text(), &outcome);
-    apply(outcome);
+    // What the user sees stays as it is: only a refusal brings them back.
+    if (outcome.keepFocus)
+        keepFocus();
     return ok;
 }
 
@@ -89,6 +91,7 @@ void jexTxtDbl::focusInEvent(QFocusEvent* event)
     if (m_inside)
         return;
     m_inside = true;
+    m_enteredShown = window()->isVisible();
     const QString shown = m_model.Enter(text());
     if (shown != text())
         setText(shown);
@@ -108,9 +111,9 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A message box shown from here takes the focus too: that is no reason
-    // to check again. Nor is a form closing or being destroyed a user
-    // leaving the box.
-    if (isWindowSwitch(event->reason()) || m_leaving || !window()->isVisible())
+    // to check again. Nor is a form closing or being destroyed (hidden
+    // since the box was entered) a user leaving the box.
+    if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()))
         return;
     leave();
 }
@@ -132,7 +135,7 @@ void jexTxtDbl::keyPressEvent(QKeyEvent* event)
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     // Enter presses the dialog's default button: the box is taken first, as
     // leaving it would take it (unless a form's box watcher took it already).
-    if (enter && m_inside && !m_leaving && window()->isVisible() && !leave()) {
+    if (enter && m_inside && !m_leaving && !(m_enteredShown && !window()->isVisible()) && !leave()) {
         event->accept();
         return;
     }

@@ -57,8 +57,9 @@ public:
     void setNegativeMessage(int id) { m_model.SetNegativeMessage(id); }
 
     // The form-wide check before saving: takes a typed number as leaving the
-    // box would, without a message; false (and the focus back in the box)
-    // when the box holds no number or one out of its range.
+    // box would, without a message and without re-writing the box; false
+    // (and the focus back in the box) when the box holds no number or a
+    // typed one it refuses. A number the program wrote stands.
     bool CheckValue();
 
     const jexTxtDblModel& Model() const { return m_model; }
@@ -82,5 +83,8 @@ private:
     jexTxtDblModel m_model;
     bool m_leaving = false;
     bool m_inside = false; // entered and not yet left
+    // The box's window was shown when the box was entered: hidden since, it
+    // is closing, and the focus leaving with it is no user leaving the box.
+    bool m_enteredShown = false;
     bool m_refocusQueued = false;
 };

@@ -3,6 +3,7 @@
 #include "qorMessages.h"
 #include "cConn.h"
 #include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
 #include "modUtility.h"
 #include "qorErrors.h"
 #include "qorTrans.h"
@@ -103,13 +104,20 @@ bool CheckFormControls(QWidget* form)
         if (auto* numeric = qobject_cast<jexTxtDbl*>(box)) {
             // A numeric box took or refused its number when it was left, and
             // what the program wrote into it stands, in or out of the box's
-            // range; it fails only while it shows no number, or an entry of
-            // the user's that it refused and that waits to be corrected.
-            const QString text = numeric->text();
-            valid = !numeric->Model().ErrorPending() &&
-                    (text.trimmed().isEmpty() || CheckEntry(text) == EntryCheck::Number);
+            // range; it fails only while it shows an entry of the user's that
+            // it refuses (no number, out of range, a negative amount).
+            valid = numeric->Model().Holds(numeric->text());
+            // A number typed and not yet taken (a button pressed without the
+            // focus leaving the box) is what gets saved.
+            if (valid)
+                numeric->CheckValue();
         } else {
             valid = checkBox(box, false, true).isNumber;
+            // A box holding an amount refused a negative one when it was left.
+            bool ok = false;
+            if (valid && box->property(qorFields::kNegativeMessageProperty).toLongLong() != 0 &&
+                ParseNumber(box->text(), &ok) < 0 && ok)
+                valid = false;
         }
         if (!valid && !box->objectName().endsWith(QLatin1String("Guide")))
             result = false;

@@ -30,9 +30,11 @@ inline constexpr char kMaskedProperty[] = "masked";
 
 // Checks the text boxes of a form before it saves (the editors inside combo
 // and spin boxes and the masked boxes excepted): false when a plain box holds
-// no number (an empty box counts as 0), or when a numeric box (jexTxtDbl),
-// which checks itself when it is left, shows no number or still holds an
-// entry it refused. Nothing is shown and no text is rewritten: a year stays
+// no number (an empty box counts as 0) or a negative amount where it holds
+// one (qorFields::RefuseNegative), or when a numeric box (jexTxtDbl),
+// which checks itself when it is left, shows an entry of the user's that it
+// refuses or refused (no number, a number out of its range, a negative
+// amount). Nothing is shown and no text is rewritten: a year stays
 // "2001". A range is the leaving's business: a number out of range that the
 // program wrote into a box is kept and used. Boxes whose name ends with
 // "Guide" never make the result False. The caller shows message 1040 and

@@ -78,6 +78,12 @@ void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& o
         return;
     m_boxes.append(Box{box, onLeave, onEnter, box->text()});
     box->installEventFilter(this);
+    // Typing on in a box taken by Enter (the focus never left it) is a new
+    // entry, from the text that was taken.
+    connect(box, &QLineEdit::textEdited, this, [this, box] {
+        if (m_entered != box && box->hasFocus() && living(box))
+            m_entered = box;
+    });
 }
 
 FieldBoxes::Box* FieldBoxes::find(const QObject* o)
@@ -161,11 +167,18 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
     } else if (const long negative = box->property(kNegativeMessageProperty).toLongLong(); negative != 0 && !Busy()) {
         // A plain box holding an amount refuses a negative one.
         bool ok = false;
+        Box* kept = find(box);
         if (modUtility::ParseNumber(box->text(), &ok) < 0 && ok) {
-            qorTrans::ShowMessage(negative);
+            // Told once per wrong entry, refused every time.
+            if (!kept || kept->refusedText != box->text())
+                qorTrans::ShowMessage(negative);
+            if (kept)
+                kept->refusedText = box->text();
             RefocusLater(box);
             return false;
         }
+        if (kept)
+            kept->refusedText.clear();
     }
     if (b.onLeave && !Busy() && !b.onLeave(box)) {
         RefocusLater(box);
@@ -182,7 +195,11 @@ bool FieldBoxes::LeaveEntered()
     m_entered = nullptr;
     const Box copy = *b;
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    return leave(copy, &out);
+    const bool taken = leave(copy, &out);
+    if (taken)
+        if (Box* still = find(copy.box))
+            still->entryText = copy.box->text();
+    return taken;
 }
 
 } // namespace qorFields

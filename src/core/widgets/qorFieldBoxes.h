@@ -95,6 +95,7 @@ private:
         LeaveCheck onLeave;
         Entered onEnter;
         QString entryText;
+        QString refusedText; // a negative amount already told
     };
     // Whether the box's form is shown and the box with it.
     bool living(const QLineEdit* box) const;
