@@ -83,6 +83,7 @@ private slots:
     void leavingWithoutValidationShowsTheMessage();
     void emptiedBoxGetsItsNumberBack_data();
     void emptiedBoxGetsItsNumberBack();
+    void programsNumberSurvivesPassingThrough();
     void figureBeyondFifteenDigitsIsOutOfRange();
     void negativeAmountIsRefused();
     void formCheckIsQuiet();
@@ -315,6 +316,34 @@ void TestJexTxtDbl::emptiedBoxGetsItsNumberBack()
     QVERIFY(!o.keepFocus);
     // The 150 was told (1079); emptying the box is told once more (1109).
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079, 1109}));
+}
+
+// A number the program wrote, out of the box's range, survives the user
+// passing through the box; typed over, it is checked.
+void TestJexTxtDbl::programsNumberSurvivesPassingThrough()
+{
+    TestEnv env;
+    jexTxtDblModel m;
+    m.SetBehavior("2P");
+    m.SetPrecision(2);
+    QCOMPARE(m.SetRawValue(-9.5445115), QStringLiteral("-9.54"));
+    const QString shown = m.Enter("-9.54");
+    QCOMPARE(shown, QStringLiteral("-9.5445115"));
+    jexTxtDblModel::Outcome o = m.Validate(shown);
+    QVERIFY(!o.keepFocus);
+    QCOMPARE(o.text, QStringLiteral("-9.54"));
+    QCOMPARE(m.RawValue(), -9.5445115);
+    QVERIFY(m.Holds(o.text));
+    QVERIFY(env.ui.messages().isEmpty());
+    // Passing through again, after the value was taken.
+    m.Enter(o.text);
+    QVERIFY(!m.Validate(m.Enter(o.text)).keepFocus);
+    // Typed over with another number out of range: refused.
+    m.Enter(o.text);
+    m.Edited();
+    QVERIFY(!m.Holds("-9.6"));
+    QVERIFY(m.Validate("-9.6").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
 }
 
 void TestJexTxtDbl::figureBeyondFifteenDigitsIsOutOfRange()

@@ -578,6 +578,11 @@ void TestFrmDISC::erosionToolsRateIsSaved()
     t.cmd("cmdDIAvErRa")->click();
     t.form->Form_Activate();
     QCOMPARE(t.jex("jexDIAvErRa")->text(), QStringLiteral("-9.54"));
+    // Passing through the box keeps the rate.
+    enterBox(t.jex("jexDIAvErRa"));
+    leaveBox(t.jex("jexDIAvErRa"));
+    QVERIFY(t.env.ui.messages().isEmpty());
+    QCOMPARE(t.jex("jexDIAvErRa")->text(), QStringLiteral("-9.54"));
     t.cmd("cmdDIOK")->click();
     QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
     QCOMPARE(t.ced("CED_AVEROSRATE").toDouble(), -9.5445);
