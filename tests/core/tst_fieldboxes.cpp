@@ -331,15 +331,19 @@ void TestFieldBoxes::negativeAmountIsRefusedOnLeaving()
 void TestFieldBoxes::destroyingTheFormRunsNoLeaveHandler()
 {
     TestEnv env;
-    auto calls = std::make_shared<QStringList>();
-    auto* window = new QDialog;
-    auto* layout = new QVBoxLayout(window);
-    auto* plain = new QLineEdit(window);
-    auto* num = new jexTxtDbl(window);
+    QDialog window;
+    auto* outer = new QVBoxLayout(&window);
+    // The form is a part of the window, destroyed while the window stays.
+    auto* form = new QWidget(&window);
+    outer->addWidget(form);
+    auto* layout = new QVBoxLayout(form);
+    auto* plain = new QLineEdit(form);
+    auto* num = new jexTxtDbl(form);
     layout->addWidget(plain);
     layout->addWidget(num);
+    auto calls = std::make_shared<QStringList>();
     // Made after the boxes, so that it outlives them as the form goes.
-    auto* boxes = new FieldBoxes(window);
+    auto* boxes = new FieldBoxes(form);
     boxes->Add(plain, [calls](QLineEdit*) {
         *calls << "plain";
         return true;
@@ -348,10 +352,10 @@ void TestFieldBoxes::destroyingTheFormRunsNoLeaveHandler()
         *calls << "num";
         return true;
     });
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    // The user is in the numeric box, with a text it would refuse.
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    // The user is in a box, with a text it would refuse.
     for (QLineEdit* box : {plain, static_cast<QLineEdit*>(num)}) {
         moveFocus(box);
         box->selectAll();
@@ -360,10 +364,22 @@ void TestFieldBoxes::destroyingTheFormRunsNoLeaveHandler()
     QVERIFY(num->hasFocus());
     calls->clear();
     env.ui.clear();
-    delete window;
+    delete form;
     settle();
     QVERIFY2(calls->isEmpty(), qPrintable(calls->join(", ")));
     QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(" | ")));
+    // The program clearing the focus of a living form is no leaving either.
+    auto* left = new QLineEdit(&window);
+    outer->addWidget(left);
+    FieldBoxes more(&window);
+    more.Add(left, [calls](QLineEdit*) {
+        *calls << "left";
+        return true;
+    });
+    moveFocus(left);
+    left->clearFocus();
+    settle();
+    QVERIFY(calls->isEmpty());
 }
 
 void TestFieldBoxes::hiddenFormRunsNoLeaveHandler()

@@ -1,4 +1,5 @@
 #include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -113,7 +114,8 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
     // A message box shown from here takes the focus too: that is no reason
     // to check again. Nor is a form closing or being destroyed (hidden
     // since the box was entered) a user leaving the box.
-    if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()))
+    if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()) ||
+        qorFields::IsFocusTakenAway(event->reason()))
         return;
     leave();
 }

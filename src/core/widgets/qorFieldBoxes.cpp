@@ -4,6 +4,7 @@
 #include "modUtility.h"
 #include "qorTrans.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -39,6 +40,14 @@ bool IsLockColour(const QWidget* box)
 bool IsUserFocusChange(Qt::FocusReason reason)
 {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
+}
+
+bool IsFocusTakenAway(Qt::FocusReason reason)
+{
+    // A user leaving a box sends the focus to another widget; the focus
+    // cleared by the program (a box destroyed with its form, hidden or
+    // disabled while it had the focus) goes nowhere.
+    return reason == Qt::OtherFocusReason && !QApplication::focusWidget();
 }
 
 void RefocusLater(QLineEdit* box)
@@ -142,7 +151,7 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
         });
         return QObject::eventFilter(watched, event);
     }
-    if (!userChange)
+    if (!userChange || IsFocusTakenAway(fe->reason()))
         return QObject::eventFilter(watched, event);
     if (m_entered == box)
         m_entered = nullptr;

@@ -43,6 +43,11 @@ bool IsLockColour(const QWidget* box);
 // (false when another window, a menu or a message box took the focus).
 bool IsUserFocusChange(Qt::FocusReason reason);
 
+// Whether a focus-out of this reason is the program taking the focus away
+// (cleared, going to no widget), as when a form is destroyed around the box:
+// no user leaving it.
+bool IsFocusTakenAway(Qt::FocusReason reason);
+
 // Puts the focus back into `box` with its text selected, once the current
 // event is over.
 void RefocusLater(QLineEdit* box);
