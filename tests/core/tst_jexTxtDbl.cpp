@@ -96,6 +96,7 @@ private slots:
     void percentageBoxKeepsTheFocus();
     void doubleClickIsSignalled();
     void enterTakesTheBoxBeforeTheDefaultButton();
+    void emptiedBoxLetsTheFocusGo();
     void designerForm();
 };
 
@@ -375,6 +376,31 @@ void TestJexTxtDbl::negativeAmountIsRefused()
     m.SetRawValue(-4);
     QCOMPARE(m.RawValue(), -4.0);
     QVERIFY(!m.ErrorPending());
+}
+
+// An emptied box does not hold the focus: told once, its number back, the
+// focus where the user sent it.
+void TestJexTxtDbl::emptiedBoxLetsTheFocusGo()
+{
+    TestEnv env;
+    BoxWindow w;
+    w.box->setPrecision(2);
+    w.box->setRawValue(7.25);
+    tabInto(w.box);
+    w.box->selectAll();
+    w.box->del();
+    QCOMPARE(w.box->text(), QString());
+    tabInto(w.second);
+    settle();
+    QVERIFY(w.second->hasFocus());
+    QCOMPARE(w.box->text(), QStringLiteral("7.25"));
+    QCOMPARE(w.box->RawValue(), 7.25);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    // Passing through again says nothing.
+    tabInto(w.box);
+    tabInto(w.second);
+    settle();
+    QCOMPARE(env.ui.messages().size(), 1);
 }
 
 // Enter takes the box as leaving it would before the dialog's default

@@ -85,7 +85,7 @@ void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& o
 {
     if (!box)
         return;
-    m_boxes.append(Box{box, onLeave, onEnter, box->text()});
+    m_boxes.append(Box{box, box, onLeave, onEnter, box->text(), QString()});
     box->installEventFilter(this);
     // Typing on in a box taken by Enter (the focus never left it) is a new
     // entry, from the text that was taken.
@@ -98,7 +98,7 @@ void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& o
 FieldBoxes::Box* FieldBoxes::find(const QObject* o)
 {
     for (Box& b : m_boxes)
-        if (b.box == o)
+        if (b.key == o)
             return &b;
     return nullptr;
 }
@@ -106,7 +106,7 @@ FieldBoxes::Box* FieldBoxes::find(const QObject* o)
 const FieldBoxes::Box* FieldBoxes::find(const QObject* o) const
 {
     for (const Box& b : m_boxes)
-        if (b.box == o)
+        if (b.key == o)
             return &b;
     return nullptr;
 }
@@ -121,6 +121,10 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    // A box being destroyed is no line edit any more: nothing of it is
+    // touched, not even through a guarded pointer.
+    if (type == QEvent::FocusOut && IsFocusTakenAway(static_cast<QFocusEvent*>(event)->reason()))
         return QObject::eventFilter(watched, event);
     Box* b = find(watched);
     if (!b || !b->box || !living(b->box))

@@ -96,6 +96,9 @@ protected:
 
 private:
     struct Box {
+        // Looked up by its address alone: a box being destroyed is no line
+        // edit any more.
+        const QObject* key;
         QPointer<QLineEdit> box;
         LeaveCheck onLeave;
         Entered onEnter;

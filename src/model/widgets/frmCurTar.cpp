@@ -41,8 +41,7 @@ frmCurTar::frmCurTar(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<
     // Prices are never negative.
     for (int id : kServices)
         qorFields::RefuseNegative(TariffBox(id), qorMsg::kNegativePrice);
-    for (jexTxtDbl* box : {ui->jexCTRec, ui->jexCTConTax, ui->jexCTFare})
-        qorFields::RefuseNegative(box, qorMsg::kNegativePrice);
+    qorFields::RefuseNegative(ui->jexCTFare, qorMsg::kNegativePrice);
     // The two answers are one option array: YES index 1, NO index 2.
     ui->optCTYES->setProperty("index", 1);
     ui->optCTNO->setProperty("index", 2);
