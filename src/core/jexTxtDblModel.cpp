@@ -72,7 +72,8 @@ jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
         m_valueTaken = true;
         return Outcome{false, m_formatted};
     }
-    const modUtility::EntryCheck entry = modUtility::CheckEntry(text);
+    const modUtility::EntryCheck entry =
+        untouched(text) ? modUtility::EntryCheck::Number : modUtility::CheckEntry(text);
     if (entry != modUtility::EntryCheck::Number) {
         if (!m_errorPending)
             qorTrans::ShowMessage(entry == modUtility::EntryCheck::OutOfRange ? qorMsg::kOutOfRange
@@ -85,7 +86,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
 
 bool jexTxtDblModel::Check(const QString& text, Outcome* outcome)
 {
-    if (modUtility::CheckEntry(text) != modUtility::EntryCheck::Number) {
+    if (!untouched(text) && modUtility::CheckEntry(text) != modUtility::EntryCheck::Number) {
         if (outcome)
             *outcome = Outcome{true, QString()};
         return false;

@@ -359,6 +359,12 @@ void TestJexTxtDbl::figureBeyondFifteenDigitsIsOutOfRange()
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1194}));
     QVERIFY(!m.Validate("999999999999999").keepFocus);
     QCOMPARE(m.RawValue(), 999999999999999.0);
+    // A figure the program wrote stands, whatever its size, when the user
+    // passes through the box.
+    m.SetRawValue(1e20);
+    QVERIFY(!m.Validate(m.Enter(m.SetRawValue(1e20))).keepFocus);
+    QCOMPARE(m.RawValue(), 1e20);
+    QCOMPARE(env.ui.messages().size(), 1);
 }
 
 void TestJexTxtDbl::negativeAmountIsRefused()
