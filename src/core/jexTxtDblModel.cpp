@@ -5,17 +5,11 @@
 #include "qorTrans.h"
 #include "qorUI.h"
 
-namespace {
-} // namespace
-
-QString jexTxtDblModel::DefaultMessage()
-{
-    return QStringLiteral("Entered value is not valid number.");
-}
-
 QString jexTxtDblModel::SetRawValue(double value)
 {
     m_value = value;
+    m_entryText.clear();
+    m_accepted = value;
     m_sql = modUtility::SqlText(value);
     m_formatted = modUtility::FormatNumber(value, m_precision);
     m_errorPending = false;
@@ -35,24 +29,55 @@ QString jexTxtDblModel::Enter(const QString& shown)
     if (m_errorPending)
         return shown;
     m_formatted.clear();
-    return modUtility::NumberText(m_value);
+    m_entryText = modUtility::NumberText(m_value);
+    return m_entryText;
+}
+
+bool jexTxtDblModel::untouched(const QString& text) const
+{
+    return (!m_formatted.isNull() && text == m_formatted) || (!m_entryText.isNull() && text == m_entryText);
+}
+
+bool jexTxtDblModel::Holds(const QString& text) const
+{
+    if (m_errorPending)
+        return false;
+    if (text.trimmed().isEmpty() || untouched(text))
+        return true;
+    double value = 0;
+    return modUtility::CheckEntry(text, &value) == modUtility::EntryCheck::Number && refusal(value) == 0;
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Validate(const QString& text)
 {
-    return checkEntry(text, [] { qorTrans::ShowMessage(qorMsg::kNotANumber); });
+    return checkEntry(text);
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Leave(const QString& text)
 {
-    return checkEntry(text, [this] { qorUI::MsgBox(m_message); });
+    return checkEntry(text);
 }
 
-jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text, const std::function<void()>& tellNotANumber)
+jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
 {
-    if (!modUtility::IsNumber(text)) {
+    if (text.trimmed().isEmpty()) {
+        // An emptied box is told once and gets its last accepted number back
+        // (so that leaving it again has nothing to tell); the focus goes on
+        // where the user sent it.
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
+        m_value = m_accepted;
+        m_sql = modUtility::SqlText(m_value);
+        m_formatted = modUtility::FormatNumber(m_value, m_precision);
+        m_errorPending = false;
+        m_valueTaken = true;
+        return Outcome{false, m_formatted};
+    }
+    const modUtility::EntryCheck entry =
+        untouched(text) ? modUtility::EntryCheck::Number : modUtility::CheckEntry(text);
+    if (entry != modUtility::EntryCheck::Number) {
         if (!m_errorPending)
-            tellNotANumber();
+            qorTrans::ShowMessage(entry == modUtility::EntryCheck::OutOfRange ? qorMsg::kOutOfRange
+                                                                               : qorMsg::kNotANumber);
         m_errorPending = true;
         return Outcome{true, QString()};
     }
@@ -61,7 +86,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text, const st
 
 bool jexTxtDblModel::Check(const QString& text, Outcome* outcome)
 {
-    if (!modUtility::IsNumber(text)) {
+    if (!untouched(text) && modUtility::CheckEntry(text) != modUtility::EntryCheck::Number) {
         if (outcome)
             *outcome = Outcome{true, QString()};
         return false;
@@ -73,38 +98,45 @@ bool jexTxtDblModel::Check(const QString& text, Outcome* outcome)
     return accepted;
 }
 
-bool jexTxtDblModel::inRange(double value) const
+long jexTxtDblModel::refusal(double value) const
 {
-    if (m_behavior == QLatin1String("2P"))
-        return value >= 0 && value <= 100;
-    if (m_behavior == QLatin1String("2P-"))
-        return value >= -100 && value <= 100;
-    return true;
+    if (m_behavior == QLatin1String("2P") && (value < 0 || value > 100))
+        return qorMsg::kPercentRange;
+    if (m_behavior == QLatin1String("2P-") && (value < -100 || value > 100))
+        return qorMsg::kSignedPercentRange;
+    if (m_negativeMessage != 0 && value < 0)
+        return m_negativeMessage;
+    return 0;
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool quiet, bool* accepted)
 {
-    if (!m_valueTaken && (m_formatted.isNull() || text != m_formatted))
+    // A box passed through without a change keeps its number, in or out of
+    // range: the program may have put it there.
+    const bool kept = m_valueTaken || untouched(text);
+    if (!kept)
         m_value = modUtility::ParseNumber(text);
     m_sql = modUtility::SqlText(m_value);
     m_formatted = modUtility::FormatNumber(m_value, m_precision);
     Outcome out{false, m_formatted};
-    const bool ok = inRange(m_value);
+    const long refused = kept && !m_errorPending ? 0 : refusal(m_value);
     if (accepted)
-        *accepted = ok;
-    if (ok) {
+        *accepted = refused == 0;
+    if (refused == 0) {
         m_errorPending = false;
         // The form-wide check runs while the user may still be typing in the
         // box: it reads the number but leaves it to be read again.
-        if (!quiet)
+        if (!quiet) {
             m_valueTaken = true;
+            m_accepted = m_value;
+            m_entryText.clear();
+        }
         return out;
     }
     // A refused number stays stored until it is corrected.
     if (!quiet) {
         if (!m_errorPending)
-            qorTrans::ShowMessage(m_behavior == QLatin1String("2P") ? qorMsg::kPercentRange
-                                                                    : qorMsg::kSignedPercentRange);
+            qorTrans::ShowMessage(refused);
         m_errorPending = true;
     }
     out.keepFocus = true;

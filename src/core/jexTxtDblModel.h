@@ -6,14 +6,9 @@
 
 #include <QString>
 
-#include <functional>
 
 class jexTxtDblModel {
 public:
-    // The Message shown when the box is left holding no number (without the
-    // validation step having reported it first).
-    static QString DefaultMessage();
-
     // What the widget does after a check.
     struct Outcome {
         bool keepFocus = false; // put the focus back into the box
@@ -31,11 +26,17 @@ public:
 
     int Precision() const { return m_precision; }
     void SetPrecision(int precision) { m_precision = precision < 0 ? 0 : precision; }
+    // A text the forms' designs give each box; every box refuses a text that
+    // is no number with the one message 1109, so nothing shows it.
     QString Message() const { return m_message; }
     void SetMessage(const QString& message) { m_message = message; }
     // "2P" accepts 0 to 100, "2P-" -100 to 100, anything else every number.
     QString Behavior() const { return m_behavior; }
     void SetBehavior(const QString& behavior) { m_behavior = behavior; }
+    // A box that holds an amount (a cost, an asset value, an amortisation, a
+    // price) refuses a negative number with this message; 0 accepts them.
+    long NegativeMessage() const { return m_negativeMessage; }
+    void SetNegativeMessage(long id) { m_negativeMessage = id; }
 
     bool ErrorPending() const { return m_errorPending; }
     bool ValueTaken() const { return m_valueTaken; }
@@ -45,10 +46,26 @@ public:
     // itself while an error is pending.
     QString Enter(const QString& shown);
     // Before the focus moves on: a text that is no number shows message 1109
-    // (once per wrong entry) and keeps the focus; a number goes through the
-    // value check.
+    // (1199 for a number beyond 15 significant digits), once per wrong entry,
+    // and keeps the focus; an emptied box shows 1109 once and gets its last
+    // accepted number back, the focus going on; a number goes through the
+    // value check (its range, its sign for an amount).
     Outcome Validate(const QString& text);
-    // After the focus moved on: as Validate, with the Message text.
+    // The user typed in the box: what the box shows is to be read anew, even
+    // when the box was taken without the focus leaving it (Enter).
+    void Edited()
+    {
+        m_valueTaken = false;
+        m_formatted.clear();
+        m_entryText.clear();
+    }
+    // The form-wide check, without a change nor a message: whether the text
+    // is what the box shows for its number (the program's, in or out of
+    // range, or an accepted entry) or a typed number it would accept; false
+    // while a refused entry waits to be corrected.
+    bool Holds(const QString& text) const;
+    // After the focus moved on: the same check (each wrong entry is told
+    // once, whichever of the two runs first).
     Outcome Leave(const QString& text);
     // The form-wide check: whether the text is a number within the range of
     // Behavior. A number is read as the value check reads it, but nothing is
@@ -56,17 +73,24 @@ public:
     bool Check(const QString& text, Outcome* outcome = nullptr);
 
 private:
-    // A text that is no number is told once per wrong entry and keeps the
-    // focus; a number goes through the value check.
-    Outcome checkEntry(const QString& text, const std::function<void()>& tellNotANumber);
+    Outcome checkEntry(const QString& text);
     Outcome valueCheck(const QString& text, bool quiet, bool* accepted = nullptr);
-    bool inRange(double value) const;
+    // The message that refuses a number, 0 when it is accepted.
+    long refusal(double value) const;
+    // Whether the text is the one shown for the number, untouched.
+    bool untouched(const QString& text) const;
 
     double m_value = 0;
     QString m_sql;
     int m_precision = 0;
-    QString m_message = DefaultMessage();
+    // The text shown for editing when the box was entered (null once typed
+    // over or taken).
+    QString m_entryText;
+    // The last number accepted on leaving or written by the program.
+    double m_accepted = 0;
+    QString m_message;
     QString m_behavior;
+    long m_negativeMessage = 0;
     bool m_errorPending = false;
     bool m_valueTaken = false;
     // The text last shown for the value, formatted: reading it back would

@@ -60,14 +60,24 @@ double RoundHalfEven(double value, int decimals);
 // "e" is kept as "E").
 QString Elimine1000(const QString& text);
 
-// The locale-aware numeric test: after the thousands separators are removed,
-// an optional sign, digits with at most one decimal separator, and an
-// optional exponent ("E" or "e"); blanks around are allowed. A text too large
-// for a Double is not a number.
+// The locale-aware numeric test: an optional sign, digits with at most one
+// decimal separator, and an optional exponent ("E" or "e"); blanks around are
+// allowed. The whole part may be grouped by the thousands separator where it
+// groups (one to three leading digits, then a separator before every three
+// digits): "1,234,567.5" is a number, "1,5" and "1,50" are not when ","
+// groups. A text too large for a Double is not a number.
 bool IsNumber(const QString& text);
 // Reads such a text by the locale's separators; 0 with *ok false when it is
 // not a number.
 double ParseNumber(const QString& text, bool* ok = nullptr);
+// What a box makes of a typed text: a number, no number, or a number beyond
+// what the model and the exchange file carry exactly (more than 15
+// significant digits, or a magnitude of 1E15 or more).
+enum class EntryCheck { Number, NotANumber, OutOfRange };
+// *value is set only for a Number.
+EntryCheck CheckEntry(const QString& text, double* value = nullptr);
+// Whether a number is carried exactly: finite and below 1E15 in magnitude.
+bool CarriedExactly(double value);
 // Reads a plain number "[sign]digits[.digits][E[sign]digits]" (or ".5"),
 // "." as its decimal sign, no grouping, no blanks. False for anything else
 // (words, "1,5", "1.2.3", hex, NaN, infinities) and for a value too large
@@ -92,6 +102,7 @@ struct NumberCheck {
     bool isNumber = false; // the text (or 0 for an empty text) is a number
     QString text;          // the text to show: re-formatted when a number
     long rangeMessage = 0; // 1079 or 1091 when a percentage is out of range
+    long refusal = 0;      // no number: 1109, or 1199 for one beyond what is carried
 };
 // Decimals shown for a format code.
 int DecimalsOfCode(const QString& code);

@@ -18,6 +18,8 @@ namespace {
 
 // Significant digits a number is taken at before it is rounded or written.
 constexpr int kDigits = 15;
+// The first magnitude whose whole part needs more than those digits.
+constexpr double kLargestCarried = 1e15;
 
 struct Separators {
     QChar dec;
@@ -210,7 +212,9 @@ bool readPlain(const QString& text, QChar dec, double& value)
     return ReadPlainNumber(bytes, value);
 }
 
-// The text without its thousands separators and surrounding blanks.
+// The text without its thousands separators and surrounding blanks, wherever
+// they stand: the lenient reading of ConvText, which also takes the two signs
+// typed the other way round.
 QString withoutGrouping(const QString& text, const Separators& s)
 {
     QString t = normalizeBlanks(text);
@@ -222,6 +226,70 @@ QString withoutGrouping(const QString& text, const Separators& s)
     while (e > b && isBlank(t.at(e - 1)))
         --e;
     return t.mid(b, e - b);
+}
+
+// The text without its surrounding blanks and its grouping; a null text when
+// a group separator stands where it does not group: grouping is one to three
+// leading digits, then a separator before every three digits up to the
+// decimal sign (or the exponent, or the end). "1,5" and "1,50" are no numbers
+// when "," groups; "1,234,567.5" is.
+QString ungrouped(const QString& text, const Separators& s)
+{
+    const QString t = normalizeBlanks(text);
+    int b = 0;
+    int e = t.size();
+    while (b < e && isBlank(t.at(b)))
+        ++b;
+    while (e > b && isBlank(t.at(e - 1)))
+        --e;
+    int start = b;
+    if (start < e && (t.at(start) == QLatin1Char('+') || t.at(start) == QLatin1Char('-')))
+        ++start;
+    int end = start;
+    while (end < e && (isAsciiDigit(t.at(end)) || t.at(end) == s.thou))
+        ++end;
+    const QString intPart = t.mid(start, end - start);
+    if (t.mid(end, e - end).contains(s.thou))
+        return QString();
+    if (!intPart.contains(s.thou))
+        return t.mid(b, e - b);
+    const QStringList groups = intPart.split(s.thou);
+    if (groups.first().isEmpty() || groups.first().size() > 3)
+        return QString();
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups.at(i).size() != 3)
+            return QString();
+    return t.mid(b, start - b) + groups.join(QString()) + t.mid(end, e - end);
+}
+
+// Whether a text is a number when separators may stand anywhere.
+bool isLooseNumber(const QString& text, const Separators& s)
+{
+    double v = 0;
+    return readPlain(withoutGrouping(text, s), s.dec, v);
+}
+
+// Significant digits of a plain number text (its mantissa without leading
+// zeros, and without the zeros that end its decimals).
+int significantDigits(const QString& plain, QChar dec)
+{
+    QString mantissa;
+    for (const QChar c : plain) {
+        if (c == QLatin1Char('e') || c == QLatin1Char('E'))
+            break;
+        if (isAsciiDigit(c) || c == dec)
+            mantissa += c;
+    }
+    const int point = int(mantissa.indexOf(dec));
+    if (point >= 0) {
+        while (mantissa.endsWith(QLatin1Char('0')))
+            mantissa.chop(1);
+        mantissa.remove(point, 1);
+    }
+    int lead = 0;
+    while (lead < mantissa.size() && mantissa.at(lead) == QLatin1Char('0'))
+        ++lead;
+    return int(mantissa.size()) - lead;
 }
 
 bool usualPair(const Separators& s)
@@ -318,10 +386,30 @@ double ParseNumber(const QString& text, bool* ok)
 {
     const Separators s = separators();
     double v = 0;
-    const bool good = readPlain(withoutGrouping(text, s), s.dec, v);
+    const QString plain = ungrouped(text, s);
+    const bool good = !plain.isNull() && readPlain(plain, s.dec, v);
     if (ok)
         *ok = good;
     return good ? v : 0.0;
+}
+
+bool CarriedExactly(double value)
+{
+    return std::isfinite(value) && std::fabs(value) < kLargestCarried;
+}
+
+EntryCheck CheckEntry(const QString& text, double* value)
+{
+    const Separators s = separators();
+    const QString plain = ungrouped(text, s);
+    double v = 0;
+    if (plain.isNull() || !readPlain(plain, s.dec, v))
+        return EntryCheck::NotANumber;
+    if (!CarriedExactly(v) || significantDigits(plain, s.dec) > kDigits)
+        return EntryCheck::OutOfRange;
+    if (value)
+        *value = v;
+    return EntryCheck::Number;
 }
 
 QString Elimine1000(const QString& text)
@@ -407,7 +495,7 @@ QString ConvText(const QString& input, int decimals)
     if (text.trimmed().isEmpty())
         return QStringLiteral("0");
 
-    if (IsNumber(text)) {
+    if (isLooseNumber(text, s)) {
         if (usualPair(s)) {
             // A last thousands sign after the last decimal sign that does not
             // group three digits means the two signs were typed the other way
@@ -420,7 +508,7 @@ QString ConvText(const QString& input, int decimals)
                 QString rest = text.mid(lastThou);
                 rest.replace(s.thou, s.dec);
                 text = before + rest;
-                if (!IsNumber(text)) {
+                if (!isLooseNumber(text, s)) {
                     qorTrans::ShowMessage(qorMsg::kNotANumber);
                     return QString();
                 }
@@ -439,7 +527,7 @@ QString ConvText(const QString& input, int decimals)
             break;
         }
         text = Elimine1000(text);
-        if (!IsNumber(text)) {
+        if (!isLooseNumber(text, s)) {
             qorTrans::ShowMessage(qorMsg::kNotANumber);
             return QString();
         }
@@ -468,11 +556,12 @@ NumberCheck CheckNumberText(const QString& text, const QString& code)
     const int decimals = DecimalsOfCode(code);
     NumberCheck r;
     r.text = text.trimmed().isEmpty() ? FormatNumber(0, decimals) : text;
-    bool ok = false;
-    const double value = ParseNumber(r.text, &ok);
-    r.isNumber = ok;
-    if (!ok) {
+    double value = 0;
+    const EntryCheck entry = CheckEntry(r.text, &value);
+    r.isNumber = entry == EntryCheck::Number;
+    if (!r.isNumber) {
         r.text = text;
+        r.refusal = entry == EntryCheck::OutOfRange ? qorMsg::kOutOfRange : qorMsg::kNotANumber;
         return r;
     }
     r.text = FormatNumber(value, decimals);

@@ -8,11 +8,16 @@
 namespace qorMsg {
 
 // Entering numbers.
-constexpr long kEnterNumber = 1010;        // "Please enter a number."
 constexpr long kFieldsNotNumbers = 1040;   // the form check before a save
 constexpr long kPercentRange = 1079;       // 0 to 100
 constexpr long kSignedPercentRange = 1091; // -100 to 100
-constexpr long kNotANumber = 1109;         // a text that is no number
+constexpr long kNotANumber = 1109;         // a text that is no number, wherever it is typed
+constexpr long kOutOfRange = 1199;         // a number beyond 15 significant digits
+// A negative amount left in a box that holds one.
+constexpr long kNegativeCost = 1195;
+constexpr long kNegativeAsset = 1196;
+constexpr long kNegativeAmortisation = 1197;
+constexpr long kNegativePrice = 1198;
 
 // Status gates of the model.
 constexpr long kUnitCostsMissing = 1064;  // tariffs need unit costs

@@ -74,6 +74,12 @@ frmAA::frmAA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAA), m_boxes(t
         m_boxes.Add(m_period.at(i), check);
     }
     m_boxes.Add(ui->txtAANFA, check);
+    // Amounts are never negative: each kind of box says so in its own words.
+    for (int i = 1; i <= 6; ++i)
+        qorFields::RefuseNegative(m_amm.at(i), qorMsg::kNegativeAmortisation);
+    for (int i = 1; i <= 5; ++i)
+        qorFields::RefuseNegative(m_maint.at(i), qorMsg::kNegativeCost);
+    qorFields::RefuseNegative(ui->txtAANFA, qorMsg::kNegativeAsset);
 
     // F4 works whichever control has the focus: the form sees the key
     // releases of all its controls, as it sees their double-clicks.

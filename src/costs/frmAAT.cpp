@@ -91,6 +91,7 @@ frmAAT::frmAAT(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAAT), m_boxe
     for (int i = 1; i <= 4; ++i) {
         m_boxes.Add(m_value.at(i), check);
         m_boxes.Add(m_period.at(i), check);
+        qorFields::RefuseNegative(m_value.at(i), qorMsg::kNegativeAmortisation);
     }
     connect(ui->cmdAATOK, &QPushButton::clicked, this, &frmAAT::cmdAATOK_Click);
     connect(ui->cmdAATCancel, &QPushButton::clicked, this, &frmAAT::cmdAATCancel_Click);

@@ -89,6 +89,9 @@ frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
             m_boxes.Add(m_box[i], checkOnly);
     for (int e = 1; e <= 5; ++e)
         m_boxes.Add(m_period[e], checkOnly);
+    // The specific costs are never negative.
+    for (int i = 5; i <= 19; ++i)
+        qorFields::RefuseNegative(m_box[i], qorMsg::kNegativeCost);
     // Moving into one of the erosion inputs makes the adjustment possible
     // again.
     const auto enable = [this](QLineEdit*) { enableAdjust(); };
@@ -113,6 +116,8 @@ frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
 
     connect(ui->cmdDIAvErRa, &QPushButton::clicked, this, &frmDISC::cmdDIAvErRa_Click);
     connect(ui->cmdDIAdjust, &QPushButton::clicked, this, &frmDISC::cmdDIAdjust_Click);
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdDIOK->setDefault(true);
     connect(ui->cmdDIOK, &QPushButton::clicked, this, &frmDISC::cmdDIOK_Click);
     connect(ui->cmdDICancel, &QPushButton::clicked, this, &frmDISC::cmdDICancel_Click);
 }

@@ -13,6 +13,8 @@
 #include "qorTrans.h"
 
 #include <QDate>
+#include <QPointer>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -49,6 +51,8 @@ frmERO::frmERO(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmERO)
                 [this](QLineEdit* box) { return yearLostFocus(box, ui->jexEROFX1, "txtEROYear1_LostFocus()"); });
     m_boxes.Add(ui->txtEROYear2,
                 [this](QLineEdit* box) { return yearLostFocus(box, ui->jexEROFX2, "txtEROYear2_LostFocus()"); });
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdEROOK->setDefault(true);
     connect(ui->cmdEROOK, &QPushButton::clicked, this, &frmERO::cmdEROOK_Click);
     connect(ui->cmdEROCancel, &QPushButton::clicked, this, &frmERO::cmdEROCancel_Click);
 }
@@ -66,6 +70,16 @@ void frmERO::Form_Activate()
     ui->txtEROYear2->clear();
     ui->jexEROFX1->setRawValue(0);
     ui->jexEROFX2->setRawValue(0);
+    // Every opening starts at the first year, whatever had the focus when
+    // the tool last closed.
+    // Once the window system has made the form active too: a window shown
+    // again is given back the box that had the focus when it was hidden.
+    ui->txtEROYear1->setFocus(Qt::OtherFocusReason);
+    QPointer<QLineEdit> year(ui->txtEROYear1);
+    QTimer::singleShot(0, this, [year] {
+        if (year && year->isVisible())
+            year->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 bool frmERO::yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedure)
@@ -74,7 +88,7 @@ bool frmERO::yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedu
     if (text.trimmed().isEmpty())
         return true;
     if (!modUtility::IsNumber(text)) {
-        qorTrans::ShowMessage(qorMsg::kEnterNumber, {}, qorUI::Icon::Information);
+        qorTrans::ShowMessage(qorMsg::kNotANumber, {}, qorUI::Icon::Information);
         year->clear();
         return true;
     }

@@ -88,6 +88,17 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     for (int e = 1; e <= 5; ++e)
         m_boxes.Add(m_period[e], [this](QLineEdit* box) { return txtGADT_LostFocus(box); });
     m_boxes.Add(ui->txtGANFANFA, [this](QLineEdit*) { return txtGANFANFA_LostFocus(); });
+    // Amounts are never negative: each kind of box says so in its own words.
+    for (QLineEdit* box : {ui->txtGAPur, ui->txtGATra, ui->txtGAExtSer, ui->txtGAPay, ui->txtGATax, ui->txtGAEmp,
+                           ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGAProDot, ui->txtGADamDot})
+        qorFields::RefuseNegative(box, qorMsg::kNegativeCost);
+    for (QLineEdit* box : {ui->txtGADAll, ui->txtGAAmort})
+        qorFields::RefuseNegative(box, qorMsg::kNegativeAmortisation);
+    qorFields::RefuseNegative(ui->txtGANFANFA, qorMsg::kNegativeAsset);
+    for (int e = 1; e <= 6; ++e) {
+        qorFields::RefuseNegative(m_nfa[e], qorMsg::kNegativeAsset);
+        qorFields::RefuseNegative(m_amo[e], qorMsg::kNegativeAmortisation);
+    }
 
     // The total follows every box it adds up (and the terminal payments box,
     // whose change is harmless).
@@ -105,6 +116,8 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     // A check box set by the form's own code runs its handler too.
     connect(ui->chkGANFARep, &QCheckBox::toggled, this, &frmGA::chkGANFARep_Click);
     connect(ui->chkGADRep, &QCheckBox::toggled, this, &frmGA::chkGADRep_Click);
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdGAOK->setDefault(true);
     connect(ui->cmdGAOK, &QPushButton::clicked, this, &frmGA::cmdGAOK_Click);
     connect(ui->cmdGACancel, &QPushButton::clicked, this, &frmGA::cmdGACancel_Click);
     connect(ui->cmdGANFAGetRep, &QPushButton::clicked, this, &frmGA::cmdGANFAGetRep_Click);

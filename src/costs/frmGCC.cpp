@@ -30,6 +30,8 @@ frmGCC::frmGCC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGCC), m_boxe
             modUtility::CheckControl(b, true);
             return true;
         });
+    for (QLineEdit* box : {ui->txtGCCapCost, ui->txtGCOutCost})
+        qorFields::RefuseNegative(box, qorMsg::kNegativeCost);
     connect(ui->cmdGCOK, &QPushButton::clicked, this, &frmGCC::cmdGCOK_Click);
     connect(ui->cmdGCCancel, &QPushButton::clicked, this, &frmGCC::cmdGCCancel_Click);
 }

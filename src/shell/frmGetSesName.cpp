@@ -254,7 +254,7 @@ void frmGetSesName::txtNSYear_Change()
     const int y = year();
     if (y == 0) {
         // A year is a whole number from 1 to 9999.
-        qorTrans::ShowMessage(qorMsg::kEnterNumber);
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         ui->txtNSYear->clear();
         return;
     }
@@ -276,7 +276,7 @@ void frmGetSesName::txtNSGCC_Change()
     bool ok = false;
     coefficient(&ok);
     if (!ok) {
-        qorTrans::ShowMessage(qorMsg::kEnterNumber);
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
         ui->txtNSGCC->clear();
         return;
     }

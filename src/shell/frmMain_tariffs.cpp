@@ -23,6 +23,9 @@ void frmMain::setUpTariffTab()
     connect(ui->cmdTSRebalance, &QPushButton::clicked, this, &frmMain::cmdTSRebalance_Click);
     connect(ui->cmdTSCurPrice, &QPushButton::clicked, this, &frmMain::cmdTSCurPrice_Click);
     connect(ui->cmdTSReport, &QPushButton::clicked, this, &frmMain::cmdTSReport_Click);
+    // The simulated prices and charges are never negative.
+    for (jexTxtDbl* box : {ui->jexTSFare, ui->jexTSPriUrb, ui->jexTSPriInt})
+        box->setNegativeMessage(int(qorMsg::kNegativePrice));
 }
 
 void frmMain::showSimError()

@@ -50,6 +50,12 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
         b->setFocusPolicy(Qt::NoFocus);
         qorFields::SetLockColour(b, true);
     }
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdCDOK->setDefault(true);
+    // Prices are never negative.
+    for (jexTxtDbl* b : {ui->jexCDNorUrb, ui->jexCDRedUrban, ui->jexCDNorInterUrban, ui->jexCDRedInterUrban,
+                         ui->jexCDNorOther, ui->jexCDRedOther})
+        qorFields::RefuseNegative(b, qorMsg::kNegativePrice);
     connect(ui->cmdCDOK, &QPushButton::clicked, this, &frmCD::cmdCDOK_Click);
     connect(ui->cmdCDCancel, &QPushButton::clicked, this, &frmCD::cmdCDCancel_Click);
     connect(ui->cmdCDAvPri, &QPushButton::clicked, this, &frmCD::cmdCDAvPri_Click);

@@ -51,6 +51,8 @@ frmERL::frmERL(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::fr
             return true;
         });
     }
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdERLOK->setDefault(true);
     connect(ui->cmdERLOK, &QPushButton::clicked, this, &frmERL::cmdERLOK_Click);
     connect(ui->cmdERLCancel, &QPushButton::clicked, this, &frmERL::cmdERLCancel_Click);
 }

@@ -1,4 +1,5 @@
 #include "frmIPE.h"
+#include "qorMessages.h"
 #include "ui_frmIPE.h"
 
 #include "cConn.h"
@@ -88,11 +89,16 @@ frmIPE::frmIPE(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::fr
         });
     // The share is stored each time the box is left, whatever follows.
     boxes->Add(ui->jexIPEPerInt, [this](QLineEdit*) { return shareLeft(); });
+    // Prices and settlement rates are never negative.
+    for (jexTxtDbl* b : {ui->jexIPENorPri, ui->jexIPERedPri, ui->jexIPERepTIn, ui->jexIPERepTOut})
+        qorFields::RefuseNegative(b, qorMsg::kNegativePrice);
 
     connect(g, &QTableWidget::cellClicked, this, [this](int row) { MoveToItems(row); });
     connect(ui->cmdIPEAdd, &QPushButton::clicked, this, &frmIPE::cmdIPEAdd_Click);
     connect(ui->cmdIPEDel, &QPushButton::clicked, this, &frmIPE::cmdIPEDel_Click);
     connect(ui->cmdIPEClear, &QPushButton::clicked, this, &frmIPE::cmdIPEClear_Click);
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdIPEOK->setDefault(true);
     connect(ui->cmdIPEOK, &QPushButton::clicked, this, &frmIPE::cmdIPEOK_Click);
     connect(ui->cmdIPECancel, &QPushButton::clicked, this, &frmIPE::cmdIPECancel_Click);
 

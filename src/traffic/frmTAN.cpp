@@ -41,6 +41,8 @@ frmTAN::frmTAN(QWidget* parent)
         modUtility::CheckControl(box, true); // puts the focus back itself
         return true;
     });
+    // Enter in a box takes the box, then presses OK.
+    ui->cmdTANOK->setDefault(true);
     connect(ui->cmdTANOK, &QPushButton::clicked, this, &frmTAN::cmdTANOK_Click);
     connect(ui->cmdTANCancel, &QPushButton::clicked, this, &frmTAN::cmdTANCancel_Click);
 }

@@ -107,7 +107,7 @@ private slots:
     void checkControlInACommaLocale();
     void formCheck_data();
     void formCheck();
-    void formCheckTakesATypedNumber();
+    void formCheckKeepsTheProgramsNumbers();
     void okRefusesAnOutOfRangePercentage();
     void fillListEmptiesTheListFirst();
     void fillListFailure();
@@ -137,7 +137,12 @@ void TestInputChecks::checkControl_data()
     QTest::newRow("2P- at the bound") << "2P-"
                                       << "-100" << true << true << "-100.00" << QList<int>{} << false;
     QTest::newRow("no number, reported") << "2"
-                                         << "abc" << true << false << "abc" << QList<int>{1010} << true;
+                                         << "abc" << true << false << "abc" << QList<int>{1109} << true;
+    QTest::newRow("beyond fifteen digits, reported") << ""
+                                                     << "1e300" << true << false << "1e300" << QList<int>{1199}
+                                                     << true;
+    QTest::newRow("comma not grouping, reported") << ""
+                                                  << "1,5" << true << false << "1,5" << QList<int>{1109} << true;
     QTest::newRow("no number, quiet") << "2"
                                       << "abc" << false << false << "abc" << QList<int>{} << false;
 }
@@ -211,14 +216,23 @@ void TestInputChecks::formCheck_data()
                                                  << "50"
                                                  << "Guide"
                                                  << "20" << true;
+    // A range is checked when a box is left, not by the form check.
     QTest::newRow("plain percentage out of range") << "1"
                                                    << "150"
                                                    << "Guide"
-                                                   << "20" << false;
+                                                   << "20" << true;
     QTest::newRow("numeric percentage out of range") << "1"
                                                      << "50"
                                                      << "Guide"
-                                                     << "150" << false;
+                                                     << "150" << true;
+    QTest::newRow("a year") << "2001"
+                            << "50"
+                            << "Guide"
+                            << "20" << true;
+    QTest::newRow("comma that does not group") << "1,5"
+                                               << "50"
+                                               << "Guide"
+                                               << "20" << false;
     QTest::newRow("numeric box holds no number") << "1"
                                                  << "50"
                                                  << "Guide"
@@ -237,32 +251,49 @@ void TestInputChecks::formCheck()
     form.txtAmount->setText(amount);
     form.txtShare->setText(share);
     form.txtGuide->setText(guide);
+    form.jexPerc->setRawValue(perc.toDouble());
     form.jexPerc->setText(perc);
     QCOMPARE(CheckFormControls(&form), result);
+    // Nothing is rewritten: no grouping in "2001", no 0 in an empty box.
+    QCOMPARE(form.txtAmount->text(), amount);
+    QCOMPARE(form.txtShare->text(), share);
+    QCOMPARE(form.jexPerc->text(), perc);
     // The editors inside the combo and spin boxes are not the form's boxes.
     QCOMPARE(form.cboName->currentText(), QStringLiteral("not a number"));
     // Nor is a masked box: its form checks its value itself.
     QCOMPARE(form.mskBeta->text(), QStringLiteral("1.2345 or so"));
-    // Only a plain percentage box out of range says so itself.
-    QCOMPARE(env.ui.messages(), share == "150" ? TestEnv::messageTexts({1079}) : QStringList());
-    if (amount.isEmpty())
-        QCOMPARE(form.txtAmount->text(), QStringLiteral("0.0000"));
+    // Nothing is said either: the caller says 1040.
+    QVERIFY(env.ui.messages().isEmpty());
 }
 
-void TestInputChecks::formCheckTakesATypedNumber()
+// A number out of its box's range that the program wrote there is kept:
+// the form check passes and the box is as written.
+void TestInputChecks::formCheckKeepsTheProgramsNumbers()
 {
-    // OK pressed by the keyboard while the focus is still in a numeric box:
-    // what was typed there is what gets saved.
     TestEnv env;
     EntryForm form;
     form.showActive();
+    form.txtShare->setText("10");
+    form.jexPerc->setRawValue(-9.54);
+    QVERIFY(CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("-9.54"));
+    QCOMPARE(form.jexPerc->text(), QStringLiteral("-10"));
+    form.jexPerc->setRawValue(101.65);
+    QVERIFY(CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("101.65"));
+    // A number typed and not yet taken (OK pressed without leaving the box)
+    // is taken, the box left as typed.
     form.jexPerc->setFocus(Qt::TabFocusReason);
     settle();
     QTest::keyClicks(form.jexPerc, "42.5");
-    form.txtShare->setText("10");
     QVERIFY(CheckFormControls(&form));
     QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("42.5"));
-    QVERIFY(form.jexPerc->hasFocus());
+    QCOMPARE(form.jexPerc->text(), QStringLiteral("42.5"));
+    // Typed out of range, it is no number fit to be saved.
+    form.jexPerc->selectAll();
+    QTest::keyClicks(form.jexPerc, "150");
+    QVERIFY(!CheckFormControls(&form));
+    QCOMPARE(form.jexPerc->DbValue(), QStringLiteral("42.5"));
     QVERIFY(env.ui.messages().isEmpty());
 }
 

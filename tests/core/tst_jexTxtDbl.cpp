@@ -12,6 +12,8 @@
 #include <QFocusEvent>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QDialog>
+#include <QPushButton>
 #include <QtTest>
 
 namespace {
@@ -79,6 +81,11 @@ private slots:
     void enteringShowsFullPrecision();
     void largeNumberGivesPlainSqlText();
     void leavingWithoutValidationShowsTheMessage();
+    void emptiedBoxGetsItsNumberBack_data();
+    void emptiedBoxGetsItsNumberBack();
+    void programsNumberSurvivesPassingThrough();
+    void figureBeyondFifteenDigitsIsOutOfRange();
+    void negativeAmountIsRefused();
     void formCheckIsQuiet();
     void writingClearsAPendingError();
 
@@ -88,6 +95,8 @@ private slots:
     void windowSwitchDoesNotValidate();
     void percentageBoxKeepsTheFocus();
     void doubleClickIsSignalled();
+    void enterTakesTheBoxBeforeTheDefaultButton();
+    void emptiedBoxLetsTheFocusGo();
     void designerForm();
 };
 
@@ -131,7 +140,7 @@ void TestJexTxtDbl::newBoxHoldsZero()
     QCOMPARE(m.DbValue(), QStringLiteral("0"));
     QCOMPARE(m.RawValue(), 0.0);
     QCOMPARE(m.Precision(), 0);
-    QCOMPARE(m.Message(), QStringLiteral("Entered value is not valid number."));
+    QCOMPARE(m.NegativeMessage(), 0L);
     QCOMPARE(m.Behavior(), QString());
 }
 
@@ -254,23 +263,188 @@ void TestJexTxtDbl::largeNumberGivesPlainSqlText()
 {
     TestEnv env(TestEnv::NoDatabase);
     jexTxtDblModel m;
-    m.Enter("");
-    m.Validate("1e20");
+    m.SetRawValue(1e20);
     QCOMPARE(m.DbValue(), QStringLiteral("100000000000000000000"));
     m.SetRawValue(-1.5e-7);
     QCOMPARE(m.DbValue(), QStringLiteral("-0.00000015"));
     QVERIFY(env.ui.messages().isEmpty());
 }
 
+// Leaving says what validating says: one message, 1109, whatever Message
+// the form's design gave the box.
 void TestJexTxtDbl::leavingWithoutValidationShowsTheMessage()
 {
-    TestEnv env(TestEnv::NoDatabase);
+    TestEnv env;
     jexTxtDblModel m;
-    m.SetMessage("Please type a number.");
+    m.SetMessage("Enter number");
     m.Enter("");
     QVERIFY(m.Leave("x").keepFocus);
     QVERIFY(m.Leave("x").keepFocus);
-    QCOMPARE(env.ui.messages(), QStringList{"Please type a number."});
+    QVERIFY(m.Validate("x").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+}
+
+void TestJexTxtDbl::emptiedBoxGetsItsNumberBack_data()
+{
+    QTest::addColumn<QString>("emptied");
+    QTest::newRow("empty") << "";
+    QTest::newRow("blanks") << "   ";
+}
+
+// An emptied box is told once and gets its last accepted number back; the
+// focus is not held.
+void TestJexTxtDbl::emptiedBoxGetsItsNumberBack()
+{
+    QFETCH(QString, emptied);
+    TestEnv env;
+    jexTxtDblModel m;
+    m.SetPrecision(2);
+    m.SetBehavior("2P");
+    m.SetRawValue(12.5);
+    m.Enter("12.50");
+    QVERIFY(!m.Validate("40").keepFocus);
+    m.Enter("40.00");
+    // A refused entry is no accepted one.
+    QVERIFY(m.Validate("150").keepFocus);
+    m.Enter("150.00");
+    jexTxtDblModel::Outcome o = m.Validate(emptied);
+    QVERIFY(!o.keepFocus);
+    QCOMPARE(o.text, QStringLiteral("40.00"));
+    QCOMPARE(m.RawValue(), 40.0);
+    QCOMPARE(m.DbValue(), QStringLiteral("40"));
+    QVERIFY(!m.ErrorPending());
+    o = m.Leave(o.text);
+    QVERIFY(!o.keepFocus);
+    // The 150 was told (1079); emptying the box is told once more (1109).
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079, 1109}));
+}
+
+// A number the program wrote, out of the box's range, survives the user
+// passing through the box; typed over, it is checked.
+void TestJexTxtDbl::programsNumberSurvivesPassingThrough()
+{
+    TestEnv env;
+    jexTxtDblModel m;
+    m.SetBehavior("2P");
+    m.SetPrecision(2);
+    QCOMPARE(m.SetRawValue(-9.5445115), QStringLiteral("-9.54"));
+    const QString shown = m.Enter("-9.54");
+    QCOMPARE(shown, QStringLiteral("-9.5445115"));
+    jexTxtDblModel::Outcome o = m.Validate(shown);
+    QVERIFY(!o.keepFocus);
+    QCOMPARE(o.text, QStringLiteral("-9.54"));
+    QCOMPARE(m.RawValue(), -9.5445115);
+    QVERIFY(m.Holds(o.text));
+    QVERIFY(env.ui.messages().isEmpty());
+    // Passing through again, after the value was taken.
+    m.Enter(o.text);
+    QVERIFY(!m.Validate(m.Enter(o.text)).keepFocus);
+    // Typed over with another number out of range: refused.
+    m.Enter(o.text);
+    m.Edited();
+    QVERIFY(!m.Holds("-9.6"));
+    QVERIFY(m.Validate("-9.6").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
+}
+
+void TestJexTxtDbl::figureBeyondFifteenDigitsIsOutOfRange()
+{
+    TestEnv env;
+    jexTxtDblModel m;
+    m.SetRawValue(3);
+    m.Enter("3");
+    QVERIFY(m.Validate("1e300").keepFocus);
+    QVERIFY(m.Leave("1e300").keepFocus);
+    QCOMPARE(m.RawValue(), 3.0);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1199}));
+    QVERIFY(!m.Validate("999999999999999").keepFocus);
+    QCOMPARE(m.RawValue(), 999999999999999.0);
+    // A figure the program wrote stands, whatever its size, when the user
+    // passes through the box.
+    m.SetRawValue(1e20);
+    QVERIFY(!m.Validate(m.Enter(m.SetRawValue(1e20))).keepFocus);
+    QCOMPARE(m.RawValue(), 1e20);
+    QCOMPARE(env.ui.messages().size(), 1);
+}
+
+void TestJexTxtDbl::negativeAmountIsRefused()
+{
+    TestEnv env;
+    jexTxtDblModel m;
+    m.SetNegativeMessage(1198);
+    m.Enter("0");
+    QVERIFY(m.Validate("-2.5").keepFocus);
+    QVERIFY(m.Leave("-2.5").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1198}));
+    QVERIFY(!m.Validate("2.5").keepFocus);
+    QCOMPARE(m.RawValue(), 2.5);
+    // What the program writes is kept as it is.
+    m.SetRawValue(-4);
+    QCOMPARE(m.RawValue(), -4.0);
+    QVERIFY(!m.ErrorPending());
+}
+
+// An emptied box does not hold the focus: told once, its number back, the
+// focus where the user sent it.
+void TestJexTxtDbl::emptiedBoxLetsTheFocusGo()
+{
+    TestEnv env;
+    BoxWindow w;
+    w.box->setPrecision(2);
+    w.box->setRawValue(7.25);
+    tabInto(w.box);
+    w.box->selectAll();
+    w.box->del();
+    QCOMPARE(w.box->text(), QString());
+    tabInto(w.second);
+    settle();
+    QVERIFY(w.second->hasFocus());
+    QCOMPARE(w.box->text(), QStringLiteral("7.25"));
+    QCOMPARE(w.box->RawValue(), 7.25);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    // Passing through again says nothing.
+    tabInto(w.box);
+    tabInto(w.second);
+    settle();
+    QCOMPARE(env.ui.messages().size(), 1);
+}
+
+// Enter takes the box as leaving it would before the dialog's default
+// button runs; a refused entry swallows the key.
+void TestJexTxtDbl::enterTakesTheBoxBeforeTheDefaultButton()
+{
+    TestEnv env;
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* box = new jexTxtDbl(&dialog);
+    auto* ok = new QPushButton("OK", &dialog);
+    layout->addWidget(box);
+    layout->addWidget(ok);
+    ok->setDefault(true);
+    QList<double> seen;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] { seen << box->RawValue(); });
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    box->setRawValue(5);
+    tabInto(box);
+    QVERIFY(box->hasFocus());
+    box->selectAll();
+    QTest::keyClicks(box, "abc");
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(seen.isEmpty());
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    box->selectAll();
+    QTest::keyClicks(box, "6.5");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(seen, QList<double>{6.5});
+    // Typing on in the box after Enter is read again.
+    box->selectAll();
+    QTest::keyClicks(box, "7");
+    QTest::keyClick(box, Qt::Key_Enter);
+    QCOMPARE(seen, (QList<double>{6.5, 7.0}));
+    QVERIFY(box->hasFocus());
+    QCOMPARE(env.ui.messages().size(), 1);
 }
 
 void TestJexTxtDbl::formCheckIsQuiet()

@@ -60,6 +60,8 @@ private slots:
     void elimine1000();
     void numericTest_data();
     void numericTest();
+    void typedEntries_data();
+    void typedEntries();
     void screenFormats_data();
     void screenFormats();
     void formatCodes_data();
@@ -382,6 +384,43 @@ void TestNumberText::numericTest_data()
                                        << "1.2.3" << false << 0.0;
     QTest::newRow("digit of another script") << "."
                                              << "," << QString::fromUtf8("1\u0663") << false << 0.0;
+    // A group separator counts only where it groups.
+    QTest::newRow("comma does not group one digit") << "."
+                                                    << ","
+                                                    << "1,5" << false << 0.0;
+    QTest::newRow("comma does not group two digits") << "."
+                                                     << ","
+                                                     << "1,50" << false << 0.0;
+    QTest::newRow("grouped millions") << "."
+                                      << ","
+                                      << "1,234,567.5" << true << 1234567.5;
+    QTest::newRow("negative grouped") << "."
+                                      << ","
+                                      << "-12,345" << true << -12345.0;
+    QTest::newRow("four leading digits") << "."
+                                         << ","
+                                         << "1234,567" << false << 0.0;
+    QTest::newRow("group of two inside") << "."
+                                         << ","
+                                         << "1,23,456" << false << 0.0;
+    QTest::newRow("separator first") << "."
+                                     << ","
+                                     << ",123" << false << 0.0;
+    QTest::newRow("separator last") << "."
+                                    << ","
+                                    << "123," << false << 0.0;
+    QTest::newRow("separator in the decimals") << "."
+                                               << ","
+                                               << "1.234,567" << false << 0.0;
+    QTest::newRow("decimal comma") << ","
+                                   << "."
+                                   << "1,5" << true << 1.5;
+    QTest::newRow("decimal comma, grouped by points") << ","
+                                                      << "."
+                                                      << "1.234.567,5" << true << 1234567.5;
+    QTest::newRow("point does not group one digit") << ","
+                                                    << "."
+                                                    << "1.5" << false << 0.0;
     QTest::newRow("decimal sign of another script")
         << QString::fromUtf8("\u066B") << "," << QString::fromUtf8("2\u066B5") << true << 2.5;
 }
@@ -398,6 +437,83 @@ void TestNumberText::numericTest()
     bool ok = !isNumber;
     QCOMPARE(ParseNumber(text, &ok), value);
     QCOMPARE(ok, isNumber);
+}
+
+void TestNumberText::typedEntries_data()
+{
+    QTest::addColumn<QString>("dec");
+    QTest::addColumn<QString>("thou");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected"); // EntryCheck
+    QTest::addColumn<double>("value");
+    const int number = int(EntryCheck::Number);
+    const int none = int(EntryCheck::NotANumber);
+    const int range = int(EntryCheck::OutOfRange);
+    QTest::newRow("plain") << "."
+                           << ","
+                           << "2001" << number << 2001.0;
+    QTest::newRow("grouped") << "."
+                             << ","
+                             << "1,234,567.5" << number << 1234567.5;
+    QTest::newRow("misplaced comma") << "."
+                                     << ","
+                                     << "1,5" << none << 0.0;
+    QTest::newRow("decimal comma") << ","
+                                   << "."
+                                   << "1,5" << number << 1.5;
+    QTest::newRow("huge exponent") << "."
+                                   << ","
+                                   << "1e300" << range << 0.0;
+    QTest::newRow("too large for a double") << "."
+                                            << ","
+                                            << "1e400" << none << 0.0;
+    QTest::newRow("fifteen digits") << "."
+                                    << ","
+                                    << "999999999999999" << number << 999999999999999.0;
+    QTest::newRow("sixteen digits") << "."
+                                    << ","
+                                    << "1234567890123456" << range << 0.0;
+    QTest::newRow("1E15") << "."
+                          << ","
+                          << "1e15" << range << 0.0;
+    QTest::newRow("sixteen significant decimals") << "."
+                                                  << ","
+                                                  << "0.1234567890123456" << range << 0.0;
+    QTest::newRow("fifteen significant decimals, zeros around") << "."
+                                                                << ","
+                                                                << "0.00123456789012345000" << number
+                                                                << 0.00123456789012345;
+    QTest::newRow("negative huge") << "."
+                                   << ","
+                                   << "-2e20" << range << 0.0;
+    QTest::newRow("words") << "."
+                           << ","
+                           << "abc" << none << 0.0;
+}
+
+// What a box makes of a typed text: numbers beyond what the model and the
+// exchange file carry exactly are refused as out of range.
+void TestNumberText::typedEntries()
+{
+    QFETCH(QString, dec);
+    QFETCH(QString, thou);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+    QFETCH(double, value);
+    setSeparators(dec, thou);
+    double read = -1;
+    QCOMPARE(int(CheckEntry(text, &read)), expected);
+    if (expected == int(EntryCheck::Number))
+        QCOMPARE(read, value);
+    else
+        QCOMPARE(read, -1.0);
+    // The format check of a plain box says the same, with the message to
+    // show.
+    const NumberCheck c = CheckNumberText(text, QString());
+    QCOMPARE(c.isNumber, expected == int(EntryCheck::Number));
+    QCOMPARE(c.refusal, expected == int(EntryCheck::OutOfRange) ? 1199L
+                        : expected == int(EntryCheck::NotANumber) ? 1109L
+                                                                  : 0L);
 }
 
 void TestNumberText::screenFormats_data()

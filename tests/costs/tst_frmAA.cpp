@@ -284,19 +284,22 @@ private slots:
     {
         QTest::addColumn<QString>("box");
         QTest::addColumn<int>("index");
-        QTest::newRow("amortisation") << "txtAAAmm" << 4;
-        QTest::newRow("other amortisation") << "txtAAAmm" << 6;
-        QTest::newRow("period") << "txtAAPeriod" << 3;
-        QTest::newRow("net fixed assets") << "txtAANFA" << -1;
+        // The message of the box as it is left (0: none, OK refuses).
+        QTest::addColumn<int>("refusal");
+        QTest::newRow("amortisation") << "txtAAAmm" << 4 << 1197;
+        QTest::newRow("other amortisation") << "txtAAAmm" << 6 << 1197;
+        QTest::newRow("period") << "txtAAPeriod" << 3 << 0;
+        QTest::newRow("net fixed assets") << "txtAANFA" << -1 << 1196;
         // Every amortisation negative: the weights would all come out
         // positive, the figures are refused all the same.
-        QTest::newRow("all amortisation") << "txtAAAmm" << 0;
+        QTest::newRow("all amortisation") << "txtAAAmm" << 0 << 1197;
     }
 
     void negativeFigureRefused()
     {
         QFETCH(QString, box);
         QFETCH(int, index);
+        QFETCH(int, refusal);
         TestEnv env;
         golden::loadInputs(env, 1);
         golden::loadDistribution(env);
@@ -313,11 +316,21 @@ private slots:
         } else {
             typeInto(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
         }
+        // A negative amount is refused as its box is left, with the box's own
+        // message, and OK then says the form is not fit to be saved.
+        QStringList expected;
+        if (refusal != 0)
+            expected = TestEnv::messageTexts(QList<int>(index == 0 ? 6 : 1, refusal)) +
+                       TestEnv::messageTexts({1040});
+        else
+            expected = QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")};
         click(f, "cmdAAOK");
-        QCOMPARE(env.ui.messages(),
-                 QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")});
+        QVERIFY2(env.ui.messages() == expected, qPrintable(env.ui.messages().join(" | ")));
         QCOMPARE(snapshot(env), before);
-        QVERIFY(f->ElementNFA().isEmpty());
+        // A spread refused by the distribution is forgotten (one refused on
+        // leaving never got that far).
+        if (refusal == 0)
+            QVERIFY(f->ElementNFA().isEmpty());
         QVERIFY(f->isVisible());
         QCOMPARE(discShown, 0);
     }
@@ -380,7 +393,7 @@ private slots:
         frmAA* f = showAA();
         const auto before = snapshot(env);
         typeInto(f->txtAAMaint(4), QStringLiteral("abc"));
-        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1010}));
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
         env.ui.clear();
         f->cmdAAOK_Click();
         QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1040}));

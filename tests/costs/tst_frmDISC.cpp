@@ -133,6 +133,10 @@ private slots:
     void unknownModeRunsNothing();
     void walkingThroughTheForm();
     void terms();
+    void erosionToolsRateIsSaved();
+    void adjustedReturnAboveHundredIsSaved();
+    void enterInABoxPressesOK();
+    void negativeCostRefusedOnLeaving();
 };
 
 void TestFrmDISC::initTestCase()
@@ -588,6 +592,95 @@ void TestFrmDISC::terms()
     t.loadStudy();
     QVERIFY(t.open());
     TALVEN_VERIFY_FORM_TERMS(t.form);
+}
+
+// The erosion tool hands over -9.54 (a currency gaining value), below the
+// box's own range: OK keeps it, saves and opens the cost results.
+void TestFrmDISC::erosionToolsRateIsSaved()
+{
+    DISC t;
+    t.loadStudy();
+    t.env.ui.knownForms << QStringLiteral("frmCI");
+    QVERIFY(t.open());
+    t.typeStudy();
+    DriveForm(t.env.ui, QStringLiteral("frmERO"), [](QWidget* ero) {
+        const auto box = [ero](const char* name) { return ero->findChild<QLineEdit*>(QString::fromLatin1(name)); };
+        typeInto(box("jexEROFX1"), "1.2");
+        typeInto(box("jexEROFX2"), "1.0");
+        typeInto(box("txtEROYear1"), "2001");
+        typeInto(box("txtEROYear2"), "2003");
+        ero->findChild<QPushButton*>(QStringLiteral("cmdEROOK"))->click();
+        return 1;
+    });
+    t.cmd("cmdDIAvErRa")->click();
+    t.form->Form_Activate();
+    QCOMPARE(t.jex("jexDIAvErRa")->text(), QStringLiteral("-9.54"));
+    // Passing through the box keeps the rate.
+    enterBox(t.jex("jexDIAvErRa"));
+    leaveBox(t.jex("jexDIAvErRa"));
+    QVERIFY(t.env.ui.messages().isEmpty());
+    QCOMPARE(t.jex("jexDIAvErRa")->text(), QStringLiteral("-9.54"));
+    t.cmd("cmdDIOK")->click();
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    QCOMPARE(t.ced("CED_AVEROSRATE").toDouble(), -9.5445);
+    QVERIFY(t.env.ui.forms().contains(QStringLiteral("frmCI")));
+    QVERIFY(t.form->isHidden());
+}
+
+// Adjust may give a return above 100 % (loan time 10, erosion 30 %,
+// interest 20 %, return 15 %): OK keeps it and saves.
+void TestFrmDISC::adjustedReturnAboveHundredIsSaved()
+{
+    DISC t;
+    t.loadStudy();
+    t.env.ui.knownForms << QStringLiteral("frmCI");
+    QVERIFY(t.open());
+    t.typeStudy();
+    typeInto(t.box("txtDIAvLoTi"), "10");
+    typeInto(t.jex("jexDIAvErRa"), "30");
+    typeInto(t.jex("jexDIAdAvInRa"), "20");
+    typeInto(t.jex("jexDIAdReCa"), "15");
+    QVERIFY(t.env.ui.messages().isEmpty());
+    t.cmd("cmdDIAdjust")->click();
+    QVERIFY(t.env.ui.messages().isEmpty());
+    const double adjusted = t.jex("jexDIAdReCa")->RawValue();
+    QVERIFY2(qAbs(adjusted - 101.65) < 0.01, qPrintable(QString::number(adjusted)));
+    t.cmd("cmdDIOK")->click();
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    QVERIFY(qAbs(t.ced("CED_EXPRETURNADJ").toDouble() - adjusted) < 1e-4);
+    QVERIFY(t.env.ui.forms().contains(QStringLiteral("frmCI")));
+}
+
+// Enter in a box takes the figure typed there, then runs OK.
+void TestFrmDISC::enterInABoxPressesOK()
+{
+    DISC t;
+    t.loadStudy();
+    t.env.ui.knownForms << QStringLiteral("frmCI");
+    QVERIFY(t.open());
+    t.typeStudy();
+    QLineEdit* equity = t.box("txtDIEquity");
+    enterBox(equity);
+    equity->selectAll();
+    QTest::keyClicks(equity, "123456");
+    QTest::keyClick(equity, Qt::Key_Return);
+    QVERIFY2(t.env.ui.messages().isEmpty(), qPrintable(t.env.ui.messages().join(" | ")));
+    QCOMPARE(t.ced("CED_EQUITY").toDouble(), 123456.0);
+    QVERIFY(t.env.ui.forms().contains(QStringLiteral("frmCI")));
+    QVERIFY(t.form->isHidden());
+}
+
+void TestFrmDISC::negativeCostRefusedOnLeaving()
+{
+    DISC t;
+    t.loadStudy();
+    QVERIFY(t.open());
+    typeInto(t.box("txtDICAdv"), "-100");
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1195}));
+    // A negative figure where one can be (the net financial debt) passes.
+    t.env.ui.clear();
+    typeInto(t.box("txtDINetFinDebt"), "-100");
+    QVERIFY(t.env.ui.messages().isEmpty());
 }
 
 QTEST_MAIN(TestFrmDISC)

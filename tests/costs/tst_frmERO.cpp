@@ -16,6 +16,7 @@
 #include "cConn.h"
 #include "qorModule_forms.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 
 #include <QDate>
 #include <QLineEdit>
@@ -90,6 +91,10 @@ private slots:
     void eachOpeningStartsEmpty();
     void walkingThroughTheForm();
     void terms();
+    void yearsKeepTheirTextAfterARefusedOK();
+    void firstYearHasTheFocusOnEveryOpening();
+    void enterInABoxPressesOK();
+    void decimalCommaLocale();
 };
 
 void TestFrmERO::initTestCase()
@@ -233,7 +238,7 @@ void TestFrmERO::yearThatIsNoNumber()
     ERO t;
     QVERIFY(t.open());
     typeInto(t.year(1), "two thousand");
-    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1010}));
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
     QCOMPARE(t.year(1)->text(), QString());
     QCOMPARE(t.rate(1)->RawValue(), 0.0);
     // An empty year is left alone.
@@ -306,6 +311,90 @@ void TestFrmERO::terms()
     ERO t;
     QVERIFY(t.open());
     TALVEN_VERIFY_FORM_TERMS(t.form);
+}
+
+// The form check leaves the years as typed: no grouping put into them.
+void TestFrmERO::yearsKeepTheirTextAfterARefusedOK()
+{
+    ERO t;
+    QVERIFY(t.open());
+    t.type("2001", "1.2", "2001", "1.0");
+    t.cmd("cmdEROOK")->click();
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1097}));
+    QCOMPARE(t.year(1)->text(), QStringLiteral("2001"));
+    QCOMPARE(t.year(2)->text(), QStringLiteral("2001"));
+    // Corrected, the same years pass.
+    typeInto(t.year(2), "2003");
+    t.cmd("cmdEROOK")->click();
+    QVERIFY(t.form->isHidden());
+    QVERIFY(qAbs(t.erosion()->RawValue() - -9.5445115) < 1e-6);
+}
+
+void TestFrmERO::firstYearHasTheFocusOnEveryOpening()
+{
+    ERO t;
+    for (int opening = 0; opening < 2; ++opening) {
+        QVERIFY(t.open());
+        QCoreApplication::processEvents();
+        // The box the focus is in while the form is the active window.
+        QCOMPARE(t.form->focusWidget(), static_cast<QWidget*>(t.year(1)));
+        // Left elsewhere when the tool closes.
+        t.rate(2)->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QCOMPARE(t.form->focusWidget(), static_cast<QWidget*>(t.rate(2)));
+        t.cmd("cmdEROCancel")->click();
+        QVERIFY(t.form->isHidden());
+    }
+}
+
+// Enter in the last box takes the year (its stored rate offered as leaving
+// would) and then runs OK.
+void TestFrmERO::enterInABoxPressesOK()
+{
+    ERO t;
+    QVERIFY(t.open());
+    typeInto(t.year(1), "2000");
+    QCOMPARE(t.rate(1)->RawValue(), 100.0);
+    enterBox(t.year(2));
+    QTest::keyClicks(t.year(2), "2005");
+    QTest::keyClick(t.year(2), Qt::Key_Return);
+    QVERIFY(t.env.ui.messages().isEmpty());
+    QCOMPARE(t.rate(2)->RawValue(), 150.0);
+    QVERIFY(t.form->isHidden());
+    QVERIFY(qAbs(t.erosion()->RawValue() - 7.7892088518) < 1e-6);
+    // In a rate box, the rate typed counts.
+    QVERIFY(t.open());
+    t.type("2001", "1.2", "2003", "2");
+    enterBox(t.rate(2));
+    t.rate(2)->selectAll();
+    QTest::keyClicks(t.rate(2), "1");
+    QTest::keyClick(t.rate(2), Qt::Key_Enter);
+    QVERIFY(t.form->isHidden());
+    QVERIFY(qAbs(t.erosion()->RawValue() - -9.5445115) < 1e-6);
+}
+
+// Under a decimal comma with the point grouping (the separators the system
+// gives for German), "1,2" is 1.2 and the years stay years; under the C
+// locale's point, "1,2" is refused rather than read as 12.
+void TestFrmERO::decimalCommaLocale()
+{
+    ERO t;
+    qorModule::ReadInternationalSettings(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(qorModule::gDecimalSep, QStringLiteral(","));
+    QCOMPARE(qorModule::gThousandSep, QStringLiteral("."));
+    QVERIFY(t.open());
+    t.type("2001", "1,2", "2003", "1,0");
+    QCOMPARE(t.rate(1)->RawValue(), 1.2);
+    t.cmd("cmdEROOK")->click();
+    QVERIFY(t.env.ui.messages().isEmpty());
+    QVERIFY(qAbs(t.erosion()->RawValue() - -9.5445115) < 1e-6);
+    QCOMPARE(t.erosion()->text(), QStringLiteral("-9,54"));
+
+    qorModule::ReadInternationalSettings(QLocale::c());
+    QVERIFY(t.open());
+    typeInto(t.rate(1), "1,2");
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
+    QCOMPARE(t.rate(1)->RawValue(), 0.0);
 }
 
 QTEST_MAIN(TestFrmERO)

@@ -62,6 +62,9 @@ private slots:
     void sumOfCosts();
     void walkingThroughTheForm();
     void terms();
+    void enterInABoxPressesOK();
+    void negativeAmountsRefusedOnLeaving_data();
+    void negativeAmountsRefusedOnLeaving();
 };
 
 void TestFrmGA::initTestCase()
@@ -673,7 +676,7 @@ void TestFrmGA::notANumberSavesNothing()
     t.env.ui.clear();
     t.box("txtGAFinCos")->setText("0");
     typeInto(t.box("txtGAD", 1), "7x");
-    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1010}));
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
     QCOMPARE(t.snapshot(), before);
 }
 
@@ -808,6 +811,55 @@ void TestFrmGA::terms()
     newSession(t.env);
     QVERIFY(t.open());
     TALVEN_VERIFY_FORM_TERMS(t.form);
+}
+
+// Enter in a box takes what was typed there (as leaving would), then runs
+// OK.
+void TestFrmGA::enterInABoxPressesOK()
+{
+    GA t;
+    golden::loadInputs(t.env);
+    golden::loadDistribution(t.env);
+    t.env.ui.knownForms << QStringLiteral("frmDISC");
+    QVERIFY(t.open());
+    QLineEdit* box = t.box("txtGANFA", 1);
+    enterBox(box);
+    box->selectAll();
+    box->del();
+    QTest::keyClicks(box, "24000000");
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(t.stored("AE_NFA", 1), 24000000.0);
+    QCOMPARE(t.env.ui.forms(), (QStringList{"frmGA", "frmDISC"}));
+}
+
+void TestFrmGA::negativeAmountsRefusedOnLeaving_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("message");
+    QTest::newRow("amortisation of an element") << "txtGAD" << 2 << 1197;
+    QTest::newRow("intangible amortisation") << "txtGAAmort" << -1 << 1197;
+    QTest::newRow("assets of an element") << "txtGANFA" << 3 << 1196;
+    QTest::newRow("a cost") << "txtGAEmp" << -1 << 1195;
+}
+
+// A negative amount is refused as the box is left, with a message that names
+// what the box holds, before anything is dispatched or saved.
+void TestFrmGA::negativeAmountsRefusedOnLeaving()
+{
+    QFETCH(QString, box);
+    QFETCH(int, index);
+    QFETCH(int, message);
+    GA t;
+    newSession(t.env);
+    storeElements(t.env, kSes,
+                  {{10, 100, 10}, {20, 200, 10}, {30, 300, 10}, {40, 100, 10}, {50, 100, 10}, {60, 100, 10}});
+    QVERIFY(t.open());
+    const auto before = t.snapshot();
+    typeInto(t.box(qPrintable(box), index), "-2000");
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({message}));
+    QCOMPARE(t.snapshot(), before);
+    QCOMPARE(t.box(qPrintable(box), index)->text(), QStringLiteral("-2000"));
 }
 
 QTEST_MAIN(TestFrmGA)

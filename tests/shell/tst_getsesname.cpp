@@ -495,7 +495,7 @@ void TestGetSesName::yearAndCoefficientChecks()
     else
         QTest::keyClicks(edit, typed);
     QCOMPARE(edit->text(), kept);
-    QCOMPARE(f.env.ui.messages(), kept.isEmpty() ? QStringList{qorTrans::GetMessage(1010)} : QStringList());
+    QCOMPARE(f.env.ui.messages(), kept.isEmpty() ? QStringList{qorTrans::GetMessage(1109)} : QStringList());
     QCOMPARE(button(d, "cmdNSOK")->isEnabled(), !kept.isEmpty());
 }
 

@@ -101,6 +101,7 @@ private slots:
     void costOrientedTariffsUseTheStoredParameters();
     void simulateUsesTheTypedParameters();
     void refusedBoxStopsSimulate();
+    void negativePriceIsRefused();
     void costBasedTariffsReportTheirReason();
     void failedComputationShowsItsReasonOnce();
     void tariffTabFirstVisit_data();
@@ -285,6 +286,19 @@ void TestTabButtons::simulateUsesTheTypedParameters()
     box(f, "jexTSFare")->setRawValue(2);
     button(f, "cmdTSSim")->click();
     compareTariffs(storedTariffs(f), golden::kTariffT3);
+}
+
+// A simulated price or charge below 0 is refused as its box is left.
+void TestTabButtons::negativePriceIsRefused()
+{
+    ShellFixture f;
+    loadGolden(f, 3);
+    for (const char* name : {"jexTSFare", "jexTSPriUrb", "jexTSPriInt"}) {
+        f.env.ui.clear();
+        typeInto(box(f, name), "-1");
+        QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({1198}));
+        QVERIFY(box(f, name)->Model().ErrorPending());
+    }
 }
 
 void TestTabButtons::refusedBoxStopsSimulate()

@@ -207,12 +207,18 @@ private slots:
         prepare(env);
         open();
         typeInputs();
+        // A figure typed beyond 15 digits never gets that far: OK refuses it.
         text("txtCDNatOut")->setText("1E300");
-        number("jexCDNorOther")->setRawValue(1e10);
+        click("cmdCDOK");
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({qorMsg::kFieldsNotNumbers}));
+        QCOMPARE(env.count("TRAFFICGR"), 0);
+        // The largest typed figure with a price the program computed.
+        text("txtCDNatOut")->setText("999999999999999");
+        number("jexCDNorOther")->setRawValue(1e300);
         click("cmdCDOK");
         QCOMPARE(method3(env).mid(0, 2), (QList<double>{1000.0, 2000.0}));
         QCOMPARE(row(env, "SELECT TGR_CATRAFDOM, TGR_URBVOL FROM TRAFFICGR"), (QVariantList{0.0, 0.0}));
-        QCOMPARE(env.scalar("SELECT TGR_NATOUTTRF FROM TRAFFICGR").toDouble(), 1e300);
+        QCOMPARE(env.scalar("SELECT TGR_NATOUTTRF FROM TRAFFICGR").toDouble(), 999999999999999.0);
         bool logged = false;
         for (const QStringList& e : env.errLogEntries())
             logged |= e[2] == QStringLiteral("frmCD.ComputeRevenues()");

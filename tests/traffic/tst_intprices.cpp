@@ -390,6 +390,42 @@ private slots:
         QCOMPARE(entries, 1);
     }
 
+    // Enter in the share box stores the share as leaving would, then runs
+    // OK.
+    void enterInABoxPressesOK()
+    {
+        TestEnv env;
+        prepare(env);
+        QCOMPARE(qorForms::Show("frmIPE", "CD", false, {}), 0);
+        QLineEdit* share = control(ipe(), "jexIPEPerInt");
+        // The form has become the active window, its first box entered.
+        QCoreApplication::processEvents();
+        enterBox(share);
+        share->selectAll();
+        QTest::keyClicks(share, "70");
+        QTest::keyClick(share, Qt::Key_Return);
+        QVERIFY(!ipe()->isVisible());
+        QCOMPARE(env.rows("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR"), (QList<QVariantList>{{70.0}}));
+        QCOMPARE(qorForms::Form("frmCD")->findChild<jexTxtDbl*>("jexCDPerInt")->RawValue(), 70.0);
+        QCOMPARE(env.ui.messages(), QStringList());
+    }
+
+    // A negative price is refused as its box is left; no row is added with it.
+    void negativePriceRefused()
+    {
+        TestEnv env;
+        prepare(env);
+        QCOMPARE(qorForms::Show("frmIPE", "CD", false, {}), 0);
+        typeInto(control(ipe(), "jexIPENorPri"), "-4");
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1198}));
+        QCOMPARE(control<jexTxtDbl>(ipe(), "jexIPENorPri")->RawValue(), -4.0);
+        QVERIFY(control<jexTxtDbl>(ipe(), "jexIPENorPri")->Model().ErrorPending());
+        typeInto(control(ipe(), "jexIPENorPri"), "4");
+        QCOMPARE(control<jexTxtDbl>(ipe(), "jexIPENorPri")->RawValue(), 4.0);
+        QCOMPARE(env.ui.messages().size(), 1);
+        click("cmdIPECancel");
+    }
+
     // Leaving the share box stores it at once, even when the form is then
     // cancelled: a session without traffic row gets one holding the share.
     void shareStoredOnLeaving()

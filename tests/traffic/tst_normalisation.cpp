@@ -3,6 +3,7 @@
 // recomputed and both real figures are kept with the session; refusals,
 // Cancel and switching the option change nothing.
 
+#include "FieldTyping.h"
 #include "TestEnv.h"
 #include "TermCheck.h"
 
@@ -101,6 +102,24 @@ private slots:
         QCOMPARE(env.scalar("SELECT SE_NORMINT FROM T_SESSION WHERE SE_ID = 2").toDouble(), 1000.0);
         QCOMPARE(env.ui.messages(), QStringList());
         TALVEN_VERIFY_FORM_TERMS(&form);
+    }
+
+    // Enter in the figure's box takes it and runs OK.
+    void enterInTheBoxPressesOK()
+    {
+        TestEnv env;
+        prepare(env);
+        frmTAN form;
+        open(form, "1");
+        enterBox(box(form));
+        box(form)->selectAll();
+        QTest::keyClicks(box(form), "1000");
+        QTest::keyClick(box(form), Qt::Key_Return);
+        QVERIFY(form.Normalised());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(amounts(env, 1).value(3), 1000.0);
+        QCOMPARE(env.scalar("SELECT SE_NORMINT FROM T_SESSION WHERE SE_ID = 2").toDouble(), 1000.0);
+        QCOMPARE(env.ui.messages(), QStringList());
     }
 
     // The international option with 0 falls back to the national figure

@@ -1,6 +1,8 @@
 #include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
 
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -18,6 +20,10 @@ bool isWindowSwitch(Qt::FocusReason reason)
 jexTxtDbl::jexTxtDbl(QWidget* parent) : QLineEdit(parent)
 {
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        m_inside = true;
+        m_model.Edited();
+    });
 }
 
 void jexTxtDbl::setRawValue(double value)
@@ -45,7 +51,9 @@ bool jexTxtDbl::CheckValue()
 {
     jexTxtDblModel::Outcome outcome;
     const bool ok = m_model.Check(text(), &outcome);
-    apply(outcome);
+    // What the user sees stays as it is: only a refusal brings them back.
+    if (outcome.keepFocus)
+        keepFocus();
     return ok;
 }
 
@@ -84,6 +92,7 @@ void jexTxtDbl::focusInEvent(QFocusEvent* event)
     if (m_inside)
         return;
     m_inside = true;
+    m_enteredShown = window()->isVisible();
     const QString shown = m_model.Enter(text());
     if (shown != text())
         setText(shown);
@@ -103,9 +112,16 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     // A message box shown from here takes the focus too: that is no reason
-    // to check again.
-    if (isWindowSwitch(event->reason()) || m_leaving)
+    // to check again. Nor is a form closing or being destroyed (hidden
+    // since the box was entered) a user leaving the box.
+    if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()) ||
+        qorFields::IsFocusTakenAway(event->reason()))
         return;
+    leave();
+}
+
+bool jexTxtDbl::leave()
+{
     m_inside = false;
     m_leaving = true;
     const jexTxtDblModel::Outcome validated = m_model.Validate(text());
@@ -113,6 +129,19 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
     if (!validated.keepFocus || !validated.text.isNull())
         apply(m_model.Leave(text()));
     m_leaving = false;
+    return !m_model.ErrorPending();
+}
+
+void jexTxtDbl::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    // Enter presses the dialog's default button: the box is taken first, as
+    // leaving it would take it (unless a form's box watcher took it already).
+    if (enter && m_inside && !m_leaving && !(m_enteredShown && !window()->isVisible()) && !leave()) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 void jexTxtDbl::mouseDoubleClickEvent(QMouseEvent* event)

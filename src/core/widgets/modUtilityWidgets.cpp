@@ -3,6 +3,7 @@
 #include "qorMessages.h"
 #include "cConn.h"
 #include "jexTxtDbl.h"
+#include "qorFieldBoxes.h"
 #include "modUtility.h"
 #include "qorErrors.h"
 #include "qorTrans.h"
@@ -39,20 +40,25 @@ struct BoxResult {
     bool inRange = true;
 };
 
-BoxResult checkBox(QLineEdit* box, bool report)
+// The check of one box: by CheckControl (re-formatting the box, telling a
+// range, and with `report` a text that is no number), or by the form check
+// (`formCheck`: nothing shown, nothing rewritten).
+BoxResult checkBox(QLineEdit* box, bool report, bool formCheck)
 {
     const NumberCheck r = CheckNumberText(box->text(), box->property("Tag").toString());
-    if (r.text != box->text())
-        box->setText(r.text);
     BoxResult out;
     out.isNumber = r.isNumber;
+    if (formCheck)
+        return out;
+    if (r.text != box->text())
+        box->setText(r.text);
     if (r.isNumber && r.rangeMessage != 0) {
         out.inRange = false;
         qorTrans::ShowMessage(r.rangeMessage);
         focusBack(box);
     }
     if (!r.isNumber && report) {
-        qorTrans::ShowMessage(qorMsg::kEnterNumber);
+        qorTrans::ShowMessage(r.refusal);
         focusBack(box);
     }
     return out;
@@ -79,7 +85,7 @@ bool CheckControl(QLineEdit* box, bool report)
                             QStringLiteral("modUtility.CheckControl([TextBox],[Boolean])"));
         return false;
     }
-    return checkBox(box, report).isNumber;
+    return checkBox(box, report, false).isNumber;
 }
 
 bool CheckFormControls(QWidget* form)
@@ -96,12 +102,22 @@ bool CheckFormControls(QWidget* form)
             continue;
         bool valid;
         if (auto* numeric = qobject_cast<jexTxtDbl*>(box)) {
-            valid = numeric->CheckValue();
+            // A numeric box took or refused its number when it was left, and
+            // what the program wrote into it stands, in or out of the box's
+            // range; it fails only while it shows an entry of the user's that
+            // it refuses (no number, out of range, a negative amount).
+            valid = numeric->Model().Holds(numeric->text());
+            // A number typed and not yet taken (a button pressed without the
+            // focus leaving the box) is what gets saved.
+            if (valid)
+                numeric->CheckValue();
         } else {
-            const BoxResult r = checkBox(box, false);
-            // An out-of-range percentage is no more fit to be saved than a
-            // text that is no number.
-            valid = r.isNumber && r.inRange;
+            valid = checkBox(box, false, true).isNumber;
+            // A box holding an amount refused a negative one when it was left.
+            bool ok = false;
+            if (valid && box->property(qorFields::kNegativeMessageProperty).toLongLong() != 0 &&
+                ParseNumber(box->text(), &ok) < 0 && ok)
+                valid = false;
         }
         if (!valid && !box->objectName().endsWith(QLatin1String("Guide")))
             result = false;

@@ -18,7 +18,8 @@ namespace modUtility {
 // "2P", "2P-", "4", anything else 0 decimals): an empty box receives 0, a
 // number is re-formatted with the code's decimals, a percentage out of range
 // shows message 1079 ("2P") or 1091 ("2P-") and keeps the focus. With
-// `report`, a box holding no number shows message 1010 and keeps the focus.
+// `report` (the box is being left), a box holding no number shows message
+// 1109 (1199 for a number beyond 15 significant digits) and keeps the focus.
 // Returns whether the box holds a number.
 bool CheckControl(QLineEdit* box, bool report);
 
@@ -27,12 +28,17 @@ bool CheckControl(QLineEdit* box, bool report);
 // leaves its text alone.
 inline constexpr char kMaskedProperty[] = "masked";
 
-// Checks every text box of a form before it saves: the plain line edits (the
-// editors inside combo and spin boxes and the masked boxes excepted) through
-// CheckControl, and the numeric boxes (jexTxtDbl) through their own check. False when a box holds
-// no number or a number out of its percentage range; boxes whose name ends
-// with "Guide" are checked but never make the result False. The caller shows
-// message 1040 and saves nothing when it is False.
+// Checks the text boxes of a form before it saves (the editors inside combo
+// and spin boxes and the masked boxes excepted): false when a plain box holds
+// no number (an empty box counts as 0) or a negative amount where it holds
+// one (qorFields::RefuseNegative), or when a numeric box (jexTxtDbl),
+// which checks itself when it is left, shows an entry of the user's that it
+// refuses or refused (no number, a number out of its range, a negative
+// amount). Nothing is shown and no text is rewritten: a year stays
+// "2001". A range is the leaving's business: a number out of range that the
+// program wrote into a box is kept and used. Boxes whose name ends with
+// "Guide" never make the result False. The caller shows message 1040 and
+// saves nothing when it is False.
 bool CheckFormControls(QWidget* form);
 
 // Empties the list, then adds the field `field` of every row of the query, in

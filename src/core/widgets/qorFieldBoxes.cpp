@@ -1,9 +1,13 @@
 #include "qorFieldBoxes.h"
 
 #include "jexTxtDbl.h"
+#include "modUtility.h"
+#include "qorTrans.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTimer>
@@ -38,6 +42,14 @@ bool IsUserFocusChange(Qt::FocusReason reason)
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
 }
 
+bool IsFocusTakenAway(Qt::FocusReason reason)
+{
+    // A user leaving a box sends the focus to another widget; the focus
+    // cleared by the program (a box destroyed with its form, hidden or
+    // disabled while it had the focus) goes nowhere.
+    return reason == Qt::OtherFocusReason && !QApplication::focusWidget();
+}
+
 void RefocusLater(QLineEdit* box)
 {
     QPointer<QLineEdit> p(box);
@@ -49,22 +61,44 @@ void RefocusLater(QLineEdit* box)
     });
 }
 
-FieldBoxes::FieldBoxes(QWidget* form) : QObject(form)
+FieldBoxes::FieldBoxes(QWidget* form) : QObject(form), m_form(form)
 {
+}
+
+void RefuseNegative(QLineEdit* box, long messageId)
+{
+    if (auto* jex = qobject_cast<jexTxtDbl*>(box))
+        jex->setNegativeMessage(int(messageId));
+    else if (box)
+        box->setProperty(kNegativeMessageProperty, qlonglong(messageId));
+}
+
+bool FieldBoxes::living(const QLineEdit* box) const
+{
+    // A form that closes or is being destroyed hides first: the focus
+    // changes that come with it are no user leaving a box, and the form's
+    // handlers must not run on what is left of it.
+    return m_form && m_form->isVisible() && box->isVisible();
 }
 
 void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& onEnter)
 {
     if (!box)
         return;
-    m_boxes.append(Box{box, onLeave, onEnter, box->text()});
+    m_boxes.append(Box{box, box, onLeave, onEnter, box->text(), QString()});
     box->installEventFilter(this);
+    // Typing on in a box taken by Enter (the focus never left it) is a new
+    // entry, from the text that was taken.
+    connect(box, &QLineEdit::textEdited, this, [this, box] {
+        if (m_entered != box && box->hasFocus() && living(box))
+            m_entered = box;
+    });
 }
 
 FieldBoxes::Box* FieldBoxes::find(const QObject* o)
 {
     for (Box& b : m_boxes)
-        if (b.box == o)
+        if (b.key == o)
             return &b;
     return nullptr;
 }
@@ -72,7 +106,7 @@ FieldBoxes::Box* FieldBoxes::find(const QObject* o)
 const FieldBoxes::Box* FieldBoxes::find(const QObject* o) const
 {
     for (const Box& b : m_boxes)
-        if (b.box == o)
+        if (b.key == o)
             return &b;
     return nullptr;
 }
@@ -85,13 +119,27 @@ QString FieldBoxes::TextOnEntry(const QLineEdit* box) const
 
 bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::FocusIn && type != QEvent::FocusOut && type != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
-    const auto* fe = static_cast<QFocusEvent*>(event);
+    // A box being destroyed is no line edit any more: nothing of it is
+    // touched, not even through a guarded pointer.
+    if (type == QEvent::FocusOut && IsFocusTakenAway(static_cast<QFocusEvent*>(event)->reason()))
+        return QObject::eventFilter(watched, event);
     Box* b = find(watched);
-    if (!b || !b->box)
+    if (!b || !b->box || !living(b->box))
         return QObject::eventFilter(watched, event);
     QLineEdit* box = b->box;
+    if (type == QEvent::KeyPress) {
+        // Enter presses the dialog's default button while the box keeps the
+        // focus: the box is taken first, as leaving it would take it, and a
+        // refusal keeps the key from reaching the button.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && m_entered == box && !LeaveEntered())
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+    const auto* fe = static_cast<QFocusEvent*>(event);
     const bool userChange = IsUserFocusChange(fe->reason());
     if (event->type() == QEvent::FocusIn) {
         if (!userChange && m_entered == box)
@@ -107,7 +155,7 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
         });
         return QObject::eventFilter(watched, event);
     }
-    if (!userChange)
+    if (!userChange || IsFocusTakenAway(fe->reason()))
         return QObject::eventFilter(watched, event);
     if (m_entered == box)
         m_entered = nullptr;
@@ -129,6 +177,21 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
         static_cast<QObject*>(jex)->event(event);
         if (jex->Model().ErrorPending())
             return false;
+    } else if (const long negative = box->property(kNegativeMessageProperty).toLongLong(); negative != 0 && !Busy()) {
+        // A plain box holding an amount refuses a negative one.
+        bool ok = false;
+        Box* kept = find(box);
+        if (modUtility::ParseNumber(box->text(), &ok) < 0 && ok) {
+            // Told once per wrong entry, refused every time.
+            if (!kept || kept->refusedText != box->text())
+                qorTrans::ShowMessage(negative);
+            if (kept)
+                kept->refusedText = box->text();
+            RefocusLater(box);
+            return false;
+        }
+        if (kept)
+            kept->refusedText.clear();
     }
     if (b.onLeave && !Busy() && !b.onLeave(box)) {
         RefocusLater(box);
@@ -145,7 +208,11 @@ bool FieldBoxes::LeaveEntered()
     m_entered = nullptr;
     const Box copy = *b;
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-    return leave(copy, &out);
+    const bool taken = leave(copy, &out);
+    if (taken)
+        if (Box* still = find(copy.box))
+            still->entryText = copy.box->text();
+    return taken;
 }
 
 } // namespace qorFields

@@ -9,9 +9,14 @@
 //     runs only when the box accepted what was typed;
 //   - a per-form busy guard, so that a save's reload of the boxes never runs
 //     the change and leave handlers again;
-//   - Enter runs a dialog's default button while the box keeps the focus: a
-//     button that acts on what the leave handlers store first calls
-//     LeaveEntered().
+//   - Enter in a box takes the box as leaving it would, then lets the
+//     dialog's default button run (the box keeps the focus); a refusal
+//     swallows the key. A button that acts on what the leave handlers store
+//     first calls LeaveEntered() (a mnemonic presses it without Enter);
+//   - a plain box marked by RefuseNegative() refuses a negative amount on
+//     leaving, with its own message;
+//   - focus changes of a form that is hidden, closing or being destroyed run
+//     no handler.
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
@@ -38,9 +43,20 @@ bool IsLockColour(const QWidget* box);
 // (false when another window, a menu or a message box took the focus).
 bool IsUserFocusChange(Qt::FocusReason reason);
 
+// Whether a focus-out of this reason is the program taking the focus away
+// (cleared, going to no widget), as when a form is destroyed around the box:
+// no user leaving it.
+bool IsFocusTakenAway(Qt::FocusReason reason);
+
 // Puts the focus back into `box` with its text selected, once the current
 // event is over.
 void RefocusLater(QLineEdit* box);
+
+// A box that holds an amount (a cost, an asset value, an amortisation, a
+// price) refuses a negative number on leaving with message `messageId`: a
+// numeric box by itself, a plain box through the FieldBoxes watching it.
+void RefuseNegative(QLineEdit* box, long messageId);
+inline constexpr char kNegativeMessageProperty[] = "negativeMessage";
 
 class FieldBoxes : public QObject {
 public:
@@ -80,17 +96,24 @@ protected:
 
 private:
     struct Box {
+        // Looked up by its address alone: a box being destroyed is no line
+        // edit any more.
+        const QObject* key;
         QPointer<QLineEdit> box;
         LeaveCheck onLeave;
         Entered onEnter;
         QString entryText;
+        QString refusedText; // a negative amount already told
     };
+    // Whether the box's form is shown and the box with it.
+    bool living(const QLineEdit* box) const;
     Box* find(const QObject* o);
     const Box* find(const QObject* o) const;
     // The leaving of a box: the numeric box's own check, then the form's.
     // False when either refused.
     bool leave(const Box& b, QFocusEvent* event);
 
+    QPointer<QWidget> m_form;
     QList<Box> m_boxes;
     // The box the user is in: the focus coming back to it from a message box
     // or another window is no new entry, while the first box of a form that

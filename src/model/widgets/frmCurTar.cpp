@@ -1,4 +1,5 @@
 #include "frmCurTar.h"
+#include "qorFieldBoxes.h"
 #include "ui_frmCurTar.h"
 
 #include "TariffTabPort.h"
@@ -37,6 +38,10 @@ frmCurTar::frmCurTar(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<
         box->setMessage(QStringLiteral("Enter number"));
     }
     ui->jexCTContr->setBehavior(QStringLiteral("2P"));
+    // Prices are never negative.
+    for (int id : kServices)
+        qorFields::RefuseNegative(TariffBox(id), qorMsg::kNegativePrice);
+    qorFields::RefuseNegative(ui->jexCTFare, qorMsg::kNegativePrice);
     // The two answers are one option array: YES index 1, NO index 2.
     ui->optCTYES->setProperty("index", 1);
     ui->optCTNO->setProperty("index", 2);
