@@ -287,9 +287,15 @@ bool frmGetSesName::txtNSSesName_LostFocus()
 {
     // A name typed or pasted, perhaps cut at its maximum length, keeps no
     // blank at either end.
-    const QString name = qorSession::SessionNameOf(ui->txtNSSesName->text());
-    if (name != ui->txtNSSesName->text())
+    const QString typed = ui->txtNSSesName->text();
+    const QString name = qorSession::SessionNameOf(typed);
+    if (name != typed)
         ui->txtNSSesName->setText(name);
+    // Blanks alone are no name: said at once, not left to a disabled OK.
+    if (name.isEmpty() && !typed.isEmpty()) {
+        qorTrans::ShowMessage(qorMsg::kNameEmpty);
+        return false;
+    }
     return true;
 }
 
