@@ -12,6 +12,8 @@
 #include "qorExport.h"
 #include "qorTrans.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -117,7 +119,18 @@ void TestFrmExp::sessionsNewestFirst()
     QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(enabled(f, "cmdExpExp"));
-    QCOMPARE(list->font().fixedPitch() || QFontInfo(list->font()).fixedPitch(), true);
+    // What the user sees: every character of an entry, narrow or wide, a
+    // digit or accented, takes the same width, whatever the font reports.
+    const QFontMetricsF metrics(list->font());
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    QVERIFY(width > 0);
+    for (const QChar c : QStringLiteral("iIl.:,'| WMm@_0189-éÉàçÖ"))
+        QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(c), width),
+                 qPrintable(QStringLiteral("'%1' is %2 wide, 'M' %3 (%4)")
+                                .arg(c)
+                                .arg(metrics.horizontalAdvance(c))
+                                .arg(width)
+                                .arg(QFontInfo(list->font()).family())));
 }
 
 void TestFrmExp::exportTheChosenSession()
