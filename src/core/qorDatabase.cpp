@@ -457,10 +457,11 @@ bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error, c
         }
     } else if (!QFileInfo(folder).isDir()) {
         if (error)
-            *error = QFileInfo::exists(folder)
-                         ? QStringLiteral("The database folder %1 is a file, not a folder.")
-                               .arg(QDir::toNativeSeparators(folder))
-                         : QStringLiteral("The database folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
+            *error =
+                QFileInfo::exists(folder)
+                    ? QStringLiteral("The database folder %1 is a file, not a folder.")
+                          .arg(QDir::toNativeSeparators(folder))
+                    : QStringLiteral("The database folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
     QString why;

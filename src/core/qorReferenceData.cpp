@@ -557,11 +557,12 @@ bool loadSuperseded(Writer& w, const QString& root, QString* error)
             return fail(error, where(f, r) + QStringLiteral("%1 (%2) has no earlier text.").arg(gui).arg(index));
         QString now;
         if (!w.shipped(gui, index, &now))
-            return fail(error, where(f, r) + QStringLiteral("%1 (%2) is not a text of the other files.").arg(gui).arg(index));
+            return fail(error,
+                        where(f, r) + QStringLiteral("%1 (%2) is not a text of the other files.").arg(gui).arg(index));
         if (now == earlier)
-            return fail(error, where(f, r) + QStringLiteral("%1 (%2): the earlier text is the one shipped now.")
-                                                 .arg(gui)
-                                                 .arg(index));
+            return fail(error,
+                        where(f, r) +
+                            QStringLiteral("%1 (%2): the earlier text is the one shipped now.").arg(gui).arg(index));
         if (w.sync() && !w.replace(gui, index, earlier, now, error, where(f, r)))
             return false;
     }

@@ -418,8 +418,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
             // A database that cannot write (full, read-only, locked) is no
             // fault of the line: only a row refused for its values names it.
             if (!qorErrors::IsDataRefusal(st->LastError().number)) {
-                out.reason = QStringLiteral("The database could not store the session: %1.")
-                                 .arg(st->LastError().description);
+                out.reason =
+                    QStringLiteral("The database could not store the session: %1.").arg(st->LastError().description);
                 out.newId = 0;
                 return out;
             }

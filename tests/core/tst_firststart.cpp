@@ -107,9 +107,8 @@ void TestFirstStart::missingFolderIsTheConnectionFailure()
     qorModule::gDBPath = env.dir() + "/does/not/exist";
     QVERIFY(!gConn.StartConn());
     QVERIFY(!gConn.Connected());
-    QCOMPARE(env.ui.messages(),
-             QStringList{kFatal + "\n\nThe database folder " + QDir::toNativeSeparators(qorModule::gDBPath) +
-                         " does not exist."});
+    QCOMPARE(env.ui.messages(), QStringList{kFatal + "\n\nThe database folder " +
+                                            QDir::toNativeSeparators(qorModule::gDBPath) + " does not exist."});
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     QVERIFY(qorUI::EndRequested());
@@ -244,8 +243,8 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
         QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
         QVERIFY(FilePermissionsApply::CannotWrite(file));
     } else if (setup == "read-only folder") {
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
-                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
         QFile probe(folder + "/probe");
         QVERIFY(!probe.open(QIODevice::WriteOnly));
         QVERIFY(!FilePermissionsApply::CannotWrite(file));
@@ -266,7 +265,8 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
     // The error log holds the same.
     bool logged = false;
     for (const QStringList& entry : env.errLogEntries())
-        logged = logged || (entry.value(1).contains(QDir::toNativeSeparators(namedPath)) && entry.value(1).contains(cause));
+        logged =
+            logged || (entry.value(1).contains(QDir::toNativeSeparators(namedPath)) && entry.value(1).contains(cause));
     QVERIFY2(logged, qPrintable(shown));
     // Nothing changed, nothing made elsewhere.
     QCOMPARE(snapshot(folder), before);

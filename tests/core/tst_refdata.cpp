@@ -634,8 +634,8 @@ void TestRefData::shippedSupersededTextReachesAnOldDatabase_data()
     QTest::addColumn<bool>("replaced");
     QTest::newRow("as an earlier build shipped it") << "The session could not be imported from this file." << true;
     QTest::newRow("edited by an administrator") << "Import refused." << false;
-    QTest::newRow("earlier text with a trailing blank") << "The session could not be imported from this file. "
-                                                        << false;
+    QTest::newRow("earlier text with a trailing blank")
+        << "The session could not be imported from this file. " << false;
 }
 
 void TestRefData::shippedSupersededTextReachesAnOldDatabase()

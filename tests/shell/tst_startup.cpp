@@ -135,9 +135,9 @@ void TestStartup::unopenableDatabaseEndsTheProgram()
     std::unique_ptr<frmMain> main(new frmMain);
     main->InitializeMain();
     // The fixed text, then the file and the cause.
-    QCOMPARE(env.ui.messages(), QStringList{"Cannot establish connection with database!\n\nThe file " +
-                                            QDir::toNativeSeparators(env.dbFile()) +
-                                            " is not a database: file is not a database"});
+    QCOMPARE(env.ui.messages(),
+             QStringList{"Cannot establish connection with database!\n\nThe file " +
+                         QDir::toNativeSeparators(env.dbFile()) + " is not a database: file is not a database"});
     QVERIFY(qorUI::EndRequested());
     QVERIFY(qorUI::RequestedExitCode() != 0);
     QVERIFY(!env.ui.forms().contains("frmLogin"));
