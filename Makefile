@@ -38,8 +38,7 @@ bench: build
 
 # Every test built with clang under the address and undefined-behaviour
 # sanitizers, in a build folder of its own (developers; not part of `make
-# test`). Any report fails the test it came from; leaks that only the system
-# libraries make are listed in tests/sanitizers/lsan.supp.
+# test`). Any report, leaks included, fails the test it came from.
 SANITIZE_DIR ?= build-asan
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-omit-frame-pointer
 sanitize:
@@ -51,7 +50,6 @@ sanitize:
 	cd $(SANITIZE_DIR) && \
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # A picture of the running program under a virtual display (developers).

@@ -150,7 +150,7 @@ QString TicketStatementText(qint64 datasetId, const QString& location, const QSt
 ImportResult ImportTickets(const QString& path, int session)
 {
     ImportResult r;
-    auto fileError = [&r, &path](const QString& why) {
+    auto fileError = [&r](const QString& why) {
         r.outcome = ImportResult::FileError;
         r.reason = why.isEmpty() ? QStringLiteral("The file cannot be read.") : why;
         return r;
