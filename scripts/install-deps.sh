@@ -6,9 +6,12 @@ set -eu
 PACKAGES="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libsqlite3-dev sqlite3 poppler-utils"
 # Needed only for `make screenshot` (a look at the running program).
 OPTIONAL_PACKAGES="xvfb xauth imagemagick"
+# Needed only for `make sanitize` (the tests built with clang under the
+# address and undefined-behaviour sanitizers).
+SANITIZER_PACKAGES="clang libclang-rt-14-dev"
 
 missing=""
-for p in $PACKAGES ${WITH_OPTIONAL:+$OPTIONAL_PACKAGES}; do
+for p in $PACKAGES ${WITH_OPTIONAL:+$OPTIONAL_PACKAGES} ${WITH_SANITIZERS:+$SANITIZER_PACKAGES}; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $p"
     fi

@@ -32,13 +32,17 @@ bool cConn::StartConn()
         // A file that cannot follow this program (too new, or its upgrade
         // failed) comes with a message of its own.
         QString told;
-        const bool ok = qorDatabase::PrepareDatabase(qorModule::gDBPath, &file, &error) &&
-                        qorDatabase::OpenShared(file, &error, &told);
-        if (!ok) {
+        const bool prepared = qorDatabase::PrepareDatabase(qorModule::gDBPath, &file, &error);
+        if (!prepared)
+            qorErrors::LogError(-2147467259, error, QStringLiteral("cConn.StartConn"));
+        // (OpenShared logs its own refusals.)
+        if (!prepared || !qorDatabase::OpenShared(file, &error, &told)) {
             m_connected = false;
             m_lastError = ErrInfo{-2147467259, error};
             m_lastFailed = true;
-            qorUI::MsgBox(told.isEmpty() ? QStringLiteral("Cannot establish connection with database!") : told,
+            // Any other refusal: the fixed text, then which file and why.
+            qorUI::MsgBox(told.isEmpty() ? QStringLiteral("Cannot establish connection with database!\n\n") + error
+                                         : told,
                           QString(), qorUI::Icon::Critical);
             qorUI::EndProgram(1);
             return false;
@@ -131,19 +135,26 @@ namespace {
 int g_txDepth = 0;
 int g_txCounter = 0;
 
-bool execOnShared(const QString& sql)
+bool execOnShared(const QString& sql, QString* error = nullptr)
 {
     QSqlQuery q(qorDatabase::Shared());
-    return q.exec(sql);
+    const bool ok = q.exec(sql);
+    if (!ok && error) {
+        const QString text = q.lastError().databaseText().trimmed();
+        *error = text.isEmpty() ? q.lastError().text() : text;
+    }
+    return ok;
 }
 } // namespace
 
 cTransaction::cTransaction()
 {
-    if (!qorDatabase::IsOpen())
+    if (!qorDatabase::IsOpen()) {
+        m_error = QStringLiteral("The database connection is not open.");
         return;
+    }
     m_name = QStringLiteral("talven_tx_%1").arg(++g_txCounter);
-    if (execOnShared(QStringLiteral("SAVEPOINT ") + m_name)) {
+    if (execOnShared(QStringLiteral("SAVEPOINT ") + m_name, &m_error)) {
         m_active = true;
         ++g_txDepth;
     }
@@ -159,7 +170,7 @@ bool cTransaction::Commit()
 {
     if (!m_active)
         return false;
-    if (!execOnShared(QStringLiteral("RELEASE SAVEPOINT ") + m_name))
+    if (!execOnShared(QStringLiteral("RELEASE SAVEPOINT ") + m_name, &m_error))
         return false;
     m_active = false;
     --g_txDepth;

@@ -28,8 +28,10 @@ public:
 
     // Opens the connection (the database in the folder of the DBPath setting,
     // created there on first start) and clears the quiet flag. A database that
-    // cannot be found or opened shows "Cannot establish connection with
-    // database!" and ends the program. Returns Connected().
+    // cannot be found, opened, written or used by this program shows "Cannot
+    // establish connection with database!" with the file and the cause (or the
+    // upgrade's own message), logs them and ends the program with status 1.
+    // Returns Connected().
     bool StartConn();
     // Closes the connection when open; Connected() is False afterwards.
     void EndConn();
@@ -105,8 +107,11 @@ public:
     bool IsActive() const { return m_active; }
     bool Commit();
     void Rollback();
+    // The database's reason when the start or the commit failed.
+    const QString& LastError() const { return m_error; }
 
 private:
     QString m_name;
+    QString m_error;
     bool m_active = false;
 };

@@ -47,8 +47,10 @@ cStatement::~cStatement()
 void cStatement::noteError(int rc)
 {
     m_failed = true;
-    Q_UNUSED(rc);
-    m_lastError = ErrInfo{-2147467259, QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no database")};
+    // The number is SQLite's code negated, as for the driver's errors, so
+    // that a refused row is told from a database that cannot write.
+    m_lastError = ErrInfo{rc != SQLITE_OK ? -qint64(rc) : -2147467259,
+                          QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "no database")};
 }
 
 void cStatement::noteBind(int rc)

@@ -11,6 +11,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,8 +60,112 @@ QString messageText(QSqlDatabase& db, long id, const QStringList& args)
     }
     q.finish();
     if (text.isEmpty())
-        text = qorReferenceData::ShippedMessage(int(id), kReferenceRoot);
+        text = qorReferenceData::ShippedMessage(id, kReferenceRoot);
     return modUtility::FillPlaceholders(text, args);
+}
+
+// The database's own words for a failure, without the driver's.
+QString reasonOf(const QSqlError& e)
+{
+    const QString text = e.databaseText().trimmed();
+    return text.isEmpty() ? e.text().trimmed() : text;
+}
+
+// A file that opens but cannot be written would fail at the first save, with
+// whatever the user typed lost: a start checks it with a write that is rolled
+// back. SQLite opens a read-only file read-only without a word, and in a
+// read-only folder it cannot make the journal it writes beside the file; both
+// show at the first change of a page.
+bool checkWritable(QSqlDatabase& db, const QString& filePath, QString* why)
+{
+    QSqlQuery q(db);
+    bool ok = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QSqlError err = q.lastError();
+    if (ok) {
+        int version = 0;
+        ok = q.exec(QStringLiteral("PRAGMA user_version")) && q.next();
+        version = q.value(0).toInt();
+        q.finish();
+        ok = ok && q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+        err = q.lastError();
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+    }
+    if (ok)
+        return true;
+    const QString native = QDir::toNativeSeparators(filePath);
+    QFile probe(filePath);
+    if (probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        *why = QStringLiteral("The folder %1 of the database %2 cannot be written (the database keeps its journal "
+                              "there): %3")
+                   .arg(QDir::toNativeSeparators(QFileInfo(filePath).absolutePath()), native, reasonOf(err));
+    else
+        *why = QStringLiteral("The database %1 cannot be written: %2").arg(native, reasonOf(err));
+    return false;
+}
+
+// The tables of a database and their columns, names in upper case.
+QHash<QString, QStringList> tableColumns(QSqlDatabase& db, QString* error)
+{
+    QHash<QString, QStringList> out;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                               "WHERE m.type = 'table' ORDER BY m.name, p.cid"))) {
+        if (error)
+            *error = reasonOf(q.lastError());
+        return {};
+    }
+    while (q.next())
+        out[q.value(0).toString().toUpper()] << q.value(1).toString().toUpper();
+    return out;
+}
+
+// The tables and columns of data/schema.sql, read once.
+const QHash<QString, QStringList>& programSchema()
+{
+    static const QHash<QString, QStringList> schema = [] {
+        QHash<QString, QStringList> out;
+        const QString conn = QStringLiteral("talven-schema-") + QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            QString error;
+            if (db.open() && RunScript(db, ReadResourceText(QStringLiteral(":/data/schema.sql")), &error))
+                out = tableColumns(db, &error);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(conn);
+        return out;
+    }();
+    return schema;
+}
+
+// A database may hold more than the program's schema, never less: a missing
+// table or column would fail later, in the middle of the user's work.
+bool checkSchema(QSqlDatabase& db, const QString& filePath, QString* why)
+{
+    const QString native = QDir::toNativeSeparators(filePath);
+    QString error;
+    const QHash<QString, QStringList> has = tableColumns(db, &error);
+    if (!error.isEmpty()) {
+        *why = QStringLiteral("The tables of the database %1 cannot be read: %2").arg(native, error);
+        return false;
+    }
+    const QHash<QString, QStringList>& wanted = programSchema();
+    QStringList tables = wanted.keys();
+    tables.sort();
+    for (const QString& table : std::as_const(tables)) {
+        const auto it = has.constFind(table);
+        if (it == has.constEnd()) {
+            *why = QStringLiteral("The database %1 has no table %2.").arg(native, table);
+            return false;
+        }
+        for (const QString& column : wanted.value(table))
+            if (!it->contains(column)) {
+                *why = QStringLiteral("The table %1 of the database %2 has no column %3.").arg(table, native, column);
+                return false;
+            }
+    }
+    return true;
 }
 
 } // namespace
@@ -347,15 +452,24 @@ bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error, c
     if (dbPath.trimmed().isEmpty()) {
         if (!QDir().mkpath(folder)) {
             if (error)
-                *error = QStringLiteral("Cannot create the folder %1.").arg(folder);
+                *error = QStringLiteral("Cannot create the folder %1.").arg(QDir::toNativeSeparators(folder));
             return false;
         }
     } else if (!QFileInfo(folder).isDir()) {
         if (error)
-            *error = QStringLiteral("The database folder %1 does not exist.").arg(folder);
+            *error =
+                QFileInfo::exists(folder)
+                    ? QStringLiteral("The database folder %1 is a file, not a folder.")
+                          .arg(QDir::toNativeSeparators(folder))
+                    : QStringLiteral("The database folder %1 does not exist.").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    return CreateDatabase(file, fill, error);
+    QString why;
+    if (CreateDatabase(file, fill, &why))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot create the database %1: %2").arg(QDir::toNativeSeparators(file), why);
+    return false;
 }
 
 bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
@@ -363,32 +477,42 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
     if (userMessage)
         userMessage->clear();
     CloseShared();
-    if (!QFileInfo(filePath).isFile()) {
-        // The SQLite driver would quietly create an empty file here.
+    const QString native = QDir::toNativeSeparators(filePath);
+    // Every refusal names the file and the cause, in the error log too.
+    auto refuse = [&](const QString& why, const QString& told = QString()) {
+        qorErrors::LogError(-1, why, QStringLiteral("qorDatabase.OpenShared([string])"));
         if (error)
-            *error = QStringLiteral("The database %1 does not exist.").arg(filePath);
+            *error = why;
+        if (userMessage)
+            *userMessage = told;
         return false;
-    }
+    };
+    if (!QFileInfo(filePath).isFile())
+        // The SQLite driver would quietly create an empty file here.
+        return refuse(QFileInfo::exists(filePath) ? QStringLiteral("The database %1 is not a file.").arg(native)
+                                                  : QStringLiteral("The database %1 does not exist.").arg(native));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kSharedName);
     db.setDatabaseName(filePath);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    bool ok = db.open();
-    if (ok) {
+    QString why;
+    QString told;
+    if (!db.open()) {
+        why = QStringLiteral("Cannot open the database %1: %2").arg(native, reasonOf(db.lastError()));
+    } else {
         // Reading the catalogue fails at once for a file that is no database.
         QSqlQuery q(db);
-        ok = q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) && q.next() && q.value(0).toInt() > 0;
-        if (!ok && error)
-            *error = q.lastError().isValid() ? q.lastError().text()
-                                             : QStringLiteral("The database %1 holds no tables.").arg(filePath);
-    } else if (error) {
-        *error = db.lastError().text();
+        if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
+            why = QStringLiteral("The file %1 is not a database: %2").arg(native, reasonOf(q.lastError()));
+        else if (q.value(0).toInt() == 0)
+            why = QStringLiteral("The database %1 holds no tables.").arg(native);
     }
-    if (ok) {
+    // Nothing may be changed in a file that cannot be written to the end.
+    if (why.isEmpty())
+        checkWritable(db, filePath, &why);
+    if (why.isEmpty()) {
         // Before anything reads it, the file follows the program: first its
         // schema, then the reference rows of this build.
         const UpgradeOutcome up = Upgrade(db, filePath, CurrentUpgradePlan());
-        QString told;
-        QString why;
         switch (up.result) {
         case UpgradeResult::UpToDate:
         case UpgradeResult::Upgraded:
@@ -414,27 +538,20 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
                       .arg(up.reason);
             break;
         }
-        if (!why.isEmpty()) {
-            ok = false;
-            qorErrors::LogError(-1, why, QStringLiteral("qorDatabase.OpenShared([string])"));
-            if (error)
-                *error = why;
-            if (userMessage)
-                *userMessage = told.isEmpty() ? why : told;
-        } else {
-            QString refError;
-            if (!qorReferenceData::Refresh(db, kReferenceRoot, nullptr, &refError))
-                // The program can run with the texts it has; the next start
-                // tries again.
-                qorErrors::LogError(-1, refError, QStringLiteral("qorDatabase.OpenShared([string])"));
-        }
+        if (told.isEmpty() && why.isEmpty())
+            checkSchema(db, filePath, &why);
     }
-    if (!ok) {
+    if (!why.isEmpty()) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(kSharedName);
-        return false;
+        return refuse(why, told);
     }
+    QString refError;
+    if (!qorReferenceData::Refresh(db, kReferenceRoot, nullptr, &refError))
+        // The program can run with the texts it has; the next start tries
+        // again.
+        qorErrors::LogError(-1, refError, QStringLiteral("qorDatabase.OpenShared([string])"));
     g_openPath = filePath;
     return true;
 }

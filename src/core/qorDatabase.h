@@ -54,8 +54,8 @@ bool CreateDatabase(const QString& filePath, const FillFunction& fill, QString* 
 // Makes sure the database for a DBPath setting exists: an existing file is
 // taken as it is; a missing one is created, in the per-user data folder (made
 // when needed) for an empty DBPath, or in the DBPath folder when that exists.
-// Fails when DBPath names a folder that does not exist. On success gives the
-// file's path.
+// Fails when DBPath names a folder that does not exist or a file, with the
+// path and the cause in `error`. On success gives the file's path.
 bool PrepareDatabase(const QString& dbPath, QString* filePath, QString* error, const FillFunction& fill = FillDefault);
 
 // --- Bringing an existing database up to the program -----------------------
@@ -118,13 +118,17 @@ UpgradeOutcome Upgrade(QSqlDatabase& db, const QString& filePath, const UpgradeP
 // --- The shared connection --------------------------------------------------
 
 // The shared connection. Opening checks that the file is an SQLite database
-// that the program can read and write, brings it to the program's schema
-// version (Upgrade) and carries new reference rows into it
-// (qorReferenceData::Refresh). When the file cannot be brought to the
-// program's version (too new, the copy or a step failed), the connection is
-// not opened and `userMessage` holds the message to show, in the current
-// language when the file has it; otherwise it is left empty. A failure to
-// carry reference rows is logged and the start goes on.
+// that the program can read and write (a write that is rolled back: a
+// read-only file or folder is refused before anything changes), brings it to
+// the program's schema version (Upgrade), checks that it holds every table
+// and column of data/schema.sql (more is allowed) and carries new reference
+// rows into it (qorReferenceData::Refresh). A refusal leaves the connection
+// closed and the file as it was; `error` names the file and the cause, and
+// the error log holds it. When the file cannot be brought to the program's
+// version (too new, the copy or a step failed), `userMessage` holds the
+// message to show, in the current language when the file has it; otherwise
+// it is left empty. A failure to carry reference rows is logged and the
+// start goes on.
 bool OpenShared(const QString& filePath, QString* error, QString* userMessage = nullptr);
 void CloseShared();
 bool IsOpen();

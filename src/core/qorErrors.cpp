@@ -245,4 +245,21 @@ qint64 DbErrorNumber(const QSqlError& err)
     return (ok && code != 0) ? -code : -1;
 }
 
+bool IsDataRefusal(qint64 number)
+{
+    // SQLite's result codes, extended ones carry the primary in their low
+    // byte: TOOBIG, CONSTRAINT, MISMATCH, RANGE.
+    if (number >= 0 || number < -0xFFFF)
+        return false;
+    switch (int(-number) & 0xFF) {
+    case 18:
+    case 19:
+    case 20:
+    case 25:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace qorErrors

@@ -44,4 +44,11 @@ QString ErrLogPath();
 // Error number given to a database failure: the driver's native code, negated.
 qint64 DbErrorNumber(const QSqlError& err);
 
+// True when the database refused a statement for the values it was given (a
+// constraint, a type, a size), an error number as DbErrorNumber gives it. Any
+// other failure (a full disk, a read-only, locked or busy file, an input or
+// output error) is the database's own: an import then blames no line of its
+// file, and says what the database said.
+bool IsDataRefusal(qint64 number);
+
 } // namespace qorErrors

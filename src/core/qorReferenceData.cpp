@@ -1,5 +1,7 @@
 #include "qorReferenceData.h"
 
+#include "qorErrors.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -12,6 +14,8 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTextStream>
+
+#include <algorithm>
 
 namespace qorReferenceData {
 
@@ -109,12 +113,46 @@ public:
 
     bool sync() const { return m_sync; }
     int added() const { return m_added; }
+    int replaced() const { return m_replaced; }
+
+    // Notes the language-1 text the files give a key now, whether or not it
+    // is written: what a superseded text is replaced with.
+    void ship(const QString& gui, int index, const QString& text) { m_shipped.insert(shippedKey(gui, index), text); }
+    bool shipped(const QString& gui, int index, QString* text) const
+    {
+        const auto it = m_shipped.constFind(shippedKey(gui, index));
+        if (it == m_shipped.constEnd())
+            return false;
+        *text = *it;
+        return true;
+    }
+
+    // Puts the text shipped now in place of a language-1 text that is still
+    // exactly the one an earlier build shipped for the key. A text that
+    // differs from it was edited, or is already the new one: left alone.
+    bool replace(const QString& gui, int index, const QString& earlier, const QString& now, QString* error,
+                 const QString& at)
+    {
+        QSqlQuery q(m_db);
+        if (!q.prepare(QStringLiteral("UPDATE TERM SET TE_TERM = ? WHERE TE_LANGID = 1 AND LOWER(TE_GUI) = LOWER(?) "
+                                      "AND COALESCE(TE_INDEX, 0) = ? AND TE_TERM = ?")))
+            return fail(error, at + q.lastError().text());
+        q.addBindValue(now);
+        q.addBindValue(gui);
+        q.addBindValue(index);
+        q.addBindValue(earlier);
+        if (!q.exec())
+            return refused(q, error, at);
+        m_replaced += std::max(0, q.numRowsAffected());
+        return true;
+    }
 
     // A language-1 text with its own id (message, name of a service, cost
     // element or country). In sync, only when the id has no language-1 row.
     bool term(qint64 id, const QString& gui, const QString& text, int index, const QString& comment, QString* error,
               const QString& at)
     {
+        ship(gui, index, text);
         if (m_sync) {
             bool found = false;
             if (!exists(m_termById, {id, 1}, &found, error, at))
@@ -130,6 +168,7 @@ public:
     // with the largest id plus 1, as the program numbers the rows it adds.
     bool guiTerm(const QString& gui, const QString& text, int index, QString* error, const QString& at)
     {
+        ship(gui, index, text);
         if (m_sync) {
             bool found = false;
             if (!exists(m_termByKey, {gui, index}, &found, error, at))
@@ -160,7 +199,7 @@ public:
         for (const QVariant& b : binds)
             q.addBindValue(b);
         if (!q.exec())
-            return fail(error, at + q.lastError().text());
+            return refused(q, error, at);
         ++m_added;
         return true;
     }
@@ -168,6 +207,23 @@ public:
     QSqlDatabase& db() { return m_db; }
 
 private:
+    // A row the database refused for its values is the file's fault and is
+    // named by its place; a write the database cannot make (full,
+    // read-only, locked) is no row's fault.
+    static bool refused(const QSqlQuery& q, QString* error, const QString& at)
+    {
+        const QSqlError e = q.lastError();
+        if (qorErrors::IsDataRefusal(qorErrors::DbErrorNumber(e)))
+            return fail(error, at + e.text());
+        return fail(error, QStringLiteral("The database could not store the reference rows: ") + e.text());
+    }
+
+    static QString shippedKey(const QString& gui, int index)
+    {
+        // Keys are compared without regard to case, as the lookups do.
+        return gui.toLower() + QLatin1Char('\x1f') + QString::number(index);
+    }
+
     bool exists(QSqlQuery& q, const QVariantList& binds, bool* found, QString* error, const QString& at)
     {
         for (const QVariant& b : binds)
@@ -188,7 +244,7 @@ private:
         m_term.addBindValue(index);
         m_term.addBindValue(comment);
         if (!m_term.exec())
-            return fail(error, at + m_term.lastError().text());
+            return refused(m_term, error, at);
         ++m_added;
         // "Largest plus 1" counts the rows this run added too.
         if (m_sync && id >= m_nextGuiId)
@@ -205,7 +261,7 @@ private:
             m_blank.addBindValue(index);
             m_blank.addBindValue(comment);
             if (!m_blank.exec())
-                return fail(error, at + m_blank.lastError().text());
+                return refused(m_blank, error, at);
             ++m_added;
         }
         return true;
@@ -220,6 +276,8 @@ private:
     QList<qint64> m_otherLanguages;
     qint64 m_nextGuiId = kFirstGuiId;
     int m_added = 0;
+    int m_replaced = 0;
+    QHash<QString, QString> m_shipped;
 };
 
 bool loadMessages(Writer& w, const QString& root, QString* error)
@@ -329,6 +387,7 @@ bool loadCountries(Writer& w, const QString& root, QString* error)
         const int nameId = kCountryNameBase + id;
         // A country the database knows by its id or its code (the server may
         // have sent it under an id of its own) is left as it is.
+        w.ship(QStringLiteral("cntr") + iso2, 0, name);
         bool found = false;
         if (w.sync() && !w.exists(QStringLiteral("SELECT 1 FROM COUNTRY WHERE CO_ID = ? OR CO_ISOID = ?"), {id, iso2},
                                   &found, error, where(f, r)))
@@ -470,6 +529,46 @@ bool loadGui(Writer& w, const QString& root, QString* error)
     return true;
 }
 
+// superseded.tsv: language-1 texts that earlier builds shipped and this one
+// corrects. Read after every other file, since each row names a key one of
+// them ships now; at creation the rows are only checked, in a sync a stored
+// text still equal to an earlier one gets the text shipped now.
+bool loadSuperseded(Writer& w, const QString& root, QString* error)
+{
+    const QString name = QStringLiteral("superseded.tsv");
+    if (!QFileInfo::exists(QDir(root).filePath(name)))
+        return true;
+    TsvFile f;
+    if (!readFile(root, name, &f, error))
+        return false;
+    const int cGui = column(f, QStringLiteral("gui"), error);
+    const int cIndex = column(f, QStringLiteral("index"), error);
+    const int cText = column(f, QStringLiteral("text"), error);
+    if (cGui < 0 || cIndex < 0 || cText < 0)
+        return false;
+    for (int r = 0; r < f.rows.size(); ++r) {
+        const QString gui = f.rows[r].value(cGui).trimmed();
+        int index = 0;
+        const QString indexText = f.rows[r].value(cIndex).trimmed();
+        if (gui.isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, &index) || index < 0)))
+            return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
+        const QString earlier = Unescape(f.rows[r].value(cText));
+        if (earlier.isEmpty())
+            return fail(error, where(f, r) + QStringLiteral("%1 (%2) has no earlier text.").arg(gui).arg(index));
+        QString now;
+        if (!w.shipped(gui, index, &now))
+            return fail(error,
+                        where(f, r) + QStringLiteral("%1 (%2) is not a text of the other files.").arg(gui).arg(index));
+        if (now == earlier)
+            return fail(error,
+                        where(f, r) +
+                            QStringLiteral("%1 (%2): the earlier text is the one shipped now.").arg(gui).arg(index));
+        if (w.sync() && !w.replace(gui, index, earlier, now, error, where(f, r)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString Unescape(const QString& field)
@@ -547,7 +646,8 @@ bool write(Writer& w, const QString& root, QString* error)
            loadNames(w, root, QStringLiteral("costelements.tsv"), QStringLiteral("COSTELEMENTS"),
                      QStringLiteral("CE_ID"), QStringLiteral("CE_TERMID"), kCostElementNameBase, 99,
                      QStringLiteral("CE"), QStringLiteral("COSTELEMENT"), error) &&
-           loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error);
+           loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error) &&
+           loadSuperseded(w, root, error);
 }
 
 // Every file under `root` (relative path, in name order): what the
@@ -583,12 +683,14 @@ bool Load(QSqlDatabase& db, const QString& root, QString* error)
     return write(w, root, error);
 }
 
-bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error)
+bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error, int* replaced)
 {
     Writer w(db, true);
     const bool ok = write(w, root, error);
     if (added)
         *added = w.added();
+    if (replaced)
+        *replaced = w.replaced();
     return ok;
 }
 
@@ -645,7 +747,7 @@ bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QStri
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
             return fail(error, q.lastError().text());
-        const bool ok = Sync(db, root, &r.rowsAdded, error) && WriteFingerprint(db, root, error);
+        const bool ok = Sync(db, root, &r.rowsAdded, error, &r.rowsReplaced) && WriteFingerprint(db, root, error);
         if (!ok || !q.exec(QStringLiteral("COMMIT"))) {
             if (ok && error)
                 *error = q.lastError().text();
@@ -658,7 +760,7 @@ bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QStri
     return true;
 }
 
-QString ShippedMessage(int id, const QString& root)
+QString ShippedMessage(long id, const QString& root)
 {
     for (const QString& name : filesIn(root, QStringLiteral("messages"))) {
         TsvFile f;

@@ -57,9 +57,12 @@ bool Load(QSqlDatabase& db, const QString& root, QString* error);
 // tables/<TABLE>.tsv by the table's key. A text that exists stays as it is,
 // even when the file's differs (an administrator may have edited it). Every
 // language-1 text added gets a blank row (" ") in each other language. A
-// country known by its id or its code is left alone. Runs in the caller's
-// transaction; `added` counts the rows written.
-bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error);
+// country known by its id or its code is left alone. The one exception is
+// superseded.tsv: a language-1 text still exactly equal to a text an earlier
+// build shipped for its key gets the text shipped now (an edited text never
+// equals it). Runs in the caller's transaction; `added` counts the rows
+// written, `replaced` the superseded texts replaced.
+bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error, int* replaced = nullptr);
 
 // The key of the fingerprint row in DBINFO.
 inline constexpr const char* kFingerprintKey = "REFERENCE";
@@ -72,6 +75,7 @@ bool WriteFingerprint(QSqlDatabase& db, const QString& root, QString* error);
 struct RefreshReport {
     bool fingerprintMatched = false; // nothing to do: one row read, nothing written
     int rowsAdded = 0;
+    int rowsReplaced = 0;
 };
 // At every start: when the fingerprint stored in DBINFO is not the one of
 // `root`, runs Sync and stores the new fingerprint, in one transaction of
@@ -81,6 +85,6 @@ bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QStri
 // The language-1 text of a message as the files under `root` give it, or ""
 // when they have none: for messages that must be shown while the database
 // cannot be read, or does not hold the text yet.
-QString ShippedMessage(int id, const QString& root = QStringLiteral(":/data/reference"));
+QString ShippedMessage(long id, const QString& root = QStringLiteral(":/data/reference"));
 
 } // namespace qorReferenceData

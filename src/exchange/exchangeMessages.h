@@ -24,5 +24,6 @@ constexpr long kServerUnreachable = 1171; // %1 host, %2 port, %3 why: no connec
 constexpr long kBaseSession = 1076;
 constexpr long kNoExchangeRate = 1165; // %1 country, %2 year: no positive stored rate
 constexpr long kCannotCarry = 1166;    // an identity field the protocol cannot carry
+constexpr long kReplyNotStored = 1167; // %1: the database's reason
 
 } // namespace exchangeMsg

@@ -243,6 +243,11 @@ void ServerResponse(const QString& xml, CommHost& host)
     auto stored = [&](Stored result) {
         if (result == Stored::Invalid || result == Stored::Failed)
             unreadable(QStringLiteral("The reply \"%1\" could not be stored.").arg(r.root));
+        if (result == Stored::NotWritten) {
+            // The reply was good: the database could not write it.
+            host.ResetReception();
+            qorTrans::ShowMessage(exchangeMsg::kReplyNotStored, {NotWrittenReason()}, qorUI::Icon::Critical);
+        }
         return result == Stored::Done;
     };
 
@@ -321,6 +326,36 @@ void ServerResponse(const QString& xml, CommHost& host)
     }
 }
 
+namespace {
+
+QString g_notWritten;
+
+// A write of a reply that failed, logged: refused for the reply's values
+// (Failed), or not made for a cause of the database's own (NotWritten).
+Stored writeFailed(const ErrInfo& err, const QString& src)
+{
+    qorErrors::LogError(err, src);
+    if (qorErrors::IsDataRefusal(err.number))
+        return Stored::Failed;
+    g_notWritten = err.description;
+    return Stored::NotWritten;
+}
+
+// The failure of a transaction's start or commit, else of the last statement.
+ErrInfo lastFailure(const cTransaction& tx)
+{
+    if (gConn.LastFailed())
+        return gConn.LastError();
+    return ErrInfo{-1, tx.LastError()};
+}
+
+} // namespace
+
+QString NotWrittenReason()
+{
+    return g_notWritten;
+}
+
 Stored SynchronizeDB(const Reply& reply)
 {
     const QString src = source("SynchronizeDB([IXMLDOMNodeList])");
@@ -330,10 +365,7 @@ Stored SynchronizeDB(const Reply& reply)
         return Stored::Failed;
     cTransaction tx;
     cQuietScope quiet(gConn);
-    auto failed = [&]() {
-        qorErrors::LogError(gConn.LastError(), src);
-        return Stored::Failed;
-    };
+    auto failed = [&]() { return writeFailed(lastFailure(tx), src); };
     for (const Reply::Country& c : reply.countries) {
         QVariant id;
         if (!gConn.GetValue(QStringLiteral("SELECT CO_ID FROM COUNTRY WHERE CO_ISOID = ? COLLATE NOCASE"), id,
@@ -384,10 +416,8 @@ Stored ReceiveAssets(const Reply& reply)
     for (int k = 0; ok && k < 6; ++k)
         ok = gConn.Execute(QStringLiteral("INSERT INTO NETWDISTRIB (ND_SESID,ND_ELEMENTID,ND_PERC) VALUES (?,?,?)"),
                            {session, k + 1, modUtility::RoundHalfEven(percentages.at(k), 8)}) == 1;
-    if (!ok || !tx.Commit()) {
-        qorErrors::LogError(gConn.LastError(), src);
-        return Stored::Failed;
-    }
+    if (!ok || !tx.Commit())
+        return writeFailed(lastFailure(tx), src);
     return Stored::Done;
 }
 
@@ -435,10 +465,8 @@ Stored ReceiveCosts(const Reply& reply)
                                    .arg(QLatin1String(u.column)),
                                {modUtility::RoundHalfEven(c.value * *rate, 8), session, c.service}) == 1;
         }
-    if (!ok || !tx.Commit()) {
-        qorErrors::LogError(gConn.LastError(), src);
-        return Stored::Failed;
-    }
+    if (!ok || !tx.Commit())
+        return writeFailed(lastFailure(tx), src);
     return Stored::Done;
 }
 

@@ -58,11 +58,15 @@ std::optional<double> SessionRate();
 // unknown roots refused (1047).
 void ServerResponse(const QString& xml, CommHost& host);
 
-// What storing a reply gave.
-enum class Stored { Done, Invalid, NoRate, Refused, Failed };
+// What storing a reply gave. Failed: the database refused the reply's values
+// (told as a reply that cannot be read). NotWritten: the database could not
+// write for a cause of its own (full, read-only, locked), which
+// NotWrittenReason() gives; message 1167 says so.
+enum class Stored { Done, Invalid, NoRate, Refused, Failed, NotWritten };
 Stored SynchronizeDB(const Reply& reply);
 Stored ReceiveAssets(const Reply& reply);
 Stored ReceiveCosts(const Reply& reply);
+QString NotWrittenReason();
 
 // The services prices may be received for (SERVICE ids).
 QSet<int> ServiceIds();

@@ -356,7 +356,7 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
 
     cTransaction tx;
     if (!tx.IsActive()) {
-        out.reason = QStringLiteral("The database cannot start the import.");
+        out.reason = QStringLiteral("The database cannot start the import: %1.").arg(tx.LastError());
         return out;
     }
     qorUI::ProgressScope progress(QString(), progressText("prgExpImport"), qMax<qint64>(1, file.size()));
@@ -427,9 +427,18 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         }
         for (qsizetype i = 0; i < parsed.values.size(); ++i)
             bindValue(*st, int(i) + 2, parsed.values.at(i));
-        if (!st->Run())
+        if (!st->Run()) {
+            // A database that cannot write (full, read-only, locked) is no
+            // fault of the line: only a row refused for its values names it.
+            if (!qorErrors::IsDataRefusal(st->LastError().number)) {
+                out.reason =
+                    QStringLiteral("The database could not store the session: %1.").arg(st->LastError().description);
+                out.newId = 0;
+                return out;
+            }
             return lineFailure(tag,
                                QStringLiteral("the database refused the row: %1").arg(st->LastError().description));
+        }
         if (tag == kSessionTag)
             out.newId = st->LastInsertId();
     }
@@ -448,7 +457,7 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
     if (seen[kCostMatTag])
         qorModule::RebuildInefficiencyComponent(int(out.newId));
     if (!tx.Commit()) {
-        out.reason = QStringLiteral("The database could not store the session.");
+        out.reason = QStringLiteral("The database could not store the session: %1.").arg(tx.LastError());
         out.newId = 0;
         return out;
     }

@@ -57,13 +57,18 @@ void Exec(const QString& sql, const QVariantList& binds)
 Transaction::Transaction()
 {
     if (!m_tx.IsActive())
-        Fail(kErrTransaction, QStringLiteral("A transaction could not be started."));
+        Fail(kErrTransaction, QStringLiteral("A transaction could not be started: %1").arg(m_tx.LastError()));
 }
 
 void Transaction::Commit()
 {
-    if (!m_tx.Commit())
-        Fail(kErrTransaction, QStringLiteral("The transaction could not be committed."));
+    if (m_tx.Commit())
+        return;
+    // A full disk often shows only here, when the writes reach the file: the
+    // user is told the database's reason, as for a statement that failed.
+    if (!gConn.Quiet())
+        qorUI::MsgBox(QStringLiteral("Execute: ") + m_tx.LastError(), QString(), qorUI::Icon::Critical);
+    Fail(kErrTransaction, QStringLiteral("The transaction could not be committed: %1").arg(m_tx.LastError()));
 }
 
 double Num(const QVariant& value)

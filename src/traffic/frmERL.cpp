@@ -169,8 +169,14 @@ void frmERL::cmdERLOK_Click()
         // The row and the volumes derived from it land together or not at
         // all: a refused row never costs the old volumes.
         cTransaction tx;
-        if (!tx.IsActive() || !SaveErlangs() || !CountErlTraffic() || !tx.Commit())
+        if (!tx.IsActive() || !SaveErlangs() || !CountErlTraffic())
             return;
+        if (!tx.Commit()) {
+            // The writes reach the file here: a full disk shows now.
+            qorErrors::LogError(qorModel::kErrTransaction, tx.LastError(), source("cmdERLOK_Click"));
+            qorUI::MsgBox(QStringLiteral("Execute: ") + tx.LastError(), QString(), qorUI::Icon::Critical);
+            return;
+        }
     }
     // The volumes are in erlangs until normalised; the main window shows them
     // whatever the normalisation answered.

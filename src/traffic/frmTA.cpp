@@ -96,9 +96,12 @@ bool frmTA::LoadTickets(const QString& path)
                               qorUI::Icon::Critical);
         return false;
     case ImportResult::DatabaseError:
+        // The database could not write (disk full, read-only, locked): its
+        // reason, and no line of the file, which is not at fault.
         qorErrors::LogError(-1, QDir::toNativeSeparators(path) + QStringLiteral(": ") + r.reason,
                             source("LoadTickets"));
-        qorUI::MsgBox(QStringLiteral("Execute: ") + r.reason, QString(), qorUI::Icon::Critical);
+        qorTrans::ShowMessage(trafficMsg::kTicketsNotStored, {QDir::toNativeSeparators(path), r.reason},
+                              qorUI::Icon::Critical);
         return false;
     }
     return false;

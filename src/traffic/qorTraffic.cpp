@@ -150,7 +150,7 @@ QString TicketStatementText(qint64 datasetId, const QString& location, const QSt
 ImportResult ImportTickets(const QString& path, int session)
 {
     ImportResult r;
-    auto fileError = [&r, &path](const QString& why) {
+    auto fileError = [&r](const QString& why) {
         r.outcome = ImportResult::FileError;
         r.reason = why.isEmpty() ? QStringLiteral("The file cannot be read.") : why;
         return r;
@@ -197,7 +197,7 @@ ImportResult ImportTickets(const QString& path, int session)
     cTransaction tx;
     if (!tx.IsActive()) {
         r.outcome = ImportResult::DatabaseError;
-        r.reason = QStringLiteral("A transaction could not be started.");
+        r.reason = tx.LastError();
         return r;
     }
     const QString next = modUtility::NextID(gConn, QStringLiteral("TRAFFICTICKETS"), QStringLiteral("TT_DATASETID"));
@@ -206,7 +206,7 @@ ImportResult ImportTickets(const QString& path, int session)
     cStatement ins(gConn, kInsertTicket);
     if (!idOk || !ins.IsValid()) {
         r.outcome = ImportResult::DatabaseError;
-        r.reason = idOk ? ins.LastError().description : QStringLiteral("No dataset number could be taken.");
+        r.reason = idOk ? ins.LastError().description : gConn.LastError().description;
         return r;
     }
     ins.Bind(1, r.datasetId);
@@ -240,6 +240,13 @@ ImportResult ImportTickets(const QString& path, int session)
         }
         ins.Bind(7, double(seconds) / double(kSecondsPerDay));
         if (!ins.Run()) {
+            // A full disk or a file that cannot be written is no fault of
+            // the line: only a row refused for its values names it.
+            if (!qorErrors::IsDataRefusal(ins.LastError().number)) {
+                r.outcome = ImportResult::DatabaseError;
+                r.reason = ins.LastError().description;
+                return r;
+            }
             badLine(number, decode(line, utf8),
                     QStringLiteral("the database refused the row: ") + ins.LastError().description);
             r.statement = TicketStatementText(r.datasetId, location, daysText, session, decode(split.Piece(0), utf8),
@@ -262,7 +269,7 @@ ImportResult ImportTickets(const QString& path, int session)
     progress.Step(reader.Consumed());
     if (!tx.Commit()) {
         r.outcome = ImportResult::DatabaseError;
-        r.reason = QStringLiteral("The transaction could not be committed.");
+        r.reason = tx.LastError();
         return r;
     }
     r.outcome = ImportResult::Imported;

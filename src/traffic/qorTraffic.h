@@ -23,10 +23,11 @@ struct ImportResult {
     enum Outcome {
         Imported,      // every call line stored (possibly none: a header-only file)
         Empty,         // the file holds no line
-        BadLine,       // a line was refused; nothing stored
+        BadLine,       // a line was refused (or its row, for its values); nothing stored
         Cancelled,     // the user cancelled the progress; nothing stored
         FileError,     // the file could not be opened or read; nothing stored
-        DatabaseError, // the transaction could not be opened or committed
+        DatabaseError, // the database could not write (full, read-only, locked): no line is
+                       // to blame; nothing stored
     };
     Outcome outcome = Imported;
     qint64 datasetId = 0; // the number the dataset got (or would have got)
@@ -37,7 +38,8 @@ struct ImportResult {
     qint64 lineNumber = 0;
     QString line;
     QString statement;
-    // Why it failed, for the error log (and the FileError message).
+    // Why it failed, for the error log (and the FileError and DatabaseError
+    // messages: the database's own reason for the latter).
     QString reason;
 };
 
@@ -45,7 +47,8 @@ struct ImportResult {
 // `session`. Lines are read one at a time (UTF-8 when a line is valid UTF-8,
 // else Windows-1252; a UTF-8 byte order mark on line 1 is dropped; "\r"
 // before the line break is dropped). The first bad line, a row the database
-// refuses, a read error or Cancel stops it and nothing of the file stays. The
+// refuses for its values, a write the database cannot make, a read error or
+// Cancel stops it and nothing of the file stays. The
 // dataset number (largest over all sessions plus 1) is taken inside the
 // transaction. Progress: the file's bytes.
 ImportResult ImportTickets(const QString& path, int session);

@@ -1,6 +1,7 @@
 // The database on first start: where it is made, that it is made whole or not
 // at all, and the connection failure when it cannot be had.
 
+#include "FilePermissions.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "qorDatabase.h"
@@ -8,8 +9,12 @@
 #include "qorUI.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QMap>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QUuid>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -19,6 +24,36 @@ const QString kFatal = QStringLiteral("Cannot establish connection with database
 QStringList leftovers(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files | QDir::NoDotAndDotDot);
+}
+
+// Every file under a folder with its bytes: a start that refuses a database
+// must leave this as it was.
+QMap<QString, QByteArray> snapshot(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        out.insert(it.filePath(), f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)"));
+    }
+    return out;
+}
+
+bool runOn(const QString& file, const QString& sql)
+{
+    const QString conn = QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
+        db.setDatabaseName(file);
+        QString error;
+        ok = db.open() && qorDatabase::RunScript(db, sql, &error);
+        if (!ok)
+            qWarning("runOn: %s", qPrintable(error));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(conn);
+    return ok;
 }
 } // namespace
 
@@ -31,6 +66,8 @@ private slots:
     void existingDatabaseIsTakenAsItIs();
     void fileThatIsNoDatabaseIsTheConnectionFailure();
     void failedCreationLeavesNoFile();
+    void refusedStartNamesTheFileAndTheCause_data();
+    void refusedStartNamesTheFileAndTheCause();
     void scriptSplitting();
 };
 
@@ -70,7 +107,8 @@ void TestFirstStart::missingFolderIsTheConnectionFailure()
     qorModule::gDBPath = env.dir() + "/does/not/exist";
     QVERIFY(!gConn.StartConn());
     QVERIFY(!gConn.Connected());
-    QCOMPARE(env.ui.messages(), QStringList{kFatal});
+    QCOMPARE(env.ui.messages(), QStringList{kFatal + "\n\nThe database folder " +
+                                            QDir::toNativeSeparators(qorModule::gDBPath) + " does not exist."});
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     QVERIFY(qorUI::EndRequested());
@@ -95,7 +133,8 @@ void TestFirstStart::fileThatIsNoDatabaseIsTheConnectionFailure()
         f.write(content);
         f.close();
         QVERIFY(!gConn.StartConn());
-        QCOMPARE(env.ui.messages(), QStringList{kFatal});
+        QCOMPARE(env.ui.messages().size(), 1);
+        QVERIFY2(env.ui.messages().first().startsWith(kFatal + "\n\n"), qPrintable(env.ui.messages().first()));
         QCOMPARE(env.ui.count("EndProgram"), 1);
         QVERIFY(!qorDatabase::IsOpen());
     }
@@ -132,6 +171,107 @@ void TestFirstStart::failedCreationLeavesNoFile()
     QVERIFY(qorDatabase::CreateDatabase(file, qorDatabase::FillDefault, &error));
     QVERIFY(!qorDatabase::CreateDatabase(file, qorDatabase::FillDefault, &error));
     QVERIFY(QFile::exists(file));
+}
+
+void TestFirstStart::refusedStartNamesTheFileAndTheCause_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("named"); // "file" or "folder": what the message names
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("read-only file") << "read-only file"
+                                    << "file"
+                                    << " cannot be written: attempt to write a readonly database";
+    QTest::newRow("read-only folder") << "read-only folder"
+                                      << "folder"
+                                      << " cannot be written (the database keeps its journal there): ";
+    QTest::newRow("missing folder") << "missing folder"
+                                    << "folder"
+                                    << " does not exist.";
+    QTest::newRow("DBPath names a file") << "DBPath names a file"
+                                         << "folder"
+                                         << " is a file, not a folder.";
+    QTest::newRow("text file") << "text file"
+                               << "file"
+                               << " is not a database: file is not a database";
+    QTest::newRow("empty file") << "empty file"
+                                << "file"
+                                << " holds no tables.";
+    QTest::newRow("no USERS table") << "DROP TABLE USERS"
+                                    << "file"
+                                    << " has no table USERS.";
+    QTest::newRow("a column of TRAFFICTICKETS missing") << "ALTER TABLE TRAFFICTICKETS DROP COLUMN TT_CAP_CALLED"
+                                                        << "file"
+                                                        << " has no column TT_CAP_CALLED.";
+}
+
+void TestFirstStart::refusedStartNamesTheFileAndTheCause()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, named);
+    QFETCH(QString, cause);
+    TestEnv env(TestEnv::NoDatabase);
+    const QString folder = env.dir() + "/db";
+    QVERIFY(QDir().mkpath(folder));
+    const QString file = folder + "/talven.db";
+    qorModule::gDBPath = folder;
+    QString namedPath = named == "file" ? file : folder;
+    QString error;
+    const bool schemaChange = setup.startsWith("DROP") || setup.startsWith("ALTER");
+    if (setup.startsWith("read-only") || schemaChange)
+        QVERIFY2(qorDatabase::CreateDatabase(file, qorDatabase::FillDefault, &error), qPrintable(error));
+    if (schemaChange)
+        QVERIFY(runOn(file, setup));
+    if (setup == "missing folder") {
+        qorModule::gDBPath = namedPath = folder + "/missing";
+    } else if (setup == "DBPath names a file") {
+        qorModule::gDBPath = namedPath = folder + "/notes.txt";
+        QFile f(namedPath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("a file, not a folder\n");
+    } else if (setup == "text file" || setup == "empty file") {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (setup == "text file")
+            f.write("this is not a database, just some text\n");
+    }
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir(userData).removeRecursively();
+    const QMap<QString, QByteArray> before = snapshot(folder);
+
+    FilePermissionsApply permissions;
+    if (setup == "read-only file") {
+        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(FilePermissionsApply::CannotWrite(file));
+    } else if (setup == "read-only folder") {
+        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        QFile probe(folder + "/probe");
+        QVERIFY(!probe.open(QIODevice::WriteOnly));
+        QVERIFY(!FilePermissionsApply::CannotWrite(file));
+    }
+    const bool started = gConn.StartConn();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+
+    QVERIFY(!started);
+    QVERIFY(!gConn.Connected());
+    QVERIFY(!qorDatabase::IsOpen());
+    const QString shown = env.ui.messages().value(0);
+    QVERIFY2(shown.startsWith(kFatal + "\n\n"), qPrintable(shown));
+    QVERIFY2(shown.contains(QDir::toNativeSeparators(namedPath)), qPrintable(shown));
+    QVERIFY2(shown.contains(cause), qPrintable(shown));
+    QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
+    QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
+    // The error log holds the same.
+    bool logged = false;
+    for (const QStringList& entry : env.errLogEntries())
+        logged =
+            logged || (entry.value(1).contains(QDir::toNativeSeparators(namedPath)) && entry.value(1).contains(cause));
+    QVERIFY2(logged, qPrintable(shown));
+    // Nothing changed, nothing made elsewhere.
+    QCOMPARE(snapshot(folder), before);
+    QVERIFY(!QFile::exists(QDir(userData).filePath("talven.db")));
+    QVERIFY(!QDir(folder + "/missing").exists());
 }
 
 void TestFirstStart::scriptSplitting()

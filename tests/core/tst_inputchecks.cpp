@@ -121,30 +121,30 @@ void TestInputChecks::checkControl_data()
     QTest::addColumn<bool>("report");
     QTest::addColumn<bool>("result");
     QTest::addColumn<QString>("shown");
-    QTest::addColumn<QList<int>>("messages");
+    QTest::addColumn<QList<long>>("messages");
     QTest::addColumn<bool>("focusBack");
 
     QTest::newRow("2") << "2"
-                       << "1234.5" << true << true << "1,234.50" << QList<int>{} << false;
+                       << "1234.5" << true << true << "1,234.50" << QList<long>{} << false;
     QTest::newRow("4 empty") << "4"
-                             << "" << false << true << "0.0000" << QList<int>{} << false;
+                             << "" << false << true << "0.0000" << QList<long>{} << false;
     QTest::newRow("no tag") << ""
-                            << "2.5" << true << true << "2" << QList<int>{} << false;
+                            << "2.5" << true << true << "2" << QList<long>{} << false;
     QTest::newRow("2P out of range") << "2P"
-                                     << "150" << false << true << "150.00" << QList<int>{1079} << true;
+                                     << "150" << false << true << "150.00" << QList<long>{1079} << true;
     QTest::newRow("2P- out of range") << "2P-"
-                                      << "-100.01" << true << true << "-100.01" << QList<int>{1091} << true;
+                                      << "-100.01" << true << true << "-100.01" << QList<long>{1091} << true;
     QTest::newRow("2P- at the bound") << "2P-"
-                                      << "-100" << true << true << "-100.00" << QList<int>{} << false;
+                                      << "-100" << true << true << "-100.00" << QList<long>{} << false;
     QTest::newRow("no number, reported") << "2"
-                                         << "abc" << true << false << "abc" << QList<int>{1109} << true;
+                                         << "abc" << true << false << "abc" << QList<long>{1109} << true;
     QTest::newRow("beyond fifteen digits, reported") << ""
-                                                     << "1e300" << true << false << "1e300" << QList<int>{1199}
+                                                     << "1e300" << true << false << "1e300" << QList<long>{1199}
                                                      << true;
     QTest::newRow("comma not grouping, reported") << ""
-                                                  << "1,5" << true << false << "1,5" << QList<int>{1109} << true;
+                                                  << "1,5" << true << false << "1,5" << QList<long>{1109} << true;
     QTest::newRow("no number, quiet") << "2"
-                                      << "abc" << false << false << "abc" << QList<int>{} << false;
+                                      << "abc" << false << false << "abc" << QList<long>{} << false;
 }
 
 void TestInputChecks::checkControl()
@@ -154,7 +154,7 @@ void TestInputChecks::checkControl()
     QFETCH(bool, report);
     QFETCH(bool, result);
     QFETCH(QString, shown);
-    QFETCH(QList<int>, messages);
+    QFETCH(QList<long>, messages);
     QFETCH(bool, focusBack);
     TestEnv env;
     QWidget window;

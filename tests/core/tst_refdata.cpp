@@ -155,6 +155,10 @@ private slots:
     void syncAddsWhatIsMissingAndChangesNothing();
     void refreshRunsOnlyWhenTheFilesChanged();
     void syncNumbersNewTextsAfterWhatItAdded();
+    void syncReplacesOnlyUneditedSupersededTexts();
+    void refusedWriteNamesNoRow();
+    void shippedSupersededTextReachesAnOldDatabase_data();
+    void shippedSupersededTextReachesAnOldDatabase();
 };
 
 void TestRefData::everyShownMessageHasAText()
@@ -393,6 +397,15 @@ void TestRefData::badDataStopsTheLoad_data()
     QTest::newRow("country code twice") << "countries.tsv"
                                         << "id\tiso2\tiso3\tcurrency\tname\n1\tCH\tCHE\tCHF\tX\n2\tCH\tCHE\tCHF\tY\n"
                                         << "listed twice";
+    QTest::newRow("superseded key not shipped") << "superseded.tsv"
+                                                << "gui\tindex\ttext\nMSG1999\t\tOld\n"
+                                                << "superseded.tsv:2: MSG1999 (0) is not a text of the other files";
+    QTest::newRow("superseded text is the current one") << "superseded.tsv"
+                                                        << "gui\tindex\ttext\ncntrCH\t0\tSwitzerland\n"
+                                                        << "superseded.tsv:2: cntrCH (0): the earlier text is the one";
+    QTest::newRow("superseded without text") << "superseded.tsv"
+                                             << "gui\tindex\ttext\nSRV1\t\t\n"
+                                             << "superseded.tsv:2: SRV1 (0) has no earlier text";
     QTest::newRow("service without name") << "services.tsv"
                                           << "id\tname\n1\t\n"
                                           << "id 1 has no name";
@@ -538,6 +551,119 @@ void TestRefData::syncNumbersNewTextsAfterWhatItAdded()
     QVERIFY2(qorReferenceData::Sync(db, dir.path(), &added, &error), qPrintable(error));
     QCOMPARE(m.rows("SELECT TE_ID, TE_GUI FROM TERM WHERE TE_ID > 2001 ORDER BY TE_ID"),
              (QList<QVariantList>{{2002, "cntrDE"}, {2003, "frmNew"}}));
+}
+
+void TestRefData::syncReplacesOnlyUneditedSupersededTexts()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    files["messages/a.tsv"] = "id\ttext\n1500\tFirst wording\n1501\tOther\n";
+    files["gui/frmX.tsv"] = "gui\tindex\ttext\nlblA\t2\tLabel A\n";
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY2(qorReferenceData::Load(db, dir.path(), &error), qPrintable(error));
+    QVERIFY(m.script("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (1, 'English'), (2, 'Deutsch');"
+                     "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                     "  SELECT TE_ID, 2, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1;"
+                     "UPDATE TERM SET TE_TERM = 'Edited' WHERE TE_ID = 1501 AND TE_LANGID = 1"));
+
+    // The next build corrects three texts and keeps the earlier ones, the
+    // service's twice over (two earlier builds, two wordings).
+    files["messages/a.tsv"] = "id\ttext\n1500\tSecond wording %1\n1501\tOther, corrected\n";
+    files["gui/frmX.tsv"] = "gui\tindex\ttext\nlblA\t2\tLabel A, corrected\n";
+    files["services.tsv"] = "id\tname\n1\tUrban calls\n";
+    files["superseded.tsv"] = "# earlier texts\ngui\tindex\ttext\nMSG1500\t\tFirst wording\nmsg1501\t0\tOther\n"
+                              "LBLA\t2\tLabel A\nSRV1\t\tUrban (old)\nSRV1\t\tUrban\n";
+    writeFiles(dir.path(), files);
+    int added = -1;
+    int replaced = -1;
+    QVERIFY2(qorReferenceData::Sync(db, dir.path(), &added, &error, &replaced), qPrintable(error));
+    auto text = [&](qint64 id, int lang) {
+        return m.scalar(QString("SELECT TE_TERM FROM TERM WHERE TE_ID = %1 AND TE_LANGID = %2").arg(id).arg(lang))
+            .toString();
+    };
+    QCOMPARE(text(1500, 1), QStringLiteral("Second wording %1"));
+    QCOMPARE(text(1501, 1), QStringLiteral("Edited"));
+    QCOMPARE(m.scalar("SELECT TE_TERM FROM TERM WHERE TE_GUI = 'lblA' AND TE_LANGID = 1").toString(),
+             QStringLiteral("Label A, corrected"));
+    QCOMPARE(text(101, 1), QStringLiteral("Urban calls"));
+    // Other languages are translations: not touched.
+    QCOMPARE(text(1500, 2), QStringLiteral("First wording"));
+    QCOMPARE(text(101, 2), QStringLiteral("Urban"));
+    QCOMPARE(replaced, 3);
+    QCOMPARE(added, 0);
+
+    // Done once: a second run finds nothing to replace.
+    QVERIFY(qorReferenceData::Sync(db, dir.path(), &added, &error, &replaced));
+    QCOMPARE(replaced, 0);
+    QCOMPARE(text(1500, 1), QStringLiteral("Second wording %1"));
+}
+
+// A database that cannot write names no row of the files as bad: the rows
+// are fine. A row refused for its values still names its place (see
+// badDataStopsTheLoad).
+void TestRefData::refusedWriteNamesNoRow()
+{
+    QTemporaryDir dir;
+    QMap<QString, QString> files = minimalFiles();
+    files["messages/a.tsv"] = "id\ttext\n1500\tOne\n";
+    writeFiles(dir.path(), files);
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY(qorReferenceData::Load(db, dir.path(), &error));
+    files["messages/a.tsv"] = "id\ttext\n1500\tOne\n1501\tTwo\n";
+    writeFiles(dir.path(), files);
+    QVERIFY(m.script("PRAGMA query_only = 1"));
+    int added = -1;
+    const bool synced = qorReferenceData::Sync(db, dir.path(), &added, &error);
+    QVERIFY(m.script("PRAGMA query_only = 0"));
+    QVERIFY(!synced);
+    QVERIFY2(error.startsWith("The database could not store the reference rows: attempt to write a readonly "
+                              "database"),
+             qPrintable(error));
+    QVERIFY2(!error.contains(".tsv"), qPrintable(error));
+    QCOMPARE(m.scalar("SELECT COUNT(*) FROM TERM WHERE TE_ID = 1501").toInt(), 0);
+}
+
+void TestRefData::shippedSupersededTextReachesAnOldDatabase_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("as an earlier build shipped it") << "The session could not be imported from this file." << true;
+    QTest::newRow("edited by an administrator") << "Import refused." << false;
+    QTest::newRow("earlier text with a trailing blank")
+        << "The session could not be imported from this file. " << false;
+}
+
+void TestRefData::shippedSupersededTextReachesAnOldDatabase()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, replaced);
+    // A database made by this build, as an earlier build left it: message
+    // 1100 without the place for the reason, the fingerprint of other files.
+    MemoryDb m;
+    QSqlDatabase db = m.db();
+    QString error;
+    QVERIFY2(qorReferenceData::Load(db, ":/data/reference", &error), qPrintable(error));
+    const QString shipped = qorReferenceData::ShippedMessage(1100);
+    QVERIFY(shipped.contains("%1"));
+    QSqlQuery q(db);
+    QVERIFY(q.prepare("UPDATE TERM SET TE_TERM = ? WHERE TE_ID = 1100 AND TE_LANGID = 1"));
+    q.addBindValue(stored);
+    QVERIFY(q.exec());
+    QVERIFY(m.script("INSERT INTO DBINFO (DI_KEY, DI_VALUE) VALUES ('REFERENCE', 'an earlier build')"));
+
+    qorReferenceData::RefreshReport report;
+    QVERIFY2(qorReferenceData::Refresh(db, ":/data/reference", &report, &error), qPrintable(error));
+    QCOMPARE(report.rowsReplaced, replaced ? 1 : 0);
+    QCOMPARE(m.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = 1100 AND TE_LANGID = 1").toString(),
+             replaced ? shipped : stored);
+    // The next start only reads the fingerprint.
+    QVERIFY(qorReferenceData::Refresh(db, ":/data/reference", &report, &error));
+    QVERIFY(report.fingerprintMatched);
 }
 
 QTEST_GUILESS_MAIN(TestRefData)

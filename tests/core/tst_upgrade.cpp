@@ -223,7 +223,7 @@ UpgradeStep failingStep(int version)
 
 QString shipped(long id, const QStringList& args)
 {
-    return modUtility::FillPlaceholders(qorReferenceData::ShippedMessage(int(id)), args);
+    return modUtility::FillPlaceholders(qorReferenceData::ShippedMessage(id), args);
 }
 
 QStringList backups(const QString& dir)

@@ -13,7 +13,8 @@
 #include "qorTrans.h"
 
 #include <QDir>
-#include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -128,8 +129,18 @@ void TestFrmExp::sessionsNewestFirst()
     QCOMPARE(list->item(2)->data(frmExp::kSessionIdRole).toInt(), 3);
     QCOMPARE(list->currentRow(), 0);
     QVERIFY(enabled(f, "cmdExpExp"));
-    // The system's fixed font, whichever fonts are installed.
-    QCOMPARE(list->font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    // What the user sees: every character of an entry, narrow or wide, a
+    // digit or accented, takes the same width, whatever the font reports.
+    const QFontMetricsF metrics(list->font());
+    const qreal width = metrics.horizontalAdvance(QLatin1Char('M'));
+    QVERIFY(width > 0);
+    for (const QChar c : QStringLiteral("iIl.:,'| WMm@_0189-éÉàçÖ"))
+        QVERIFY2(qFuzzyCompare(metrics.horizontalAdvance(c), width),
+                 qPrintable(QStringLiteral("'%1' is %2 wide, 'M' %3 (%4)")
+                                .arg(c)
+                                .arg(metrics.horizontalAdvance(c))
+                                .arg(width)
+                                .arg(QFontInfo(list->font()).family())));
 }
 
 void TestFrmExp::exportTheChosenSession()

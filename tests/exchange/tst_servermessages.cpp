@@ -83,6 +83,8 @@ private slots:
     void identityTooLongForTheProtocol();
     void dispatch_data();
     void dispatch();
+    void replyTheDatabaseCannotWrite_data();
+    void replyTheDatabaseCannotWrite();
 };
 
 void TestServerMessages::buildersByteExact_data()
@@ -292,6 +294,50 @@ void TestServerMessages::dispatch()
         QVERIFY2(host.queued.first().startsWith(QLatin1Char('<') + queued + QLatin1Char(' ')),
                  qPrintable(host.queued.first()));
     }
+}
+
+void TestServerMessages::replyTheDatabaseCannotWrite_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("assets") << "REQUEST"
+                            << "<assets><as sr=\"18\">1</as></assets>"
+                            << "NETWDISTRIB";
+    QTest::newRow("costs") << "DATASET"
+                           << "<costs><av sr=\"1\">0.5</av></costs>"
+                           << "COSTSRECEIVED";
+    QTest::newRow("country list") << "DATASET"
+                                  << "<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"
+                                  << "COUNTRY";
+}
+
+// A good reply that the database cannot write (here: a read-only file) is not
+// an unreadable one: the message gives the database's reason, nothing is kept.
+void TestServerMessages::replyTheDatabaseCannotWrite()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, reply);
+    QFETCH(QString, table);
+    TestEnv env;
+    loadStudy(env);
+    const int rows = env.count(table);
+    FakeHost host;
+    host.mode = mode;
+    QVERIFY(env.exec("PRAGMA query_only = 1"));
+    ServerResponse(reply, host);
+    QVERIFY(env.exec("PRAGMA query_only = 0"));
+    const QString reason = QStringLiteral("attempt to write a readonly database");
+    QCOMPARE(host.calls, QStringList{"ResetReception"});
+    // Message 1167 with the database's text in place of %1.
+    const QString text = TestEnv::messageTexts({1167}).first();
+    const QString shown = env.ui.messages().value(0);
+    QCOMPARE(env.ui.messages().size(), 1);
+    QVERIFY2(shown.startsWith(text.left(text.indexOf("%1")) + reason) &&
+                 shown.endsWith(text.mid(text.indexOf("%1") + 2)),
+             qPrintable(shown));
+    QCOMPARE(env.count(table), rows);
+    QVERIFY2(env.errLogEntries().last().at(1).contains(reason), qPrintable(env.errLogEntries().last().at(1)));
 }
 
 QTEST_MAIN(TestServerMessages)

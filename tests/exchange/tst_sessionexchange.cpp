@@ -145,6 +145,8 @@ private slots:
     void brokenFilesChangeNothing_data();
     void brokenFilesChangeNothing();
     void failureInTheDatabaseMidway();
+    void databaseThatCannotWrite_data();
+    void databaseThatCannotWrite();
     void fileCutAtALineEnd();
     void lineEndsAndBlankLines();
     void renameByPosition();
@@ -492,6 +494,49 @@ void TestSessionExchange::failureInTheDatabaseMidway()
                                                               "the row: refused by the test")));
     QCOMPARE(snapshot(env), before);
     QCOMPARE(env.count("T_SESSION", "SE_NAME IN ('Midway', 'Study A') AND SE_ID <> 5"), 0);
+}
+
+void TestSessionExchange::databaseThatCannotWrite_data()
+{
+    QTest::addColumn<QString>("pragma");
+    QTest::addColumn<QString>("reason");
+    // The file cannot grow past its pages, as on a full disk.
+    QTest::newRow("disk full") << "max_page_count"
+                               << "database or disk is full";
+    QTest::newRow("read-only") << "query_only = 1"
+                               << "attempt to write a readonly database";
+}
+
+// A write the database cannot make is told as the database's: its reason,
+// no line of the file named, nothing stored.
+void TestSessionExchange::databaseThatCannotWrite()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, reason);
+    TestEnv env;
+    loadSession(env);
+    QStringList lines = fixtureLines(env).mid(0, 7);
+    for (int i = 1; i <= 4000; ++i)
+        lines << QStringLiteral("XXQOR15,%1,'location %2',30,'A caller','A receiver','00:00:%3',1,0,0)")
+                     .arg(i % 3)
+                     .arg(i)
+                     .arg(i % 60, 2, 10, QChar('0'));
+    const QString path = env.dir() + QStringLiteral("/full.qor");
+    QVERIFY(writeFile(path, lines.join('\n') + '\n'));
+    const QString before = snapshot(env);
+    if (pragma == "max_page_count")
+        pragma += " = " + env.scalar("PRAGMA page_count").toString();
+    env.ui.clear();
+    QVERIFY(env.exec("PRAGMA " + pragma));
+    const int imported = qorExport::ImportFile(path, QStringLiteral("Full"));
+    QVERIFY(env.exec("PRAGMA query_only = 0"));
+    QVERIFY(env.exec("PRAGMA max_page_count = 1073741823"));
+    QCOMPARE(imported, 0);
+    const QString expected = QStringLiteral("The database could not store the session: %1.").arg(reason);
+    QCOMPARE(env.ui.messages(), QStringList{importFailed().replace("%1", expected)});
+    QCOMPARE(env.errLogEntries().last().at(1), expected);
+    QCOMPARE(snapshot(env), before);
+    QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Full'"), 0);
 }
 
 void TestSessionExchange::fileCutAtALineEnd()

@@ -134,7 +134,10 @@ void TestStartup::unopenableDatabaseEndsTheProgram()
 
     std::unique_ptr<frmMain> main(new frmMain);
     main->InitializeMain();
-    QCOMPARE(env.ui.messages(), QStringList{"Cannot establish connection with database!"});
+    // The fixed text, then the file and the cause.
+    QCOMPARE(env.ui.messages(),
+             QStringList{"Cannot establish connection with database!\n\nThe file " +
+                         QDir::toNativeSeparators(env.dbFile()) + " is not a database: file is not a database"});
     QVERIFY(qorUI::EndRequested());
     QVERIFY(qorUI::RequestedExitCode() != 0);
     QVERIFY(!env.ui.forms().contains("frmLogin"));
@@ -306,7 +309,8 @@ void TestStartup::wholeRunWithoutDatabaseEndsWithStatusOne()
     const int rc = qorModule::RunProgram(*qobject_cast<QApplication*>(QCoreApplication::instance()));
     user.stop();
     QCOMPARE(rc, 1);
-    QCOMPARE(boxes, QStringList{"Cannot establish connection with database!"});
+    QCOMPARE(boxes, QStringList{"Cannot establish connection with database!\n\nThe file " +
+                                QDir::toNativeSeparators(env.dbFile()) + " is not a database: file is not a database"});
     QVERIFY(!loginSeen);
     frmSplash::SetInterval(2000);
     frmMain::SetErrLogFolder(QString());

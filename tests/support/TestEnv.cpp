@@ -154,10 +154,10 @@ QList<QStringList> TestEnv::errLogEntries() const
     return out;
 }
 
-QStringList TestEnv::messageTexts(const QList<int>& ids)
+QStringList TestEnv::messageTexts(const QList<long>& ids)
 {
     QStringList out;
-    for (const int id : ids)
+    for (const long id : ids)
         out << qorTrans::GetMessage(id);
     return out;
 }

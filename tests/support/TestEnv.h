@@ -51,7 +51,7 @@ public:
 
     // The texts of messages, in the current language, as the program shows
     // them: what the recorded message boxes are compared with.
-    static QStringList messageTexts(const QList<int>& ids);
+    static QStringList messageTexts(const QList<long>& ids);
 
 private:
     QTemporaryDir m_dir;

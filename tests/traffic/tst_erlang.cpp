@@ -292,6 +292,33 @@ private slots:
         QVERIFY(!env.errLogEntries().isEmpty());
     }
 
+    // A database that cannot write: one message with the database's reason,
+    // the old row and volumes kept, no normalisation.
+    void databaseCannotWrite()
+    {
+        TestEnv env;
+        prepare(env);
+        env.ui.knownForms << "frmTAN";
+        frmERL form;
+        form.show();
+        typeExample(form);
+        ok(form);
+        const auto row = env.rows("SELECT * FROM TRAFFICERLANGS");
+        const auto volumes = method2(env);
+        form.show();
+        box(form, IntIn)->setText("50");
+        env.ui.clear();
+        QVERIFY(env.exec("PRAGMA query_only = 1"));
+        ok(form);
+        QVERIFY(env.exec("PRAGMA query_only = 0"));
+        QCOMPARE(env.ui.messages().size(), 1);
+        QVERIFY2(env.ui.messages().first().startsWith("Execute: attempt to write a readonly database"),
+                 qPrintable(env.ui.messages().first()));
+        QCOMPARE(env.rows("SELECT * FROM TRAFFICERLANGS"), row);
+        QCOMPARE(method2(env), volumes);
+        QCOMPARE(env.ui.forms(), QStringList());
+    }
+
     // Counting without a row: message 1015, the volumes kept.
     void countWithoutRow()
     {

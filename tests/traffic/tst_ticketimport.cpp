@@ -252,6 +252,49 @@ private slots:
                  qPrintable(entries[0][1]));
     }
 
+    void databaseCannotWrite_data()
+    {
+        QTest::addColumn<QString>("pragma");
+        QTest::addColumn<QString>("reason");
+        // The file cannot grow past its pages, as on a full disk.
+        QTest::newRow("disk full") << "max_page_count"
+                                   << "database or disk is full";
+        QTest::newRow("read-only") << "query_only = 1"
+                                   << "attempt to write a readonly database";
+    }
+
+    // A database that cannot write refuses a valid line: the message and the
+    // log give the database's reason, name no line, and nothing is stored.
+    void databaseCannotWrite()
+    {
+        QFETCH(QString, pragma);
+        QFETCH(QString, reason);
+        TestEnv env;
+        prepare(env);
+        const Snapshot before = Snapshot::of(env);
+        QByteArray content = "Capital, 2\n";
+        for (int i = 0; i < 5000; ++i)
+            content += "Caller " + QByteArray::number(i) + ", Receiver " + QByteArray::number(i % 7) + ", 3:15\n";
+        const QString path = writeFile(env, "calls.txt", content);
+        if (pragma == "max_page_count")
+            pragma += " = " + env.scalar("PRAGMA page_count").toString();
+        QVERIFY(env.exec("PRAGMA " + pragma));
+        frmTA form;
+        const bool imported = form.LoadTickets(path);
+        QVERIFY(env.exec("PRAGMA query_only = 0"));
+        QVERIFY(env.exec("PRAGMA max_page_count = 1073741823"));
+        QVERIFY(!imported);
+        QCOMPARE(Snapshot::of(env), before);
+        QCOMPARE(env.ui.messages(),
+                 QStringList{message(trafficMsg::kTicketsNotStored, {QDir::toNativeSeparators(path), reason})});
+        QCOMPARE(logText(form), QString());
+        QVERIFY(!logShown(form));
+        const auto entries = env.errLogEntries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0][1], QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason);
+        QCOMPARE(entries[0][2], QStringLiteral("frmTA.LoadTickets()"));
+    }
+
     // An empty file: its message is the whole log, and no box.
     void emptyFile()
     {

@@ -277,9 +277,8 @@ public:
         write(inst + QStringLiteral("/database/talven.db"), "the analyst's sessions");
         write(inst + QStringLiteral("/database/notes.txt"), "kept with the database");
         write(inst + QStringLiteral("/talven"),
-              QByteArray("\x7F"
-                         "ELF old program",
-                         19),
+              QByteArrayLiteral("\x7F"
+                                "ELF old program"),
               true);
         write(inst + QStringLiteral("/errLog.xml"), "<log/>");
         write(database(), "the analyst's sessions, in use");
@@ -292,9 +291,8 @@ public:
         write(payload + QStringLiteral("/help/1/more.html"), "<p>a new page</p>");
         QDir().mkpath(payload + QStringLiteral("/help/empty"));
         makeDatabase(payload + QStringLiteral("/mabase/talven.db"), 3);
-        write(payload + QStringLiteral("/nevlat.upd"), QByteArray("\x7F"
-                                                                  "ELF new program of SP2",
-                                                                  26));
+        write(payload + QStringLiteral("/nevlat.upd"), QByteArrayLiteral("\x7F"
+                                                                         "ELF new program of SP2"));
     }
 
     basUpdate::Environment environment(basUpdate::FileOps* files = nullptr, basUpdate::Settings* settings = nullptr)

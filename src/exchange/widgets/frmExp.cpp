@@ -46,8 +46,13 @@ frmExp::frmExp(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmExp)
 {
     ui->setupUi(this);
     // Entries are a 36-character name field and a time: a fixed font keeps
-    // them under the header's columns.
-    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    // them under the header's columns. The system's fixed font is asked for
+    // as monospaced too, so that the font matching falls on a family whose
+    // glyphs are all of one width even where the system's choice is not one
+    // (or not flagged as one).
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setStyleHint(QFont::Monospace);
+    fixed.setFixedPitch(true);
     ui->lstExpSessionList->setFont(fixed);
     ui->lstExpSessionList->setItemDelegate(new EntryDelegate(ui->lstExpSessionList));
     ui->lblExpHeader->setFont(fixed);
