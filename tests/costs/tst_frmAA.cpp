@@ -320,7 +320,7 @@ private slots:
         // message, and OK then says the form is not fit to be saved.
         QStringList expected;
         if (refusal != 0)
-            expected = TestEnv::messageTexts(QList<int>(index == 0 ? 6 : 1, refusal)) +
+            expected = TestEnv::messageTexts(QList<long>(index == 0 ? 6 : 1, refusal)) +
                        TestEnv::messageTexts({1040});
         else
             expected = QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")};
