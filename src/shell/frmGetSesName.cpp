@@ -248,6 +248,9 @@ void frmGetSesName::txtNSYear_Change()
     if (m_boxes->Busy())
         return;
     if (ui->txtNSYear->text().isEmpty()) {
+        // No year, no rate: nothing stored is shown for it.
+        ui->jexNSRate->setRawValue(0.0);
+        m_shown.rate = 0.0;
         CheckFields();
         return;
     }

@@ -515,8 +515,11 @@ void TestGetSesName::countryChoiceSetsCurrencyAndRate()
     QCOMPARE(rate->RawValue(), 0.0);
     QTest::keyClicks(box(d, "txtNSYear"), "2004");
     QCOMPARE(rate->RawValue(), 1.5);
+    // The year emptied again: no rate again.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(box(d, "txtNSYear"), Qt::Key_Backspace);
+    QCOMPARE(rate->RawValue(), 0.0);
     // A year without a stored rate gives 1.
-    box(d, "txtNSYear")->clear();
     QTest::keyClicks(box(d, "txtNSYear"), "2005");
     QCOMPARE(rate->RawValue(), 1.0);
 }
