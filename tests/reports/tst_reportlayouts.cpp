@@ -772,6 +772,23 @@ void TestReportLayouts::readableAtEverySize()
                  qPrintable(QStringLiteral("heading heights from %1 to %2").arg(*low).arg(*high)));
         // And a size that reads: not below 6 pt.
         QVERIFY2(9 * *low / nine >= 6 - 0.05, qPrintable(QStringLiteral("headings at %1 pt").arg(9 * *low / nine)));
+        // Two headings side by side never read as one: on a line of
+        // headings two words are a blank apart (one heading) or well more
+        // (two), measured in the height of their line.
+        QMap<std::pair<int, int>, QList<PdfText::Word>> lines;
+        for (const PdfText::Word& w : inBand)
+            if (only.contains(w.text))
+                lines[{qRound(w.box.top() * 4), qRound(w.box.height() * 4)}] << w;
+        for (QList<PdfText::Word>& line : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const PdfText::Word& a, const PdfText::Word& b) { return a.box.left() < b.box.left(); });
+            for (qsizetype i = 1; i < line.size(); ++i) {
+                const double gap = (line[i].box.left() - line[i - 1].box.right()) / line[i].box.height();
+                QVERIFY2(gap < 0.45 || gap > 0.75, qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 lines apart")
+                                                                  .arg(line[i - 1].text, line[i].text)
+                                                                  .arg(gap)));
+            }
+        }
     }
     QVERIFY(bandsWithHeadings > 0 || launcher == QLatin1String("ErlangReport"));
 
