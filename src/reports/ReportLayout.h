@@ -51,6 +51,10 @@ struct ReportItem {
     // at which each fits its box, and a word is never broken.
     bool wrap = false;
     bool visible = true;
+    // A figure's width against its natural one: below 1 when the figures of
+    // the band cannot have their room at the smallest size, then the same
+    // for every figure of the band.
+    double stretch = 1;
 };
 
 struct ReportBand {

@@ -111,9 +111,10 @@ ReportLayout TicketRep()
                                    QStringLiteral("Label11"), QStringLiteral("Method: Ticket analysis")});
     // Columns by meaning: dataset, collection time, origin, destination,
     // time, type of communication.
-    // The service takes the most room: its names are the longest.
-    const double x[] = {0, 0.18, 0.27, 0.435, 0.60, 0.69};
-    const double w[] = {0.17, 0.08, 0.155, 0.155, 0.08, 0.31};
+    // The service takes the most room: its names are the longest. A column
+    // of right-aligned figures keeps a wider gap from the text to its right.
+    const double x[] = {0, 0.18, 0.28, 0.44, 0.60, 0.70};
+    const double w[] = {0.17, 0.08, 0.15, 0.15, 0.08, 0.30};
     constexpr double points = 8;
     l.pageHeader.height = 10;
     l.pageHeader.items << heading(QStringLiteral("Label2"), QStringLiteral("Dataset Number - Name"), x[0], w[0], 1, 2)

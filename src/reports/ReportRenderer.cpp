@@ -272,6 +272,9 @@ constexpr double kMinFigurePoints = 7;
 // room for them.
 constexpr double kMinHeadingPoints = 4;
 constexpr double kReadableHeadingPoints = 6;
+// The narrowest a figure is drawn against its natural width before its
+// headings give up their readable size.
+constexpr double kMinFigureStretch = 0.5;
 // Room beside the widest text of a column, in millimetres.
 constexpr double kColumnPadMm = 0.4;
 
@@ -549,29 +552,64 @@ private:
                 return;
             }
         }
-        // Not even the figures fit at the smallest size: a column that may
-        // wrap keeps its width, the others share the rest in the measure of
-        // what their figures and their headings at a readable size need, and
-        // the widest figures are narrowed.
+        // Not even the figures fit at the smallest size: they are narrowed,
+        // all of them alike, so that the digits of a column stay in line and
+        // the page reads as set in a condensed face. Each column is as wide
+        // as its widest figure so narrowed, or as its heading's widest word
+        // at a readable size where that is wider; a column that may wrap
+        // keeps its width.
         setFigureSize(l, smallest);
-        QList<double> need = dataNeeds(smallest);
-        double room = 0, wanted = 0;
-        for (qsizetype i = 0; i < need.size(); ++i) {
-            room += design[i];
-            if (columns[i].wrap)
-                continue;
-            for (int h : columns[i].headings) {
-                const ReportItem& it = header.items.at(h);
-                need[i] = std::max(need[i], (widestWord(it.text, kReadableHeadingPoints, it.bold) + pad) / m_width);
+        const QList<double> figure = dataNeeds(smallest);
+        double room = 0;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            room += columns[i].wrap ? 0 : design[i];
+        const auto widthsAt = [&](double stretch, double headingPoints) {
+            QList<double> widths;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                if (columns[i].wrap) {
+                    widths << design[i];
+                    continue;
+                }
+                double w = (figure[i] * m_width - pad) * stretch + pad;
+                // A heading's box keeps its share of its column.
+                for (int h : headingPoints > 0 ? columns[i].headings : QList<int>()) {
+                    const ReportItem& it = header.items.at(h);
+                    const double share = std::min(1.0, it.width / columns[i].width);
+                    w = std::max(w, widestWord(it.text, headingPoints, it.bold) / share + pad);
+                }
+                widths << w / m_width;
             }
-            wanted += need[i];
+            return widths;
+        };
+        const auto used = [&](const QList<double>& widths) {
+            double sum = 0;
+            for (qsizetype i = 0; i < columns.size(); ++i)
+                sum += columns[i].wrap ? 0 : widths[i];
+            return sum;
+        };
+        // The headings at a readable size as long as the figures keep half
+        // their width; below that the figures come first.
+        double headingPoints = kReadableHeadingPoints;
+        while (headingPoints > kMinHeadingPoints + 1e-9 && used(widthsAt(kMinFigureStretch, headingPoints)) > room)
+            headingPoints -= 0.25;
+        // Headings whose words fill the row by themselves give way.
+        if (used(widthsAt(0, headingPoints)) > room)
+            headingPoints = 0;
+        double low = 0, high = 1;
+        for (int step = 0; step < 40; ++step) {
+            const double mid = (low + high) / 2;
+            (used(widthsAt(mid, headingPoints)) > room ? high : low) = mid;
         }
-        QList<double> widths;
-        for (qsizetype i = 0; i < need.size(); ++i)
-            if (columns[i].wrap)
-                room -= design[i];
-        for (qsizetype i = 0; i < need.size(); ++i)
-            widths << (columns[i].wrap ? design[i] : need[i] * room / wanted);
+        QList<double> widths = widthsAt(low, headingPoints);
+        // What the bisection leaves over goes to the columns in the measure
+        // of their widths.
+        const double sum = used(widths);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            if (!columns[i].wrap && sum > 0)
+                widths[i] *= room / sum;
+        for (ReportItem& it : l.detail.items)
+            if (it.kind == ReportItem::Kind::Field && it.format != ReportFormat::Text)
+                it.stretch = low;
         placeColumns(l, columns, widths);
     }
 
@@ -695,26 +733,30 @@ private:
         m_p.restore();
     }
 
-    // One line of text at a baseline within [left, right]: placed by the
-    // alignment, narrowed when it is wider than the room.
-    void drawLine(const QString& text, FontEntry& f, double left, double right, double baseline, Qt::Alignment align)
+    // One line of text at a baseline within [left, right]: narrowed to
+    // `stretch` of its width, and further when it is still wider than the
+    // room, then placed by the alignment.
+    void drawLine(const QString& text, FontEntry& f, double left, double right, double baseline, Qt::Alignment align,
+                  double stretch = 1)
     {
         use(f);
-        const double w = width(f, text);
+        const double natural = width(f, text);
         const double room = right - left;
-        if (w > room) {
-            m_p.save();
-            m_p.translate(left, baseline);
-            m_p.scale(room / w, 1);
-            m_p.drawText(QPointF(0, 0), text);
-            m_p.restore();
-            return;
-        }
+        const double scale = natural > room ? std::min(stretch, room / natural) : stretch;
+        const double w = natural * scale;
         double x = left;
         if (align & Qt::AlignRight)
             x = right - w;
         else if (align & Qt::AlignHCenter)
             x = left + (room - w) / 2;
+        if (scale < 1) {
+            m_p.save();
+            m_p.translate(x, baseline);
+            m_p.scale(scale, 1);
+            m_p.drawText(QPointF(0, 0), text);
+            m_p.restore();
+            return;
+        }
         m_p.drawText(QPointF(x, baseline), text);
     }
 
@@ -776,13 +818,14 @@ private:
             return;
         const QRectF r = box(it, top);
         FontEntry* f = &font(it.pointSize, it.bold);
-        double w = width(*f, text);
+        const double stretch = number ? it.stretch : 1;
+        double w = width(*f, text) * stretch;
         if (w > r.width()) {
             if (number) {
                 const double smallest = std::min(it.pointSize, kMinFigurePoints);
                 for (double size = it.pointSize - 0.5; size >= smallest - 1e-9 && w > r.width(); size -= 0.5) {
                     f = &font(size, it.bold);
-                    w = width(*f, text);
+                    w = width(*f, text) * stretch;
                 }
             } else {
                 // Rows repeat their texts: a text is elided once per box.
@@ -800,7 +843,7 @@ private:
         // A figure still wider than its cell at the smallest size is
         // narrowed to the cell: run into its neighbour, both would be
         // unreadable.
-        drawLine(text, *f, r.left(), r.right(), baseline, it.align);
+        drawLine(text, *f, r.left(), r.right(), baseline, it.align, number ? it.stretch : 1);
     }
 
     QPainter& m_p;

@@ -699,6 +699,40 @@ void TestReportLayouts::readableAtEverySize()
     QVERIFY(figures > 0);
     QVERIFY2(billions, "no amount in the billions was printed");
 
+    // The figures of one size print at one width too: a figure narrowed to
+    // fit is narrowed as much as every other, so the digits of a column stay
+    // in line. Each figure's width is its digits' advance and its
+    // separators' advance, the same two in every figure of that size.
+    {
+        QHash<int, QList<const PdfText::Word*>> bySize;
+        static const QRegularExpression amount(QStringLiteral("^[0-9][0-9.,]*$"));
+        for (const PdfText::Word& w : words)
+            if (amount.match(w.text).hasMatch())
+                bySize[qRound(w.box.height() * 10)] << &w;
+        for (const QList<const PdfText::Word*>& group : std::as_const(bySize)) {
+            // Least squares of width = digits * d + separators * s.
+            double aa = 0, ab = 0, bb = 0, ay = 0, by = 0;
+            for (const PdfText::Word* w : group) {
+                const double a = w->text.count(QRegularExpression(QStringLiteral("[0-9]")));
+                const double b = w->text.size() - a;
+                aa += a * a, ab += a * b, bb += b * b, ay += a * w->box.width(), by += b * w->box.width();
+            }
+            const double det = aa * bb - ab * ab;
+            if (std::abs(det) < 1e-9)
+                continue;
+            const double d = (ay * bb - by * ab) / det, sep = (aa * by - ab * ay) / det;
+            for (const PdfText::Word* w : group) {
+                const double a = w->text.count(QRegularExpression(QStringLiteral("[0-9]")));
+                const double expected = a * d + (w->text.size() - a) * sep;
+                QVERIFY2(std::abs(w->box.width() - expected) <= 0.02 * expected + 0.3,
+                         qPrintable(QStringLiteral("%1 is %2 pt wide, its neighbours' measure gives %3")
+                                        .arg(w->text)
+                                        .arg(w->box.width())
+                                        .arg(expected)));
+            }
+        }
+    }
+
     // Each band with headings: every heading word whole, all at one height;
     // nothing in the band but the words of its texts.
     const qorReport::ReportLayout& l = report.layout;
@@ -736,6 +770,25 @@ void TestReportLayouts::readableAtEverySize()
         const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
         QVERIFY2(*high - *low <= 0.02 * *high,
                  qPrintable(QStringLiteral("heading heights from %1 to %2").arg(*low).arg(*high)));
+        // And a size that reads: not below 6 pt.
+        QVERIFY2(9 * *low / nine >= 6 - 0.05, qPrintable(QStringLiteral("headings at %1 pt").arg(9 * *low / nine)));
+        // Two headings side by side never read as one: on a line of
+        // headings two words are a blank apart (one heading) or well more
+        // (two), measured in the height of their line.
+        QMap<std::pair<int, int>, QList<PdfText::Word>> lines;
+        for (const PdfText::Word& w : inBand)
+            if (only.contains(w.text))
+                lines[{qRound(w.box.top() * 4), qRound(w.box.height() * 4)}] << w;
+        for (QList<PdfText::Word>& line : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const PdfText::Word& a, const PdfText::Word& b) { return a.box.left() < b.box.left(); });
+            for (qsizetype i = 1; i < line.size(); ++i) {
+                const double gap = (line[i].box.left() - line[i - 1].box.right()) / line[i].box.height();
+                QVERIFY2(gap < 0.45 || gap > 0.75, qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 lines apart")
+                                                                  .arg(line[i - 1].text, line[i].text)
+                                                                  .arg(gap)));
+            }
+        }
     }
     QVERIFY(bandsWithHeadings > 0 || launcher == QLatin1String("ErlangReport"));
 
