@@ -495,10 +495,5 @@ void frmGA::cmdGADamDis_Click()
 {
     if (!m_boxes.LeaveEntered())
         return;
-    bool ok = false;
-    DispatchAmo(ok);
-    if (!ok)
-        return;
-    ui->chkGADRep->setChecked(true);
-    SetAmoFields(1);
+    dispatchAndShowElements();
 }

@@ -110,6 +110,8 @@ protected:
 
 private:
     bool dispatchNFAFromButton();
+    // Dispatches the amortisations and, once stored, shows them by element.
+    bool dispatchAndShowElements();
     enum class Redistribution { Done, NotDone, SaveRefused };
     Redistribution redistribute();
     // The amortisations and periods of the elements as stored (0 without a

@@ -225,14 +225,21 @@ void frmGA::DamDotChange()
     }
     const double share = gaDispatch::TelephoneShare(ui->jexGACPerOther->RawValue());
     ui->txtGADAll->setText(shown(modUtility::ParseNumber(depreciation) * share));
+    if (!dispatchAndShowElements())
+        return;
+    bool redistributed = false;
+    RedistributeAmo(redistributed);
+}
+
+bool frmGA::dispatchAndShowElements()
+{
     bool ok = false;
     DispatchAmo(ok);
     if (!ok)
-        return;
+        return false;
     ui->chkGADRep->setChecked(true);
     SetAmoFields(1);
-    bool redistributed = false;
-    RedistributeAmo(redistributed);
+    return true;
 }
 
 void frmGA::Amort_Incorporel_Change()
