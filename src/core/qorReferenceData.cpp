@@ -484,6 +484,32 @@ bool loadTables(Writer& w, const QString& root, QString* error)
     return true;
 }
 
+// The columns of a file of user-interface keys.
+struct KeyColumns {
+    int gui = -1;
+    int index = -1;
+    int text = -1;
+};
+
+bool keyColumns(const TsvFile& f, KeyColumns* c, QString* error)
+{
+    c->gui = column(f, QStringLiteral("gui"), error);
+    c->index = column(f, QStringLiteral("index"), error);
+    c->text = column(f, QStringLiteral("text"), error);
+    return c->gui >= 0 && c->index >= 0 && c->text >= 0;
+}
+
+// A row's key and index (an empty index is 0).
+bool rowKey(const TsvFile& f, int r, const KeyColumns& c, QString* gui, int* index, QString* error)
+{
+    *gui = f.rows[r].value(c.gui).trimmed();
+    *index = 0;
+    const QString indexText = f.rows[r].value(c.index).trimmed();
+    if (gui->isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, index) || *index < 0)))
+        return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
+    return true;
+}
+
 bool loadGui(Writer& w, const QString& root, QString* error)
 {
     struct Seen {
@@ -493,21 +519,16 @@ bool loadGui(Writer& w, const QString& root, QString* error)
     QHash<QString, Seen> seen;
     for (const QString& name : filesIn(root, QStringLiteral("gui"))) {
         TsvFile f;
-        if (!readFile(root, name, &f, error))
-            return false;
-        const int cGui = column(f, QStringLiteral("gui"), error);
-        const int cIndex = column(f, QStringLiteral("index"), error);
-        const int cText = column(f, QStringLiteral("text"), error);
-        if (cGui < 0 || cIndex < 0 || cText < 0)
+        KeyColumns c;
+        if (!readFile(root, name, &f, error) || !keyColumns(f, &c, error))
             return false;
         for (int r = 0; r < f.rows.size(); ++r) {
-            const QString gui = f.rows[r].value(cGui).trimmed();
+            QString gui;
             int index = 0;
-            const QString indexText = f.rows[r].value(cIndex).trimmed();
-            if (gui.isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, &index) || index < 0)))
-                return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
+            if (!rowKey(f, r, c, &gui, &index, error))
+                return false;
             // One blank is how the term table stores "no text".
-            QString text = Unescape(f.rows[r].value(cText));
+            QString text = Unescape(f.rows[r].value(c.text));
             if (text.isEmpty())
                 text = QStringLiteral(" ");
             // Keys are compared without regard to case, as the lookups do.
@@ -539,20 +560,15 @@ bool loadSuperseded(Writer& w, const QString& root, QString* error)
     if (!QFileInfo::exists(QDir(root).filePath(name)))
         return true;
     TsvFile f;
-    if (!readFile(root, name, &f, error))
-        return false;
-    const int cGui = column(f, QStringLiteral("gui"), error);
-    const int cIndex = column(f, QStringLiteral("index"), error);
-    const int cText = column(f, QStringLiteral("text"), error);
-    if (cGui < 0 || cIndex < 0 || cText < 0)
+    KeyColumns c;
+    if (!readFile(root, name, &f, error) || !keyColumns(f, &c, error))
         return false;
     for (int r = 0; r < f.rows.size(); ++r) {
-        const QString gui = f.rows[r].value(cGui).trimmed();
+        QString gui;
         int index = 0;
-        const QString indexText = f.rows[r].value(cIndex).trimmed();
-        if (gui.isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, &index) || index < 0)))
-            return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
-        const QString earlier = Unescape(f.rows[r].value(cText));
+        if (!rowKey(f, r, c, &gui, &index, error))
+            return false;
+        const QString earlier = Unescape(f.rows[r].value(c.text));
         if (earlier.isEmpty())
             return fail(error, where(f, r) + QStringLiteral("%1 (%2) has no earlier text.").arg(gui).arg(index));
         QString now;
