@@ -135,6 +135,11 @@ private slots:
     void replyArrivingWhileAMessageIsOpen();
     void replyArrivingUnderTheGracePeriodBox();
     void decipherTraceInTheLog();
+    void unfinishedReplyTraceInTheLog();
+    void cannotCarryBoxHoldsTheReply_data();
+    void cannotCarryBoxHoldsTheReply();
+    void hostileReplies_data();
+    void hostileReplies();
     void terms();
 };
 
@@ -810,6 +815,165 @@ void TestFrmCat::decipherTraceInTheLog()
     QCOMPARE(entry.at(1), QStringLiteral("Bytes that make no reply.\ndecryptXML pdata:this is no reply|"));
     QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
     form.CloseForm();
+}
+
+// A reply refused because it stayed unfinished leaves what came of it in the
+// log, as one that could not be deciphered does.
+void TestFrmCat::unfinishedReplyTraceInTheLog()
+{
+    TestEnv env;
+    loadStudy(env);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    frmCat::SetReplyGrace(200);
+    TestPeer peer(true);
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString&) {
+        p.sendRaw(TestPeer::encode(QStringLiteral("<feedback type='ordinal' qty='40'/><assets><as")));
+    };
+    frmCat form;
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    const QStringList entry = env.errLogEntries().last();
+    QCOMPARE(entry.at(1), QStringLiteral("A reply stayed unfinished.\ndecryptXML pdata:<assets><as|"));
+    QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
+    form.CloseForm();
+}
+
+void TestFrmCat::cannotCarryBoxHoldsTheReply_data()
+{
+    QTest::addColumn<bool>("reply"); // the server answers while the box is open
+    QTest::newRow("a reply arrives") << true;
+    QTest::newRow("the server stays silent") << false;
+}
+
+// The box that says a field cannot be carried holds what the exchange does
+// meanwhile, as the form's other boxes do: a reply that arrives under it, or
+// the watchdog's turn, waits until it has closed.
+void TestFrmCat::cannotCarryBoxHoldsTheReply()
+{
+    QFETCH(bool, reply);
+    TestEnv env;
+    loadStudy(env);
+    frmCat::SetWatchdogLimit(200);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    QSignalSpy login(&peer, &TestPeer::documentReceived);
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(login));
+
+    bool arrived = false;
+    bool shownUnderTheBox = false;
+    env.ui.onMessage = [&](const QString&) {
+        if (env.ui.messages().size() != 1)
+            return;
+        if (reply)
+            peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1048</feedback>"));
+        QTimer poll;
+        poll.start(10);
+        QSignalSpy ticks(&poll, &QTimer::timeout);
+        while (reply && form.socket()->BytesAvailable() == 0 && env.ui.messages().size() == 1 && form.isVisible() &&
+               ticks.wait(kWait)) {
+        }
+        // Well past the watchdog's limit, the box still open.
+        for (int i = 0; i < 40; ++i)
+            ticks.wait(kWait);
+        arrived = form.socket()->BytesAvailable() > 0 || env.ui.messages().size() > 1;
+        shownUnderTheBox = env.ui.messages().size() > 1 || !form.isVisible();
+    };
+    // A user name the protocol cannot carry, typed after the login has gone.
+    form.findChild<QLineEdit*>("txtCATUser")->setText(QString(80, QLatin1Char('z')));
+    QTest::mouseClick(form.findChild<QPushButton*>("cmdCATConn"), Qt::LeftButton);
+    QVERIFY(waitFor(closed));
+    QVERIFY(!shownUnderTheBox);
+    QCOMPARE(arrived, reply);
+    // The refusal names the user who logged in, not what the box holds now.
+    QCOMPARE(env.ui.messages(), reply ? TestEnv::messageTexts({1166, 1048}).replaceInStrings("%1", "bench")
+                                      : TestEnv::messageTexts({1166, 1071}));
+    QCOMPARE(peer.connections, 1);
+}
+
+void TestFrmCat::hostileReplies_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("framed, nested 500,000 deep") << "framed deep";
+    QTest::newRow("unframed, nested 500,000 deep") << "unframed deep";
+    QTest::newRow("plain, nested 500,000 deep") << "plain deep";
+    QTest::newRow("16 MB of garbage") << "garbage";
+    QTest::newRow("16 MB of framed garbage") << "framed garbage";
+    QTest::newRow("plain, 16 MB of garbage") << "plain garbage";
+}
+
+// A reply that is none of the server's documents, however large or deep, is
+// refused as unreadable once, without holding the program up: the form stays
+// open and reads the next reply.
+void TestFrmCat::hostileReplies()
+{
+    QFETCH(QString, what);
+    TestEnv env;
+    loadStudy(env);
+    const auto distribution = env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2");
+    const bool plain = what.startsWith(QLatin1String("plain"));
+    if (plain)
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    frmCat::SetReplyGrace(200);
+    TestPeer peer(plain);
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    QString deep;
+    if (what.endsWith(QLatin1String("deep"))) {
+        deep.reserve(3500000);
+        for (int i = 0; i < 500000; ++i)
+            deep += QStringLiteral("<a>");
+        for (int i = 0; i < 500000; ++i)
+            deep += QStringLiteral("</a>");
+    }
+    auto garbage = [](qsizetype size) {
+        QList<quint32> words(size / 4);
+        QRandomGenerator(17).fillRange(words.data(), words.size());
+        QByteArray bytes(reinterpret_cast<const char*>(words.constData()), words.size() * 4);
+        // No 0x00: every byte counts as a byte of the payload.
+        bytes.replace('\0', '\x01');
+        return bytes;
+    };
+    peer.onDocument = [&](TestPeer& p, const QString&) {
+        if (what == QLatin1String("framed deep"))
+            p.sendFramed(deep);
+        else if (what.endsWith(QLatin1String("deep")))
+            p.sendUnframed(deep);
+        else if (what == QLatin1String("framed garbage")) {
+            const QByteArray bytes = garbage(16 * 1024 * 1024);
+            p.sendRaw(p.scramble(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(bytes.size() - 1)) + bytes);
+        } else
+            p.sendRaw(garbage(16 * 1024 * 1024));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
+    // Everything sent has come, and a while more.
+    QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
+    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(ticks.wait(kWait));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(peer.documents.size(), 1); // the login only
+    QCOMPARE(env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2"), distribution);
+
+    // The form reads the next reply.
+    peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1049</feedback>"));
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1049}).replaceInStrings("%1", QStringLiteral("bench")));
 }
 
 void TestFrmCat::terms()

@@ -34,6 +34,20 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? qorUI::AppTitle() : title;
 }
 
+// The extension of a filter that names one, "Qor Files (*.qor)" -> "qor".
+QString extensionOf(const QString& filter)
+{
+    const qsizetype open = filter.indexOf(QLatin1String("(*."));
+    const qsizetype close = filter.indexOf(QLatin1Char(')'), open);
+    if (open < 0 || close < 0 || filter.indexOf(QLatin1Char('('), open + 1) >= 0)
+        return QString();
+    const QString ext = filter.mid(open + 3, close - open - 3);
+    for (const QChar c : ext)
+        if (!c.isLetterOrNumber())
+            return QString();
+    return ext;
+}
+
 } // namespace
 
 void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
@@ -57,7 +71,16 @@ QString QtUserInteraction::GetOpenFileName(const QString& title, const QString& 
 
 QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter);
+    // A name typed without an extension gets the filter's: the dialog asks
+    // before replacing the file that will be written, not one of the name
+    // typed.
+    QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(extensionOf(filter));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
