@@ -312,8 +312,8 @@ void ServerResponse(Reply r, const QString& xml, CommHost& host)
                 return;
             }
             // A refused login names the user who logged in.
-            qorTrans::ShowMessage(*refusal, r.type == QLatin1String("login") ? QStringList{host.LoginUser()}
-                                                                              : QStringList());
+            qorTrans::ShowMessage(*refusal,
+                                  r.type == QLatin1String("login") ? QStringList{host.LoginUser()} : QStringList());
             host.CloseForm();
             return;
         }

@@ -10,10 +10,10 @@ namespace qorComm {
 
 namespace {
 
-QString baseName(QStringView name)
+QStringView baseNameOf(QStringView name)
 {
     const qsizetype colon = name.indexOf(QLatin1Char(':'));
-    return (colon < 0 ? name : name.sliced(colon + 1)).toString();
+    return colon < 0 ? name : name.sliced(colon + 1);
 }
 
 std::optional<qint64> wholeNumber(QStringView input, qint64 max)
@@ -41,6 +41,9 @@ bool isCode(QStringView text)
     return true;
 }
 
+// The characters of a candidate's start read before the whole of it.
+constexpr qsizetype kStartLook = 64;
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -53,6 +56,78 @@ const QString kMi = QStringLiteral("mi");
 const QString kMx = QStringLiteral("mx");
 
 } // namespace
+
+// --- Markup guard --------------------------------------------------------------------
+
+qsizetype MarkupGuard::Scan(QStringView text)
+{
+    static const QString kComment = QStringLiteral("!--");
+    static const QString kCData = QStringLiteral("![CDATA[");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (m_state) {
+        case State::Refused:
+            return i;
+        case State::Text:
+            if (c == QLatin1Char('<')) {
+                m_state = State::Open;
+                m_open.clear();
+            }
+            break;
+        case State::Open:
+            m_open += c;
+            if (m_open == kComment) {
+                m_state = State::Comment;
+            } else if (m_open == kCData) {
+                m_state = State::CData;
+            } else if (m_open.front() == QLatin1Char('?')) {
+                m_state = State::Instruction;
+            } else if (m_open.front() == QLatin1Char('!')) {
+                if (!kComment.startsWith(m_open) && !kCData.startsWith(m_open)) {
+                    m_why = QStringLiteral("a document type or declaration");
+                    m_state = State::Refused;
+                    return i;
+                }
+            } else {
+                m_state = State::Tag; // a start or end tag
+                m_attributes = 0;
+            }
+            m_last[0] = m_last[1] = QChar();
+            break;
+        case State::Tag:
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                m_quote = c;
+                m_state = State::Quote;
+            } else if (c == QLatin1Char('=') && ++m_attributes > kMaxAttributes) {
+                m_why = QStringLiteral("an element of more than %1 attributes").arg(kMaxAttributes);
+                m_state = State::Refused;
+                return i;
+            } else if (c == QLatin1Char('>')) {
+                m_state = State::Text;
+            }
+            break;
+        case State::Quote:
+            if (c == m_quote)
+                m_state = State::Tag;
+            break;
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const bool ends =
+                c == QLatin1Char('>') &&
+                (m_state == State::Comment ? m_last[0] == QLatin1Char('-') && m_last[1] == QLatin1Char('-')
+                 : m_state == State::CData ? m_last[0] == QLatin1Char(']') && m_last[1] == QLatin1Char(']')
+                                           : m_last[1] == QLatin1Char('?'));
+            m_last[0] = m_last[1];
+            m_last[1] = c;
+            if (ends)
+                m_state = State::Text;
+            break;
+        }
+        }
+    }
+    return m_state == State::Refused ? text.size() : -1;
+}
 
 // --- Reply reader --------------------------------------------------------------------
 
@@ -77,14 +152,24 @@ ReplyReader::ReplyReader()
 
 void ReplyReader::Add(const QString& text)
 {
-    m_xml.addData(text);
+    // The reader gets the text up to what no reply holds, and no further.
+    if (m_badAt >= 0)
+        return;
+    const qsizetype bad = m_guard.Scan(text);
+    if (bad >= 0) {
+        m_badAt = m_added + bad;
+        m_xml.addData(text.first(bad));
+    } else {
+        m_xml.addData(text);
+    }
+    m_added += text.size();
 }
 
 ReplyReader::Status ReplyReader::ReadWhole(const QString& text, Reply& reply, QString* why)
 {
     ReplyReader r;
-    r.m_xml.addData(text);
-    const Status status = r.read(true);
+    r.Add(text);
+    const Status status = r.m_badAt >= 0 ? r.broken(r.m_guard.Why()) : r.read(true);
     if (why)
         *why = r.m_why;
     reply = std::move(r.m_reply);
@@ -93,7 +178,12 @@ ReplyReader::Status ReplyReader::ReadWhole(const QString& text, Reply& reply, QS
 
 ReplyReader::Status ReplyReader::Read()
 {
-    return read(false);
+    const Status status = read(false);
+    // A document that ends before what no reply holds is read; one that
+    // reaches it is not.
+    if (status == Status::NeedMore && m_badAt >= 0)
+        return broken(m_guard.Why());
+    return status;
 }
 
 ReplyReader::Status ReplyReader::broken(const QString& why)
@@ -157,7 +247,7 @@ ReplyReader::Status ReplyReader::read(bool whole)
 void ReplyReader::startRoot()
 {
     Reply& r = m_reply;
-    r.root = baseName(m_xml.qualifiedName());
+    r.root = baseNameOf(m_xml.qualifiedName()).toString();
     const QXmlStreamAttributes a = m_xml.attributes();
     if (r.root == QLatin1String("feedback")) {
         r.kind = Reply::Feedback;
@@ -193,7 +283,9 @@ void ReplyReader::startChild()
     m_child = Child::None;
     if (!r.problem.isEmpty())
         return; // the first problem is the one told
-    const QString name = baseName(m_xml.qualifiedName());
+    if (r.kind != Reply::Assets && r.kind != Reply::Costs && r.kind != Reply::SyncSet)
+        return;
+    const QStringView name = baseNameOf(m_xml.qualifiedName());
     const QXmlStreamAttributes a = m_xml.attributes();
     const QStringView sr = a.value(QLatin1String("sr"));
     if (r.kind == Reply::Assets && name == QLatin1String("as")) {
@@ -205,7 +297,11 @@ void ReplyReader::startChild()
         m_child = Child::Asset;
         m_childSr = *n;
     } else if (r.kind == Reply::Costs) {
-        const QString* kind = name == kAv ? &kAv : name == kBs ? &kBs : name == kMi ? &kMi : name == kMx ? &kMx : nullptr;
+        const QString* kind = name == kAv   ? &kAv
+                              : name == kBs ? &kBs
+                              : name == kMi ? &kMi
+                              : name == kMx ? &kMx
+                                            : nullptr;
         if (!kind)
             return;
         const auto n = wholeNumber(sr, 1000000);
@@ -296,7 +392,7 @@ void FrameDecoder::restartSearch()
 {
     m_tried = 0;
     m_spent = 0;
-    m_zeros.Clear();
+    m_index.Clear();
     m_plain.reset();
     m_plainFed = 0;
 }
@@ -387,7 +483,7 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
             ++skip;
         if (skip > 0) {
             m_buffer.remove(0, skip);
-            m_zeros.Clear();
+            m_index.Clear();
         }
     }
     if (m_buffer.isEmpty())
@@ -400,10 +496,18 @@ bool FrameDecoder::takeScrambled(QList<Result>& out)
     // The shortest prefix that unscrambles to one document: most lengths are
     // ruled out by a quick look at a few bytes, the others read once.
     const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
-    m_zeros.Extend(m_buffer, limit);
+    m_index.Extend(m_buffer, limit);
     for (qsizetype len = m_tried + 1; len <= limit; ++len) {
-        if (!qorSecurity::MayBeMarkup(m_buffer, len, true, m_zeros))
+        if (!qorSecurity::MayBeMarkup(m_buffer, len, true, m_index))
             continue;
+        // Its start first: most lengths that pass the quick look are no
+        // document from their first characters on.
+        if (const auto start = qorSecurity::UnscrambleStart(m_buffer, len, kStartLook, m_index)) {
+            ReplyReader look;
+            look.Add(*start);
+            if (look.Read() == ReplyReader::Status::Broken)
+                continue;
+        }
         m_spent += len;
         if (m_spent > kSearchBudget)
             return refuse(m_buffer, QString(), out);

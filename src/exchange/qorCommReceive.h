@@ -26,6 +26,31 @@ namespace qorComm {
 
 // The deepest any reply of the server goes: a root and its elements.
 inline constexpr int kMaxReplyDepth = 2;
+// Attributes of one element, far more than any of the server's has: the
+// reader compares each attribute with all before it, so that an element of
+// very many would cost it the square of their number.
+inline constexpr int kMaxAttributes = 16;
+
+// A look at a document's text before the reader sees it, in one pass that
+// may be fed in pieces: it finds what no reply of the server holds and what
+// would cost the reader more than its length (an element of more than
+// kMaxAttributes attributes; a document type or other declaration).
+class MarkupGuard {
+public:
+    // The place in `text` (the next piece) of the first such thing; -1 when
+    // there is none so far.
+    qsizetype Scan(QStringView text);
+    QString Why() const { return m_why; }
+
+private:
+    enum class State { Text, Open, Tag, Quote, Comment, CData, Instruction, Refused };
+    State m_state = State::Text;
+    QString m_open; // what follows "<" until the kind of markup is known
+    QChar m_quote;
+    int m_attributes = 0;
+    QChar m_last[2];
+    QString m_why;
+};
 
 // A reply as the client acts on it.
 struct Reply {
@@ -97,6 +122,9 @@ private:
     void endChild();
 
     QXmlStreamReader m_xml;
+    MarkupGuard m_guard;
+    qint64 m_added = 0;  // characters of text added
+    qint64 m_badAt = -1; // where the guard found what no reply holds
     int m_depth = 0;
     Reply m_reply;
     bool m_rootText = false; // the root's text is wanted (feedback)
@@ -177,16 +205,16 @@ private:
     void restartSearch();
 
     Mode m_mode;
-    bool m_secure = true;  // the mode of the bytes being read
-    QByteArray m_buffer;   // bytes not yet part of a document
-    qsizetype m_tried = 0; // prefixes of m_buffer up to this length failed
-    qint64 m_spent = 0;    // characters read in the search of this reply
-    qorSecurity::ZeroIndex m_zeros;      // of m_buffer's start (scrambled)
-    std::optional<ReplyReader> m_plain;  // reading m_buffer (plain)
-    qsizetype m_plainFed = 0;            // bytes of m_buffer given to it
-    qint64 m_pending = -1; // the announced highest index, -1 when idle
-    QByteArray m_payload;  // payload bytes of the pending reply
-    bool m_skipping = false; // dropping the rest of bytes that made no reply
+    bool m_secure = true;               // the mode of the bytes being read
+    QByteArray m_buffer;                // bytes not yet part of a document
+    qsizetype m_tried = 0;              // prefixes of m_buffer up to this length failed
+    qint64 m_spent = 0;                 // characters read in the search of this reply
+    qorSecurity::MarkupIndex m_index;   // of m_buffer's start (scrambled)
+    std::optional<ReplyReader> m_plain; // reading m_buffer (plain)
+    qsizetype m_plainFed = 0;           // bytes of m_buffer given to it
+    qint64 m_pending = -1;              // the announced highest index, -1 when idle
+    QByteArray m_payload;               // payload bytes of the pending reply
+    bool m_skipping = false;            // dropping the rest of bytes that made no reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
 };

@@ -210,17 +210,20 @@ constexpr int kWalk = 64;
 
 } // namespace
 
-void ZeroIndex::Clear()
+void MarkupIndex::Clear()
 {
     m_zeros.clear();
     for (auto& list : m_byResidue)
         list.clear();
     m_lastNonZero.clear();
+    m_heads.fill(Head());
 }
 
-void ZeroIndex::Extend(const QByteArray& bytes, qsizetype length)
+void MarkupIndex::Extend(const QByteArray& bytes, qsizetype length)
 {
     const qsizetype n = qMin(length, bytes.size());
+    if (n <= Size())
+        return;
     m_lastNonZero.reserve(size_t(n));
     for (qsizetype x = Size(); x < n; ++x) {
         if (bytes[x] != 0) {
@@ -232,26 +235,44 @@ void ZeroIndex::Extend(const QByteArray& bytes, qsizetype length)
         for (const int step : {4, 5, 7})
             m_byResidue[residueList(step, x)].push_back(qint32(x));
     }
+    // A layout whose ten bytes were not all there may find them now.
+    for (Head& h : m_heads)
+        if (h.known && !h.found)
+            h = Head();
 }
 
-qsizetype ZeroIndex::Zeros(qsizetype from, qsizetype to) const
+qsizetype MarkupIndex::Zeros(qsizetype from, qsizetype to) const
 {
     return countIn(m_zeros, from, to);
 }
 
-qsizetype ZeroIndex::Zeros(qsizetype from, qsizetype to, int step, qsizetype residue) const
+qsizetype MarkupIndex::Zeros(qsizetype from, qsizetype to, int step, qsizetype residue) const
 {
     return countIn(m_byResidue[residueList(step, residue)], from, to);
 }
 
-bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled)
+const MarkupIndex::Head& MarkupIndex::HeadOf(const QByteArray& bytes, qsizetype first, int step) const
 {
-    ZeroIndex zeros;
-    zeros.Extend(bytes, length);
-    return MayBeMarkup(bytes, length, scrambled, zeros);
+    Head& h = m_heads[size_t((first - 1) * 3 + (step == 4 ? 0 : (step == 5 ? 1 : 2)))];
+    if (h.known)
+        return h;
+    h.known = true;
+    int c = 0;
+    for (qsizetype x = first; c < 10 && x < Size(); ++x)
+        if ((x - first) % step != 0 && bytes[x] != 0)
+            h.bytes[size_t(c++)] = quint8(bytes[x]);
+    h.found = c == 10;
+    return h;
 }
 
-bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, const ZeroIndex& zeros)
+bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled)
+{
+    MarkupIndex index;
+    index.Extend(bytes, length);
+    return MayBeMarkup(bytes, length, scrambled, index);
+}
+
+bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, const MarkupIndex& index)
 {
     // The characters a reader trims from the ends of a text.
     static const std::array<bool, 256> blank = [] {
@@ -274,7 +295,7 @@ bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, cons
     // order: the first ten give the keys and the first character, the last
     // one the last character. Only the count of kept bytes is needed for the
     // rest: the index counts the 0 bytes.
-    if (n < 2 || zeros.Size() < n)
+    if (n < 2 || index.Size() < n)
         return n >= 2; // no index of these bytes: the full reading decides
     const qsizetype q = b[n - 1] % 13 + 1;
     if (n < q + 2)
@@ -283,38 +304,65 @@ bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, cons
     const qsizetype end = n - 2;
     auto isFiller = [&](qsizetype x) { return (x - q) % s == 0; };
     const qsizetype fillers = (end - q + s - 1) / s;
-    const qsizetype keptZeros = zeros.Zeros(q, end) - zeros.Zeros(q, end, s, q);
+    const qsizetype keptZeros = index.Zeros(q, end) - index.Zeros(q, end, s, q);
     const qsizetype kept = (end - q) - fillers - keptZeros;
     if (kept < 10)
         return false;
-    int head[10];
-    int walk = 0;
-    for (qsizetype x = q, c = 0; c < 10; ++x) {
-        if (x >= end || ++walk > kWalk + 10)
-            return true;
-        if (!isFiller(x) && b[x] != 0)
-            head[c++] = b[x];
-    }
-    const int k[3] = {head[3], head[7], head[9]};
+    // The first ten kept bytes lie before `end`: there are at least ten.
+    const MarkupIndex::Head& head = index.HeadOf(bytes, q, s);
+    if (!head.found)
+        return true; // the full reading decides
+    const int k[3] = {head.bytes[3], head.bytes[7], head.bytes[9]};
     // The last character: the last kept byte, or the ninth when the last is
     // the third key.
     qsizetype lastIndex = kept - 1;
     int lastByte = 0;
     if (reserved(lastIndex)) {
         lastIndex = 8;
-        lastByte = head[8];
+        lastByte = head.bytes[8];
     } else {
-        qsizetype x = zeros.LastNonZero(end - 1);
-        for (walk = 0; x >= q && isFiller(x); ++walk) {
+        qsizetype x = index.LastNonZero(end - 1);
+        for (int walk = 0; x >= q && isFiller(x); ++walk) {
             if (walk > kWalk)
                 return true;
-            x = zeros.LastNonZero(x - 1);
+            x = index.LastNonZero(x - 1);
         }
         if (x < q)
             return true;
         lastByte = b[x];
     }
-    return fits((head[0] - k[0] + 256) % 256, '<') && fits((lastByte - k[lastIndex % 3] + 256) % 256, '>');
+    return fits((head.bytes[0] - k[0] + 256) % 256, '<') && fits((lastByte - k[lastIndex % 3] + 256) % 256, '>');
+}
+
+std::optional<QString> UnscrambleStart(const QByteArray& bytes, qsizetype length, qsizetype count,
+                                       const MarkupIndex& index)
+{
+    const qsizetype n = qMin(length, bytes.size());
+    if (n < 2 || index.Size() < n)
+        return std::nullopt;
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
+    const qsizetype q = b[n - 1] % 13 + 1;
+    if (n < q + 2)
+        return std::nullopt;
+    const int s = stepOf(b[n - 2]);
+    const qsizetype end = n - 2;
+    const MarkupIndex::Head& head = index.HeadOf(bytes, q, s);
+    if (!head.found)
+        return std::nullopt;
+    const int k[3] = {head.bytes[3], head.bytes[7], head.bytes[9]};
+    QByteArray out;
+    out.reserve(count);
+    qsizetype c = 0;
+    for (qsizetype x = q; x < end && out.size() < count; ++x) {
+        if ((x - q) % s == 0 || b[x] == 0)
+            continue;
+        if (!reserved(c))
+            out += char((b[x] - k[c % 3] + 256) % 256);
+        ++c;
+    }
+    if (c < 10 && out.size() < count)
+        return std::nullopt; // too few bytes kept: Unscramble gives nothing
+    return cp1252::Decode(out);
 }
 
 std::optional<QString> ScrambleText(const QString& text)

@@ -553,11 +553,22 @@ void TestCommWire::quickLookAgreesWithTheFullReading()
             const QByteArray from = stream.sliced(starts.at(i));
             // The selectivity is counted on the random bytes only.
             const bool counted = i % 2 == 1 && i + 1 == starts.size();
+            // One index of the bytes, grown as a stream grows.
+            qorSecurity::MarkupIndex index;
             for (qsizetype len = 1; len <= from.size(); ++len) {
                 const QByteArray prefix = from.first(len);
                 const std::optional<QString> text =
                     scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
                 const bool quick = qorSecurity::MayBeMarkup(from, len, scrambled);
+                index.Extend(from, len);
+                QCOMPARE(qorSecurity::MayBeMarkup(from, len, scrambled, index), quick);
+                // The start of a text, read alone, is the text's start.
+                if (scrambled) {
+                    const std::optional<QString> start = qorSecurity::UnscrambleStart(from, len, 16, index);
+                    QCOMPARE(start.has_value(), text.has_value());
+                    if (text)
+                        QCOMPARE(*start, text->left(16));
+                }
                 lengths += counted ? 1 : 0;
                 looked += counted && quick ? 1 : 0;
                 if (text && markup(*text)) {
@@ -612,8 +623,23 @@ void TestCommWire::replyReader_data()
     QTest::newRow("three levels, foreign root") << "<login><a><b/></a></login>" << int(Reply::Invalid) << "";
     QTest::newRow("document type") << "<!DOCTYPE feedback><feedback type='login'>ok</feedback>" << int(Reply::Invalid)
                                    << "";
-    QTest::newRow("declaration and comments") << "<?xml version='1.0'?><!-- a --><feedback type='login'>ok</feedback>"
-                                              << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("declaration and comments")
+        << "<?xml version='1.0'?><!-- a --><feedback type='login'>ok</feedback>" << int(Reply::Feedback) << "login|ok";
+    // An element of very many attributes would cost the reader the square
+    // of their number: more than any of the server's elements has is refused.
+    auto attributes = [](int n) {
+        QString xml = QStringLiteral("<feedback type='login'");
+        for (int i = 1; i < n; ++i)
+            xml += QStringLiteral(" a%1='x'").arg(i);
+        return xml + QStringLiteral(">ok</feedback>");
+    };
+    QTest::newRow("16 attributes") << attributes(16) << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("17 attributes") << attributes(17) << int(Reply::Invalid) << "";
+    QTest::newRow("\"=\" in values, comments and text")
+        << "<!-- a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k=11 l=12 m=13 n=14 o=15 p=16 q=17 -->"
+           "<feedback type='a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r' host=\"='>'=\"><![CDATA[=======]]>"
+           "=================</feedback>"
+        << int(Reply::Feedback) << "a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r|" + QString(24, QLatin1Char('='));
     QTest::newRow("text in pieces") << "<feedback type='login'>o<![CDATA[k]]></feedback>" << int(Reply::Feedback)
                                     << "login|ok";
 }

@@ -909,6 +909,7 @@ void TestFrmCat::hostileReplies_data()
     QTest::newRow("16 MB of garbage") << "garbage";
     QTest::newRow("16 MB of framed garbage") << "framed garbage";
     QTest::newRow("plain, 16 MB of garbage") << "plain garbage";
+    QTest::newRow("an element of a million attributes") << "attributes";
 }
 
 // A reply that is none of the server's documents, however large or deep, is
@@ -943,7 +944,12 @@ void TestFrmCat::hostileReplies()
         return bytes;
     };
     peer.onDocument = [&](TestPeer& p, const QString&) {
-        if (what == QLatin1String("framed deep"))
+        if (what == QLatin1String("attributes")) {
+            QString xml = QStringLiteral("<assets");
+            for (int i = 0; i < 1000000; ++i)
+                xml += QStringLiteral(" a%1='1'").arg(i);
+            p.sendFramed(xml + QStringLiteral("/>"));
+        } else if (what == QLatin1String("framed deep"))
             p.sendFramed(deep);
         else if (what.endsWith(QLatin1String("deep")))
             p.sendUnframed(deep);

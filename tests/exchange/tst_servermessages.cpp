@@ -54,7 +54,7 @@ void loadStudy(const TestEnv& env, int repartition = 0)
 class FakeHost final : public CommHost {
 public:
     QString mode = QStringLiteral("DATASET");
-    QString userBox = QStringLiteral("bench"); // what the user box holds
+    QString userBox = QStringLiteral("bench");   // what the user box holds
     QString loginUser = QStringLiteral("bench"); // the user of the login sent
     QStringList queued;
     QStringList calls;
@@ -239,10 +239,9 @@ void TestServerMessages::dispatch_data()
                                         << "<feedback type=\"dataset\"/>"
                                         << "" << QStringList{"ResetReception"} << unreadable;
     // Every document of the server is a root and its elements.
-    QTest::newRow("a level deeper than the server's documents")
-        << "REQUEST"
-        << "<assets><as sr=\"18\"><v>1</v></as></assets>"
-        << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("a level deeper than the server's documents") << "REQUEST"
+                                                                << "<assets><as sr=\"18\"><v>1</v></as></assets>"
+                                                                << "" << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("a document type") << "REQUEST"
                                      << "<!DOCTYPE assets [<!ENTITY v \"1\">]><assets><as sr=\"18\">&v;</as></assets>"
                                      << "" << QStringList{"ResetReception"} << unreadable;

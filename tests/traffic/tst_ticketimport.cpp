@@ -606,7 +606,8 @@ private slots:
         form.show();
         auto* import = form.findChild<QPushButton*>(QStringLiteral("cmdTAImport"));
         auto startFolder = [&] {
-            return QDir::cleanPath(QFileInfo(env.ui.events.last().properties.value("dir").toString()).absoluteFilePath());
+            return QDir::cleanPath(
+                QFileInfo(env.ui.events.last().properties.value("dir").toString()).absoluteFilePath());
         };
         QTest::mouseClick(import, Qt::LeftButton); // cancelled
         QCOMPARE(startFolder(), QDir::cleanPath(documents));

@@ -249,8 +249,8 @@ void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)
     // what could not be read; of a long run, its start.
     QString trace;
     if (!bytes.isEmpty()) {
-        trace = QStringLiteral("\ndecryptXML pdata:") + QString::fromLatin1(bytes.first(qMin(bytes.size(), kTraceBytes))) +
-                QLatin1Char('|');
+        trace = QStringLiteral("\ndecryptXML pdata:") +
+                QString::fromLatin1(bytes.first(qMin(bytes.size(), kTraceBytes))) + QLatin1Char('|');
         if (bytes.size() > kTraceBytes)
             trace += QStringLiteral("\n(the first %1 of %2 bytes)").arg(kTraceBytes).arg(bytes.size());
     }

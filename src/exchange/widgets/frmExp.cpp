@@ -148,8 +148,8 @@ void frmExp::cmdExpExp_Click()
         return;
     // The dialog adds ".qor" to a name typed without an extension and asks
     // before it replaces the file that will be written.
-    QString fileName = qorUI::ChooseFileToSave(QStringLiteral("Export"), kFilter,
-                                               QLatin1String(qorSettings::kLastFolderSessions));
+    QString fileName =
+        qorUI::ChooseFileToSave(QStringLiteral("Export"), kFilter, QLatin1String(qorSettings::kLastFolderSessions));
     if (fileName.isEmpty())
         return;
     // A dialog that added no extension: the file would not be offered for
@@ -177,8 +177,8 @@ void frmExp::cmdExpExp_Click()
 
 void frmExp::cmdExpFile_Click()
 {
-    const QString fileName = qorUI::ChooseFileToOpen(QStringLiteral("Import"), kFilter,
-                                                     QLatin1String(qorSettings::kLastFolderSessions));
+    const QString fileName =
+        qorUI::ChooseFileToOpen(QStringLiteral("Import"), kFilter, QLatin1String(qorSettings::kLastFolderSessions));
     if (fileName.isEmpty())
         return;
     // Each file choice needs a fresh showing of the dialog.
