@@ -624,7 +624,9 @@ void TestCommWire::replyReader_data()
     QTest::newRow("document type") << "<!DOCTYPE feedback><feedback type='login'>ok</feedback>" << int(Reply::Invalid)
                                    << "";
     QTest::newRow("declaration and comments")
-        << "<?xml version='1.0'?><!-- a --><feedback type='login'>ok</feedback>" << int(Reply::Feedback) << "login|ok";
+        << "<?xml version='1.0'?><!-- a --><feedback type='login'>ok</feedback><!-- b --> <?pi x?> "
+        << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("cut after its root") << "<feedback type='login'>ok</feedback><!-- b" << int(Reply::Invalid) << "";
     // An element of very many attributes would cost the reader the square
     // of their number: more than any of the server's elements has is refused.
     auto attributes = [](int n) {

@@ -658,6 +658,9 @@ void TestFrmCat::malformedReplies_data()
     QTest::newRow("unframed, nested 500,000 deep") << "unframed deep";
     QTest::newRow("plain, nested 500,000 deep") << "plain deep";
     QTest::newRow("16 MB of garbage") << "garbage";
+    // Its message left open longer than the grace period while the rest
+    // comes: no pause of the server's.
+    QTest::newRow("16 MB of garbage, the message left open") << "garbage, held";
     QTest::newRow("16 MB of framed garbage") << "framed garbage";
     QTest::newRow("plain, 16 MB of garbage") << "plain garbage";
     QTest::newRow("an element of a million attributes") << "attributes";
@@ -707,7 +710,7 @@ void TestFrmCat::malformedReplies()
         } else if (what == QLatin1String("framed garbage")) {
             const QByteArray bytes = garbage(16 * 1024 * 1024);
             p.sendRaw(header(QString::number(bytes.size() - 1)) + bytes);
-        } else if (what.endsWith(QLatin1String("garbage"))) {
+        } else if (what.contains(QLatin1String("garbage"))) {
             p.sendRaw(garbage(16 * 1024 * 1024));
         } else if (what == QLatin1String("oversized")) {
             QRandomGenerator gen(11);
@@ -735,6 +738,19 @@ void TestFrmCat::malformedReplies()
     frmCat form;
     HideWatch watch(&form);
     QSignalSpy closed(&watch, &HideWatch::hidden);
+    if (what.endsWith(QLatin1String("held"))) {
+        // The first box stays open well past the grace period once the rest
+        // has come and waits to be read.
+        env.ui.onMessage = [&](const QString&) {
+            if (env.ui.messages().size() != 1)
+                return;
+            QTimer poll;
+            poll.start(10);
+            QSignalSpy ticks(&poll, &QTimer::timeout);
+            for (int n = 0, held = 0; held < 60 && n < 3000 && ticks.wait(kWait); ++n)
+                held = form.socket()->BytesAvailable() > 0 && peer.allWritten() ? held + 1 : 0;
+        };
+    }
     form.setMode(QStringLiteral("REQUEST"));
     form.show();
     connectAs(form, QStringLiteral("bench"));

@@ -192,11 +192,15 @@ void frmCat::socQOR_DataArrival()
         return;
     }
     const QByteArray bytes = socQOR->ReadAll();
+    // Bytes held while a box was open came, at the latest, when it opened:
+    // a box left open a while is no pause of the server's.
+    const qint64 came = m_heldSince >= 0 ? m_heldSince : m_clock.elapsed();
+    m_heldSince = -1;
     if (bytes.isEmpty())
         return;
     m_awaiting = false;
     showBox([&] {
-        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, m_clock.elapsed());
+        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, came);
         for (const auto& r : results) {
             if (r.error)
                 replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
@@ -210,16 +214,19 @@ void frmCat::socQOR_DataArrival()
 
 void frmCat::showBox(const std::function<void()>& box)
 {
-    ++m_busy;
+    if (m_busy++ == 0)
+        m_heldSince = m_clock.elapsed();
     box();
     if (--m_busy > 0)
         return;
     // The socket does not announce bytes that came while its own
     // announcement was being handled or a box was open: they are read now.
-    if (m_readLater || (isVisible() && socQOR->BytesAvailable() > 0)) {
-        m_readLater = false;
-        QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
+    if (!m_readLater && !(isVisible() && socQOR->BytesAvailable() > 0)) {
+        m_heldSince = -1;
+        return;
     }
+    m_readLater = false;
+    QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
 }
 
 void frmCat::socQOR_ConnectFailed()

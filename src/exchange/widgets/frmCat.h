@@ -104,6 +104,7 @@ private:
     bool m_awaiting = false;
     int m_busy = 0; // a reply being handled or a box open, nested
     bool m_readLater = false;
+    qint64 m_heldSince = -1; // when the outermost box opened, while bytes wait for it
     int m_redirects = 0;
     QString m_loginUser; // of the login sent on this connection
 };
