@@ -201,7 +201,8 @@ private:
     bool m_systemEnding = false;
     QHash<QObject*, int> m_trafficService; // traffic box -> service id
     QSet<QObject*> m_unsaved;              // traffic boxes whose text could not be saved
-    qorFields::FieldBoxes* m_trafficBoxes = nullptr;
     QList<QWidget*> m_pages;               // fraTab 1 to 4
     QWidget* m_optAcc[3] = {nullptr, nullptr, nullptr};
+    // The traffic boxes' enter and leave checks.
+    qorFields::FieldBoxes* m_trafficBoxes = nullptr;
 };

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <numeric>
+
 class TestFrmGA : public QObject {
     Q_OBJECT
 private slots:
@@ -386,10 +388,8 @@ void TestFrmGA::depreciationDispatchesTheAmortisation()
     QCOMPARE(t.box("txtGADAll")->text(), QStringLiteral("1,000"));
     QVERIFY(t.chk("chkGADRep")->isChecked());
     QVERIFY(t.box("txtGAD", 1)->isVisible());
-    double sum = 0;
-    for (double a : t.storedColumn("AE_AMORT"))
-        sum += a;
-    QCOMPARE(sum, 1000.0);
+    const QList<double> amortisation = t.storedColumn("AE_AMORT");
+    QCOMPARE(std::accumulate(amortisation.begin(), amortisation.end(), 0.0), 1000.0);
     QCOMPARE(t.env.scalar("SELECT CG_AMODOT FROM COGEN WHERE CG_SESID = 3").toDouble(), 1250.0);
     // A depreciation that is no number: told, nothing dispatched.
     t.env.ui.clear();
@@ -918,10 +918,7 @@ void TestFrmGA::assetDispatchRedispatchesTheAmortisation()
     QVERIFY(redispatched != typed);
     // The global amortisation over the elements, element 6 carrying the
     // telephone share of the intangible amortisation (100 x 0.8).
-    double sum = 0;
-    for (double a : redispatched)
-        sum += a;
-    QCOMPARE(sum, 5080.0);
+    QCOMPARE(std::accumulate(redispatched.begin(), redispatched.end(), 0.0), 5080.0);
     // No assets left for element 6, which takes its intangible share only.
     QCOMPARE(redispatched.at(5), 80.0);
     QVERIFY(t.env.ui.messages().isEmpty());
