@@ -421,12 +421,18 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas_data()
     QTest::addColumn<int>("fileVersion");
     QTest::addColumn<int>("failing");
     QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("stored");   // the file's language-1 text of the message; "" : as made
     QTest::addColumn<QString>("expected"); // "" : the shipped text
+    const QString earlier = "The database could not be brought up to this version of TALVEN: the step to version %1 "
+                            "failed.\n%2\nThe database has been left as it was, at version %3. The program will now "
+                            "close.";
     QTest::newRow("a later step, from the current version")
-        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << QString();
-    QTest::newRow("the step to version 2, from version 1") << 1 << 2 << 1 << QString();
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << QString() << QString();
+    QTest::newRow("the step to version 2, from version 1") << 1 << 2 << 1 << QString() << QString();
+    QTest::newRow("the file holds the text of an earlier build")
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << earlier << QString();
     QTest::newRow("told in the user's language")
-        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 2
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 2 << QString()
         << QString("Aktualisierung auf %1 gescheitert").arg(qorDatabase::kSchemaVersion + 1);
 }
 
@@ -435,6 +441,7 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
     QFETCH(int, fileVersion);
     QFETCH(int, failing);
     QFETCH(int, language);
+    QFETCH(QString, stored);
     QFETCH(QString, expected);
     TestEnv env(TestEnv::NoDatabase);
     if (fileVersion == 1) {
@@ -448,6 +455,14 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
         QVERIFY(db.script("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch');"
                           "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
                           "  VALUES (1116, 2, 'MSG1116', 'Aktualisierung auf %1 gescheitert', 0, 'MSG')"));
+    }
+    if (!stored.isEmpty()) {
+        FileDb db(env.dbFile());
+        QSqlQuery q(db.db());
+        QVERIFY(q.prepare("UPDATE TERM SET TE_TERM = ? WHERE TE_ID = 1116 AND TE_LANGID = 1"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        QCOMPARE(q.numRowsAffected(), 1);
     }
     qorModule::gLangID = language;
 
@@ -472,19 +487,23 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     const QString shown = env.ui.messages().first();
     if (expected.isEmpty()) {
-        // The step, the reason and the version the file stays at.
+        // The file, the step, the reason and the version the file stays at;
+        // not the statement (the log keeps it).
+        const QString file = QDir::toNativeSeparators(env.dbFile());
         const QStringList parts = shipped(qorDatabase::kMsgUpgradeStepFailed,
-                                          {QString::number(failing), "\x1f", QString::number(failing - 1)})
+                                          {QString::number(failing), "\x1f", QString::number(failing - 1), file})
                                       .split('\x1f');
         QCOMPARE(parts.size(), 2);
         QVERIFY2(shown.startsWith(parts[0]) && shown.endsWith(parts[1]), qPrintable(shown));
-        QVERIFY2(shown.contains("NO_SUCH_TABLE"), qPrintable(shown));
+        QVERIFY2(shown.contains(file), qPrintable(shown));
+        QVERIFY2(shown.contains("no such table: NO_SUCH_TABLE"), qPrintable(shown));
+        QVERIFY2(!shown.contains("INSERT INTO"), qPrintable(shown));
     } else {
         QCOMPARE(shown, expected);
     }
     // The log keeps the reason for whoever looks into it.
     QCOMPARE(env.errLogEntries().size(), 1);
-    QVERIFY(env.errLogEntries().first().at(1).contains("NO_SUCH_TABLE"));
+    QVERIFY(env.errLogEntries().first().at(1).contains("INSERT INTO NO_SUCH_TABLE VALUES (1)"));
 
     // Version and content as before the failing step: a failure from
     // version 1 leaves exactly the file that was there.
@@ -551,9 +570,11 @@ void TestUpgrade::newerFileIsRefusedUntouched()
 
     QVERIFY(!gConn.StartConn());
     QVERIFY(!qorDatabase::IsOpen());
+    const QString file = QDir::toNativeSeparators(env.dbFile());
     QCOMPARE(env.ui.messages(), QStringList{shipped(qorDatabase::kMsgDatabaseTooNew,
-                                                    {"99", QString::number(qorDatabase::kSchemaVersion)})});
+                                                    {"99", QString::number(qorDatabase::kSchemaVersion), file})});
     QVERIFY(env.ui.messages().first().contains("99"));
+    QVERIFY(env.ui.messages().first().contains(file));
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     QCOMPARE(fileBytes(env.dbFile()), before);
