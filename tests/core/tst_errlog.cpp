@@ -1,6 +1,7 @@
 // The error log: emptied at start, one entry per error in the order caught,
 // saved at once, and never the reason to fail.
 
+#include "FileDb.h"
 #include "TestEnv.h"
 #include "qorErrors.h"
 
@@ -75,18 +76,6 @@ int defaultFolderChild(int argc, char** argv)
     std::fputs(qPrintable(qorErrors::ErrLogPath() + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
     return 0;
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The database on first start: where it is made, that it is made whole or not
 // at all, and the connection failure when it cannot be had.
 
+#include "FileDb.h"
 #include "FilePermissions.h"
 #include "FullDisk.h"
 #include "TestEnv.h"
@@ -15,7 +16,6 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -42,69 +42,6 @@ QMap<QString, QByteArray> snapshot(const QString& dir)
     return out;
 }
 
-bool runOn(const QString& file, const QString& sql)
-{
-    const QString conn = QUuid::createUuid().toString();
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
-        db.setDatabaseName(file);
-        QString error;
-        ok = db.open() && qorDatabase::RunScript(db, sql, &error);
-        if (!ok)
-            qWarning("runOn: %s", qPrintable(error));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(conn);
-    return ok;
-}
-
-// Another program's connection to a database file, kept open for a scope.
-class OtherProgram {
-public:
-    explicit OtherProgram(const QString& file) : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_name);
-        db.setDatabaseName(file);
-        db.open();
-    }
-    ~OtherProgram()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    OtherProgram(const OtherProgram&) = delete;
-    OtherProgram& operator=(const OtherProgram&) = delete;
-
-    bool exec(const QString& sql)
-    {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
-        if (!q.exec(sql)) {
-            qWarning("OtherProgram: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
-            return false;
-        }
-        return true;
-    }
-
-private:
-    QString m_name;
-};
-
-QByteArray fileBytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-bool writeFile(const QString& file, const QByteArray& bytes)
-{
-    QFile f(file);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
-
 // Leaves the database as a program that stopped in the middle of a change
 // leaves it: pages of an unfinished transaction in the file, their earlier
 // content in the journal beside it ("hot": SQLite must roll it back before
@@ -114,14 +51,13 @@ bool leaveUnfinishedChange(const QString& file)
     QByteArray changed;
     QByteArray journal;
     {
-        OtherProgram other(file);
+        FileDb other(file);
         // A one-page cache: the change reaches the file before any commit.
-        if (!other.exec("PRAGMA cache_size = 1") || !other.exec("BEGIN") ||
-            !other.exec("UPDATE TERM SET TE_TERM = TE_TERM || ' (changed)'"))
+        if (!other.script("PRAGMA cache_size = 1; BEGIN; UPDATE TERM SET TE_TERM = TE_TERM || ' (changed)'"))
             return false;
         changed = fileBytes(file);
         journal = fileBytes(file + "-journal");
-        other.exec("ROLLBACK");
+        other.script("ROLLBACK");
     }
     return !journal.isEmpty() && changed != fileBytes(file) && writeFile(file, changed) &&
            writeFile(file + "-journal", journal);
@@ -323,16 +259,16 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
         QStringList{"missing folder", "DBPath names a file", "text file", "empty file"}.contains(setup);
     if (foreign) {
         // Another program's database, with a table and nothing of TALVEN.
-        QVERIFY(runOn(file, "CREATE TABLE NOTES (N_TEXT TEXT); INSERT INTO NOTES VALUES ('mine')"));
+        QVERIFY(FileDb(file).script("CREATE TABLE NOTES (N_TEXT TEXT); INSERT INTO NOTES VALUES ('mine')"));
     } else if (!noDatabase) {
         QVERIFY2(qorDatabase::CreateDatabase(file, qorDatabase::FillDefault, &error), qPrintable(error));
     }
     if (schemaChange)
-        QVERIFY(runOn(file, setup));
+        QVERIFY(FileDb(file).script(setup));
     if (setup.startsWith("unfinished change"))
         QVERIFY(leaveUnfinishedChange(file));
     if (setup.startsWith("write-ahead log"))
-        QVERIFY(runOn(file, "PRAGMA journal_mode = WAL"));
+        QVERIFY(FileDb(file).script("PRAGMA journal_mode = WAL"));
     if (setup == "missing folder") {
         qorModule::gDBPath = namedPath = folder + "/missing";
     } else if (setup == "DBPath names a file") {
@@ -365,13 +301,13 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
         QVERIFY(!FilePermissionsApply::CannotWrite(file));
     }
     // The other program holds its lock while TALVEN starts.
-    std::unique_ptr<OtherProgram> other;
+    std::unique_ptr<FileDb> other;
     if (setup == "locked by another program") {
-        other = std::make_unique<OtherProgram>(file);
-        QVERIFY(other->exec("BEGIN EXCLUSIVE"));
+        other = std::make_unique<FileDb>(file);
+        QVERIFY(other->script("BEGIN EXCLUSIVE"));
     } else if (setup == "being written by another program") {
-        other = std::make_unique<OtherProgram>(file);
-        QVERIFY(other->exec("BEGIN IMMEDIATE"));
+        other = std::make_unique<FileDb>(file);
+        QVERIFY(other->script("BEGIN IMMEDIATE"));
     }
     std::unique_ptr<FullDiskScope> full;
     if (setup == "full disk") {
