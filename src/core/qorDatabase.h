@@ -38,8 +38,13 @@ bool FillDefault(QSqlDatabase& db, QString* error);
 // files in name order), into a database that holds a schema.
 bool FillReference(QSqlDatabase& db, QString* error);
 
-// Runs an SQL script (statements separated by ";") on `db`.
+// Runs an SQL script (statements separated by ";") on `db`. A failure gives
+// the database's reason, then kStatementMark and the statement that failed.
+inline constexpr const char* kStatementMark = "\nThe statement: ";
 bool RunScript(QSqlDatabase& db, const QString& script, QString* error);
+// A failure of RunScript without the statement: the reason alone, for a
+// message box (the error log keeps the whole).
+QString WithoutStatement(const QString& error);
 // Splits a script into its statements, keeping ";" inside quotes and
 // comments where they are.
 QStringList SplitSqlScript(const QString& script);
