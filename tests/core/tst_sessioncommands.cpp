@@ -145,6 +145,19 @@ int rowsOfSession(const TestEnv& env, int sessionId)
     return n;
 }
 
+// Tickets of session 5 in data sets 41 (three tickets, two locations), 42
+// (one) and none at all (two, one of them without a location); session 6
+// holds tickets without a data set too.
+void addTicketsInSeveralDataSets(const TestEnv& env)
+{
+    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
+                     "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES "
+                     "(5, 41, 'Capital', 7, 'A', 'B', 0.25, 1), (5, 41, 'Capital', 7, 'A', 'C', 0.5, 2), "
+                     "(5, 41, 'Port', 7, 'C', 'A', 0.125, 0), (5, 42, 'North', 3, 'D', 'E', 0.75, 3), "
+                     "(5, NULL, 'Loose', 1, 'F', 'G', 0.0625, 0), (5, NULL, NULL, 1, 'G', 'F', 0.03125, 4), "
+                     "(6, NULL, 'Other', 2, 'H', 'I', 0.5, 0)"));
+}
+
 void playSaveAs(TestEnv& env, const QString& name, bool isPrivate)
 {
     env.ui.formHandlers["frmSaveAsSession"] = [name, isPrivate](const QString&, const QVariantMap&) {
@@ -192,6 +205,9 @@ private slots:
 
     void saveAsCopiesEveryTableWhole();
     void saveAsCopiesTicketsUnderNewDataSets();
+    void saveAsCopiesEachTicketOnceWithItsDataSetApart();
+    void saveAsCancelledDuringTheCopy_data();
+    void saveAsCancelledDuringTheCopy();
     void saveAsOwnerFollowsThePrivateBox();
     void saveAsCancelled();
     void saveAsFailureLeavesNothingAndKeepsTheSession();
@@ -201,6 +217,8 @@ private slots:
     void deleteRemovesOneSessionEverywhere();
     void deleteFailureLeavesTheDatabaseAsItWas();
     void deleteNeverTakesTheBaseSession();
+    void deleteCancelledLeavesTheSessionWhole_data();
+    void deleteCancelledLeavesTheSessionWhole();
 
     void listsShowWhatTheUserMaySee_data();
     void listsShowWhatTheUserMaySee();
@@ -455,6 +473,102 @@ void TestSessionCommands::saveAsCopiesTicketsUnderNewDataSets()
     QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 5"), 3);
 }
 
+void TestSessionCommands::saveAsCopiesEachTicketOnceWithItsDataSetApart()
+{
+    TestEnv env;
+    addSession(env, 5, "Source", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    addTicketsInSeveralDataSets(env);
+    const auto before = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    gSessionID = 5;
+    playSaveAs(env, "Copy", false);
+    const int copy = SaveAsSession();
+    QVERIFY(copy > 6);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+
+    // Every ticket once, each data set apart from the others under a new id;
+    // tickets without a data set stay without one.
+    const QString columns = "TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, TT_TIME, TT_SERVID";
+    const auto copied = env.rows("SELECT TT_DATASETID, " + columns + " FROM TRAFFICTICKETS WHERE TT_SESID = ? "
+                                 "ORDER BY TT_CALLERLOC, TT_RECEIVLOC", {copy});
+    const auto source = env.rows("SELECT TT_DATASETID, " + columns + " FROM TRAFFICTICKETS WHERE TT_SESID = 5 "
+                                 "ORDER BY TT_CALLERLOC, TT_RECEIVLOC");
+    QCOMPARE(copied.size(), source.size());
+    QMap<qlonglong, QVariant> newIdOf;
+    for (int i = 0; i < source.size(); ++i) {
+        QCOMPARE(copied[i].mid(1), source[i].mid(1));
+        const QVariant from = source[i][0];
+        const QVariant to = copied[i][0];
+        if (from.isNull()) {
+            QVERIFY2(to.isNull(), qPrintable(to.toString()));
+            continue;
+        }
+        QVERIFY(!to.isNull());
+        QVERIFY(to.toLongLong() > 42);
+        if (newIdOf.contains(from.toLongLong()))
+            QCOMPARE(to, newIdOf.value(from.toLongLong()));
+        newIdOf.insert(from.toLongLong(), to);
+    }
+    QCOMPARE(newIdOf.size(), 2);
+    QVERIFY(newIdOf.value(41) != newIdOf.value(42));
+    // The copy's data-set ids belong to it alone.
+    QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID <> " + QString::number(copy) + " AND TT_DATASETID IN (" +
+                                             newIdOf.value(41).toString() + "," + newIdOf.value(42).toString() +
+                                             ")"),
+             0);
+    // The original and the other session are as they were.
+    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS WHERE TT_SESID <> ? ORDER BY rowid", {copy}), before);
+
+    // The copy went by table and by data set: one step each, in order.
+    QCOMPARE(env.ui.count("BeginProgress"), 1);
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    const qint64 steps = sessionTables().size() - 1 + 3; // every table but the header, three data sets
+    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(),
+             steps);
+    QList<qint64> expected;
+    for (qint64 i = 1; i <= steps; ++i)
+        expected << i;
+    QCOMPARE(env.ui.progressSteps, expected);
+}
+
+void TestSessionCommands::saveAsCancelledDuringTheCopy_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("at the first table") << 1;
+    QTest::newRow("between two data sets") << 19;
+    QTest::newRow("at the last step") << 25; // 20 tables, 5 data sets
+}
+
+void TestSessionCommands::saveAsCancelledDuringTheCopy()
+{
+    QFETCH(int, cancelAt);
+    TestEnv env;
+    addSession(env, 5, "Source", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    fillSession(env, 5, 1);
+    addTicketsInSeveralDataSets(env);
+    const auto before = snapshot(env);
+    const auto tickets = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    const int sessions = env.count("T_SESSION");
+    gSessionID = 5;
+    env.ui.cancelAtStep = cancelAt;
+    playSaveAs(env, "Never", false);
+
+    // A cancel is no failure: nothing is told, nothing is logged, nothing is
+    // written, and the session stays current.
+    QCOMPARE(SaveAsSession(), -1);
+    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
+    QCOMPARE(env.count("T_SESSION"), sessions);
+    QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Never'"), 0);
+    QCOMPARE(snapshot(env), before);
+    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid"), tickets);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QVERIFY(env.errLogEntries().isEmpty());
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    QVERIFY(!gSessionConn.Quiet());
+    QVERIFY(!gSessionConn.Connected());
+}
+
 void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
 {
     TestEnv env;
@@ -619,6 +733,44 @@ void TestSessionCommands::deleteNeverTakesTheBaseSession()
     QVERIFY(!DeleteSessioninDB("one"));
     QCOMPARE(snapshot(env), before);
     QCOMPARE(env.count("T_SESSION", "SE_ID = 1"), 1);
+}
+
+void TestSessionCommands::deleteCancelledLeavesTheSessionWhole_data()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("at the first table") << 1;
+    QTest::newRow("between two data sets") << 19;
+    QTest::newRow("at the last step") << 25; // 20 tables, 5 data sets
+}
+
+void TestSessionCommands::deleteCancelledLeavesTheSessionWhole()
+{
+    QFETCH(int, cancelAt);
+    TestEnv env;
+    addSession(env, 5, "Doomed", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    fillSession(env, 5, 1);
+    addTicketsInSeveralDataSets(env);
+    const auto before = snapshot(env);
+    const auto tickets = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    env.ui.cancelAtStep = cancelAt;
+
+    QVERIFY(!DeleteSessioninDB("5"));
+    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
+    QCOMPARE(snapshot(env), before);
+    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid"), tickets);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QVERIFY(env.errLogEntries().isEmpty());
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    QVERIFY(!gSessionConn.Quiet());
+    QVERIFY(!gSessionConn.Connected());
+
+    // Without a cancel the same delete goes through, step by step.
+    env.ui.cancelAtStep = -1;
+    QVERIFY(DeleteSessioninDB("5"));
+    QCOMPARE(rowsOfSession(env, 5), 0);
+    QCOMPARE(env.ui.progressSteps.size(), sessionTables().size() - 1 + 5);
+    QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 6"), 1);
 }
 
 // --- Lists -------------------------------------------------------------------------------
