@@ -220,7 +220,7 @@ Outcome deleteRows(int id, const QVariantList& datasets, CommandProgress& progre
             return Outcome::Cancelled;
     }
     return gSessionConn.Execute(QStringLiteral("DELETE FROM T_SESSION WHERE SE_ID=?"), {id}) == 1 ? Outcome::Done
-                                                                                                : Outcome::Failed;
+                                                                                                  : Outcome::Failed;
 }
 
 // A copy of the current session's header under a new name and timestamp,

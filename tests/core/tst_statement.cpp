@@ -110,8 +110,8 @@ void TestStatement::valuesByVariantType()
     TestEnv env;
     QVERIFY(env.exec("CREATE TABLE T (V)"));
     cStatement ins(gConn, "INSERT INTO T (V) VALUES (?)");
-    const QVariantList values{QVariant(3),       QVariant(qlonglong(1) << 40),      QVariant(1.25),
-                              QVariant("t"),     QVariant(QByteArray("\x00\x01", 2)), QVariant()};
+    const QVariantList values{QVariant(3),   QVariant(qlonglong(1) << 40),        QVariant(1.25),
+                              QVariant("t"), QVariant(QByteArray("\x00\x01", 2)), QVariant()};
     for (const QVariant& v : values) {
         ins.Bind(1, v);
         QVERIFY(ins.Run());
