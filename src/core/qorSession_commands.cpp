@@ -17,6 +17,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -103,15 +104,16 @@ enum class Outcome { Done, Failed, Cancelled };
 
 // The progress of Save As and Delete, as long work shows it (a window with
 // Cancel once the work lasts): one step per table and one per data set of
-// tickets. Without a window (CopySessioninDB) nothing is shown or cancelled.
+// tickets.
 class CommandProgress {
 public:
-    CommandProgress() = default;
+    // `textKey`: the text of the window; none shows no window.
     CommandProgress(const char* textKey, qint64 datasets)
-        : m_scope(std::in_place, QString(),
-                  qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(textKey), 0),
-                  qint64(std::size(kSessionTables)) + datasets)
     {
+        if (textKey)
+            m_scope.emplace(QString(),
+                            qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(textKey), 0),
+                            qint64(std::size(kSessionTables)) + datasets);
     }
     // False once the user cancelled.
     bool Step() { return !m_scope || m_scope->Step(++m_done); }
@@ -130,6 +132,33 @@ bool sessionDatasets(int sessionId, QVariantList& out, const QString& source)
         return true;
     qorErrors::LogError(error, source);
     return false;
+}
+
+// The work of a session command on the data sets of `sessionId`.
+using CommandWork = std::function<Outcome(const QVariantList& datasets, CommandProgress& progress)>;
+
+// Runs a session command in one transaction with its progress (`progressKey`,
+// or none): committed when the work is done, undone when it failed or was
+// cancelled. A failure is logged under `source`, with `what` when no
+// statement failed.
+Outcome runCommand(int sessionId, const char* progressKey, const QString& source, const QString& what,
+                   const CommandWork& work)
+{
+    SessionConnScope conn;
+    QVariantList datasets;
+    if (!sessionDatasets(sessionId, datasets, source))
+        return Outcome::Failed;
+    CommandProgress progress(progressKey, datasets.size());
+    cTransaction tx;
+    cQuietScope quiet(gSessionConn);
+    Outcome outcome = tx.IsActive() ? work(datasets, progress) : Outcome::Failed;
+    if (outcome == Outcome::Done && !tx.Commit())
+        outcome = Outcome::Failed;
+    if (outcome != Outcome::Done)
+        tx.Rollback();
+    if (outcome == Outcome::Failed)
+        logFailure(source, what);
+    return outcome;
 }
 
 // Copies the tickets of the source session data set by data set, each under a
@@ -328,29 +357,14 @@ int SaveAsSession()
     if (name.isEmpty())
         return -1;
 
-    const QString source = Source("SaveAsSession()");
     int newId = 0;
-    Outcome outcome = Outcome::Failed;
-    {
-        SessionConnScope conn;
-        QVariantList datasets;
-        if (sessionDatasets(gSessionID, datasets, source)) {
-            CommandProgress progress("prgSaSCopy", datasets.size());
-            cTransaction tx;
-            cQuietScope quiet(gSessionConn);
-            if (tx.IsActive()) {
-                newId = copyHeader(name, isPrivate);
-                if (newId > 0)
-                    outcome = copyRows(newId, gSessionID, datasets, progress);
-                if (outcome == Outcome::Done && !tx.Commit())
-                    outcome = Outcome::Failed;
-            }
-            if (outcome != Outcome::Done)
-                tx.Rollback();
-            if (outcome == Outcome::Failed)
-                logFailure(source, QStringLiteral("Session %1 could not be copied.").arg(gSessionID));
-        }
-    }
+    const Outcome outcome =
+        runCommand(gSessionID, "prgSaSCopy", Source("SaveAsSession()"),
+                   QStringLiteral("Session %1 could not be copied.").arg(gSessionID),
+                   [&](const QVariantList& datasets, CommandProgress& progress) {
+                       newId = copyHeader(name, isPrivate);
+                       return newId > 0 ? copyRows(newId, gSessionID, datasets, progress) : Outcome::Failed;
+                   });
     // A cancelled copy leaves everything as it was, the current session too.
     if (outcome == Outcome::Cancelled)
         return -1;
@@ -363,18 +377,11 @@ int SaveAsSession()
 
 bool CopySessioninDB(int newId, int sourceId)
 {
-    const QString source = Source("CopySessioninDB([integer],[integer])");
-    SessionConnScope conn;
-    QVariantList datasets;
-    if (!sessionDatasets(sourceId, datasets, source))
-        return false;
-    CommandProgress noProgress;
-    cTransaction tx;
-    cQuietScope quiet(gSessionConn);
-    if (tx.IsActive() && copyRows(newId, sourceId, datasets, noProgress) == Outcome::Done && tx.Commit())
-        return true;
-    logFailure(source, QStringLiteral("Session %1 could not be copied.").arg(sourceId));
-    return false;
+    return runCommand(sourceId, nullptr, Source("CopySessioninDB([integer],[integer])"),
+                      QStringLiteral("Session %1 could not be copied.").arg(sourceId),
+                      [&](const QVariantList& datasets, CommandProgress& progress) {
+                          return copyRows(newId, sourceId, datasets, progress);
+                      }) == Outcome::Done;
 }
 
 int OpenSession()
@@ -413,25 +420,9 @@ bool DeleteSessioninDB(const QString& sessionId)
         return false;
     }
 
-    Outcome outcome = Outcome::Failed;
-    {
-        SessionConnScope conn;
-        QVariantList datasets;
-        if (sessionDatasets(id, datasets, source)) {
-            CommandProgress progress("prgDelSession", datasets.size());
-            cTransaction tx;
-            cQuietScope quiet(gSessionConn);
-            if (tx.IsActive()) {
-                outcome = deleteRows(id, datasets, progress);
-                if (outcome == Outcome::Done && !tx.Commit())
-                    outcome = Outcome::Failed;
-            }
-            if (outcome != Outcome::Done)
-                tx.Rollback();
-            if (outcome == Outcome::Failed)
-                logFailure(source, QStringLiteral("Session %1 could not be deleted.").arg(id));
-        }
-    }
+    const Outcome outcome = runCommand(
+        id, "prgDelSession", source, QStringLiteral("Session %1 could not be deleted.").arg(id),
+        [&](const QVariantList& datasets, CommandProgress& progress) { return deleteRows(id, datasets, progress); });
     // A cancelled delete leaves the session whole, and nothing to tell.
     if (outcome == Outcome::Failed)
         qorTrans::ShowMessageTitled(qorMsg::kDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);

@@ -158,6 +158,47 @@ void addTicketsInSeveralDataSets(const TestEnv& env)
                      "(6, NULL, 'Other', 2, 'H', 'I', 0.5, 0)"));
 }
 
+// Session 5 whole (every table) with tickets in five data sets, one of them
+// no data set at all, and session 6 beside it: a command on session 5 runs
+// 25 steps, one per table (20) and per data set (5).
+void addSessionToCancel(const TestEnv& env)
+{
+    addSession(env, 5, "Source", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    fillSession(env, 5, 1);
+    addTicketsInSeveralDataSets(env);
+}
+
+// The steps at which the user cancels a command on addSessionToCancel's
+// session.
+void addCancelSteps()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("at the first table") << 1;
+    QTest::newRow("between two data sets") << 19;
+    QTest::newRow("at the last step") << 25;
+}
+
+// Every row of every session, tickets one by one.
+QList<QVariantList> everything(const TestEnv& env)
+{
+    return snapshot(env) + env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+}
+
+// A cancel is no failure: the command stopped at the step of the cancel,
+// nothing is told, nothing is logged, nothing is written, and the session
+// connection is left as it was.
+void verifyCancelled(const TestEnv& env, int cancelAt, const QList<QVariantList>& before)
+{
+    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
+    QCOMPARE(everything(env), before);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QVERIFY(env.errLogEntries().isEmpty());
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    QVERIFY(!gSessionConn.Quiet());
+    QVERIFY(!gSessionConn.Connected());
+}
+
 void playSaveAs(TestEnv& env, const QString& name, bool isPrivate)
 {
     env.ui.formHandlers["frmSaveAsSession"] = [name, isPrivate](const QString&, const QVariantMap&) {
@@ -533,40 +574,25 @@ void TestSessionCommands::saveAsCopiesEachTicketOnceWithItsDataSetApart()
 
 void TestSessionCommands::saveAsCancelledDuringTheCopy_data()
 {
-    QTest::addColumn<int>("cancelAt");
-    QTest::newRow("at the first table") << 1;
-    QTest::newRow("between two data sets") << 19;
-    QTest::newRow("at the last step") << 25; // 20 tables, 5 data sets
+    addCancelSteps();
 }
 
 void TestSessionCommands::saveAsCancelledDuringTheCopy()
 {
     QFETCH(int, cancelAt);
     TestEnv env;
-    addSession(env, 5, "Source", QVariant());
-    addSession(env, 6, "Other", QVariant());
-    fillSession(env, 5, 1);
-    addTicketsInSeveralDataSets(env);
-    const auto before = snapshot(env);
-    const auto tickets = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    addSessionToCancel(env);
+    const auto before = everything(env);
     const int sessions = env.count("T_SESSION");
     gSessionID = 5;
     env.ui.cancelAtStep = cancelAt;
     playSaveAs(env, "Never", false);
 
-    // A cancel is no failure: nothing is told, nothing is logged, nothing is
-    // written, and the session stays current.
+    // As a Save As the user cancelled in its dialog: the session stays current.
     QCOMPARE(SaveAsSession(), -1);
-    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
     QCOMPARE(env.count("T_SESSION"), sessions);
     QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Never'"), 0);
-    QCOMPARE(snapshot(env), before);
-    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid"), tickets);
-    QCOMPARE(env.ui.count("MsgBox"), 0);
-    QVERIFY(env.errLogEntries().isEmpty());
-    QCOMPARE(env.ui.count("EndProgress"), 1);
-    QVERIFY(!gSessionConn.Quiet());
-    QVERIFY(!gSessionConn.Connected());
+    verifyCancelled(env, cancelAt, before);
 }
 
 void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
@@ -737,33 +763,21 @@ void TestSessionCommands::deleteNeverTakesTheBaseSession()
 
 void TestSessionCommands::deleteCancelledLeavesTheSessionWhole_data()
 {
-    QTest::addColumn<int>("cancelAt");
-    QTest::newRow("at the first table") << 1;
-    QTest::newRow("between two data sets") << 19;
-    QTest::newRow("at the last step") << 25; // 20 tables, 5 data sets
+    addCancelSteps();
 }
 
 void TestSessionCommands::deleteCancelledLeavesTheSessionWhole()
 {
     QFETCH(int, cancelAt);
     TestEnv env;
-    addSession(env, 5, "Doomed", QVariant());
-    addSession(env, 6, "Other", QVariant());
-    fillSession(env, 5, 1);
-    addTicketsInSeveralDataSets(env);
-    const auto before = snapshot(env);
-    const auto tickets = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    addSessionToCancel(env);
+    const auto before = everything(env);
     env.ui.cancelAtStep = cancelAt;
 
     QVERIFY(!DeleteSessioninDB("5"));
-    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
-    QCOMPARE(snapshot(env), before);
-    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid"), tickets);
-    QCOMPARE(env.ui.count("MsgBox"), 0);
-    QVERIFY(env.errLogEntries().isEmpty());
-    QCOMPARE(env.ui.count("EndProgress"), 1);
-    QVERIFY(!gSessionConn.Quiet());
-    QVERIFY(!gSessionConn.Connected());
+    verifyCancelled(env, cancelAt, before);
+    if (QTest::currentTestFailed())
+        return;
 
     // Without a cancel the same delete goes through, step by step.
     env.ui.cancelAtStep = -1;
