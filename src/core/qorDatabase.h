@@ -19,7 +19,7 @@ inline constexpr const char* kFileName = "talven.db";
 // brings a database of version NNN - 1 to NNN. A database made before the
 // version was kept reads 0: it is version 1. Changing the schema means
 // changing schema.sql, adding the next step and raising this number.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The folder of the database for a DBPath setting: the setting itself, or the
 // per-user data folder when it is empty.

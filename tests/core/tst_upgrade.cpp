@@ -11,6 +11,7 @@
 #include "qorDatabaseMessages.h"
 #include "qorReferenceData.h"
 #include "qorSettings.h"
+#include "qorTicketSets.h"
 #include "qorUI.h"
 
 #include <QDateTime>
@@ -125,6 +126,7 @@ private slots:
     void version1DatabaseIsBroughtUpToDate_data();
     void version1DatabaseIsBroughtUpToDate();
     void upgradedEqualsFresh();
+    void version2DatabaseGetsTheDataSetIndex();
     void failedStepLeavesTheFileAsItWas_data();
     void failedStepLeavesTheFileAsItWas();
     void failedCopyRunsNoStep();
@@ -298,6 +300,51 @@ void TestUpgrade::upgradedEqualsFresh()
     QVERIFY(a.size() > 100);
     QCOMPARE(a, b);
     QCOMPARE(upgraded.scalar("PRAGMA user_version"), made.scalar("PRAGMA user_version"));
+}
+
+void TestUpgrade::version2DatabaseGetsTheDataSetIndex()
+{
+    // A database of version 2: this build's schema without the index on the
+    // tickets' session, data set and location, holding tickets of two
+    // sessions, some without a data set or a location.
+    TestEnv env(TestEnv::NoDatabase);
+    QString error;
+    QVERIFY2(qorDatabase::CreateDatabase(env.dbFile(), qorDatabase::FillDefault, &error), qPrintable(error));
+    QStringList before;
+    {
+        FileDb old(env.dbFile());
+        QVERIFY(old.script("DROP INDEX IF EXISTS IX_TICKETS_SESSION; PRAGMA user_version = 2;"
+                           "INSERT INTO T_SESSION (SE_ID, SE_NAME) VALUES (2, 'Study'), (3, 'Other');"
+                           "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC) VALUES "
+                           "(2, 4, 'North', 'A'), (3, 3, 'X', 'B'), (2, 1, 'Capital', 'C'), (2, NULL, 'Loose', 'D'), "
+                           "(2, 4, 'North', 'E'), (2, 1, NULL, 'F'), (2, 1, 'Capital', 'G'), (3, NULL, 'Y', 'H');"));
+        for (const QStringList& r : old.rows("SELECT DISTINCT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS "
+                                             "WHERE TT_SESID = 2 ORDER BY TT_DATASETID, TT_CURLOC"))
+            before << r.join(" | ");
+    }
+    QCOMPARE(before.size(), 4);
+
+    QVERIFY(gConn.StartConn());
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QCOMPARE(env.scalar("PRAGMA user_version").toInt(), qorDatabase::kSchemaVersion);
+    QCOMPARE(backups(env.dir()), QStringList{"talven.db.v2.bak"});
+    QStringList columns;
+    for (const QVariantList& r : env.rows("SELECT name FROM pragma_index_info('IX_TICKETS_SESSION') ORDER BY seqno"))
+        columns << r.first().toString();
+    QCOMPARE(columns, (QStringList{"TT_SESID", "TT_DATASETID", "TT_CURLOC"}));
+    QCOMPARE(env.count("TRAFFICTICKETS"), 8);
+
+    // The walk through the index lists what the scan of every ticket listed.
+    QList<qorTicketSets::Dataset> sets;
+    QVERIFY(qorTicketSets::SessionDatasets(gConn, 2, sets));
+    QStringList after;
+    for (const qorTicketSets::Dataset& d : std::as_const(sets)) {
+        QStringList row;
+        for (const QVariant& v : {d.id, d.location})
+            row << (v.isNull() ? QStringLiteral("<null>") : v.toString() + QLatin1Char('/') + v.typeName());
+        after << row.join(" | ");
+    }
+    QCOMPARE(after, before);
 }
 
 void TestUpgrade::failedStepLeavesTheFileAsItWas_data()
