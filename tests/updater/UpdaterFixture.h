@@ -15,6 +15,7 @@
 #include "TestEnv.h"
 #include "basUpdate.h"
 #include "basUpdateTexts.h"
+#include "qorDatabase.h"
 #include "qorSettings.h"
 
 #include <QCryptographicHash>
@@ -43,6 +44,7 @@ struct FaultPlan {
     Mode mode = None;
     int at = 0;                                   // the operation (1-based) that fails
     std::function<bool(const QString&)> failWhen; // or every operation it matches
+    std::function<bool(const QString&)> killWhen; // or the first operation it matches stops the run
     int count = 0;
     QStringList log;     // the operations, in order
     QStringList watched; // files that must exist at every point
@@ -53,6 +55,7 @@ struct FaultPlan {
         mode = m;
         at = k;
         failWhen = nullptr;
+        killWhen = nullptr;
         count = 0;
         log.clear();
         missing.clear();
@@ -71,6 +74,8 @@ struct FaultPlan {
         ++count;
         log << what;
         watch(QStringLiteral("before ") + what);
+        if (killWhen && killWhen(what))
+            throw Killed{};
         if ((mode != None && count == at) || (failWhen && failWhen(what))) {
             if (mode == Kill && count == at)
                 throw Killed{};
@@ -268,6 +273,53 @@ public:
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+    }
+
+    // A database of TALVEN, as it makes one, whose session 1 is named
+    // `session`; of `version` when not 0.
+    static void makeTalvenDatabase(const QString& path, const QString& session, int version = 0)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QString error;
+        QVERIFY2(qorDatabase::CreateDatabase(path, qorDatabase::FillDefault, &error), qPrintable(error));
+        const QString name = QStringLiteral("fixture-talven-db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.prepare(QStringLiteral("UPDATE T_SESSION SET SE_NAME = ? WHERE SE_ID = 1")));
+            q.addBindValue(session);
+            QVERIFY(q.exec());
+            if (version > 0)
+                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // The names of the sessions in a database file, by id.
+    static QStringList sessionNames(const QString& path)
+    {
+        QStringList names;
+        const QString name = QStringLiteral("fixture-read-db");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec(QStringLiteral("SELECT SE_NAME FROM T_SESSION ORDER BY SE_ID")))
+                    while (q.next())
+                        names << q.value(0).toString();
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return names;
     }
 
     void makeInstallation()
