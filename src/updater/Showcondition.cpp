@@ -26,7 +26,7 @@ void Showcondition::ShowUpdated(const QString& database, const QString& kept)
         where << QString::fromUtf8(T::kUpdatedDatabase).arg(QDir::toNativeSeparators(database));
     if (!kept.isEmpty())
         where << QString::fromUtf8(T::kUpdatedKept).arg(QDir::toNativeSeparators(kept));
-    ui->Label2->setText(where.join(QLatin1Char('\n')));
+    ui->Label2->setText(where.join(QStringLiteral("\n\n")));
     ui->Label2->setVisible(!where.isEmpty());
     adjustSize();
 }

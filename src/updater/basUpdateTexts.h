@@ -25,9 +25,9 @@ inline constexpr const char* kFormLabel = "TALVEN SP1 installation completed.";
 inline constexpr const char* kFormFinish = "Finish";
 inline constexpr const char* kUpdatedCaption = "TALVEN SP2";
 inline constexpr const char* kUpdatedLabel = "TALVEN is now updated with Service Pack 2";
-// Below it, where the databases are: %1 the new one; %2 the one it replaced.
-inline constexpr const char* kUpdatedDatabase = "TALVEN's new database: %1";
-inline constexpr const char* kUpdatedKept = "The database it replaces is kept as: %1";
+// Below it, where the databases are: %1 the new one, and the one it replaced.
+inline constexpr const char* kUpdatedDatabase = "TALVEN's new database:\n%1";
+inline constexpr const char* kUpdatedKept = "The database it replaces is kept as:\n%1";
 
 // The help folder setting does not lead to an installation: %1 the value,
 // %2 why.
@@ -108,8 +108,8 @@ inline constexpr const char* kRecoveredRestored =
 // TALVEN's database had changed since the update installed it: %1 the copy
 // kept before the old one was put back.
 inline constexpr const char* kUsedDatabaseKept =
-    "TALVEN's database had been changed since the update was interrupted, so it was not overwritten before "
-    "a copy of it was kept, with those changes, as %1.";
+    "TALVEN's database had been changed since the update was interrupted. Before the old one was put back, "
+    "a copy of it with those changes was kept as %1.";
 inline constexpr const char* kRecoveredFinished =
     "An update to Service Pack 2 was interrupted after it was recorded. Its clean-up is now finished: "
     "TALVEN is updated with Service Pack 2.";

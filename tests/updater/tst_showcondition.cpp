@@ -79,7 +79,7 @@ void TestShowcondition::programShowsTheFormUntilFinish()
     QCOMPARE(caption, QStringLiteral("TALVEN SP2"));
     QCOMPARE(label, QStringLiteral("TALVEN is now updated with Service Pack 2"));
     // Where TALVEN's database is now, and where the one it replaced is kept.
-    QCOMPARE(where, QStringLiteral("TALVEN's new database: %1\nThe database it replaces is kept as: %2")
+    QCOMPARE(where, QStringLiteral("TALVEN's new database:\n%1\n\nThe database it replaces is kept as:\n%2")
                         .arg(QDir::toNativeSeparators(fx.database()),
                              QDir::toNativeSeparators(fx.databaseFolder + QLatin1Char('/') +
                                                       UpdaterFixture::BackupName())));

@@ -7,8 +7,6 @@
 #include "UpdaterFixture.h"
 
 #include <QRegularExpression>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(UpdaterFixture::DbPath)
@@ -68,23 +66,6 @@ void afterTheDatabaseSwapRows()
                           qPrintable(ops[k - 1]))
                 << dbPath << int(k);
     }
-}
-
-// A session TALVEN added to a database: SQL as TALVEN's own connection runs
-// it.
-void addSession(const QString& database, const QString& name)
-{
-    const QString connection = QStringLiteral("talven-meanwhile");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(database);
-        QVERIFY(db.open());
-        QSqlQuery q(db);
-        QVERIFY(q.exec(QStringLiteral("INSERT INTO T_SESSION (SE_NAME) VALUES ('%1')").arg(name)));
-        q.finish();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
 }
 
 QByteArray readAll(const QString& path)
@@ -315,7 +296,7 @@ void TestUpdateFaults::workDoneAfterAKillSurvives()
     QVERIFY(QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
     QCOMPARE(readAll(fx.database()), readAll(fx.payload + QStringLiteral("/mabase/talven.db")));
 
-    addSession(fx.database(), QStringLiteral("Made meanwhile"));
+    UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
     const QByteArray used = readAll(fx.database());
     const QString kept =
         fx.databaseFolder + QStringLiteral("/talven.db.used-during-update-") + UpdaterFixture::BackupName().mid(14);
@@ -364,7 +345,7 @@ void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
         fx.plan.killWhen = [&](const QString& op) { return op == marker; };
         fx.env.ui.yesNoAnswers << false;
         QVERIFY(runKilled(fx, &files, &settings));
-        addSession(fx.database(), QStringLiteral("Made meanwhile"));
+        UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
         const QByteArray used = readAll(fx.database());
 
         fx.plan.reset(FaultPlan::Kill, m);
