@@ -12,6 +12,7 @@
 //   const auto r = basUpdate::Run(fx.environment());
 //   QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
 
+#include "FileDb.h"
 #include "TestEnv.h"
 #include "basUpdate.h"
 #include "basUpdateTexts.h"
@@ -252,41 +253,19 @@ public:
                              QFileDevice::ExeOther);
     }
 
-    // Runs `body` on a connection of its own to the SQLite file `path`.
-    static void onDatabase(const QString& path, const std::function<void(QSqlQuery&)>& body, bool readOnly = false)
-    {
-        static int serial = 0;
-        const QString name = QStringLiteral("fixture-db-%1").arg(++serial);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            if (readOnly)
-                db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-            if (db.open()) {
-                QSqlQuery q(db);
-                body(q);
-                q.finish();
-                db.close();
-            } else {
-                QTest::qFail(qPrintable(QStringLiteral("cannot open %1").arg(path)), __FILE__, __LINE__);
-            }
-        }
-        QSqlDatabase::removeDatabase(name);
-    }
-
     // An SQLite database of `rows` rows of 200 bytes.
     static void makeDatabase(const QString& path, int rows)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        onDatabase(path, [&](QSqlQuery& q) {
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_SESSION (SE_ID INTEGER PRIMARY KEY, SE_NAME TEXT)")));
-            QVERIFY(q.exec(QStringLiteral("BEGIN")));
-            for (int i = 1; i <= rows; ++i)
-                q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')")
-                           .arg(i)
-                           .arg(QString(200, QLatin1Char('a' + i % 26))));
-            QVERIFY(q.exec(QStringLiteral("COMMIT")));
-        });
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_SESSION (SE_ID INTEGER PRIMARY KEY, SE_NAME TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        for (int i = 1; i <= rows; ++i)
+            q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')")
+                       .arg(i)
+                       .arg(QString(200, QLatin1Char('a' + i % 26))));
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
     }
 
     // A database of TALVEN, as it makes one, whose session 1 is named
@@ -297,37 +276,34 @@ public:
         QFile::remove(path);
         QString error;
         QVERIFY2(qorDatabase::CreateDatabase(path, qorDatabase::FillDefault, &error), qPrintable(error));
-        onDatabase(path, [&](QSqlQuery& q) {
-            QVERIFY(q.prepare(QStringLiteral("UPDATE T_SESSION SET SE_NAME = ? WHERE SE_ID = 1")));
-            q.addBindValue(session);
-            QVERIFY(q.exec());
-            if (version > 0)
-                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
-        });
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE T_SESSION SET SE_NAME = ? WHERE SE_ID = 1")));
+        q.addBindValue(session);
+        QVERIFY(q.exec());
+        if (version > 0)
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
     }
 
     // A session added to a database, as TALVEN's connection adds one.
     static void addSession(const QString& path, const QString& session)
     {
-        onDatabase(path, [&](QSqlQuery& q) {
-            QVERIFY(q.prepare(QStringLiteral("INSERT INTO T_SESSION (SE_NAME) VALUES (?)")));
-            q.addBindValue(session);
-            QVERIFY(q.exec());
-        });
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO T_SESSION (SE_NAME) VALUES (?)")));
+        q.addBindValue(session);
+        QVERIFY(q.exec());
     }
 
     // The names of the sessions in a database file, by id.
     static QStringList sessionNames(const QString& path)
     {
         QStringList names;
-        onDatabase(
-            path,
-            [&](QSqlQuery& q) {
-                if (q.exec(QStringLiteral("SELECT SE_NAME FROM T_SESSION ORDER BY SE_ID")))
-                    while (q.next())
-                        names << q.value(0).toString();
-            },
-            true);
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        if (q.exec(QStringLiteral("SELECT SE_NAME FROM T_SESSION ORDER BY SE_ID")))
+            while (q.next())
+                names << q.value(0).toString();
         return names;
     }
 

@@ -116,12 +116,6 @@ Start startTalven(const UpdaterFixture& fx, const QString& workingDir, const QSt
     return s;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
 // An installation whose update ships this program and a database of TALVEN,
 // with TALVEN's database in the folder "db" that a relative DBPath names.
 // The working folder "elsewhere" holds a folder "db" with a database too.
@@ -161,7 +155,7 @@ void TestInstalledTalven::relativeDbPathFromAnotherWorkingFolder()
 {
     InstalledTalven it;
     UpdaterFixture& fx = it.fx;
-    const QByteArray decoy = readAll(it.decoy);
+    const QByteArray decoy = fileBytes(it.decoy);
     fx.env.ui.yesNoAnswers << false;
     QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Updated));
     QCOMPARE(fx.env.ui.messages(), QStringList());
@@ -172,7 +166,7 @@ void TestInstalledTalven::relativeDbPathFromAnotherWorkingFolder()
     QCOMPARE(s.value(QStringLiteral("database")), fx.database());
     QCOMPARE(s.value(QStringLiteral("session1")), QStringLiteral("Shipped with SP2"));
     QCOMPARE(s.events(), QStringList());
-    QCOMPARE(readAll(it.decoy), decoy);
+    QCOMPARE(fileBytes(it.decoy), decoy);
 }
 
 void TestInstalledTalven::interruptedUpdateSaidAtStart()
@@ -183,7 +177,7 @@ void TestInstalledTalven::interruptedUpdateSaidAtStart()
     UpdaterFixture& fx = it.fx;
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
-    const QByteArray old = readAll(fx.database());
+    const QByteArray old = fileBytes(fx.database());
     fx.plan.killWhen = [](const QString& op) { return op == QLatin1String("SetValue FirstLaunch=TALVEN_SP2"); };
     fx.env.ui.yesNoAnswers << false;
     bool killed = false;
@@ -195,7 +189,7 @@ void TestInstalledTalven::interruptedUpdateSaidAtStart()
     QVERIFY(killed);
     const QString journal = fx.inst + QStringLiteral("/TALVENUpdate.journal");
     QVERIFY(QFileInfo::exists(journal));
-    const QByteArray installed = readAll(fx.database());
+    const QByteArray installed = fileBytes(fx.database());
 
     // TALVEN says the update is unfinished, names TALVENUpdate, and by
     // default does not start: its database is not even opened.
@@ -211,7 +205,7 @@ void TestInstalledTalven::interruptedUpdateSaidAtStart()
     QVERIFY2(events.value(0).contains(QStringLiteral("TALVENUpdate")), qPrintable(events.value(0)));
     QVERIFY2(events.value(0).contains(QDir::toNativeSeparators(journal)), qPrintable(events.value(0)));
     QCOMPARE(events.value(1), QStringLiteral("EndProgram|1"));
-    QCOMPARE(readAll(fx.database()), installed);
+    QCOMPARE(fileBytes(fx.database()), installed);
 
     // Started all the same, a session is made in it.
     const Start used = startTalven(fx, it.elsewhere, QStringLiteral("yes"), QStringLiteral("Made meanwhile"));
@@ -226,7 +220,7 @@ void TestInstalledTalven::interruptedUpdateSaidAtStart()
     fx.plan.reset();
     fx.env.ui.yesNoAnswers << true;
     QCOMPARE(int(basUpdate::Run(fx.environment(&files, &settings)).outcome), int(Outcome::Started));
-    QCOMPARE(readAll(fx.database()), old);
+    QCOMPARE(fileBytes(fx.database()), old);
     const QString kept = fx.databaseFolder + QStringLiteral("/talven.db.used-during-update-20240305-142530");
     QVERIFY(UpdaterFixture::sessionNames(kept).contains(QStringLiteral("Made meanwhile")));
     QCOMPARE(fx.env.ui.messages().size(), 1);

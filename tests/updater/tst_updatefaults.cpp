@@ -68,12 +68,6 @@ void afterTheDatabaseSwapRows()
     }
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Runs the updater with the plan's faults; true when it was killed.
 bool runKilled(UpdaterFixture& fx, basUpdate::FileOps* files, basUpdate::Settings* settings)
 {
@@ -288,16 +282,16 @@ void TestUpdateFaults::workDoneAfterAKillSurvives()
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
     const auto before = fx.snapshot();
-    const QByteArray old = readAll(fx.database());
+    const QByteArray old = fileBytes(fx.database());
     fx.plan.reset(FaultPlan::Kill, k);
     fx.env.ui.yesNoAnswers << false;
     QVERIFY(runKilled(fx, &files, &settings));
     QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP1"));
     QVERIFY(QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
-    QCOMPARE(readAll(fx.database()), readAll(fx.payload + QStringLiteral("/mabase/talven.db")));
+    QCOMPARE(fileBytes(fx.database()), fileBytes(fx.payload + QStringLiteral("/mabase/talven.db")));
 
     UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
-    const QByteArray used = readAll(fx.database());
+    const QByteArray used = fileBytes(fx.database());
     const QString kept =
         fx.databaseFolder + QStringLiteral("/talven.db.used-during-update-") + UpdaterFixture::BackupName().mid(14);
 
@@ -312,8 +306,8 @@ void TestUpdateFaults::workDoneAfterAKillSurvives()
     QCOMPARE(messages.size(), 1);
     QVERIFY2(messages.first().startsWith(text(T::kRecoveredRestored)), qPrintable(messages.first()));
     QVERIFY2(messages.first().contains(QDir::toNativeSeparators(kept)), qPrintable(messages.first()));
-    QCOMPARE(readAll(fx.database()), old);
-    QCOMPARE(readAll(kept), used);
+    QCOMPARE(fileBytes(fx.database()), old);
+    QCOMPARE(fileBytes(kept), used);
     QVERIFY(UpdaterFixture::sessionNames(kept).contains(QStringLiteral("Made meanwhile")));
     QStringList expected = before.tree;
     expected << UpdaterFixture::treeOf(fx.root()).filter(kept.mid(fx.root().size() + 1) + QLatin1Char('|'));
@@ -328,7 +322,7 @@ void TestUpdateFaults::workDoneAfterAKillSurvives()
     fx.env.ui.yesNoAnswers << false;
     QCOMPARE(int(basUpdate::Run(fx.environment(&files, &settings)).outcome), int(Outcome::Updated));
     QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
-    QCOMPARE(readAll(kept), used);
+    QCOMPARE(fileBytes(kept), used);
 }
 
 void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
@@ -341,12 +335,12 @@ void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
         UpdaterFixture fx;
         FaultyFileOps files(fx.plan, fx.root());
         FaultySettings settings(fx.plan);
-        const QByteArray old = readAll(fx.database());
+        const QByteArray old = fileBytes(fx.database());
         fx.plan.killWhen = [&](const QString& op) { return op == marker; };
         fx.env.ui.yesNoAnswers << false;
         QVERIFY(runKilled(fx, &files, &settings));
         UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
-        const QByteArray used = readAll(fx.database());
+        const QByteArray used = fileBytes(fx.database());
 
         fx.plan.reset(FaultPlan::Kill, m);
         fx.env.ui.clear();
@@ -360,12 +354,12 @@ void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
             basUpdate::Run(fx.environment(&files, &settings));
             QCOMPARE(fx.plan.missing, QStringList());
         }
-        QCOMPARE(readAll(fx.database()), old);
+        QCOMPARE(fileBytes(fx.database()), old);
         const QStringList copies = QDir(fx.databaseFolder)
                                        .entryList({QStringLiteral("talven.db.used-during-update-*")}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         const QString kept = fx.databaseFolder + QLatin1Char('/') + copies.first();
-        QCOMPARE(readAll(kept), used);
+        QCOMPARE(fileBytes(kept), used);
         QVERIFY2(fx.env.ui.messages().value(0).contains(QDir::toNativeSeparators(kept)),
                  qPrintable(fx.env.ui.messages().value(0)));
         QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
@@ -389,7 +383,7 @@ void TestUpdateFaults::puttingBackWaitsForSqlite()
     UpdaterFixture fx;
     FaultyFileOps files(fx.plan, fx.root());
     FaultySettings settings(fx.plan);
-    const QByteArray old = readAll(fx.database());
+    const QByteArray old = fileBytes(fx.database());
     fx.plan.killWhen = [](const QString& op) { return op == QLatin1String("SetValue FirstLaunch=TALVEN_SP2"); };
     fx.env.ui.yesNoAnswers << false;
     QVERIFY(runKilled(fx, &files, &settings));
@@ -417,7 +411,7 @@ void TestUpdateFaults::puttingBackWaitsForSqlite()
     fx.env.ui.yesNoAnswers << true;
     QCOMPARE(int(basUpdate::Run(fx.environment(&files, &settings)).outcome), int(Outcome::Started));
     QCOMPARE(fx.env.ui.messages(), QStringList{text(T::kRecoveredRestored)});
-    QCOMPARE(readAll(fx.database()), old);
+    QCOMPARE(fileBytes(fx.database()), old);
 }
 
 QTEST_MAIN(TestUpdateFaults)
