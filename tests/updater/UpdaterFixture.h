@@ -253,6 +253,15 @@ public:
                              QFileDevice::ExeOther);
     }
 
+    // Data rows: the file SQLite keeps beside a database it has not finished
+    // with ("beside": its suffix).
+    static void sqliteFileBesideRows()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("rollback journal") << "-journal";
+        QTest::newRow("write-ahead log") << "-wal";
+    }
+
     // An SQLite database of `rows` rows of 200 bytes.
     static void makeDatabase(const QString& path, int rows)
     {

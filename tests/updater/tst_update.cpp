@@ -593,9 +593,7 @@ void TestUpdate::databaseFolderMissing()
 
 void TestUpdate::databaseInUseRefused_data()
 {
-    QTest::addColumn<QString>("beside");
-    QTest::newRow("rollback journal") << "-journal";
-    QTest::newRow("write-ahead log") << "-wal";
+    UpdaterFixture::sqliteFileBesideRows();
 }
 
 void TestUpdate::databaseInUseRefused()

@@ -95,7 +95,7 @@ private slots:
     void workDoneAfterAKillSurvives_data() { afterTheDatabaseSwapRows(); }
     void workDoneAfterAKillSurvives();
     void puttingBackKilledStillKeepsTheWork();
-    void puttingBackWaitsForSqlite_data();
+    void puttingBackWaitsForSqlite_data() { UpdaterFixture::sqliteFileBesideRows(); }
     void puttingBackWaitsForSqlite();
 };
 
@@ -366,13 +366,6 @@ void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
         if (!killedAgain)
             break; // the run had fewer than m operations
     }
-}
-
-void TestUpdateFaults::puttingBackWaitsForSqlite_data()
-{
-    QTest::addColumn<QString>("beside");
-    QTest::newRow("rollback journal") << "-journal";
-    QTest::newRow("write-ahead log") << "-wal";
 }
 
 void TestUpdateFaults::puttingBackWaitsForSqlite()
