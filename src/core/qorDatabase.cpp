@@ -3,6 +3,7 @@
 #include "modUtility.h"
 #include "qorDatabaseMessages.h"
 #include "qorErrors.h"
+#include "qorInstallation.h"
 #include "qorReferenceData.h"
 #include "qorSettings.h"
 
@@ -247,11 +248,17 @@ bool checkSchema(QSqlDatabase& db, const QString& filePath, SchemaExtent extent,
 
 } // namespace
 
-QString DatabaseFolder(const QString& dbPath)
+QString DatabaseFolder(const QString& dbPath, const QString& talvenFolder, const QString& dataFolder)
 {
     if (dbPath.trimmed().isEmpty())
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir::cleanPath(dbPath);
+        return QDir::cleanPath(dataFolder);
+    return qorInstallation::FolderOfSetting(dbPath, talvenFolder);
+}
+
+QString DatabaseFolder(const QString& dbPath)
+{
+    return DatabaseFolder(dbPath, qorInstallation::TalvenFolder(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString DatabaseFile(const QString& dbPath)

@@ -21,8 +21,13 @@ inline constexpr const char* kFileName = "talven.db";
 // changing schema.sql, adding the next step and raising this number.
 inline constexpr int kSchemaVersion = 3;
 
-// The folder of the database for a DBPath setting: the setting itself, or the
-// per-user data folder when it is empty.
+// The folder of the database for a DBPath setting, as TALVEN and TALVENUpdate
+// both find it: the per-user data folder `dataFolder` when the setting is
+// empty, else the setting, a relative one read from TALVEN's folder
+// `talvenFolder` (qorInstallation::FolderOfSetting).
+QString DatabaseFolder(const QString& dbPath, const QString& talvenFolder, const QString& dataFolder);
+// The same for the running TALVEN: its own folder and its per-user data
+// folder.
 QString DatabaseFolder(const QString& dbPath);
 // The database file for a DBPath setting.
 QString DatabaseFile(const QString& dbPath);
