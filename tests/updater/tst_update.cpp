@@ -93,6 +93,7 @@ private slots:
     void nextStartOpensTheShippedDatabase_data();
     void nextStartOpensTheShippedDatabase();
     void readOnlyUpdateInstallsAWritableDatabase();
+    void readOnlyUpdateIsRemovedAfterwards();
     void installationFolder_data();
     void installationFolder();
     void platformExecutable_data();
@@ -744,6 +745,46 @@ void TestUpdate::readOnlyUpdateInstallsAWritableDatabase()
     QVariant name;
     QVERIFY(gConn.GetValue(QStringLiteral("SELECT SE_NAME FROM T_SESSION WHERE SE_ID = 1"), name));
     QCOMPARE(name.toString(), QStringLiteral("Shipped with SP2"));
+}
+
+void TestUpdate::readOnlyUpdateIsRemovedAfterwards()
+{
+    // Copied from read-only media, the update's folders carry no write
+    // permission either. The update is removed all the same once it is in
+    // place: otherwise its journal would stay and every start of TALVEN would
+    // say that an update is unfinished.
+    UpdaterFixture fx;
+    const QFileDevice::Permissions readOnlyFile =
+        QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readOnlyFolder = readOnlyFile | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QStringList folders{fx.payload};
+    QDirIterator it(fx.payload, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isDir())
+            folders << entry.filePath();
+        else
+            QVERIFY(QFile::setPermissions(entry.filePath(), readOnlyFile));
+    }
+    // Deepest first, so that each folder is still open for the next.
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders)
+        QVERIFY(QFile::setPermissions(folder, readOnlyFolder));
+    const auto writable = qScopeGuard([&folders] {
+        for (const QString& folder : folders)
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+    });
+
+    FilePermissionsApply bitsApply;
+    ModeKeepingFileOps files;
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment(&files)).outcome), int(Outcome::Updated));
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QVERIFY(!QFileInfo::exists(fx.payload));
+    QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
+    QCOMPARE(readAll(fx.inst + QStringLiteral("/help/1/guide.html")), QByteArray("<p>new guide</p>"));
 }
 
 void TestUpdate::installationFolder_data()
