@@ -703,6 +703,10 @@ void TestGetSesName::newSessionNames_data()
     QTest::newRow("a name stored with a blank") << "LOOK ALIKE" << false << false << 1043 << "LOOK ALIKE";
     QTest::newRow("pasted: blanks and a name in use") << "  study  " << true << false << 1043 << "study";
     QTest::newRow("blanks only, Enter") << "    " << false << true << 1042 << "";
+    QTest::newRow("leading blanks, typed") << "  O'Brien Golden Study 2004" << false << false << 0 << "O'Brien Golden";
+    QTest::newRow("leading blanks, pasted") << "  O'Brien Golden Study 2004" << true << false << 0 << "O'Brien Golden";
+    QTest::newRow("leading blanks, pasted, Enter")
+        << "  O'Brien Golden Study 2004" << true << true << 0 << "O'Brien Golden";
 }
 
 void TestGetSesName::newSessionNames()
