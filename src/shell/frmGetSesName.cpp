@@ -169,6 +169,10 @@ void frmGetSesName::FormType()
     if (!isNew && Mode() != kUpdate)
         return;
     ui->txtNSSesName->setEnabled(isNew);
+    // A session's name is given once: the settings show it, under a label
+    // that asks for nothing.
+    ui->lblNSSesName->setVisible(isNew);
+    ui->lblNSSesNameSet->setVisible(!isNew);
     ui->cmdNSOK->setVisible(isNew);
     ui->cmdNSUpdate->setVisible(!isNew);
     ui->cmdNSOK->setDefault(isNew);
