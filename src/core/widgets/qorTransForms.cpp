@@ -146,18 +146,22 @@ void markWidget(QWidget* w, bool red)
     }
     if (red) {
         if (box) {
-            // Only the title, and only while enabled: the controls inside keep
-            // their colours, a disabled box its disabled look.
-            const QString rule = QStringLiteral("QGroupBox#%1::title:enabled { color: #ff0000; }").arg(w->objectName());
+            // Only the title: the controls inside keep their colours.
+            const QString rule = QStringLiteral("QGroupBox#%1::title:enabled { color: %2; }\n"
+                                                "QGroupBox#%1::title:disabled { color: %3; }")
+                                     .arg(w->objectName(), kUntranslatedColour.name(),
+                                          kUntranslatedDisabledColour.name());
             const QString own = w->property(kSavedStyleProperty).toString();
             w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
         } else if (!roles.isEmpty()) {
-            // Red for the active and inactive looks; a disabled control
-            // keeps its disabled colour, or it would look usable.
+            // Red for the active and inactive looks; a disabled control is
+            // marked too, in a pale red, so that it still looks disabled.
             QPalette p = w->palette();
-            for (QPalette::ColorRole role : roles)
+            for (QPalette::ColorRole role : roles) {
                 for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                    p.setColor(group, role, QColor(255, 0, 0));
+                    p.setColor(group, role, kUntranslatedColour);
+                p.setColor(QPalette::Disabled, role, kUntranslatedDisabledColour);
+            }
             w->setPalette(p);
         }
     } else if (marked) {
@@ -216,7 +220,7 @@ void translateTabs(QObject* o, const QString& name)
         else
             bar->setTabText(i, text);
         // Each tab shows its own fallback.
-        bar->setTabTextColor(i, qorModule::gUntranslated ? QColor(255, 0, 0) : QColor());
+        bar->setTabTextColor(i, qorModule::gUntranslated ? kUntranslatedColour : QColor());
         qorModule::gUntranslated = 0;
     }
 }

@@ -16,9 +16,11 @@
 //                        tab's number from 1
 //
 // Other names are left alone. A text that came from language 1 because the
-// current language has none yet is drawn in red, and the control carries the
-// dynamic property "untranslated" = true.
+// current language has none yet is drawn in red (pale red while the control
+// is disabled), and the control carries the dynamic property "untranslated" =
+// true.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,10 @@ class QObject;
 class QWidget;
 
 namespace qorTrans {
+
+// The colours of a text that fell back to language 1.
+inline const QColor kUntranslatedColour{255, 0, 0};
+inline const QColor kUntranslatedDisabledColour{230, 150, 150};
 
 // Marks `ctrl` red when the last lookup fell back to language 1 (and clears
 // that flag), else takes a red mark away again.
