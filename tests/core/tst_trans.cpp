@@ -571,8 +571,8 @@ void TestTrans::markedDisabledControlKeepsItsDisabledLook()
     // The frame's title likewise, by its state.
     QVERIFY(isRed(frame));
     QVERIFY(!frame->styleSheet().contains(QStringLiteral("::title {")));
-    QVERIFY(frame->styleSheet().contains(QStringLiteral("::title:disabled { color: %1; }")
-                                             .arg(kUntranslatedDisabledColour.name())));
+    QVERIFY(frame->styleSheet().contains(
+        QStringLiteral("::title:disabled { color: %1; }").arg(kUntranslatedDisabledColour.name())));
     delete t.form;
 }
 

@@ -126,7 +126,8 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("way"); // a Cancel button's name, "Escape" or "close"
         for (const FormCase& c : kForms) {
-            for (const QString& way : {QString::fromLatin1(c.cancel), QStringLiteral("Escape"), QStringLiteral("close")})
+            for (const QString& way :
+                 {QString::fromLatin1(c.cancel), QStringLiteral("Escape"), QStringLiteral("close")})
                 QTest::addRow("%s %s, %s", c.form, c.box, qPrintable(way))
                     << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
                     << QString::fromLatin1(c.text) << way;
@@ -181,18 +182,33 @@ private slots:
         QTest::addColumn<QVariantMap>("properties");
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("later"); // a control the user was in when the form last closed
-        QTest::newRow("current tariffs, left on OK")
-            << "frmCurTar" << "" << QVariantMap{{"Reload", true}} << "jexCTUrban" << "cmdCTOK";
-        QTest::newRow("current tariffs, left in a box")
-            << "frmCurTar" << "" << QVariantMap{{"Reload", true}} << "jexCTUrban" << "jexCTFare";
-        QTest::newRow("international prices") << "frmIPE" << "CT" << QVariantMap() << "txtIPEOper" << "jexIPERepTIn";
-        QTest::newRow("Erlang matrix") << "frmERL" << "" << QVariantMap() << "txtERLIntIn" << "txtERLIntOut";
-        QTest::newRow("cost evaluation") << "frmDISC" << "2" << QVariantMap{{"Reload", true}} << "txtDINetFinDebt"
+        QTest::newRow("current tariffs, left on OK") << "frmCurTar"
+                                                     << "" << QVariantMap{{"Reload", true}} << "jexCTUrban"
+                                                     << "cmdCTOK";
+        QTest::newRow("current tariffs, left in a box") << "frmCurTar"
+                                                        << "" << QVariantMap{{"Reload", true}} << "jexCTUrban"
+                                                        << "jexCTFare";
+        QTest::newRow("international prices") << "frmIPE"
+                                              << "CT" << QVariantMap() << "txtIPEOper"
+                                              << "jexIPERepTIn";
+        QTest::newRow("Erlang matrix") << "frmERL"
+                                       << "" << QVariantMap() << "txtERLIntIn"
+                                       << "txtERLIntOut";
+        QTest::newRow("cost evaluation") << "frmDISC"
+                                         << "2" << QVariantMap{{"Reload", true}} << "txtDINetFinDebt"
                                          << "txtDIEquity";
-        QTest::newRow("inefficiency") << "frmInef" << "" << QVariantMap() << "txtINCurCap" << "jexINAnnGrow";
-        QTest::newRow("commercial data") << "frmCD" << "" << QVariantMap() << "txtCDNatOut" << "txtCDIntOut";
-        QTest::newRow("erosion rates") << "frmERO" << "" << QVariantMap() << "txtEROYear1" << "jexEROFX1";
-        QTest::newRow("new session") << "frmGetSesName" << "NEW" << QVariantMap() << "txtNSSesName" << "txtNSYear";
+        QTest::newRow("inefficiency") << "frmInef"
+                                      << "" << QVariantMap() << "txtINCurCap"
+                                      << "jexINAnnGrow";
+        QTest::newRow("commercial data") << "frmCD"
+                                         << "" << QVariantMap() << "txtCDNatOut"
+                                         << "txtCDIntOut";
+        QTest::newRow("erosion rates") << "frmERO"
+                                       << "" << QVariantMap() << "txtEROYear1"
+                                       << "jexEROFX1";
+        QTest::newRow("new session") << "frmGetSesName"
+                                     << "NEW" << QVariantMap() << "txtNSSesName"
+                                     << "txtNSYear";
     }
 
     void eachShowingStartsInTheFirstBox()

@@ -271,8 +271,8 @@ private slots:
                                                << "4,915" << 3;
         QTest::newRow("no stations") << QStringList{"0", "20", "2", "1", "0", "20", "0.02"} << "1"
                                      << "0" << 0;
-        QTest::newRow("fewer channels than stations")
-            << QStringList{"10", "1", "2", "1", "0", "20", "0.02"} << "1" << "0" << 1;
+        QTest::newRow("fewer channels than stations") << QStringList{"10", "1", "2", "1", "0", "20", "0.02"} << "1"
+                                                      << "0" << 1;
     }
 
     void usedAboveCurrentRefused()

@@ -605,8 +605,7 @@ void TestMainWindow::newLanguageMarksEveryUntranslatedControl()
     QVERIFY(!f.main->findChild<QPushButton*>("cmdTEValidate")->isEnabled());
     QStringList notRed;
     for (QWidget* w : f.main->findChildren<QWidget*>()) {
-        if (!w->property("untranslated").toBool() ||
-            !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+        if (!w->property("untranslated").toBool() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
             continue;
         const QColor expected = w->isEnabled() ? qorTrans::kUntranslatedColour : qorTrans::kUntranslatedDisabledColour;
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {

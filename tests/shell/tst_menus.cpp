@@ -466,13 +466,14 @@ void TestMenus::helpWindowWalksItsPages()
 
 void TestMenus::menusFromTheKeyboard_data()
 {
-    QTest::addColumn<QString>("language"); // "" for language 1
+    QTest::addColumn<QString>("language");   // "" for language 1
     QTest::addColumn<QStringList>("titles"); // the menus' captions in that language, in order
     const QStringList english{"Session", "Settings", "Reporting", "Administration", "Help"};
     QTest::newRow("English") << "" << english;
     // Two menus beginning with the same letter, the master texts kept
     // elsewhere.
-    QTest::newRow("translated") << "Deutsch" << QStringList{"Sitzung", "Einstellungen", "Sitzungsberichte", "Verwaltung", "Hilfe"};
+    QTest::newRow("translated") << "Deutsch"
+                                << QStringList{"Sitzung", "Einstellungen", "Sitzungsberichte", "Verwaltung", "Hilfe"};
     QTest::newRow("a new language, nothing translated yet") << "Nouvelle" << english;
 }
 

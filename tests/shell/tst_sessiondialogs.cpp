@@ -295,8 +295,8 @@ void TestSessionDialogs::saveAsNames_data()
     QTest::newRow("16 characters, Enter") << "ABCDEFGHIJKLMNOP" << true << 0 << "ABCDEFGHIJKLMNO" << false;
     QTest::newRow("leading blanks, typed") << "  O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden" << false;
     QTest::newRow("leading blanks, pasted") << "  O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden" << true;
-    QTest::newRow("leading blanks, pasted, Enter") << "  O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden"
-                                                   << true;
+    QTest::newRow("leading blanks, pasted, Enter")
+        << "  O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden" << true;
     QTest::newRow("a new name") << "Copy of it" << true << 0 << "Copy of it" << false;
 }
 

@@ -152,10 +152,10 @@ void markWidget(QWidget* w, bool red)
     if (red) {
         if (box) {
             // Only the title: the controls inside keep their colours.
-            const QString rule = QStringLiteral("QGroupBox#%1::title:enabled { color: %2; }\n"
-                                                "QGroupBox#%1::title:disabled { color: %3; }")
-                                     .arg(w->objectName(), kUntranslatedColour.name(),
-                                          kUntranslatedDisabledColour.name());
+            const QString rule =
+                QStringLiteral("QGroupBox#%1::title:enabled { color: %2; }\n"
+                               "QGroupBox#%1::title:disabled { color: %3; }")
+                    .arg(w->objectName(), kUntranslatedColour.name(), kUntranslatedDisabledColour.name());
             const QString own = w->property(kSavedStyleProperty).toString();
             w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
         } else if (!roles.isEmpty()) {
