@@ -57,7 +57,6 @@ void frmCreateLogin::clearAndHide()
     ui->txtLogin->clear();
     ui->txtPassword->clear();
     ui->txtPassword2->clear();
-    ui->txtLogin->setFocus();
     hide();
 }
 

@@ -50,10 +50,6 @@ void frmLogin::Form_Activate()
 {
     CenterForm();
     ui->txtUserName->setText(qorSettings::GetSetting(QLatin1String(qorSettings::kLastUser), QString()));
-    if (ui->txtUserName->text().isEmpty())
-        ui->txtUserName->setFocus();
-    else
-        ui->txtPassword->setFocus();
     // The caption as translated, followed by the version; built afresh at
     // every activation so that it never grows.
     QLabel* label = ui->lblProductVersion3;
@@ -61,6 +57,13 @@ void frmLogin::Form_Activate()
         m_versionBase = label->text();
     m_versionShown = m_versionBase + QLatin1Char(' ') + qorVersion::Text();
     label->setText(m_versionShown);
+}
+
+QWidget* frmLogin::EntryFocus() const
+{
+    if (ui->txtUserName->text().isEmpty())
+        return ui->txtUserName;
+    return ui->txtPassword;
 }
 
 bool frmLogin::CheckLogin(const QString& user, const QString& password)

@@ -69,8 +69,6 @@ void frmTAN::Form_Activate()
     m_realInt = float(qorSession::GetNormInt());
     m_realNat = float(qorSession::GetNormNat());
     ui->txtTANRealTraffic->setText(modUtility::FormatNumber(chosen() == 0 ? m_realInt : m_realNat, 0));
-    ui->txtTANRealTraffic->setFocus();
-    ui->txtTANRealTraffic->selectAll();
     qorModule::SetHelp(ui->wbTAN, QString());
 }
 

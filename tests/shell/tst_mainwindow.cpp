@@ -103,6 +103,7 @@ private slots:
     void menusShowOnlyWhatExists();
     void administratorItemsOpenTheirForms();
     void everyTextTheWindowLooksUpExists();
+    void newLanguageMarksEveryUntranslatedControl();
 };
 
 void TestMainWindow::clickingTheCurrentTabComputesNothing()
@@ -588,6 +589,62 @@ void TestMainWindow::everyTextTheWindowLooksUpExists()
     for (long id : {1011L, 1012L, 1064L, 1065L, 1066L, 1078L, 1109L, 1079L, 78342L})
         QVERIFY2(qorTrans::GetMessage(id) != QLatin1String("No message in the database."),
                  qPrintable(QString::number(id)));
+}
+
+// In a language just made (every text blank), every control of the window
+// whose text falls back to language 1 is marked, and looks it.
+void TestMainWindow::newLanguageMarksEveryUntranslatedControl()
+{
+    ShellFixture f;
+    QVERIFY(f.env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Nouvelle')"));
+    QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                       "SELECT TE_ID, 2, TE_GUI, ' ', TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+    f.addSession(3, "Study");
+    qorSession::SetSession(3);
+    qorModule::gLangID = 2;
+    qorTrans::TranslateAll();
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main));
+    QStringList unmarked;
+    for (QObject* o : qorTrans::Controls(f.main)) {
+        const QString name = o->objectName();
+        const qorTrans::CaptionKind kind = qorTrans::KindOf(name);
+        if (kind == qorTrans::CaptionKind::None || kind == qorTrans::CaptionKind::Tabs)
+            continue;
+        if (auto* a = qobject_cast<QAction*>(o); a && a->isSeparator())
+            continue;
+        // A text blank in language 1 too (a frame without a caption) has
+        // nothing to fall back to.
+        const int index = kind == qorTrans::CaptionKind::Option ? qorTrans::ControlIndex(o) : 0;
+        if (qorTrans::IsBlank(qorTrans::GetTermValue(gConn, 1, name, index)))
+            continue;
+        if (!o->property("untranslated").toBool())
+            unmarked << name;
+    }
+    QCOMPARE(unmarked, QStringList());
+    // Marked as they are drawn, the buttons that cannot be pressed now (the
+    // traffic tab's Validate with a validated set) included; the tariff
+    // tab's buttons alike.
+    QVERIFY(!f.main->findChild<QPushButton*>("cmdTEValidate")->isEnabled());
+    QStringList notRed;
+    for (QWidget* w : f.main->findChildren<QWidget*>()) {
+        if (!w->property("untranslated").toBool() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+            continue;
+        const QColor expected = w->isEnabled() ? qorTrans::kUntranslatedColour : qorTrans::kUntranslatedDisabledColour;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if ((group == QPalette::Disabled) == w->isEnabled())
+                continue;
+            const QPalette::ColorRole role =
+                qobject_cast<QAbstractButton*>(w) ? QPalette::ButtonText : QPalette::WindowText;
+            if (w->palette().color(group, role) != expected)
+                notRed << w->objectName();
+        }
+    }
+    notRed.removeDuplicates();
+    QCOMPARE(notRed, QStringList());
+    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"})
+        QVERIFY2(f.main->findChild<QPushButton*>(QString::fromLatin1(name))->property("untranslated").toBool(), name);
+    qorModule::gLangID = 1;
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -76,8 +76,11 @@ void frmCI::Form_Activate()
 {
     CenterForm();
     PopulateData();
-    // The figures are for reading: no rate box opens in edit mode.
-    ui->cmdCIOK->setFocus();
+}
+
+QWidget* frmCI::EntryFocus() const
+{
+    return ui->cmdCIOK;
 }
 
 void frmCI::clearFigures()
