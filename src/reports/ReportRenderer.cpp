@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -252,15 +253,31 @@ private:
         }
     }
 
-    // The narrowest box a heading can have at a size, px: its widest piece,
-    // and what it keeps free for its neighbours.
+    // Whether the lines of a heading fit its box's height at a size (a single
+    // line always does).
+    bool linesFit(const ReportItem& it, FontEntry& f, int lines) const
+    {
+        return lines <= 1 || lines * f.metrics->height() <= it.height * m_pxPerMmY + 0.01 * m_pxPerMmY;
+    }
+
+    // The narrowest box a heading can have at a size, px: as wide as its
+    // widest piece where its lines then fit the box's height, else as wide
+    // as the fewer lines need; and what it keeps free for its neighbours.
     double headingNeed(const ReportItem& it, double pointSize, const std::pair<double, double>& inset)
     {
         FontEntry& f = font(pointSize, it.bold);
-        double w = 0;
+        double low = 0;
         for (const Piece& piece : Pieces(it.text))
-            w = std::max(w, width(f, piece.text));
-        return w + inset.first + inset.second;
+            low = std::max(low, width(f, piece.text));
+        double high = std::max(low, width(f, wrapLines(f, it.text, std::numeric_limits<double>::infinity()).value(0)));
+        if (!linesFit(it, f, int(wrapLines(f, it.text, low).size()))) {
+            for (int step = 0; step < 24 && high - low > 0.05; ++step) {
+                const double mid = (low + high) / 2;
+                (linesFit(it, f, int(wrapLines(f, it.text, mid).size())) ? high : low) = mid;
+            }
+            low = high;
+        }
+        return low + inset.first + inset.second;
     }
 
     void fitColumns(ReportLayout& l, QList<Column>& columns, double size)
@@ -483,7 +500,7 @@ private:
         for (const QString& line : lines)
             if (width(f, line) > room + 0.01)
                 return false;
-        return lines.size() * f.metrics->height() <= r.height() + 0.01 * m_pxPerMmY || lines.size() <= 1;
+        return linesFit(it, f, int(lines.size()));
     }
 
     bool headingsFit(const ReportBand& band, double pointSize)
