@@ -79,7 +79,13 @@ bool frmLogin::CheckLogin(const QString& user, const QString& password)
         ++m_failures;
         return false;
     }
-    if (!rs.next() || !modPassword::VerifyPassword(password, rs.value(2).toString())) {
+    if (!rs.next()) {
+        // An unknown name costs what a wrong password costs.
+        modPassword::VerifyAgainstNothing(password);
+        ++m_failures;
+        return false;
+    }
+    if (!modPassword::VerifyPassword(password, rs.value(2).toString())) {
         ++m_failures;
         return false;
     }
