@@ -185,8 +185,9 @@ bool listSessions(bool withoutBase, QList<SessionListItem>& out, const char* pro
 {
     SessionConnScope conn;
     QString sql = QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE ");
-    sql += withoutBase ? QStringLiteral("SE_ID <> 1 AND (SE_UID IS NULL OR SE_UID = ?)")
-                       : QStringLiteral("SE_UID IS NULL OR SE_UID = ?");
+    if (withoutBase)
+        sql += QStringLiteral("SE_ID <> 1 AND ");
+    sql += VisibleSessionSql();
     sql += QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC");
     QSqlQuery rs;
     if (!gSessionConn.GetDataset(rs, sql, {qlonglong(gUserID)})) {
@@ -253,6 +254,8 @@ int CreateNewSession()
 
 int SaveAsSession()
 {
+    if (!MayUseSession(gSessionID))
+        return -1;
     gNewSessionName.clear();
     gNewSessionPrivate = false;
     qorUI::ShowForm(QStringLiteral("frmSaveAsSession"), QString(), true);
@@ -286,6 +289,8 @@ int SaveAsSession()
 
 bool CopySessioninDB(int newId, int sourceId)
 {
+    if (!MayUseSession(sourceId) || !MayUseSession(newId))
+        return false;
     SessionConnScope conn;
     cTransaction tx;
     cQuietScope quiet(gSessionConn);
@@ -331,6 +336,8 @@ bool DeleteSessioninDB(const QString& sessionId)
         qorErrors::LogError(5, QStringLiteral("The base session is never deleted."), source);
         return false;
     }
+    if (!MayUseSession(id))
+        return false;
 
     bool done = false;
     {

@@ -103,19 +103,8 @@ int frmLogin::SessionForUser(const QString& remembered, long userId)
 {
     bool ok = false;
     const int id = remembered.trimmed().toInt(&ok);
-    if (!ok || id < 1)
-        return 1;
-    QVariant owner;
-    QSqlQuery rs;
-    if (!gConn.GetDataset(rs, QStringLiteral("SELECT SE_UID FROM T_SESSION WHERE SE_ID = ?"), {id})) {
-        qorErrors::LogError(gConn.LastError(), QStringLiteral("frmLogin.cmdOK_Click()"));
-        return 1;
-    }
-    if (!rs.next())
-        return 1;
-    owner = rs.value(0);
     // Another user's private session is not reopened.
-    if (!owner.isNull() && owner.toLongLong() != userId)
+    if (!ok || id < 1 || !qorSession::SessionVisibleTo(id, userId))
         return 1;
     return id;
 }
