@@ -229,6 +229,7 @@ void TestLanguages::languageWithoutTextsIsRefused()
 void TestLanguages::addLanguage()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     qorDB::FillConst();
     frmTR editor;
     editor.show();
@@ -258,6 +259,7 @@ void TestLanguages::addLanguage()
 void TestLanguages::deleteLanguage()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -295,6 +297,7 @@ void TestLanguages::deleteLanguage()
 void TestLanguages::deletingTheLanguageInUseReturnsToTheMaster()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     qorModule::gLangID = 2;
@@ -312,6 +315,7 @@ void TestLanguages::deletingTheLanguageInUseReturnsToTheMaster()
 void TestLanguages::editsAreSavedWhenTheKeyChanges()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -328,6 +332,7 @@ void TestLanguages::editsAreSavedWhenTheKeyChanges()
 void TestLanguages::keyChosenWithTheKeyboardShowsItsTexts()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -374,6 +379,7 @@ void TestLanguages::testItemAndPreviousValues()
 void TestLanguages::synchronisation()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     qorForms::Register("frmFixture", [] { return new FixtureForm; });

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 template <class T>
@@ -49,6 +51,48 @@ void addUser(const TestEnv& env, int id, const QString& name, bool admin, bool r
                      {id, name, modPassword::HashPassword("pw", 1000), admin ? 1 : 0, responsible ? 1 : 0}));
 }
 
+void addSession(const TestEnv& env, int id, const QString& name, const QVariant& owner)
+{
+    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP, SE_UID) VALUES (?, ?, '2020-01-01', ?)",
+                     {id, name, owner}));
+}
+
+// Chooses a login in the management dialog as a click would.
+void choose(frmModLogin& form, const QString& name)
+{
+    auto* list = child<QComboBox>(&form, "cbMLLogin");
+    list->setCurrentIndex(list->findText(name));
+    QVERIFY(list->currentIndex() >= 0);
+    form.cbMLLogin_Click();
+}
+
+// The ids of the sessions the Open list offers the logged-in user.
+QList<int> openList(TestEnv& env)
+{
+    QList<int> ids;
+    env.ui.formHandlers["frmOpenSession"] = [&ids](const QString&, const QVariantMap&) {
+        for (const qorSession::SessionListItem& item : std::as_const(qorSession::gSessionList))
+            ids << item.id;
+        return 0;
+    };
+    qorSession::OpenSession();
+    env.ui.formHandlers.remove("frmOpenSession");
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// The logins and the sessions' owners, as one text.
+QString owners(const TestEnv& env)
+{
+    QStringList out;
+    for (const QVariantList& r : env.rows("SELECT U_ID, U_NAME, U_ADMIN, U_PASSWD FROM USERS ORDER BY U_ID"))
+        out << QStringLiteral("login %1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(),
+                                                      r[3].toString());
+    for (const QVariantList& r : env.rows("SELECT SE_ID, SE_UID FROM T_SESSION ORDER BY SE_ID"))
+        out << QStringLiteral("session %1 of %2").arg(r[0].toString(), r[1].isNull() ? "all" : r[1].toString());
+    return out.join('\n');
+}
+
 } // namespace
 
 class TestLogins : public QObject {
@@ -65,6 +109,10 @@ private slots:
     void deleteLogins();
     void lastAdministratorKeepsOwnLogin();
     void initializeTwiceListsEachNameOnce();
+    void deletedLoginsSessionsBecomeTheAdministrators();
+    void deletingALoginWithPrivateSessionsAnsweredNo();
+    void newIdIsNoneThatSessionsHold();
+    void ownLoginWithPrivateSessionsIsKept();
     void texts();
 };
 
@@ -125,6 +173,7 @@ void TestLogins::create()
     QFETCH(bool, hidden);
     TestEnv env;
     QVERIFY(env.exec("INSERT INTO USERS (U_ID, U_NAME, U_PASSWD) VALUES (7, 'carl', '')"));
+    env.logIn(1);
     frmCreateLogin form;
     form.show();
     type(&form, "txtLogin", login);
@@ -165,6 +214,7 @@ void TestLogins::createRefusedByTheDatabaseShowsNoSuccess()
 {
     TestEnv env;
     QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON USERS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    env.logIn(1);
     frmCreateLogin form;
     form.show();
     type(&form, "txtLogin", "bob");
@@ -215,7 +265,7 @@ void TestLogins::updateStatusAndPassword()
 {
     TestEnv env;
     addUser(env, 2, "plain", false, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -256,7 +306,7 @@ void TestLogins::updateOfALoginDeletedMeanwhileSaysWhy()
     QFETCH(QString, button);
     TestEnv env;
     addUser(env, 2, "plain", false, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -280,7 +330,7 @@ void TestLogins::deleteLogins()
     TestEnv env;
     addUser(env, 2, "plain", false, false);
     addUser(env, 3, "boss", true, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -311,7 +361,7 @@ void TestLogins::lastAdministratorKeepsOwnLogin()
 {
     TestEnv env;
     addUser(env, 2, "plain", false, true);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -333,6 +383,106 @@ void TestLogins::initializeTwiceListsEachNameOnce()
     click(&form, "cmdCLok");
     QCOMPARE(child<QComboBox>(&form, "cbMLLogin")->count(), 0);
     QVERIFY(form.isHidden());
+}
+
+void TestLogins::deletedLoginsSessionsBecomeTheAdministrators()
+{
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    addUser(env, 3, "boss", true, true);
+    addSession(env, 5, "Boss one", 3);
+    addSession(env, 6, "Boss two", 3);
+    addSession(env, 7, "Public", QVariant());
+    addSession(env, 8, "Plain's", 2);
+    env.logIn(1);
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    choose(form, "boss");
+    env.ui.yesNoAnswers << true;
+    click(&form, "cmdMLSupLogin");
+    // The question says how many sessions the login owns.
+    QCOMPARE(env.ui.questions(),
+             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1256), {"boss", "2", "\n"})});
+    QCOMPARE(env.count("USERS", "U_ID = 3"), 0);
+    QCOMPARE(env.rows("SELECT SE_ID FROM T_SESSION WHERE SE_UID = 1 ORDER BY SE_ID"),
+             (QList<QVariantList>{{5}, {6}}));
+    QCOMPARE(env.count("T_SESSION"), 5);
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1007).replace("%1", "boss")});
+
+    // A login created next gets an id no login ever had, and none of the
+    // sessions of the deleted one.
+    frmCreateLogin create;
+    create.show();
+    type(&create, "txtLogin", "newbie");
+    type(&create, "txtPassword", "pw");
+    type(&create, "txtPassword2", "pw");
+    click(&create, "cmdCLok");
+    const int id = env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = 'newbie'").toInt();
+    QVERIFY2(id > 3, qPrintable(QString::number(id)));
+    env.logIn(id);
+    QCOMPARE(openList(env), (QList<int>{1, 7}));
+    // The administrator has them.
+    env.logIn(1);
+    QCOMPARE(openList(env), (QList<int>{1, 5, 6, 7}));
+}
+
+void TestLogins::deletingALoginWithPrivateSessionsAnsweredNo()
+{
+    TestEnv env;
+    addUser(env, 3, "boss", false, true);
+    addSession(env, 5, "Boss one", 3);
+    env.logIn(1);
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    choose(form, "boss");
+    const QString before = owners(env);
+    env.ui.yesNoAnswers << false;
+    click(&form, "cmdMLSupLogin");
+    QCOMPARE(env.ui.questions(),
+             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1256), {"boss", "1", "\n"})});
+    QCOMPARE(owners(env), before);
+    QVERIFY(env.ui.messages().isEmpty());
+    QCOMPARE(child<QComboBox>(&form, "cbMLLogin")->findText("boss"), 1);
+}
+
+void TestLogins::newIdIsNoneThatSessionsHold()
+{
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    // Left by a login an earlier build deleted without its sessions.
+    addSession(env, 5, "Orphan", 9);
+    env.logIn(1);
+    frmCreateLogin create;
+    create.show();
+    type(&create, "txtLogin", "newbie");
+    type(&create, "txtPassword", "pw");
+    type(&create, "txtPassword2", "pw");
+    click(&create, "cmdCLok");
+    QCOMPARE(env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = 'newbie'").toInt(), 10);
+    env.logIn(10);
+    QCOMPARE(openList(env), QList<int>{1});
+}
+
+void TestLogins::ownLoginWithPrivateSessionsIsKept()
+{
+    TestEnv env;
+    addUser(env, 3, "boss", true, false);
+    addSession(env, 5, "Admin's", 1);
+    env.logIn(1);
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    choose(form, "admin");
+    const QString before = owners(env);
+    env.ui.yesNoAnswers << true << true;
+    click(&form, "cmdMLSupLogin");
+    // Nobody would be left to see them: the login stays.
+    QCOMPARE(env.ui.count("AskYesNo"), 0);
+    QCOMPARE(env.ui.messages(),
+             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1257), {"admin", "1"})});
+    QCOMPARE(owners(env), before);
 }
 
 void TestLogins::texts()

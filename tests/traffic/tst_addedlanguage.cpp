@@ -82,6 +82,7 @@ void TestAddedLanguage::untranslatedNamesShowInEnglish()
 {
     ShellFixture f;
     QVERIFY(f.initialized);
+    f.env.logIn(); // an administrator
     QVERIFY(f.env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_STATUS, SE_YEAR, SE_OPNAME, SE_COUNTRYID, SE_GCC, "
                        "SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (?, 'Swiss study', 0, 2004, 'Helvetel', ?, 1, 1, 2)",
                        {kSession, kSwitzerland}));
