@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHash>
+#include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
@@ -35,6 +36,7 @@ void TalvenForm::showEvent(QShowEvent* event)
     // Spontaneous show events come from the window system (a window restored
     // from the task bar), not from the program showing the form.
     if (!event->spontaneous()) {
+        qorForms::ShowLabelsAsText(this);
         qorForms::NoteShown(this);
         Form_Activate();
     }
@@ -152,6 +154,12 @@ void Unload(const QString& name)
     it->instance = nullptr;
     w->close();
     delete w;
+}
+
+void ShowLabelsAsText(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 void NoteShown(QWidget* form)
