@@ -58,20 +58,6 @@ QList<int> exportList()
     return ids;
 }
 
-// The ids the Open dialog would list, in order.
-QList<int> openList(TestEnv& env)
-{
-    QList<int> ids;
-    env.ui.formHandlers[QStringLiteral("frmOpenSession")] = [&ids](const QString&, const QVariantMap&) {
-        for (const qorSession::SessionListItem& item : std::as_const(qorSession::gSessionList))
-            ids << item.id;
-        return 0;
-    };
-    qorSession::OpenSession();
-    env.ui.formHandlers.remove(QStringLiteral("frmOpenSession"));
-    return ids;
-}
-
 } // namespace
 
 class TestPrivateSessions : public QObject {
@@ -104,7 +90,7 @@ void TestPrivateSessions::exportListIsTheOpenList()
     qorSession::gUserID = user;
     const QList<int> exported = exportList();
     QCOMPARE(exported, expected);
-    QList<int> opened = openList(env);
+    QList<int> opened = env.openListIds();
     opened.removeAll(1);
     QCOMPARE(exported, opened);
 }

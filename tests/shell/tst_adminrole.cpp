@@ -5,6 +5,7 @@
 // is gone, and write nothing.
 
 #include "TestEnv.h"
+#include "FormControls.h"
 #include "TalvenForm.h"
 #include "frmCreateLogin.h"
 #include "frmModLogin.h"
@@ -27,27 +28,6 @@ namespace {
 
 constexpr long kNotAdministrator = 1258;
 constexpr long kLoginGone = 1259;
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    child<QPushButton>(form, name)->click();
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* box = child<QLineEdit>(form, name);
-    box->clear();
-    QTest::keyClicks(box, text);
-}
 
 // A form with a control no term names yet: the synchronisation would add it.
 class NewControlForm : public TalvenForm {

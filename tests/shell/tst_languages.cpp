@@ -4,6 +4,7 @@
 // with the forms.
 
 #include "TermCheck.h"
+#include "FormControls.h"
 #include "TestEnv.h"
 #include "TalvenForm.h"
 #include "cConn.h"
@@ -23,20 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    child<QPushButton>(form, name)->click();
-}
 
 // Languages 2 ("Deutsch", with a text for the language dialog's label) and 3
 // ("Leer", without texts).

@@ -3,6 +3,7 @@
 // administrator.
 
 #include "TermCheck.h"
+#include "FormControls.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "frmCreateLogin.h"
@@ -23,27 +24,6 @@
 #include <algorithm>
 
 namespace {
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* box = child<QLineEdit>(form, name);
-    box->clear();
-    QTest::keyClicks(box, text);
-}
 
 void addUser(const TestEnv& env, int id, const QString& name, bool admin, bool responsible)
 {
@@ -66,19 +46,24 @@ void choose(frmModLogin& form, const QString& name)
     form.cbMLLogin_Click();
 }
 
-// The ids of the sessions the Open list offers the logged-in user.
+// The ids of the sessions the Open list offers the logged-in user, sorted.
 QList<int> openList(TestEnv& env)
 {
-    QList<int> ids;
-    env.ui.formHandlers["frmOpenSession"] = [&ids](const QString&, const QVariantMap&) {
-        for (const qorSession::SessionListItem& item : std::as_const(qorSession::gSessionList))
-            ids << item.id;
-        return 0;
-    };
-    qorSession::OpenSession();
-    env.ui.formHandlers.remove("frmOpenSession");
+    QList<int> ids = env.openListIds();
     std::sort(ids.begin(), ids.end());
     return ids;
+}
+
+// Creates a login through the dialog as an administrator types it; its id.
+int createThroughTheDialog(const TestEnv& env, const QString& login)
+{
+    frmCreateLogin create;
+    create.show();
+    type(&create, "txtLogin", login);
+    type(&create, "txtPassword", "pw");
+    type(&create, "txtPassword2", "pw");
+    click(&create, "cmdCLok");
+    return env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = ?", {login}).toInt();
 }
 
 // The logins and the sessions' owners, as one text.
@@ -110,9 +95,9 @@ private slots:
     void lastAdministratorKeepsOwnLogin();
     void initializeTwiceListsEachNameOnce();
     void deletedLoginsSessionsBecomeTheAdministrators();
-    void deletingALoginWithPrivateSessionsAnsweredNo();
+    void deletionsThatKeepTheLogin_data();
+    void deletionsThatKeepTheLogin();
     void newIdIsNoneThatSessionsHold();
-    void ownLoginWithPrivateSessionsIsKept();
     void texts();
 };
 
@@ -412,13 +397,7 @@ void TestLogins::deletedLoginsSessionsBecomeTheAdministrators()
 
     // A login created next gets an id no login ever had, and none of the
     // sessions of the deleted one.
-    frmCreateLogin create;
-    create.show();
-    type(&create, "txtLogin", "newbie");
-    type(&create, "txtPassword", "pw");
-    type(&create, "txtPassword2", "pw");
-    click(&create, "cmdCLok");
-    const int id = env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = 'newbie'").toInt();
+    const int id = createThroughTheDialog(env, "newbie");
     QVERIFY2(id > 3, qPrintable(QString::number(id)));
     env.logIn(id);
     QCOMPARE(openList(env), (QList<int>{1, 7}));
@@ -427,24 +406,40 @@ void TestLogins::deletedLoginsSessionsBecomeTheAdministrators()
     QCOMPARE(openList(env), (QList<int>{1, 5, 6, 7}));
 }
 
-void TestLogins::deletingALoginWithPrivateSessionsAnsweredNo()
+void TestLogins::deletionsThatKeepTheLogin_data()
 {
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("asked"); // a question, else a message
+    QTest::addColumn<int>("text");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("another's, answered No") << "boss" << true << 1256 << QStringList{"boss", "1", "\n"};
+    // Nobody would be left to see its sessions.
+    QTest::newRow("one's own") << "admin" << false << 1257 << QStringList{"admin", "1"};
+}
+
+void TestLogins::deletionsThatKeepTheLogin()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, asked);
+    QFETCH(int, text);
+    QFETCH(QStringList, args);
     TestEnv env;
-    addUser(env, 3, "boss", false, true);
+    addUser(env, 3, "boss", true, true);
     addSession(env, 5, "Boss one", 3);
+    addSession(env, 6, "Admin's", 1);
     env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
-    choose(form, "boss");
+    choose(form, login);
     const QString before = owners(env);
     env.ui.yesNoAnswers << false;
     click(&form, "cmdMLSupLogin");
-    QCOMPARE(env.ui.questions(),
-             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1256), {"boss", "1", "\n"})});
+    const QStringList said{modUtility::FillPlaceholders(qorTrans::GetMessage(text), args)};
+    QCOMPARE(env.ui.questions(), asked ? said : QStringList());
+    QCOMPARE(env.ui.messages(), asked ? QStringList() : said);
     QCOMPARE(owners(env), before);
-    QVERIFY(env.ui.messages().isEmpty());
-    QCOMPARE(child<QComboBox>(&form, "cbMLLogin")->findText("boss"), 1);
+    QVERIFY(child<QComboBox>(&form, "cbMLLogin")->findText(login) >= 0);
 }
 
 void TestLogins::newIdIsNoneThatSessionsHold()
@@ -454,35 +449,9 @@ void TestLogins::newIdIsNoneThatSessionsHold()
     // Left by a login an earlier build deleted without its sessions.
     addSession(env, 5, "Orphan", 9);
     env.logIn(1);
-    frmCreateLogin create;
-    create.show();
-    type(&create, "txtLogin", "newbie");
-    type(&create, "txtPassword", "pw");
-    type(&create, "txtPassword2", "pw");
-    click(&create, "cmdCLok");
-    QCOMPARE(env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = 'newbie'").toInt(), 10);
+    QCOMPARE(createThroughTheDialog(env, "newbie"), 10);
     env.logIn(10);
     QCOMPARE(openList(env), QList<int>{1});
-}
-
-void TestLogins::ownLoginWithPrivateSessionsIsKept()
-{
-    TestEnv env;
-    addUser(env, 3, "boss", true, false);
-    addSession(env, 5, "Admin's", 1);
-    env.logIn(1);
-    frmModLogin form;
-    form.show();
-    form.Initialize();
-    choose(form, "admin");
-    const QString before = owners(env);
-    env.ui.yesNoAnswers << true << true;
-    click(&form, "cmdMLSupLogin");
-    // Nobody would be left to see them: the login stays.
-    QCOMPARE(env.ui.count("AskYesNo"), 0);
-    QCOMPARE(env.ui.messages(),
-             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1257), {"admin", "1"})});
-    QCOMPARE(owners(env), before);
 }
 
 void TestLogins::texts()

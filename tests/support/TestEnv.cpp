@@ -114,6 +114,24 @@ void TestEnv::logIn(long userId) const
     qorSession::gUserResponsible = r[0][2].toInt() != 0;
 }
 
+QList<int> TestEnv::openListIds()
+{
+    QList<int> ids;
+    const QString form = QStringLiteral("frmOpenSession");
+    const RecordingUI::FormHandler before = ui.formHandlers.value(form);
+    ui.formHandlers[form] = [&ids](const QString&, const QVariantMap&) {
+        for (const qorSession::SessionListItem& item : std::as_const(qorSession::gSessionList))
+            ids << item.id;
+        return 0;
+    };
+    qorSession::OpenSession();
+    if (before)
+        ui.formHandlers[form] = before;
+    else
+        ui.formHandlers.remove(form);
+    return ids;
+}
+
 int TestEnv::count(const QString& table, const QString& where) const
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table;

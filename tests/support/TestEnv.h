@@ -48,6 +48,10 @@ public:
     // "admin", an administrator). A missing login fails the test program.
     void logIn(long userId = 1) const;
 
+    // The ids of the sessions the Open dialog lists for the logged-in user,
+    // in its order (the dialog itself is answered with Cancel).
+    QList<int> openListIds();
+
     // Column names of a table in their physical order.
     QStringList columns(const QString& table) const;
 
