@@ -458,7 +458,9 @@ void SetSession(int sessionId)
 {
     int id = CheckSesID(sessionId);
     if (!MayUseSession(id)) {
-        if (gSessionID > 0)
+        // The current session stays; when there is none yet (or it is the
+        // one refused), the base session is taken.
+        if (gSessionID > 0 && gSessionID != id)
             return;
         id = 1;
     }

@@ -182,8 +182,8 @@ void SetIsGSM(int sessionId, bool wireless);
 
 // --- Making a session current ----------------------------------------------------
 // An id with no session falls back to the base session 1. Another user's
-// private session is refused (MayUseSession): the current session stays, or
-// before the first one (at the login) the base session is taken.
+// private session is refused (MayUseSession): the current session stays, or,
+// when there is none yet or it is the one refused, the base session is taken.
 void SetSession(int sessionId);
 void clearAllData();
 

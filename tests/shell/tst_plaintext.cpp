@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -73,6 +74,7 @@ private slots:
     void statusBarShowsTheNameAsText();
     void messageBoxesShowTheNameAsText_data();
     void messageBoxesShowTheNameAsText();
+    void progressTextShowsAsText();
     void captionTriedInTheTermEditorShowsAsText();
     void mainWindowLabelsShowText();
 };
@@ -121,6 +123,25 @@ void TestPlainText::messageBoxesShowTheNameAsText()
     QVERIFY(shown.seen);
     QVERIFY(shown.text.contains(kMarkup));
     QCOMPARE(shown.format, Qt::PlainText);
+}
+
+void TestPlainText::progressTextShowsAsText()
+{
+    ShellFixture f;
+    QtUserInteraction real;
+    real.BeginProgress(QStringLiteral("Export"), kMarkup, 10);
+    QProgressDialog* progress = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<QProgressDialog*>(w))
+            progress = p;
+    QVERIFY(progress);
+    QList<QLabel*> texts;
+    for (QLabel* label : progress->findChildren<QLabel*>())
+        if (label->text() == kMarkup)
+            texts << label;
+    QCOMPARE(texts.size(), 1);
+    QVERIFY(laidOutAsText(texts.first()));
+    real.EndProgress();
 }
 
 void TestPlainText::captionTriedInTheTermEditorShowsAsText()
