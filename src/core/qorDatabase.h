@@ -19,7 +19,7 @@ inline constexpr const char* kFileName = "talven.db";
 // brings a database of version NNN - 1 to NNN. A database made before the
 // version was kept reads 0: it is version 1. Changing the schema means
 // changing schema.sql, adding the next step and raising this number.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
 // The folder of the database for a DBPath setting: the setting itself, or the
 // per-user data folder when it is empty.
@@ -38,8 +38,13 @@ bool FillDefault(QSqlDatabase& db, QString* error);
 // files in name order), into a database that holds a schema.
 bool FillReference(QSqlDatabase& db, QString* error);
 
-// Runs an SQL script (statements separated by ";") on `db`.
+// Runs an SQL script (statements separated by ";") on `db`. A failure gives
+// the database's reason, then kStatementMark and the statement that failed.
+inline constexpr const char* kStatementMark = "\nThe statement: ";
 bool RunScript(QSqlDatabase& db, const QString& script, QString* error);
+// A failure of RunScript without the statement: the reason alone, for a
+// message box (the error log keeps the whole).
+QString WithoutStatement(const QString& error);
 // Splits a script into its statements, keeping ";" inside quotes and
 // comments where they are.
 QStringList SplitSqlScript(const QString& script);
