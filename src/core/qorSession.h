@@ -112,6 +112,22 @@ private:
     bool m_started = false;
 };
 
+// --- Who sees a session ------------------------------------------------------------
+// A user sees the public sessions (SE_UID NULL) and the private sessions of
+// the user's own, whatever the user's roles. Every list of sessions and every
+// command that takes a session by its id follows this one rule.
+
+// The rule as a condition on a row of T_SESSION, with one "?" to bind to the
+// user's id.
+QString VisibleSessionSql();
+// Whether session `sessionId` exists and user `userId` may see it.
+bool SessionVisibleTo(int sessionId, long userId);
+// For the commands that take a session by its id (open, export, copy,
+// delete): false, with a message saying so, when the session is another
+// user's private one, or when that cannot be read. A session that does not
+// exist passes: each command has its own answer to that.
+bool MayUseSession(int sessionId);
+
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);
@@ -165,6 +181,9 @@ void setNormNat(const QString& value);
 void SetIsGSM(int sessionId, bool wireless);
 
 // --- Making a session current ----------------------------------------------------
+// An id with no session falls back to the base session 1. Another user's
+// private session is refused (MayUseSession): the current session stays, or,
+// when there is none yet or it is the one refused, the base session is taken.
 void SetSession(int sessionId);
 void clearAllData();
 

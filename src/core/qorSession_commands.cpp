@@ -280,8 +280,9 @@ bool listSessions(bool withoutBase, QList<SessionListItem>& out, const char* pro
 {
     SessionConnScope conn;
     QString sql = QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE ");
-    sql += withoutBase ? QStringLiteral("SE_ID <> 1 AND (SE_UID IS NULL OR SE_UID = ?)")
-                       : QStringLiteral("SE_UID IS NULL OR SE_UID = ?");
+    if (withoutBase)
+        sql += QStringLiteral("SE_ID <> 1 AND ");
+    sql += VisibleSessionSql();
     sql += QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC");
     QSqlQuery rs;
     if (!gSessionConn.GetDataset(rs, sql, {qlonglong(gUserID)})) {
@@ -348,6 +349,8 @@ int CreateNewSession()
 
 int SaveAsSession()
 {
+    if (!MayUseSession(gSessionID))
+        return -1;
     gNewSessionName.clear();
     gNewSessionPrivate = false;
     qorUI::ShowForm(QStringLiteral("frmSaveAsSession"), QString(), true);
@@ -377,6 +380,8 @@ int SaveAsSession()
 
 bool CopySessioninDB(int newId, int sourceId)
 {
+    if (!MayUseSession(sourceId) || !MayUseSession(newId))
+        return false;
     return runCommand(sourceId, nullptr, Source("CopySessioninDB([integer],[integer])"),
                       QStringLiteral("Session %1 could not be copied.").arg(sourceId),
                       [&](const QVariantList& datasets, CommandProgress& progress) {
@@ -419,6 +424,8 @@ bool DeleteSessioninDB(const QString& sessionId)
         qorErrors::LogError(5, QStringLiteral("The base session is never deleted."), source);
         return false;
     }
+    if (!MayUseSession(id))
+        return false;
 
     const Outcome outcome = runCommand(
         id, "prgDelSession", source, QStringLiteral("Session %1 could not be deleted.").arg(id),

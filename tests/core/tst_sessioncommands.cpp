@@ -456,6 +456,7 @@ void TestSessionCommands::saveAsCopiesEveryTableWhole()
     fillSession(env, 5, 1);
     fillSession(env, 6, 2);
     const QList<QVariantList> otherBefore = snapshot(env);
+    gUserID = 1; // the source's owner
     gSessionID = 5;
     playSaveAs(env, "Copy of O'Neil", false);
 
@@ -598,7 +599,9 @@ void TestSessionCommands::saveAsCancelledDuringTheCopy()
 void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
 {
     TestEnv env;
-    addSession(env, 5, "Owned by 3", 3);
+    // Whatever the source's owner: a public one, then the user's own.
+    addSession(env, 5, "Public", QVariant());
+    addSession(env, 6, "Own", 2);
     gSessionID = 5;
     gUserID = 2;
 
@@ -619,6 +622,7 @@ void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
     QCOMPARE(env.scalar("SELECT SE_UID FROM T_SESSION WHERE SE_ID = ?", {mine}).toInt(), 2);
     QVERIFY(!gNewSessionPrivate);
 
+    gSessionID = 6;
     playSaveAs(env, "Everybody's", false);
     const int pub = SaveAsSession();
     QVERIFY(pub > mine);

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QHash>
+#include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
@@ -52,6 +53,7 @@ void TalvenForm::showEvent(QShowEvent* event)
                 b->setFocusPolicy(Qt::TabFocus);
         m_buttonsSet = true;
     }
+    qorForms::ShowLabelsAsText(this);
     qorForms::NoteShown(this);
     Form_Activate();
     // Each showing starts at the beginning, wherever the focus was when the
@@ -180,6 +182,12 @@ void Unload(const QString& name)
     it->instance = nullptr;
     w->close();
     delete w;
+}
+
+void ShowLabelsAsText(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
 }
 
 void NoteShown(QWidget* form)

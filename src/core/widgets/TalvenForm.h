@@ -131,6 +131,11 @@ QWidget* FirstEntryBox(const QWidget* form);
 // "cmdTACanc2").
 bool IsCancelButton(const QWidget* button);
 
+// Every label under `root` shows its text as the characters it holds, never
+// as markup: captions come from the term table, which users edit, and labels
+// show names. Forms get it at each showing; windows of another kind call it.
+void ShowLabelsAsText(QWidget* root);
+
 // Makes a control array: gives every widget the name `name` and the "index"
 // `first`, `first` + 1, ... in order.
 void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first = 1);
