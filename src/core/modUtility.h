@@ -110,7 +110,7 @@ NumberCheck CheckNumberText(const QString& text, const QString& code);
 
 // --- Placeholders ----------------------------------------------------------
 
-// Replaces "%1" to "%3" in one pass by values[0] to values[2]; a placeholder
+// Replaces "%1" to "%9" in one pass by values[0] to values[8]; a placeholder
 // without a value stays as it is, and a value holding "%2" is never replaced
 // again.
 QString FillPlaceholders(const QString& text, const QStringList& values);

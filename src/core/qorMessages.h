@@ -18,6 +18,7 @@ constexpr long kNegativeCost = 1195;
 constexpr long kNegativeAsset = 1196;
 constexpr long kNegativeAmortisation = 1197;
 constexpr long kNegativePrice = 1198;
+constexpr long kNegativeTrafficAmount = 1200;
 
 // Status gates of the model.
 constexpr long kUnitCostsMissing = 1064;  // tariffs need unit costs

@@ -211,10 +211,13 @@ void frmMain::mnuDelSession_Click()
     const int id = DeleteSession();
     if (id <= 0)
         return;
-    // The session to delete gives way to the base session first.
-    if (id == gSessionID)
+    // The session to delete gives way to the base session first, and comes
+    // back when it was not deleted (cancelled or failed: it is whole).
+    const bool current = id == gSessionID;
+    if (current)
         SetSession(1);
-    DeleteSessioninDB(QString::number(id));
+    if (!DeleteSessioninDB(QString::number(id)) && current)
+        SetSession(id);
 }
 
 void frmMain::mnuExport_Click()

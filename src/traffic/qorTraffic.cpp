@@ -9,6 +9,7 @@
 #include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorSettings.h"
+#include "qorTicketSets.h"
 #include "qorTicketLine.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -312,11 +313,14 @@ QStringList DatasetList(int session)
 {
     QStringList out;
     Guarded(QStringLiteral("qorTraffic.DatasetList([integer])"), [&] {
-        const Rows rows = Select(QStringLiteral("SELECT DISTINCT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS "
-                                                "WHERE TT_SESID = ? ORDER BY TT_DATASETID"),
-                                 {session});
-        for (const Row& row : rows)
-            out << row.at(0).toString() + QStringLiteral(" - ") + row.at(1).toString();
+        // Seeks from one data set to the next: the list opens at once
+        // however many tickets the session holds.
+        QList<qorTicketSets::Dataset> sets;
+        ErrInfo error;
+        if (!qorTicketSets::SessionDatasets(gConn, session, sets, &error))
+            Fail(error.number, error.description);
+        for (const qorTicketSets::Dataset& d : std::as_const(sets))
+            out << d.id.toString() + QStringLiteral(" - ") + d.location.toString();
         return true;
     });
     return out;

@@ -66,7 +66,9 @@ QString TicketStatementText(qint64 datasetId, const QString& location, const QSt
 
 // --- Datasets and location pairs ---------------------------------------------
 
-// The session's datasets as listed: "<number> - <location>", by number.
+// The session's datasets as listed: "<number> - <location>", by number
+// (tickets without one first) then location; read without reading the
+// tickets, so it comes at once whatever their number.
 QStringList DatasetList(int session);
 // The dataset number of a list entry: the text up to its first "-", trimmed,
 // when that is a whole number.

@@ -10,6 +10,7 @@
 #include "frmAbout.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "qorFieldBoxes.h"
 #include "qorModule_help.h"
 #include "qorTransForms.h"
 
@@ -80,6 +81,7 @@ private slots:
     void clickingTheCurrentTabComputesNothing();
     void unitCostsBelowStatusTwo();
     void unitCostsFromStatusTwo();
+    void costBoxesAreShownOnly();
     void tariffsByTheCurrentTariffsAnswer_data();
     void tariffsByTheCurrentTariffsAnswer();
     void tariffFailureBelowStatusThreeShowsOneMessage();
@@ -150,6 +152,27 @@ void TestMainWindow::unitCostsFromStatusTwo()
     QTableWidget* g = f.main->UnitCostGrid();
     QCOMPARE(g->item(1, 1)->text(), modUtility::FormatNumber(golden::kUnitCost[0], 4));
     QCOMPARE(g->item(24, 1)->text(), modUtility::FormatNumber(golden::kUnitCost[20], 4));
+}
+
+// The cost tab's fourteen costs are the model's results: they look locked
+// and neither a click nor the Tab key puts the focus in them.
+void TestMainWindow::costBoxesAreShownOnly()
+{
+    ShellFixture f;
+    loadGolden(f, 2);
+    f.main->show();
+    tabs(f)->setCurrentIndex(1);
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    for (int e = 1; e <= 14; ++e) {
+        QLineEdit* box = f.main->CostBox(e);
+        QCOMPARE(box->text(), modUtility::FormatNumber(golden::kCosts[e - 1], 0));
+        QVERIFY(box->isReadOnly());
+        QVERIFY(qorFields::IsLockColour(box));
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->hasFocus());
+    }
 }
 
 void TestMainWindow::tariffsByTheCurrentTariffsAnswer_data()

@@ -104,6 +104,8 @@ private slots:
     void deletingTheCurrentSession();
     void deleteCancelledOrNothingToDelete_data();
     void deleteCancelledOrNothingToDelete();
+    void cancelDuringTheWorkKeepsTheCurrentSession_data();
+    void cancelDuringTheWorkKeepsTheCurrentSession();
     void ctrlXCutsInABoxAndExitsElsewhere();
     void helpWithoutAFile_data();
     void helpWithoutAFile();
@@ -350,6 +352,51 @@ void TestMenus::deleteCancelledOrNothingToDelete()
     QCOMPARE(gSessionID, current);
     QCOMPARE(f.env.count("T_SESSION"), sessions);
     QCOMPARE(f.env.count("TRAFFICVOLUME"), traffic);
+}
+
+void TestMenus::cancelDuringTheWorkKeepsTheCurrentSession_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Save As") << "mnuSaveas";
+    QTest::newRow("Delete") << "mnuDelSession";
+}
+
+void TestMenus::cancelDuringTheWorkKeepsTheCurrentSession()
+{
+    QFETCH(QString, item);
+    ShellFixture f;
+    gUserName = "ann";
+    f.addSession(3, "Mine");
+    f.addSession(4, "Other");
+    QVERIFY(f.env.exec("INSERT INTO TRAFFICVOLUME VALUES (3, 0, 1, 10, 10)"));
+    QVERIFY(f.env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC, TT_RECEIVLOC) "
+                       "VALUES (3, 7, 'Capital', 'A', 'B'), (3, 8, 'North', 'C', 'D'), (3, 8, 'North', 'D', 'C')"));
+    SetSession(3);
+    const QString status = statusText(f);
+    f.env.ui.formHandlers["frmSaveAsSession"] = [](const QString&, const QVariantMap&) {
+        gNewSessionName = QStringLiteral("Copy");
+        return 1;
+    };
+    f.env.ui.formHandlers["frmDeleteSession"] = [](const QString&, const QVariantMap&) {
+        for (int i = 0; i < gSessionList.size(); ++i)
+            if (gSessionList[i].id == 3)
+                gSelectedIndex = i;
+        gDialogOK = true;
+        return 1;
+    };
+    const int sessions = f.env.count("T_SESSION");
+    const int rows = rowsOfSession(f.env, 3);
+    // Cancel on the tickets' second data set.
+    f.env.ui.cancelAtStep = 19;
+    action(f, qPrintable(item))->trigger();
+
+    QCOMPARE(f.env.ui.progressSteps.size(), 19);
+    QCOMPARE(gSessionID, 3);
+    QCOMPARE(statusText(f), status);
+    QCOMPARE(headerText(f, "txtMCountry"), GetCountryNamefromSes(3));
+    QCOMPARE(f.env.count("T_SESSION"), sessions);
+    QCOMPARE(rowsOfSession(f.env, 3), rows);
+    QVERIFY(f.env.ui.messages().isEmpty());
 }
 
 void TestMenus::ctrlXCutsInABoxAndExitsElsewhere()
