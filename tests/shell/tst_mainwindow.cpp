@@ -60,7 +60,7 @@ QString helpPage(ShellFixture& f)
     return f.main->findChild<QTextBrowser*>("wbMain")->property("helpPage").toString();
 }
 
-// The form the tariff tab reads the deficit answer from.
+// A current-tariffs form holding an answer of its own.
 QWidget* fakeCurrentTariffs(bool deficit, const QString& interurban)
 {
     auto* w = new QWidget;
@@ -274,7 +274,11 @@ void TestMainWindow::interurbanPriceBox()
     QFETCH(bool, shown);
     ShellFixture f;
     loadGolden(f, 2);
-    qorForms::Register("frmCurTar", [deficit, interurban] { return fakeCurrentTariffs(deficit, interurban); });
+    // The session's stored choice decides; a current-tariffs form left with
+    // the other answer does not.
+    QVERIFY(f.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = ?, SP_INTRURBRICECUR = ? WHERE SP_SESID = 2",
+                       {deficit ? 1 : 0, interurban.toDouble()}));
+    qorForms::Register("frmCurTar", [deficit, shown] { return fakeCurrentTariffs(!deficit, shown ? "0" : "0.5"); });
     qorForms::Form("frmCurTar");
     f.main->show();
     tabs(f)->setCurrentIndex(3);
