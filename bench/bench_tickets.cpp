@@ -11,6 +11,7 @@
 //
 // Usage: bench_tickets [lines]        (default 1000000)
 
+#include "BenchSupport.h"
 #include "TicketFileGenerator.h"
 
 #include "cConn.h"
@@ -25,20 +26,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
-#include <vector>
 
-extern char** environ;
+using namespace bench;
 
 namespace {
 
@@ -47,127 +40,6 @@ const char* const kAssignPairs =
     "UPDATE TRAFFICTICKETS SET TT_SERVID = 1 + (LENGTH(TT_CALLERLOC) + LENGTH(TT_RECEIVLOC)) % 16";
 const char* const kGroupBy = "SELECT TT_SERVID, SUM(TT_TIME / TT_DURATION) FROM TRAFFICTICKETS WHERE TT_SESID = 1 "
                              "AND TT_SERVID BETWEEN 1 AND 16 GROUP BY TT_SERVID;";
-
-// The sqlite3 tool found at configure time, else the one on the PATH.
-QString sqlite3Tool()
-{
-#ifdef TALVEN_SQLITE3_TOOL
-    return QStringLiteral(TALVEN_SQLITE3_TOOL);
-#else
-    return QStringLiteral("sqlite3");
-#endif
-}
-
-struct Run {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKb = 0;
-};
-
-// Runs a program (its standard input from `input` when given, its output to
-// `output` when given) and waits: wall time and peak memory.
-Run spawn(const QStringList& args, const QString& input = QString(), const QString& output = QString())
-{
-    std::vector<QByteArray> bytes;
-    for (const QString& a : args)
-        bytes.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& b : bytes)
-        argv.push_back(b.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const QByteArray in = input.toLocal8Bit();
-    const QByteArray out = output.toLocal8Bit();
-    if (!input.isEmpty())
-        posix_spawn_file_actions_addopen(&fa, 0, in.constData(), O_RDONLY, 0);
-    if (!output.isEmpty())
-        posix_spawn_file_actions_addopen(&fa, 1, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Run r;
-    QElapsedTimer t;
-    t.start();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ) != 0) {
-        posix_spawn_file_actions_destroy(&fa);
-        return r;
-    }
-    posix_spawn_file_actions_destroy(&fa);
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return r;
-    r.seconds = double(t.nsecsElapsed()) / 1e9;
-    r.maxRssKb = usage.ru_maxrss;
-    r.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return r;
-}
-
-// A database made as at first start in `dir`.
-bool makeDatabase(const QString& dir)
-{
-    qorModule::gDBPath = dir;
-    const bool ok = gConn.StartConn();
-    gConn.EndConn();
-    qorDatabase::CloseShared();
-    return ok;
-}
-
-bool openDatabase(const QString& dir)
-{
-    qorModule::gDBPath = dir;
-    return gConn.StartConn();
-}
-
-void closeDatabase()
-{
-    gConn.EndConn();
-    qorDatabase::CloseShared();
-}
-
-qint64 ticketRows(const QString& dbFile)
-{
-    qint64 n = -1;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_check"));
-        db.setDatabaseName(dbFile);
-        if (db.open()) {
-            QSqlQuery q(db);
-            if (q.exec(QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS")) && q.next())
-                n = q.value(0).toLongLong();
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_check"));
-    return n;
-}
-
-bool runOnFile(const QString& dbFile, const char* sql)
-{
-    bool ok = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench_sql"));
-        db.setDatabaseName(dbFile);
-        ok = db.open() && QSqlQuery(db).exec(QString::fromLatin1(sql));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("bench_sql"));
-    return ok;
-}
-
-bool writeText(const QString& path, const QString& text)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(text.toUtf8()) >= 0;
-}
-
-bool report(const char* name, double value, double limit, const char* format = "%.2f")
-{
-    const bool pass = value <= limit;
-    char v[32];
-    char l[32];
-    std::snprintf(v, sizeof v, format, value);
-    std::snprintf(l, sizeof l, format, limit);
-    std::printf("%s %s (target <= %s) %s\n", name, v, l, pass ? "PASS" : "FAIL");
-    return pass;
-}
 
 // The child: one import, timed around ImportTickets alone.
 int importChild(const QString& dir, const QString& file)
@@ -243,8 +115,9 @@ int main(int argc, char** argv)
                              "COMMIT;\n")
                   .arg(file));
     const Run reference = spawn({sqlite3Tool(), QStringLiteral("-bail"), dbB}, script);
-    const qint64 rowsA = ticketRows(dbA);
-    const qint64 rowsB = ticketRows(dbB);
+    const QString countRows = QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS");
+    const qint64 rowsA = numberOnFile(dbA, countRows);
+    const qint64 rowsB = numberOnFile(dbB, countRows);
     if (!child.ok || !reference.ok || rowsA != sum.rows || rowsB != sum.rows) {
         std::fprintf(stderr,
                      "bench_tickets: an import failed (ours %s, %lld rows; sqlite3 %s, %lld rows; %lld lines)\n",
@@ -256,7 +129,7 @@ int main(int argc, char** argv)
                  static_cast<long long>(sum.rows), importSeconds, reference.seconds, child.maxRssKb / 1024.0);
 
     // --- Count ---------------------------------------------------------------
-    if (!runOnFile(dbA, kAssignPairs) || !runOnFile(dbB, kAssignPairs)) {
+    if (!runOnFile(dbA, QLatin1String(kAssignPairs)) || !runOnFile(dbB, QLatin1String(kAssignPairs))) {
         std::fprintf(stderr, "bench_tickets: cannot assign the pairs\n");
         return 1;
     }

@@ -111,6 +111,12 @@ void cStatement::Bind(int index, const QVariant& value)
     case QMetaType::Float:
         Bind(index, value.toDouble());
         break;
+    case QMetaType::QByteArray:
+        if (m_stmt) {
+            const QByteArray bytes = value.toByteArray();
+            noteBind(sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
+        }
+        break;
     default:
         Bind(index, value.toString());
     }
@@ -178,6 +184,26 @@ QString cStatement::ColumnText(int column) const
 bool cStatement::ColumnIsNull(int column) const
 {
     return !m_stmt || sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+QVariant cStatement::ColumnValue(int column) const
+{
+    if (!m_stmt)
+        return {};
+    switch (sqlite3_column_type(m_stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(ColumnInt(column));
+    case SQLITE_FLOAT:
+        return QVariant(ColumnDouble(column));
+    case SQLITE_TEXT:
+        return QVariant(ColumnText(column));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(m_stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(m_stmt, column)));
+    }
+    default:
+        return {};
+    }
 }
 
 qint64 cStatement::LastInsertId() const

@@ -37,7 +37,7 @@ public:
     // UTF-8 bytes as text, without a copy through QString.
     void BindUtf8(int index, const char* data, int size);
     void BindNull(int index);
-    // A QVariant by its type: null, integer, real or text.
+    // A QVariant by its type: null, integer, real, bytes (a blob) or text.
     void Bind(int index, const QVariant& value);
 
     // Runs the statement once and makes it ready for the next row (bindings
@@ -52,6 +52,9 @@ public:
     qint64 ColumnInt(int column) const;
     QString ColumnText(int column) const;
     bool ColumnIsNull(int column) const;
+    // A column as it is stored: null, integer (qint64), real, text or bytes,
+    // so that binding it again gives the very same value.
+    QVariant ColumnValue(int column) const;
 
     // The id of the last row inserted on the connection.
     qint64 LastInsertId() const;

@@ -5,7 +5,20 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include <atomic>
+
 namespace modPassword {
+
+namespace {
+
+std::atomic<quint64> g_iterationsRun{0};
+
+} // namespace
+
+quint64 IterationsRun()
+{
+    return g_iterationsRun.load();
+}
 
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length)
 {
@@ -28,6 +41,7 @@ QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int 
                 t[k] = char(t[k] ^ u[k]);
         }
         out += t;
+        g_iterationsRun += quint64(iterations);
     }
     out.truncate(length);
     return out;
@@ -43,6 +57,13 @@ QString HashPassword(const QString& plain, int iterations)
     return QStringLiteral("%1$%2$%3$%4")
         .arg(QLatin1String(kScheme), QString::number(iterations), QString::fromLatin1(salt.toBase64()),
              QString::fromLatin1(digest.toBase64()));
+}
+
+bool VerifyAgainstNothing(const QString& plain)
+{
+    static const QByteArray salt(kSaltBytes, '\x5a');
+    Pbkdf2Sha256(plain.toUtf8(), salt, kDefaultIterations, kDigestBytes);
+    return false;
 }
 
 bool VerifyPassword(const QString& plain, const QString& stored)

@@ -28,6 +28,16 @@ QString HashPassword(const QString& plain, int iterations = kDefaultIterations);
 // password it was made from. A text in any other form verifies nothing.
 bool VerifyPassword(const QString& plain, const QString& stored);
 
+// Does the work of verifying `plain` against a stored text of the default
+// count, for a login name that does not exist: its refusal then takes as long
+// as a wrong password's, and the time tells nothing about which names exist.
+// Always false.
+bool VerifyAgainstNothing(const QString& plain);
+
+// The PBKDF2 iterations this process has computed so far: how a test sees
+// the work a verification did, without timing it.
+quint64 IterationsRun();
+
 // PBKDF2 with HMAC-SHA256 (RFC 8018): `length` bytes derived from the
 // password and the salt.
 QByteArray Pbkdf2Sha256(const QByteArray& password, const QByteArray& salt, int iterations, int length);

@@ -33,6 +33,12 @@ QString GetPrivIni(const QString& fileName, const QString& section, const QStrin
 // with "/"; empty when the platform has none.
 QString GetWindowsDir();
 
+// Why no file can be written at `path`, in words for a message: "/a/b is a
+// file, not a folder", "the folder /a does not exist", "/a/b.pdf is a
+// folder", or the system's reason when the file or its folder refuses to be
+// written. Empty when nothing stands in the way. Leaves the disk as it was.
+QString WhyNotWritable(const QString& path);
+
 // --- Number text -----------------------------------------------------------
 // Numbers go to SQL as text with a "." decimal point, in fixed notation,
 // rounded to a given number of decimals (half to even); the locale's
@@ -110,7 +116,7 @@ NumberCheck CheckNumberText(const QString& text, const QString& code);
 
 // --- Placeholders ----------------------------------------------------------
 
-// Replaces "%1" to "%3" in one pass by values[0] to values[2]; a placeholder
+// Replaces "%1" to "%9" in one pass by values[0] to values[8]; a placeholder
 // without a value stays as it is, and a value holding "%2" is never replaced
 // again.
 QString FillPlaceholders(const QString& text, const QStringList& values);

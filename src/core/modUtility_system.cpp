@@ -6,9 +6,11 @@
 #include "qorUI.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSettings>
+#include <QTemporaryFile>
 
 namespace modUtility {
 
@@ -46,6 +48,42 @@ QString GetPrivIni(const QString& fileName, const QString& section, const QStrin
 
 QString GetWindowsDir()
 {
+    return QString();
+}
+
+QString WhyNotWritable(const QString& path)
+{
+    if (path.trimmed().isEmpty())
+        return QStringLiteral("no file is named");
+    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    const QFileInfo file(path);
+    if (file.isDir())
+        return QStringLiteral("%1 is a folder").arg(native(file.absoluteFilePath()));
+    const QString folder = file.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+        // The nearest of its folders that exists may be a file.
+        QString existing = folder;
+        while (!QFileInfo::exists(existing)) {
+            const QString up = QFileInfo(existing).absolutePath();
+            if (up == existing)
+                break;
+            existing = up;
+        }
+        if (QFileInfo::exists(existing) && !QFileInfo(existing).isDir())
+            return QStringLiteral("%1 is a file, not a folder").arg(native(existing));
+        return QStringLiteral("the folder %1 does not exist").arg(native(folder));
+    }
+    if (file.exists()) {
+        // Opened to append, an existing file keeps its contents.
+        QFile probe(file.absoluteFilePath());
+        if (!probe.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly))
+            return QStringLiteral("%1 cannot be written: %2").arg(native(file.absoluteFilePath()), probe.errorString());
+        return QString();
+    }
+    // A file of its own made in the folder, and removed at once.
+    QTemporaryFile probe(folder + QStringLiteral("/.probe-XXXXXX"));
+    if (!probe.open())
+        return QStringLiteral("the folder %1 cannot be written: %2").arg(native(folder), probe.errorString());
     return QString();
 }
 

@@ -11,7 +11,7 @@ QString FillPlaceholders(const QString& text, const QStringList& values)
         const QChar c = text.at(i);
         if (c == QLatin1Char('%') && i + 1 < n) {
             const int k = text.at(i + 1).digitValue();
-            if (k >= 1 && k <= 3 && k <= values.size()) {
+            if (k >= 1 && k <= values.size()) {
                 out += values.at(k - 1);
                 ++i;
                 continue;

@@ -3,6 +3,7 @@
 #include "modUtility.h"
 #include "qorDatabaseMessages.h"
 #include "qorErrors.h"
+#include "qorInstallation.h"
 #include "qorReferenceData.h"
 #include "qorSettings.h"
 
@@ -18,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTextStream>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -54,6 +57,12 @@ QString messageText(QSqlDatabase& db, long id, const QStringList& args)
             q.addBindValue(lang);
             if (q.exec() && q.next() && !q.value(0).toString().trimmed().isEmpty()) {
                 text = q.value(0).toString();
+                // A file made by an earlier build may hold the text this
+                // build corrects: the correction reaches it only after the
+                // upgrade.
+                if (lang == 1 &&
+                    qorReferenceData::IsSupersededText(QStringLiteral("MSG%1").arg(id), 0, text, kReferenceRoot))
+                    text.clear();
                 break;
             }
         }
@@ -71,11 +80,72 @@ QString reasonOf(const QSqlError& e)
     return text.isEmpty() ? e.text().trimmed() : text;
 }
 
+// Why a database cannot be used, as SQLite's result code says it (the
+// extended code where it tells more), naming the file, or its folder when the
+// folder is at fault, and ending with the database's own words. The words
+// alone can mislead: a journal that cannot be opened reads "unable to open
+// database file", a lock "database is locked" whoever holds it.
+QString refusal(const QSqlError& e, const QString& filePath)
+{
+    const QString file = QDir::toNativeSeparators(filePath);
+    const QString folder = QDir::toNativeSeparators(QFileInfo(filePath).absolutePath());
+    const QString reason = reasonOf(e);
+    const QString folderAtFault =
+        QStringLiteral("The folder %1 of the database %2 cannot be written (the database keeps its journal there): %3")
+            .arg(folder, file, reason);
+    bool known = false;
+    const int code = e.nativeErrorCode().toInt(&known);
+    switch (known ? code & 0xFF : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("The database %1 is locked by another program: %2").arg(file, reason);
+    case SQLITE_FULL:
+        return QStringLiteral("The database %1 cannot be written, the disk is full: %2").arg(file, reason);
+    case SQLITE_CANTOPEN:
+        // The file itself is open by now: what cannot be opened is the
+        // journal (or write-ahead log) beside it.
+        return QStringLiteral("The journal of the database %1 cannot be opened or created in the folder %2: %3")
+            .arg(file, folder, reason);
+    case SQLITE_IOERR:
+        if (code == SQLITE_IOERR_DELETE)
+            return QStringLiteral("The database %1 has an unfinished change to roll back, and its journal cannot be "
+                                  "removed from the folder %2: %3")
+                .arg(file, folder, reason);
+        return QStringLiteral("The database %1 cannot be read or written (an input or output error): %2")
+            .arg(file, reason);
+    case SQLITE_READONLY: {
+        if (code == SQLITE_READONLY_ROLLBACK)
+            return QStringLiteral("The database %1 has an unfinished change to roll back and cannot be written: %2")
+                .arg(file, reason);
+        if (code == SQLITE_READONLY_DIRECTORY || code == SQLITE_READONLY_CANTINIT || code == SQLITE_READONLY_CANTLOCK ||
+            code == SQLITE_READONLY_RECOVERY)
+            return folderAtFault;
+        // Where the driver gives the plain code only, a read-only folder reads
+        // the same: a file that can be written leaves its folder.
+        QFile probe(filePath);
+        if (code == SQLITE_READONLY && probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+            return folderAtFault;
+        return QStringLiteral("The database %1 cannot be written: %2").arg(file, reason);
+    }
+    case SQLITE_NOTADB:
+        return QStringLiteral("The file %1 is not a database: %2").arg(file, reason);
+    case SQLITE_CORRUPT:
+        return QStringLiteral("The database %1 is damaged: %2").arg(file, reason);
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return QStringLiteral("Access to the database %1 is refused: %2").arg(file, reason);
+    default:
+        break;
+    }
+    return QStringLiteral("The database %1 cannot be used: %2").arg(file, reason);
+}
+
 // A file that opens but cannot be written would fail at the first save, with
 // whatever the user typed lost: a start checks it with a write that is rolled
 // back. SQLite opens a read-only file read-only without a word, and in a
 // read-only folder it cannot make the journal it writes beside the file; both
-// show at the first change of a page.
+// show at the first change of a page, as do a lock held by another program
+// and a full disk.
 bool checkWritable(QSqlDatabase& db, const QString& filePath, QString* why)
 {
     QSqlQuery q(db);
@@ -92,14 +162,7 @@ bool checkWritable(QSqlDatabase& db, const QString& filePath, QString* why)
     }
     if (ok)
         return true;
-    const QString native = QDir::toNativeSeparators(filePath);
-    QFile probe(filePath);
-    if (probe.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        *why = QStringLiteral("The folder %1 of the database %2 cannot be written (the database keeps its journal "
-                              "there): %3")
-                   .arg(QDir::toNativeSeparators(QFileInfo(filePath).absolutePath()), native, reasonOf(err));
-    else
-        *why = QStringLiteral("The database %1 cannot be written: %2").arg(native, reasonOf(err));
+    *why = refusal(err, filePath);
     return false;
 }
 
@@ -139,9 +202,17 @@ const QHash<QString, QStringList>& programSchema()
     return schema;
 }
 
-// A database may hold more than the program's schema, never less: a missing
-// table or column would fail later, in the middle of the user's work.
-bool checkSchema(QSqlDatabase& db, const QString& filePath, QString* why)
+// How much of the program's schema a database must hold.
+enum class SchemaExtent {
+    // Any of its tables: a database of another program holds none, and is
+    // refused before an upgrade could change it or copy it.
+    Ours,
+    // Every table and column (more is allowed): a missing one would fail
+    // later, in the middle of the user's work.
+    Whole,
+};
+
+bool checkSchema(QSqlDatabase& db, const QString& filePath, SchemaExtent extent, QString* why)
 {
     const QString native = QDir::toNativeSeparators(filePath);
     QString error;
@@ -153,6 +224,13 @@ bool checkSchema(QSqlDatabase& db, const QString& filePath, QString* why)
     const QHash<QString, QStringList>& wanted = programSchema();
     QStringList tables = wanted.keys();
     tables.sort();
+    if (std::none_of(tables.cbegin(), tables.cend(), [&](const QString& t) { return has.contains(t); })) {
+        *why =
+            QStringLiteral("The database %1 is not a TALVEN database: it holds none of TALVEN's tables.").arg(native);
+        return false;
+    }
+    if (extent == SchemaExtent::Ours)
+        return true;
     for (const QString& table : std::as_const(tables)) {
         const auto it = has.constFind(table);
         if (it == has.constEnd()) {
@@ -170,11 +248,17 @@ bool checkSchema(QSqlDatabase& db, const QString& filePath, QString* why)
 
 } // namespace
 
-QString DatabaseFolder(const QString& dbPath)
+QString DatabaseFolder(const QString& dbPath, const QString& talvenFolder, const QString& dataFolder)
 {
     if (dbPath.trimmed().isEmpty())
-        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    return QDir::cleanPath(dbPath);
+        return QDir::cleanPath(dataFolder);
+    return qorInstallation::FolderOfSetting(dbPath, talvenFolder);
+}
+
+QString DatabaseFolder(const QString& dbPath)
+{
+    return DatabaseFolder(dbPath, qorInstallation::TalvenFolder(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
 }
 
 QString DatabaseFile(const QString& dbPath)
@@ -253,11 +337,17 @@ bool RunScript(QSqlDatabase& db, const QString& script, QString* error)
     for (const QString& stmt : SplitSqlScript(script)) {
         if (!q.exec(stmt)) {
             if (error)
-                *error = QStringLiteral("%1 [%2]").arg(q.lastError().text(), stmt.left(200));
+                *error = reasonOf(q.lastError()) + QLatin1String(kStatementMark) + stmt.left(200);
             return false;
         }
     }
     return true;
+}
+
+QString WithoutStatement(const QString& error)
+{
+    const qsizetype at = error.indexOf(QLatin1String(kStatementMark));
+    return at < 0 ? error : error.left(at);
 }
 
 bool FillDefault(QSqlDatabase& db, QString* error)
@@ -499,12 +589,18 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
     if (!db.open()) {
         why = QStringLiteral("Cannot open the database %1: %2").arg(native, reasonOf(db.lastError()));
     } else {
-        // Reading the catalogue fails at once for a file that is no database.
+        // Reading the catalogue fails at once for a file that is no database,
+        // and for one that cannot be read now (locked, an unfinished change
+        // that cannot be rolled back).
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")) || !q.next())
-            why = QStringLiteral("The file %1 is not a database: %2").arg(native, reasonOf(q.lastError()));
+            why = refusal(q.lastError(), filePath);
         else if (q.value(0).toInt() == 0)
             why = QStringLiteral("The database %1 holds no tables.").arg(native);
+        else
+            // Another program's database: nothing of it is TALVEN's to
+            // upgrade, nor to copy before.
+            checkSchema(db, filePath, SchemaExtent::Ours, &why);
     }
     // Nothing may be changed in a file that cannot be written to the end.
     if (why.isEmpty())
@@ -518,8 +614,9 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
         case UpgradeResult::Upgraded:
             break;
         case UpgradeResult::TooNew:
-            told = messageText(db, kMsgDatabaseTooNew,
-                               {QString::number(up.fromVersion), QString::number(CurrentUpgradePlan().version)});
+            told =
+                messageText(db, kMsgDatabaseTooNew,
+                            {QString::number(up.fromVersion), QString::number(CurrentUpgradePlan().version), native});
             why = QStringLiteral("The database %1 is of version %2, later than this program's %3.")
                       .arg(filePath)
                       .arg(up.fromVersion)
@@ -530,8 +627,10 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
             why = QStringLiteral("Cannot copy %1 to %2: %3").arg(filePath, up.backupFile, up.reason);
             break;
         case UpgradeResult::StepFailed:
-            told = messageText(db, kMsgUpgradeStepFailed,
-                               {QString::number(up.failedStep), up.reason, QString::number(up.version)});
+            // The statement that failed is for the log, not for the box.
+            told = messageText(
+                db, kMsgUpgradeStepFailed,
+                {QString::number(up.failedStep), WithoutStatement(up.reason), QString::number(up.version), native});
             why = QStringLiteral("The upgrade of %1 to version %2 failed: %3")
                       .arg(filePath)
                       .arg(up.failedStep)
@@ -539,7 +638,7 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
             break;
         }
         if (told.isEmpty() && why.isEmpty())
-            checkSchema(db, filePath, &why);
+            checkSchema(db, filePath, SchemaExtent::Whole, &why);
     }
     if (!why.isEmpty()) {
         db.close();

@@ -19,10 +19,15 @@ inline constexpr const char* kFileName = "talven.db";
 // brings a database of version NNN - 1 to NNN. A database made before the
 // version was kept reads 0: it is version 1. Changing the schema means
 // changing schema.sql, adding the next step and raising this number.
-inline constexpr int kSchemaVersion = 2;
+inline constexpr int kSchemaVersion = 3;
 
-// The folder of the database for a DBPath setting: the setting itself, or the
-// per-user data folder when it is empty.
+// The folder of the database for a DBPath setting, as TALVEN and TALVENUpdate
+// both find it: the per-user data folder `dataFolder` when the setting is
+// empty, else the setting, a relative one read from TALVEN's folder
+// `talvenFolder` (qorInstallation::FolderOfSetting).
+QString DatabaseFolder(const QString& dbPath, const QString& talvenFolder, const QString& dataFolder);
+// The same for the running TALVEN: its own folder and its per-user data
+// folder.
 QString DatabaseFolder(const QString& dbPath);
 // The database file for a DBPath setting.
 QString DatabaseFile(const QString& dbPath);
@@ -38,8 +43,13 @@ bool FillDefault(QSqlDatabase& db, QString* error);
 // files in name order), into a database that holds a schema.
 bool FillReference(QSqlDatabase& db, QString* error);
 
-// Runs an SQL script (statements separated by ";") on `db`.
+// Runs an SQL script (statements separated by ";") on `db`. A failure gives
+// the database's reason, then kStatementMark and the statement that failed.
+inline constexpr const char* kStatementMark = "\nThe statement: ";
 bool RunScript(QSqlDatabase& db, const QString& script, QString* error);
+// A failure of RunScript without the statement: the reason alone, for a
+// message box (the error log keeps the whole).
+QString WithoutStatement(const QString& error);
 // Splits a script into its statements, keeping ";" inside quotes and
 // comments where they are.
 QStringList SplitSqlScript(const QString& script);

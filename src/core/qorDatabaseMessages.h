@@ -4,11 +4,12 @@
 
 namespace qorDatabase {
 
-// "Upgrading the database to version %1 failed: %2 ..." (%3 the version the
-// file stays at).
+// "The database %4 could not be brought up ... the step to version %1
+// failed.\n%2 ..." (%2 the database's reason, %3 the version the file stays
+// at, %4 the file).
 inline constexpr long kMsgUpgradeStepFailed = 1116;
-// "The database was made by a newer version ..." (%1 the file's version, %2
-// the program's).
+// "The database %3 was made by a newer version ..." (%1 the file's version,
+// %2 the program's, %3 the file).
 inline constexpr long kMsgDatabaseTooNew = 1117;
 // "... the database must first be copied to %1, and the copy failed: %2".
 inline constexpr long kMsgBackupFailed = 1118;

@@ -7,6 +7,11 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QStandardPaths>
+#include <QTemporaryFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,27 +43,46 @@ LogState& state()
     return s;
 }
 
-bool folderWritable(const QString& folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    // Permission bits are not the whole story (read-only mounts): try it.
-    QFile probe(QDir(folder).filePath(QStringLiteral(".talven-write-probe")));
-    if (!probe.open(QIODevice::WriteOnly))
-        return false;
-    probe.close();
-    probe.remove();
-    return true;
-}
+const QString kLogName = QStringLiteral("errLog.xml");
 
-QString defaultFolder()
+// Where the log goes when the folder it was meant for cannot have it.
+QString dataFolder()
 {
-    const QString appDir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
-    if (folderWritable(appDir))
-        return appDir;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir().mkpath(data);
     return data;
+}
+
+// A folder the log may live in: one that can be written, with no symbolic
+// link at the log's place. In a folder others can write to, a link planted
+// there would have the log emptied and written wherever it points.
+bool usableFolder(const QString& folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir() || QFileInfo(QDir(folder).filePath(kLogName)).isSymLink())
+        return false;
+    // Permission bits are not the whole story (read-only mounts): try it,
+    // with a file of a fresh name that only this can have made (never one
+    // that exists, nor a link), removed when done.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".talven-write-probe-XXXXXX")));
+    return probe.open();
+}
+
+// Opens the log's file for reading and writing, made when missing and
+// emptied when asked: never through a symbolic link, and only a plain file.
+bool openLogFile(QFile& file, const QString& path, bool empty)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (empty ? O_TRUNC : 0), 0666);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    // Unbuffered: each entry reaches the system in one write.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadWrite | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
 }
 
 // An attribute value: the five markup characters escaped, line breaks and
@@ -125,17 +149,21 @@ bool writeAtTail(LogState& s, const QByteArray& bytes)
     return false;
 }
 
-// Starts the file anew: an empty log.
+// Starts the file anew: an empty log. When its place cannot have it any more
+// (a link put there since, the folder no longer writable), the log goes on
+// in the per-user data folder.
 void startFile(LogState& s)
 {
     s.file.close();
     s.tailAt = -1;
     if (s.path.isEmpty())
         return;
-    s.file.setFileName(s.path);
-    // Unbuffered: each entry reaches the system in one write.
-    if (!s.file.open(QIODevice::ReadWrite | QIODevice::Truncate | QIODevice::Unbuffered))
-        return;
+    if (!openLogFile(s.file, s.path, true)) {
+        const QString elsewhere = QDir(dataFolder()).filePath(kLogName);
+        if (elsewhere == s.path || !openLogFile(s.file, elsewhere, true))
+            return;
+        s.path = elsewhere;
+    }
     if (s.file.write(kHead + kTail) == kHead.size() + kTail.size())
         s.tailAt = kHead.size();
     s.file.flush();
@@ -146,9 +174,8 @@ void startFile(LogState& s)
 void reopenFile(LogState& s)
 {
     s.file.close();
-    s.file.setFileName(s.path);
-    if (!s.file.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
-        s.tailAt = -1;
+    if (!openLogFile(s.file, s.path, false)) {
+        startFile(s);
         return;
     }
     const qint64 size = s.file.size();
@@ -166,9 +193,13 @@ namespace qorErrors {
 void OpenErrLog(const QString& folder)
 {
     LogState& s = state();
-    const QString dir = folder.isEmpty() ? defaultFolder() : folder;
+    QString dir = folder;
+    if (dir.isEmpty() && QCoreApplication::instance())
+        dir = QCoreApplication::applicationDirPath();
+    if (!usableFolder(dir))
+        dir = dataFolder();
     s.file.close();
-    s.path = QDir(dir).filePath(QStringLiteral("errLog.xml"));
+    s.path = QDir(dir).filePath(kLogName);
     // The log holds one run's errors: whatever an earlier run left (entries,
     // a malformed or unreadable file) is replaced by an empty log.
     s.open = true;

@@ -18,10 +18,11 @@ struct ErrInfo {
 
 namespace qorErrors {
 
-// Opens the log at start and empties it. `folder` overrides where the file
-// lives (tests); by default it is the program's folder when that is writable,
-// else the per-user data folder. A missing, unreadable or malformed file is
-// created anew. Never throws.
+// Opens the log at start and empties it. The file lives in the program's
+// folder (`folder` stands for it in tests) when that can be written and holds
+// no symbolic link at the log's place, else in the per-user data folder; the
+// log is never written through a symbolic link. A missing, unreadable or
+// malformed file is created anew. Never throws.
 void OpenErrLog(const QString& folder = QString());
 
 // Appends one entry (date, number, description, source) to the file.

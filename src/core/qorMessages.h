@@ -18,6 +18,7 @@ constexpr long kNegativeCost = 1195;
 constexpr long kNegativeAsset = 1196;
 constexpr long kNegativeAmortisation = 1197;
 constexpr long kNegativePrice = 1198;
+constexpr long kNegativeTrafficAmount = 1200;
 
 // Status gates of the model.
 constexpr long kUnitCostsMissing = 1064;  // tariffs need unit costs
@@ -39,6 +40,7 @@ constexpr long kNameExists = 1043;
 constexpr long kDeleteFailed = 1044;
 constexpr long kConfirmDelete = 1190; // Yes/No before a session is deleted
 constexpr long kListFailed = 1059;
+constexpr long kOthersPrivateSession = 1255; // a command given another user's private session
 
 // The title of every Yes/No question.
 constexpr long kQuestionTitle = 78342;

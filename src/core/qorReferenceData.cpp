@@ -794,4 +794,21 @@ QString ShippedMessage(long id, const QString& root)
     return QString();
 }
 
+bool IsSupersededText(const QString& gui, int index, const QString& text, const QString& root)
+{
+    TsvFile f;
+    KeyColumns c;
+    QString ignored;
+    if (!readFile(root, QStringLiteral("superseded.tsv"), &f, &ignored) || !keyColumns(f, &c, &ignored))
+        return false;
+    for (int r = 0; r < f.rows.size(); ++r) {
+        QString rowGui;
+        int rowIndex = 0;
+        if (rowKey(f, r, c, &rowGui, &rowIndex, &ignored) && rowIndex == index &&
+            rowGui.compare(gui, Qt::CaseInsensitive) == 0 && Unescape(f.rows[r].value(c.text)) == text)
+            return true;
+    }
+    return false;
+}
+
 } // namespace qorReferenceData

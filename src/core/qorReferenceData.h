@@ -87,4 +87,10 @@ bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QStri
 // cannot be read, or does not hold the text yet.
 QString ShippedMessage(long id, const QString& root = QStringLiteral(":/data/reference"));
 
+// True when `text` is one that an earlier build shipped in language 1 for the
+// key (`gui`, `index`) and this one corrects (superseded.tsv): a database
+// still holding it holds no administrator's edit, only an older text.
+bool IsSupersededText(const QString& gui, int index, const QString& text,
+                      const QString& root = QStringLiteral(":/data/reference"));
+
 } // namespace qorReferenceData

@@ -316,6 +316,34 @@ int CheckSesID(int sessionId)
                : 1;
 }
 
+// --- Who sees a session ------------------------------------------------------------
+
+QString VisibleSessionSql()
+{
+    return QStringLiteral("(SE_UID IS NULL OR SE_UID = ?)");
+}
+
+bool SessionVisibleTo(int sessionId, long userId)
+{
+    return sessionValue(QStringLiteral("SELECT 1 FROM T_SESSION WHERE SE_ID=? AND ") + VisibleSessionSql(),
+                        {sessionId, qlonglong(userId)}, "SessionVisibleTo([integer],[long])")
+        .has_value();
+}
+
+bool MayUseSession(int sessionId)
+{
+    SessionConnScope conn;
+    QVariant v;
+    const Read read = ReadFirst(gSessionConn,
+                                QStringLiteral("SELECT 1 FROM T_SESSION WHERE SE_ID=? AND NOT ") + VisibleSessionSql(),
+                                {sessionId, qlonglong(gUserID)}, v, "MayUseSession([integer])");
+    if (read == Read::NoRow)
+        return true;
+    if (read != Read::Failed) // the database's own text has been shown
+        qorTrans::ShowMessage(qorMsg::kOthersPrivateSession, {}, qorUI::Icon::Warning);
+    return false;
+}
+
 // --- Getters of the current session ----------------------------------------------
 
 void getTraffic()
@@ -428,8 +456,16 @@ void SetIsGSM(int sessionId, bool wireless)
 
 void SetSession(int sessionId)
 {
+    int id = CheckSesID(sessionId);
+    if (!MayUseSession(id)) {
+        // The current session stays; when there is none yet (or it is the
+        // one refused), the base session is taken.
+        if (gSessionID > 0 && gSessionID != id)
+            return;
+        id = 1;
+    }
     qorUI::MainWindowPort& main = qorUI::MainWindow();
-    gSessionID = CheckSesID(sessionId);
+    gSessionID = id;
     getStatus();
     getTraffic();
     main.MethodChange();

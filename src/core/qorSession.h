@@ -112,6 +112,22 @@ private:
     bool m_started = false;
 };
 
+// --- Who sees a session ------------------------------------------------------------
+// A user sees the public sessions (SE_UID NULL) and the private sessions of
+// the user's own, whatever the user's roles. Every list of sessions and every
+// command that takes a session by its id follows this one rule.
+
+// The rule as a condition on a row of T_SESSION, with one "?" to bind to the
+// user's id.
+QString VisibleSessionSql();
+// Whether session `sessionId` exists and user `userId` may see it.
+bool SessionVisibleTo(int sessionId, long userId);
+// For the commands that take a session by its id (open, export, copy,
+// delete): false, with a message saying so, when the session is another
+// user's private one, or when that cannot be read. A session that does not
+// exist passes: each command has its own answer to that.
+bool MayUseSession(int sessionId);
+
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);
@@ -165,6 +181,9 @@ void setNormNat(const QString& value);
 void SetIsGSM(int sessionId, bool wireless);
 
 // --- Making a session current ----------------------------------------------------
+// An id with no session falls back to the base session 1. Another user's
+// private session is refused (MayUseSession): the current session stays, or,
+// when there is none yet or it is the one refused, the base session is taken.
 void SetSession(int sessionId);
 void clearAllData();
 
@@ -175,8 +194,10 @@ void clearAllData();
 // or 0 when the user cancelled or the insert failed.
 int CreateNewSession();
 // Shows the Save As dialog and copies the current session under the new name,
-// whole or not at all. The new id; -1 when the user cancelled; after a failure
-// (the user is told) the current session when it still exists, else 1.
+// whole or not at all, with progress per table and per data set of tickets.
+// The new id; -1 when the user cancelled, in the dialog or during the copy
+// (nothing is written, nothing told); after a failure (the user is told) the
+// current session when it still exists, else 1.
 int SaveAsSession();
 // Shows the sessions the user may open (public ones, the user's private ones,
 // newest first). The chosen id; -1 when the user cancelled or chose nothing;
@@ -187,12 +208,14 @@ int OpenSession();
 // there is nothing to delete, and after a failure; -1 when cancelled.
 int DeleteSession();
 // Deletes a session's rows in every per-session table and its header, in one
-// transaction. False (the user is told, nothing deleted) on a failure; the
-// base session is never deleted.
+// transaction, with progress per table and per data set of tickets. False
+// when nothing was deleted: on a failure (the user is told) or a cancel
+// (nothing told); the base session is never deleted.
 bool DeleteSessioninDB(const QString& sessionId);
 // Copies every row of every per-session table of the source session to the
-// new one, in one transaction; copied tickets get new data-set ids. False
-// (logged, nothing copied) on a failure.
+// new one, in one transaction, without progress; copied tickets get new
+// data-set ids, tickets without a data set stay without one. False (logged,
+// nothing copied) on a failure.
 bool CopySessioninDB(int newId, int sourceId);
 // Whether a name may be given to a new session: not blank (message 1042) and
 // not the name of a session, without regard to case (message 1043). Both

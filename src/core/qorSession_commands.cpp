@@ -8,12 +8,18 @@
 #include "cConn.h"
 #include "modUtility.h"
 #include "qorErrors.h"
+#include "qorSettings.h"
+#include "qorTicketSets.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QSqlQuery>
+
+#include <functional>
+#include <iterator>
+#include <optional>
 
 namespace qorSession {
 
@@ -93,42 +99,101 @@ bool copyableColumns(const QString& table, const QStringList& skip, QStringList&
     return true;
 }
 
+// How a long session command ended.
+enum class Outcome { Done, Failed, Cancelled };
+
+// The progress of Save As and Delete, as long work shows it (a window with
+// Cancel once the work lasts): one step per table and one per data set of
+// tickets.
+class CommandProgress {
+public:
+    // `textKey`: the text of the window; none shows no window.
+    CommandProgress(const char* textKey, qint64 datasets)
+    {
+        if (textKey)
+            m_scope.emplace(QString(),
+                            qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(textKey), 0),
+                            qint64(std::size(kSessionTables)) + datasets);
+    }
+    // False once the user cancelled.
+    bool Step() { return !m_scope || m_scope->Step(++m_done); }
+
+private:
+    std::optional<qorUI::ProgressScope> m_scope;
+    qint64 m_done = 0;
+};
+
+// The data sets of a session's tickets (a null id for tickets without one);
+// a failure is logged under `source`.
+bool sessionDatasets(int sessionId, QVariantList& out, const QString& source)
+{
+    ErrInfo error;
+    if (qorTicketSets::SessionDatasetIds(gSessionConn, sessionId, out, &error))
+        return true;
+    qorErrors::LogError(error, source);
+    return false;
+}
+
+// The work of a session command on the data sets of `sessionId`.
+using CommandWork = std::function<Outcome(const QVariantList& datasets, CommandProgress& progress)>;
+
+// Runs a session command in one transaction with its progress (`progressKey`,
+// or none): committed when the work is done, undone when it failed or was
+// cancelled. A failure is logged under `source`, with `what` when no
+// statement failed.
+Outcome runCommand(int sessionId, const char* progressKey, const QString& source, const QString& what,
+                   const CommandWork& work)
+{
+    SessionConnScope conn;
+    QVariantList datasets;
+    if (!sessionDatasets(sessionId, datasets, source))
+        return Outcome::Failed;
+    CommandProgress progress(progressKey, datasets.size());
+    cTransaction tx;
+    cQuietScope quiet(gSessionConn);
+    Outcome outcome = tx.IsActive() ? work(datasets, progress) : Outcome::Failed;
+    if (outcome == Outcome::Done && !tx.Commit())
+        outcome = Outcome::Failed;
+    if (outcome != Outcome::Done)
+        tx.Rollback();
+    if (outcome == Outcome::Failed)
+        logFailure(source, what);
+    return outcome;
+}
+
 // Copies the tickets of the source session data set by data set, each under a
 // new data-set id (the largest in use plus 1), so that work on the copy's
-// tickets, which is done by data-set id, never reaches the source's.
-bool copyTickets(int newId, int sourceId, const QStringList& columns)
+// tickets, which is done by data-set id, never reaches the source's. Tickets
+// without a data set stay without one. Each data set is read through the
+// index on (session, data set, location): the copy reads each ticket once.
+Outcome copyTickets(int newId, int sourceId, const QStringList& columns, const QVariantList& datasets,
+                    CommandProgress& progress)
 {
-    QSqlQuery rs;
-    if (!gSessionConn.GetDataset(rs,
-                                 QStringLiteral("SELECT DISTINCT TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID=? "
-                                                "ORDER BY TT_DATASETID"),
-                                 {sourceId}))
-        return false;
-    QVariantList datasets;
-    while (rs.next())
-        datasets << rs.value(0);
-    rs = QSqlQuery();
-
     const QString list = columns.join(QLatin1Char(','));
     const QString sql = QStringLiteral("INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,%1) SELECT ?,?,%1 FROM "
                                        "TRAFFICTICKETS WHERE TT_SESID=? AND TT_DATASETID IS ?")
                             .arg(list);
-    for (const QVariant& dataset : std::as_const(datasets)) {
-        bool ok = false;
-        const qlonglong fresh =
-            modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
-                .toLongLong(&ok);
-        if (!ok)
-            return false;
-        if (gSessionConn.Execute(sql, {newId, fresh, sourceId, dataset}) != 1)
-            return false;
+    for (const QVariant& dataset : datasets) {
+        QVariant target = NullValue();
+        if (!dataset.isNull()) {
+            bool ok = false;
+            target = modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
+                         .toLongLong(&ok);
+            if (!ok)
+                return Outcome::Failed;
+        }
+        if (gSessionConn.Execute(sql, {newId, target, sourceId, dataset.isNull() ? NullValue() : dataset}) != 1)
+            return Outcome::Failed;
+        if (!progress.Step())
+            return Outcome::Cancelled;
     }
-    return true;
+    return Outcome::Done;
 }
 
 // The rows of every per-session table of `sourceId`, copied to `newId`.
-// Stops at the first failure; the caller's transaction undoes the rest.
-bool copyRows(int newId, int sourceId)
+// Stops at the first failure or cancel; the caller's transaction undoes the
+// rest.
+Outcome copyRows(int newId, int sourceId, const QVariantList& datasets, CommandProgress& progress)
 {
     for (const SessionTable& t : kSessionTables) {
         const QString table = QLatin1String(t.table);
@@ -139,22 +204,52 @@ bool copyRows(int newId, int sourceId)
             skip << QLatin1String(kDatasetColumn);
         QStringList columns;
         if (!copyableColumns(table, skip, columns))
-            return false;
+            return Outcome::Failed;
         if (tickets) {
-            if (!copyTickets(newId, sourceId, columns))
-                return false;
-            continue;
+            const Outcome o = copyTickets(newId, sourceId, columns, datasets, progress);
+            if (o != Outcome::Done)
+                return o;
+        } else {
+            QString sql;
+            if (columns.isEmpty())
+                sql = QStringLiteral("INSERT INTO %1 (%2) SELECT ? FROM %1 WHERE %2=?").arg(table, column);
+            else
+                sql = QStringLiteral("INSERT INTO %1 (%2,%3) SELECT ?,%3 FROM %1 WHERE %2=?")
+                          .arg(table, column, columns.join(QLatin1Char(',')));
+            if (gSessionConn.Execute(sql, {newId, sourceId}) != 1)
+                return Outcome::Failed;
         }
-        QString sql;
-        if (columns.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 (%2) SELECT ? FROM %1 WHERE %2=?").arg(table, column);
-        else
-            sql = QStringLiteral("INSERT INTO %1 (%2,%3) SELECT ?,%3 FROM %1 WHERE %2=?")
-                      .arg(table, column, columns.join(QLatin1Char(',')));
-        if (gSessionConn.Execute(sql, {newId, sourceId}) != 1)
-            return false;
+        if (!progress.Step())
+            return Outcome::Cancelled;
     }
-    return true;
+    return Outcome::Done;
+}
+
+// Deletes the rows of a session in every per-session table, the tickets data
+// set by data set, then its header. Stops at the first failure or cancel; the
+// caller's transaction undoes the rest.
+Outcome deleteRows(int id, const QVariantList& datasets, CommandProgress& progress)
+{
+    for (const SessionTable& t : kSessionTables) {
+        if (qstrcmp(t.table, kTicketTable) == 0) {
+            for (const QVariant& dataset : datasets) {
+                if (gSessionConn.Execute(
+                        QStringLiteral("DELETE FROM TRAFFICTICKETS WHERE TT_SESID=? AND TT_DATASETID IS ?"),
+                        {id, dataset.isNull() ? NullValue() : dataset}) != 1)
+                    return Outcome::Failed;
+                if (!progress.Step())
+                    return Outcome::Cancelled;
+            }
+        }
+        const QString sql =
+            QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QLatin1String(t.table), QLatin1String(t.column));
+        if (gSessionConn.Execute(sql, {id}) != 1)
+            return Outcome::Failed;
+        if (!progress.Step())
+            return Outcome::Cancelled;
+    }
+    return gSessionConn.Execute(QStringLiteral("DELETE FROM T_SESSION WHERE SE_ID=?"), {id}) == 1 ? Outcome::Done
+                                                                                                  : Outcome::Failed;
 }
 
 // A copy of the current session's header under a new name and timestamp,
@@ -185,8 +280,9 @@ bool listSessions(bool withoutBase, QList<SessionListItem>& out, const char* pro
 {
     SessionConnScope conn;
     QString sql = QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE ");
-    sql += withoutBase ? QStringLiteral("SE_ID <> 1 AND (SE_UID IS NULL OR SE_UID = ?)")
-                       : QStringLiteral("SE_UID IS NULL OR SE_UID = ?");
+    if (withoutBase)
+        sql += QStringLiteral("SE_ID <> 1 AND ");
+    sql += VisibleSessionSql();
     sql += QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC");
     QSqlQuery rs;
     if (!gSessionConn.GetDataset(rs, sql, {qlonglong(gUserID)})) {
@@ -253,6 +349,8 @@ int CreateNewSession()
 
 int SaveAsSession()
 {
+    if (!MayUseSession(gSessionID))
+        return -1;
     gNewSessionName.clear();
     gNewSessionPrivate = false;
     qorUI::ShowForm(QStringLiteral("frmSaveAsSession"), QString(), true);
@@ -263,21 +361,17 @@ int SaveAsSession()
         return -1;
 
     int newId = 0;
-    {
-        SessionConnScope conn;
-        cTransaction tx;
-        cQuietScope quiet(gSessionConn);
-        if (tx.IsActive()) {
-            newId = copyHeader(name, isPrivate);
-            if (newId > 0 && (!copyRows(newId, gSessionID) || !tx.Commit()))
-                newId = 0;
-        }
-        if (newId <= 0) {
-            logFailure(Source("SaveAsSession()"), QStringLiteral("Session %1 could not be copied.").arg(gSessionID));
-            tx.Rollback();
-        }
-    }
-    if (newId <= 0) {
+    const Outcome outcome =
+        runCommand(gSessionID, "prgSaSCopy", Source("SaveAsSession()"),
+                   QStringLiteral("Session %1 could not be copied.").arg(gSessionID),
+                   [&](const QVariantList& datasets, CommandProgress& progress) {
+                       newId = copyHeader(name, isPrivate);
+                       return newId > 0 ? copyRows(newId, gSessionID, datasets, progress) : Outcome::Failed;
+                   });
+    // A cancelled copy leaves everything as it was, the current session too.
+    if (outcome == Outcome::Cancelled)
+        return -1;
+    if (outcome != Outcome::Done) {
         qorTrans::ShowMessageTitled(qorMsg::kCopyFailed, kCommandTitle, {}, qorUI::Icon::Warning);
         return sessionToKeep();
     }
@@ -286,14 +380,13 @@ int SaveAsSession()
 
 bool CopySessioninDB(int newId, int sourceId)
 {
-    SessionConnScope conn;
-    cTransaction tx;
-    cQuietScope quiet(gSessionConn);
-    if (tx.IsActive() && copyRows(newId, sourceId) && tx.Commit())
-        return true;
-    logFailure(Source("CopySessioninDB([integer],[integer])"),
-               QStringLiteral("Session %1 could not be copied.").arg(sourceId));
-    return false;
+    if (!MayUseSession(sourceId) || !MayUseSession(newId))
+        return false;
+    return runCommand(sourceId, nullptr, Source("CopySessioninDB([integer],[integer])"),
+                      QStringLiteral("Session %1 could not be copied.").arg(sourceId),
+                      [&](const QVariantList& datasets, CommandProgress& progress) {
+                          return copyRows(newId, sourceId, datasets, progress);
+                      }) == Outcome::Done;
 }
 
 int OpenSession()
@@ -331,33 +424,16 @@ bool DeleteSessioninDB(const QString& sessionId)
         qorErrors::LogError(5, QStringLiteral("The base session is never deleted."), source);
         return false;
     }
+    if (!MayUseSession(id))
+        return false;
 
-    bool done = false;
-    {
-        SessionConnScope conn;
-        cTransaction tx;
-        cQuietScope quiet(gSessionConn);
-        if (tx.IsActive()) {
-            done = true;
-            for (const SessionTable& t : kSessionTables) {
-                const QString sql =
-                    QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QLatin1String(t.table), QLatin1String(t.column));
-                if (gSessionConn.Execute(sql, {id}) != 1) {
-                    done = false;
-                    break;
-                }
-            }
-            done = done && gSessionConn.Execute(QStringLiteral("DELETE FROM T_SESSION WHERE SE_ID=?"), {id}) == 1 &&
-                   tx.Commit();
-        }
-        if (!done) {
-            logFailure(source, QStringLiteral("Session %1 could not be deleted.").arg(id));
-            tx.Rollback();
-        }
-    }
-    if (!done)
+    const Outcome outcome = runCommand(
+        id, "prgDelSession", source, QStringLiteral("Session %1 could not be deleted.").arg(id),
+        [&](const QVariantList& datasets, CommandProgress& progress) { return deleteRows(id, datasets, progress); });
+    // A cancelled delete leaves the session whole, and nothing to tell.
+    if (outcome == Outcome::Failed)
         qorTrans::ShowMessageTitled(qorMsg::kDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);
-    return done;
+    return outcome == Outcome::Done;
 }
 
 QString SessionNameOf(const QString& typed)

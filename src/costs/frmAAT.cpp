@@ -119,7 +119,6 @@ void frmAAT::Form_Activate()
     CenterForm();
     ShowFields();
     PopulateData();
-    m_value.at(1)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmAAT::ShowFields()

@@ -178,7 +178,6 @@ void frmDISC::Form_Activate()
         }
     }
     qorModule::SetHelp(ui->wbDISC, QString());
-    ui->cmdDIOK->setFocus();
 }
 
 void frmDISC::PopulateData()

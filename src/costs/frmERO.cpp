@@ -13,8 +13,6 @@
 #include "qorTrans.h"
 
 #include <QDate>
-#include <QPointer>
-#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -70,16 +68,6 @@ void frmERO::Form_Activate()
     ui->txtEROYear2->clear();
     ui->jexEROFX1->setRawValue(0);
     ui->jexEROFX2->setRawValue(0);
-    // Every opening starts at the first year, whatever had the focus when
-    // the tool last closed.
-    // Once the window system has made the form active too: a window shown
-    // again is given back the box that had the focus when it was hidden.
-    ui->txtEROYear1->setFocus(Qt::OtherFocusReason);
-    QPointer<QLineEdit> year(ui->txtEROYear1);
-    QTimer::singleShot(0, this, [year] {
-        if (year && year->isVisible())
-            year->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 bool frmERO::yearLostFocus(QLineEdit* year, jexTxtDbl* rate, const char* procedure)

@@ -125,7 +125,7 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
     connect(ui->cmdGANFADisp2, &QPushButton::clicked, this, &frmGA::cmdGANFADisp2_Click);
     connect(ui->cmdGADamDis, &QPushButton::clicked, this, &frmGA::cmdGADamDis_Click);
 
-    ui->txtGATotal->setFocusPolicy(Qt::ClickFocus);
+    qorFields::SetDisplayOnly(ui->txtGATotal);
     // Numeric boxes show their 0 until the store fills them.
     ui->jexGACPerOther->setRawValue(0);
     ui->jexGANFAPerSum->setRawValue(0);
@@ -144,15 +144,14 @@ frmGA::~frmGA()
 
 void frmGA::Form_Activate()
 {
-    // Once OK handed over to the cost evaluation, the form only goes: running
-    // again would re-dispatch and save the amortisation the costs used.
+    // Once OK handed over to the cost evaluation, the form only goes.
     if (m_unloading)
         return;
     const QString src = source("Form_Activate()");
     if (!connected())
         return;
     // Back from a tool that cleared the flag (Get Repartition), the form is
-    // as the analyst left it: nothing is reloaded nor redistributed.
+    // as the analyst left it: nothing is reloaded.
     const bool reload = m_reload;
     {
         qorFields::FieldBoxes::BusyScope busy(m_boxes);
@@ -190,10 +189,9 @@ void frmGA::Form_Activate()
     const QString period = ui->txtGADTAll->text().trimmed();
     if (period.isEmpty() || period == QLatin1String("0"))
         ui->txtGADTAll->setText(QStringLiteral("10"));
-    if (reload) {
-        bool ok = false;
-        RedistributeAmo(ok);
-    }
+    // Opening shows what is stored: the amortisations the analyst typed stay
+    // as they are until a figure they are dispatched from changes or
+    // Dispatch is pressed.
 }
 
 // --- Modes ---------------------------------------------------------------------------
@@ -428,13 +426,14 @@ void frmGA::cmdGAOK_Click()
     if (!qorModule::ComputeTotalCost(kGeneral))
         return;
     m_unloading = true;
+    // Handed over: the form steps aside before the next one shows.
+    hide();
     qorUI::ShowForm(QStringLiteral("frmDISC"), kGeneral, true, {{QStringLiteral("Reload"), true}});
     unloadLater();
 }
 
 void frmGA::unloadLater()
 {
-    hide();
     // Never deleted under its own handler: the registry lets it go once the
     // click is over.
     QPointer<frmGA> self(this);
@@ -473,7 +472,16 @@ bool frmGA::dispatchNFAFromButton()
         return false;
     bool ok = false;
     DispatchNFA(ok);
-    return ok;
+    if (!ok)
+        return false;
+    // The amortisation follows the assets and percentages it is dispatched
+    // by, when there is a global amortisation to dispatch.
+    const auto global = boxNumbers::NumberOrEmpty(ui->txtGADAll);
+    if (global && *global != 0) {
+        bool dispatched = false;
+        DispatchAmo(dispatched);
+    }
+    return true;
 }
 
 void frmGA::cmdGANFADis_Click()

@@ -34,9 +34,9 @@ class frmGA;
 class frmGA : public TalvenForm {
     Q_OBJECT
     // Set by the main window before it shows the form: every activation then
-    // refills the form from the store and redistributes the amortisation.
-    // Get Repartition clears it, so that the form comes back from the
-    // server's form as it was left.
+    // refills the form from the store (and changes nothing stored). Get
+    // Repartition clears it, so that the form comes back from the server's
+    // form as it was left.
     Q_PROPERTY(bool Reload READ Reload WRITE setReload)
     // Set by the server client once it stored repartition percentages: the
     // next dispatch of net fixed assets marks the session as dispatched by

@@ -143,14 +143,11 @@ void frmGA::FillCosts(const QString& text, int index)
 void frmGA::SumCosts()
 {
     double total = 0;
-    // The terminal payments are part of the external services.
+    // The terminal payments are part of the external services. A box whose
+    // text would be refused counts the figure it gets back, never the text.
     for (const QLineEdit* box : {ui->txtGAPur, ui->txtGATra, ui->txtGAExtSer, ui->txtGATax, ui->txtGAEmp,
-                                 ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGADamDot, ui->txtGAAmort, ui->txtGAProDot}) {
-        bool ok = false;
-        const double v = modUtility::ParseNumber(box->text(), &ok);
-        if (ok)
-            total += v;
-    }
+                                 ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGADamDot, ui->txtGAAmort, ui->txtGAProDot})
+        total += qorFields::StandingNumber(box).value_or(0.0);
     ui->txtGATotal->setText(shown(total));
 }
 

@@ -46,7 +46,6 @@ void frmGCC::Form_Activate()
     CenterForm();
     for (QLineEdit* box : {ui->txtGCCapCost, ui->txtGCCapTraf, ui->txtGCOutCost, ui->txtGCOutTraf})
         box->setText(QStringLiteral("0"));
-    ui->txtGCCapCost->setFocus(Qt::OtherFocusReason);
 }
 
 bool frmGCC::ComputeGCC()

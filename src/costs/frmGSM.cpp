@@ -183,6 +183,10 @@ void frmGSM::OKButton_Click()
         if (usedCapacity > currentCapacity) {
             qorTrans::ShowMessage(costEntryMsg::kGsmUsedAboveCurrent, {modUtility::FormatNumber(usedCapacity, 0),
                                                                        modUtility::FormatNumber(currentCapacity, 0)});
+            // The user goes to the figure at fault: a network without
+            // stations or without a traffic channel carries nobody; else
+            // the customers are more than it carries.
+            focusOn(m_boxes.at(v[S] == 0 ? S : n == 0 ? C : Q));
             return false;
         }
 

@@ -489,6 +489,8 @@ bool ReadHeaderLines(QIODevice& device, QList<QByteArray>& lines, QString& reaso
 
 bool ExportSession(const QString& fileName, int sessionId)
 {
+    if (!qorSession::MayUseSession(sessionId))
+        return false;
     const ExportOutcome out = writeSession(fileName, sessionId);
     if (!out.written && !out.cancelled) {
         qorErrors::LogError(5, out.reason, kExportSource);

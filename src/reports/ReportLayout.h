@@ -48,7 +48,9 @@ struct ReportItem {
     bool bold = false;
     // A label or text field whose words may wrap within its box. The wrapped
     // labels of a band are its headings: they print at one size, the largest
-    // at which each fits its box, and a word is never broken.
+    // at which each fits its box; a heading wraps at blanks and after a "/"
+    // or a "-" within a word, nowhere else, and keeps a word space from the
+    // heading beside it.
     bool wrap = false;
     bool visible = true;
     // A figure's width against its natural one: below 1 when the figures of

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <limits>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -34,7 +35,7 @@ struct FontEntry {
 // No figure prints smaller than this, in points; a figure that does not fit
 // its cell at this size is narrowed, never made lower.
 constexpr double kMinFigurePoints = 7;
-// The smallest size a band's headings go to before a word too wide for its
+// The smallest size a band's headings go to before a piece too wide for its
 // box is narrowed; and the size they are kept at when the columns can make
 // room for them.
 constexpr double kMinHeadingPoints = 4;
@@ -55,11 +56,30 @@ struct Column {
     QList<int> headings; // indexes in the page header of the headings over it
 };
 
-// The words of a text, split at blanks only: a word is never broken.
-QStringList Words(const QString& text)
+// The pieces a heading wraps between: its words, and within a word the parts
+// that follow a "/" or a "-" ("sub-reg./int." wraps as "sub-", "reg./",
+// "int."). `joined` tells whether the piece follows a blank or is glued to
+// the one before.
+struct Piece {
+    QString text;
+    bool joined = false;
+};
+
+QList<Piece> Pieces(const QString& text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return text.split(blanks, Qt::SkipEmptyParts);
+    QList<Piece> pieces;
+    for (const QString& word : text.split(blanks, Qt::SkipEmptyParts)) {
+        qsizetype start = 0;
+        for (qsizetype i = 0; i + 1 < word.size(); ++i) {
+            if (i > start && (word[i] == QLatin1Char('/') || word[i] == QLatin1Char('-'))) {
+                pieces.append(Piece{word.mid(start, i + 1 - start), start > 0});
+                start = i + 1;
+            }
+        }
+        pieces.append(Piece{word.mid(start), start > 0});
+    }
+    return pieces;
 }
 
 class BandPainter {
@@ -233,14 +253,31 @@ private:
         }
     }
 
-    // The widest word of a text at a size, px.
-    double widestWord(const QString& text, double pointSize, bool bold)
+    // Whether the lines of a heading fit its box's height at a size (a single
+    // line always does).
+    bool linesFit(const ReportItem& it, FontEntry& f, int lines) const
     {
-        FontEntry& f = font(pointSize, bold);
-        double w = 0;
-        for (const QString& word : Words(text))
-            w = std::max(w, width(f, word));
-        return w;
+        return lines <= 1 || lines * f.metrics->height() <= it.height * m_pxPerMmY + 0.01 * m_pxPerMmY;
+    }
+
+    // The narrowest box a heading can have at a size, px: as wide as its
+    // widest piece where its lines then fit the box's height, else as wide
+    // as the fewer lines need; and what it keeps free for its neighbours.
+    double headingNeed(const ReportItem& it, double pointSize, const std::pair<double, double>& inset)
+    {
+        FontEntry& f = font(pointSize, it.bold);
+        double low = 0;
+        for (const Piece& piece : Pieces(it.text))
+            low = std::max(low, width(f, piece.text));
+        double high = std::max(low, width(f, wrapLines(f, it.text, std::numeric_limits<double>::infinity()).value(0)));
+        if (!linesFit(it, f, int(wrapLines(f, it.text, low).size()))) {
+            for (int step = 0; step < 24 && high - low > 0.05; ++step) {
+                const double mid = (low + high) / 2;
+                (linesFit(it, f, int(wrapLines(f, it.text, mid).size())) ? high : low) = mid;
+            }
+            low = high;
+        }
+        return low + inset.first + inset.second;
     }
 
     void fitColumns(ReportLayout& l, QList<Column>& columns, double size)
@@ -249,7 +286,7 @@ private:
         const ReportBand& header = l.pageHeader;
         for (int h = 0; h < header.items.size(); ++h) {
             const ReportItem& it = header.items.at(h);
-            if (it.kind != ReportItem::Kind::Label || !it.wrap || !it.visible || it.width <= 0)
+            if (!isHeading(it))
                 continue;
             for (Column& c : columns) {
                 const double overlap = std::min(it.x + it.width, c.x + c.width) - std::max(it.x, c.x);
@@ -275,7 +312,7 @@ private:
                 headingSize = std::max(headingSize, it.pointSize);
 
         // The figures at the largest size down to the smallest at which they
-        // fit, the headings at the largest at which their words fit; first
+        // fit, the headings at the largest at which their pieces fit; first
         // with headings that read well, then at any size.
         const double smallest = std::min(size, kMinFigurePoints);
         for (const double headingFloor : {kReadableHeadingPoints, kMinHeadingPoints}) {
@@ -285,12 +322,12 @@ private:
                     if (!allocate(data, design))
                         continue;
                     for (double hs = headingSize; headingSize > 0 && hs >= headingFloor - 1e-9; hs -= 0.25) {
+                        const auto insets = headingInsets(header, hs);
                         QList<double> need = data;
                         for (qsizetype i = 0; i < columns.size(); ++i)
-                            for (int h : columns[i].headings) {
-                                const ReportItem& it = header.items.at(h);
-                                need[i] = std::max(need[i], (widestWord(it.text, hs, it.bold) + pad) / m_width);
-                            }
+                            for (int h : columns[i].headings)
+                                need[i] = std::max(need[i], (headingNeed(header.items.at(h), hs, insets.value(h)) + pad) /
+                                                                m_width);
                         const auto widths = allocate(need, design);
                         if (!widths)
                             continue;
@@ -322,7 +359,7 @@ private:
         // Not even the figures fit at the smallest size: they are narrowed,
         // all of them alike, so that the digits of a column stay in line and
         // the page reads as set in a condensed face. Each column is as wide
-        // as its widest figure so narrowed, or as its heading's widest word
+        // as its widest figure so narrowed, or as its heading's widest piece
         // at a readable size where that is wider; a column that may wrap
         // keeps its width.
         setFigureSize(l, smallest);
@@ -331,6 +368,8 @@ private:
         for (qsizetype i = 0; i < columns.size(); ++i)
             room += columns[i].wrap ? 0 : design[i];
         const auto widthsAt = [&](double stretch, double headingPoints) {
+            const auto insets = headingPoints > 0 ? headingInsets(header, headingPoints)
+                                                  : QHash<int, std::pair<double, double>>();
             QList<double> widths;
             for (qsizetype i = 0; i < columns.size(); ++i) {
                 if (columns[i].wrap) {
@@ -342,7 +381,7 @@ private:
                 for (int h : headingPoints > 0 ? columns[i].headings : QList<int>()) {
                     const ReportItem& it = header.items.at(h);
                     const double share = std::min(1.0, it.width / columns[i].width);
-                    w = std::max(w, widestWord(it.text, headingPoints, it.bold) / share + pad);
+                    w = std::max(w, headingNeed(it, headingPoints, insets.value(h)) / share + pad);
                 }
                 widths << w / m_width;
             }
@@ -359,7 +398,7 @@ private:
         double headingPoints = kReadableHeadingPoints;
         while (headingPoints > kMinHeadingPoints + 1e-9 && used(widthsAt(kMinFigureStretch, headingPoints)) > room)
             headingPoints -= 0.25;
-        // Headings whose words fill the row by themselves give way.
+        // Headings whose pieces fill the row by themselves give way.
         if (used(widthsAt(0, headingPoints)) > room)
             headingPoints = 0;
         double low = 0, high = 1;
@@ -387,19 +426,21 @@ private:
                 it.pointSize = points;
     }
 
-    // The lines of a heading in a box `boxWidth` wide: words joined by one
-    // blank as long as they fit, a word too wide alone on its line.
+    // The lines of a heading in a box `boxWidth` wide: its pieces as they
+    // stand in the text as long as they fit, a piece too wide alone on its
+    // line.
     QStringList wrapLines(FontEntry& f, const QString& text, double boxWidth)
     {
         QStringList lines;
         QString line;
-        for (const QString& word : Words(text)) {
-            const QString joined = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        for (const Piece& piece : Pieces(text)) {
+            const QString joined =
+                line.isEmpty() ? piece.text : line + (piece.joined ? QString() : QStringLiteral(" ")) + piece.text;
             if (line.isEmpty() || width(f, joined) <= boxWidth + 0.01) {
                 line = joined;
             } else {
                 lines << line;
-                line = word;
+                line = piece.text;
             }
         }
         if (!line.isEmpty())
@@ -407,43 +448,96 @@ private:
         return lines;
     }
 
-    // Whether a heading fits its box at a size: every word within its width,
-    // the lines within its height.
-    bool headingFits(const ReportItem& it, double pointSize)
+    static bool isHeading(const ReportItem& it)
+    {
+        return it.kind == ReportItem::Kind::Label && it.wrap && it.visible && it.width > 0;
+    }
+
+    // What each heading keeps free inside its box so that its text stands a
+    // word space (of the headings' size) at least from the text of a heading
+    // beside it: where two boxes on one line are closer than that, each
+    // gives half of what is missing. Left and right, px, by index of the
+    // band's items; headings with room enough are not listed.
+    QHash<int, std::pair<double, double>> headingInsets(const ReportBand& band, double pointSize)
+    {
+        QHash<int, std::pair<double, double>> insets;
+        for (int a = 0; a < band.items.size(); ++a) {
+            const ReportItem& left = band.items.at(a);
+            if (!isHeading(left))
+                continue;
+            for (int b = 0; b < band.items.size(); ++b) {
+                const ReportItem& right = band.items.at(b);
+                if (b == a || !isHeading(right) || right.x <= left.x || right.x + right.width <= left.x + left.width ||
+                    right.top >= left.top + left.height || left.top >= right.top + right.height)
+                    continue;
+                const double space = std::max(width(font(pointSize, left.bold), QStringLiteral(" ")),
+                                              width(font(pointSize, right.bold), QStringLiteral(" ")));
+                const double missing = space - (right.x - (left.x + left.width)) * m_width;
+                if (missing <= 0)
+                    continue;
+                insets[a].second = std::max(insets[a].second, missing / 2);
+                insets[b].first = std::max(insets[b].first, missing / 2);
+            }
+        }
+        return insets;
+    }
+
+    // The room of a heading's lines: its box, less what it keeps free for
+    // its neighbours.
+    static double innerWidth(double boxWidth, const std::pair<double, double>& inset)
+    {
+        return std::max(0.0, boxWidth - inset.first - inset.second);
+    }
+
+    // Whether a heading fits its box at a size: every piece within the
+    // width left by its insets, the lines within its height.
+    bool headingFits(const ReportItem& it, double pointSize, const std::pair<double, double>& inset)
     {
         FontEntry& f = font(pointSize, it.bold);
         const QRectF r = box(it, 0);
-        const QStringList lines = wrapLines(f, it.text, r.width());
+        const double room = innerWidth(r.width(), inset);
+        const QStringList lines = wrapLines(f, it.text, room);
         for (const QString& line : lines)
-            if (width(f, line) > r.width() + 0.01)
+            if (width(f, line) > room + 0.01)
                 return false;
-        return lines.size() * f.metrics->height() <= r.height() + 0.01 * m_pxPerMmY || lines.size() <= 1;
+        return linesFit(it, f, int(lines.size()));
     }
 
     bool headingsFit(const ReportBand& band, double pointSize)
     {
-        for (const ReportItem& it : band.items)
-            if (it.kind == ReportItem::Kind::Label && it.wrap && it.visible && !headingFits(it, pointSize))
+        const auto insets = headingInsets(band, pointSize);
+        for (int i = 0; i < band.items.size(); ++i)
+            if (isHeading(band.items.at(i)) && !headingFits(band.items.at(i), pointSize, insets.value(i)))
                 return false;
         return true;
     }
 
     // The headings of a band at one size: the largest at which every one
-    // fits its box, down to the smallest size.
+    // fits its box, down to the smallest size; then each box gives up what
+    // its heading keeps free for its neighbours.
     void fitHeadings(ReportBand& band)
     {
         double largest = 0;
         for (const ReportItem& it : band.items)
-            if (it.kind == ReportItem::Kind::Label && it.wrap && it.visible)
+            if (isHeading(it))
                 largest = std::max(largest, it.pointSize);
         if (largest <= 0)
             return;
         double size = largest;
         while (size > kMinHeadingPoints + 1e-9 && !headingsFit(band, size))
             size -= 0.25;
-        for (ReportItem& it : band.items)
-            if (it.kind == ReportItem::Kind::Label && it.wrap)
-                it.pointSize = size;
+        const auto insets = headingInsets(band, size);
+        for (int i = 0; i < band.items.size(); ++i) {
+            ReportItem& it = band.items[i];
+            if (it.kind != ReportItem::Kind::Label || !it.wrap)
+                continue;
+            it.pointSize = size;
+            if (const auto inset = insets.constFind(i); inset != insets.constEnd()) {
+                const double full = it.width;
+                it.x += inset->first / m_width;
+                it.width = innerWidth(full * m_width, *inset) / m_width;
+            }
+        }
     }
 
     // --- Drawing ------------------------------------------------------------
@@ -538,8 +632,8 @@ private:
             drawText(it, top, text, false);
             return;
         }
-        // A heading: at its band's size, its words wrapping between blanks
-        // only, the block of lines placed in the box by the alignment.
+        // A heading: at its band's size, wrapping between its pieces, the
+        // block of lines placed in the box by the alignment.
         const QRectF r = box(it, top);
         FontEntry& f = font(it.pointSize, it.bold);
         const QStringList lines = wrapLines(f, text, r.width());

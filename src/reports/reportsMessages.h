@@ -14,7 +14,11 @@ constexpr long kNoTariffs = 1101;          // no TARIFF row
 
 // A report could not be saved as a PDF file: %1 the file, %2 the reason.
 constexpr long kPdfNotSaved = 1175;
-// A print could not be started: %1 the printer or the file it prints to.
+// A print could not be started. On a printer: %1 the printer, %2 the cause.
 constexpr long kPrintNotStarted = 1176;
+// To a file: %1 the file, %2 the cause.
+constexpr long kPrintToFileNotStarted = 1235;
+// No printer was named: %1 the cause.
+constexpr long kNoPrinter = 1236;
 
 } // namespace reportsMsg

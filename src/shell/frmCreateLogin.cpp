@@ -5,6 +5,7 @@
 #include "modPassword.h"
 #include "qorErrors.h"
 #include "qorLoginMessages.h"
+#include "qorLogins.h"
 #include "qorTrans.h"
 #include "qorVersion.h"
 
@@ -57,12 +58,13 @@ void frmCreateLogin::clearAndHide()
     ui->txtLogin->clear();
     ui->txtPassword->clear();
     ui->txtPassword2->clear();
-    ui->txtLogin->setFocus();
     hide();
 }
 
 void frmCreateLogin::cmdCLOK_Click()
 {
+    if (!qorLogins::RequireAdministrator(kBoxTitle))
+        return;
     const QString login = ui->txtLogin->text();
     const QString password = ui->txtPassword->text();
     if (login.contains(kQuote) || password.contains(kQuote)) {
@@ -92,13 +94,8 @@ void frmCreateLogin::cmdCLOK_Click()
         ui->txtPassword->setFocus();
         return;
     }
-    // The id and the row in one statement: no other login can take the id
-    // in between.
-    const bool inserted =
-        gConn.Execute(QStringLiteral("INSERT INTO USERS (U_ID, U_NAME, U_PASSWD, U_ADMIN, U_RESPONSIBLE) "
-                                     "SELECT COALESCE(MAX(U_ID), 0) + 1, ?, ?, ?, ? FROM USERS"),
-                      {login, modPassword::HashPassword(password), ui->chkCLAdmin->isChecked() ? 1 : 0,
-                       ui->chkCLResp->isChecked() ? 1 : 0}) == 1;
+    const bool inserted = qorLogins::CreateLogin(login, modPassword::HashPassword(password),
+                                                 ui->chkCLAdmin->isChecked(), ui->chkCLResp->isChecked()) > 0;
     if (!inserted) {
         // The connection has shown the database's reason; what was typed stays.
         qorErrors::LogError(gConn.LastError(), source("cmdCLOK_Click"));

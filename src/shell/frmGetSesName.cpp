@@ -6,6 +6,7 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "qorErrors.h"
+#include "SessionNameBox.h"
 #include "qorFieldBoxes.h"
 #include "qorMainWindowPort.h"
 #include "qorMessages.h"
@@ -39,7 +40,7 @@ frmGetSesName::frmGetSesName(QWidget* parent) : TalvenForm(parent), ui(new Ui::f
 {
     ui->setupUi(this);
     qorForms::MakeArray(QStringLiteral("optNS"), {ui->optNS_1, ui->optNS_2});
-    ui->txtNSSesName->setMaxLength(qorSession::kMaxSessionNameLength);
+    qorFields::MakeSessionNameBox(ui->txtNSSesName);
     ui->jexNSRate->setPrecision(4);
 
     // Entering these boxes selects their text; leaving the rate asks whether
@@ -168,10 +169,10 @@ void frmGetSesName::FormType()
     if (!isNew && Mode() != kUpdate)
         return;
     ui->txtNSSesName->setEnabled(isNew);
-    // A new session's header starts with its name, wherever the focus was
-    // left the last time.
-    if (isNew)
-        ui->txtNSSesName->setFocus(Qt::OtherFocusReason);
+    // A session's name is given once: the settings show it, under a label
+    // that asks for nothing.
+    ui->lblNSSesName->setVisible(isNew);
+    ui->lblNSSesNameSet->setVisible(!isNew);
     ui->cmdNSOK->setVisible(isNew);
     ui->cmdNSUpdate->setVisible(!isNew);
     ui->cmdNSOK->setDefault(isNew);

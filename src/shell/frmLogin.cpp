@@ -50,10 +50,6 @@ void frmLogin::Form_Activate()
 {
     CenterForm();
     ui->txtUserName->setText(qorSettings::GetSetting(QLatin1String(qorSettings::kLastUser), QString()));
-    if (ui->txtUserName->text().isEmpty())
-        ui->txtUserName->setFocus();
-    else
-        ui->txtPassword->setFocus();
     // The caption as translated, followed by the version; built afresh at
     // every activation so that it never grows.
     QLabel* label = ui->lblProductVersion3;
@@ -61,6 +57,13 @@ void frmLogin::Form_Activate()
         m_versionBase = label->text();
     m_versionShown = m_versionBase + QLatin1Char(' ') + qorVersion::Text();
     label->setText(m_versionShown);
+}
+
+QWidget* frmLogin::EntryFocus() const
+{
+    if (ui->txtUserName->text().isEmpty())
+        return ui->txtUserName;
+    return ui->txtPassword;
 }
 
 bool frmLogin::CheckLogin(const QString& user, const QString& password)
@@ -79,7 +82,13 @@ bool frmLogin::CheckLogin(const QString& user, const QString& password)
         ++m_failures;
         return false;
     }
-    if (!rs.next() || !modPassword::VerifyPassword(password, rs.value(2).toString())) {
+    if (!rs.next()) {
+        // An unknown name costs what a wrong password costs.
+        modPassword::VerifyAgainstNothing(password);
+        ++m_failures;
+        return false;
+    }
+    if (!modPassword::VerifyPassword(password, rs.value(2).toString())) {
         ++m_failures;
         return false;
     }
@@ -97,19 +106,8 @@ int frmLogin::SessionForUser(const QString& remembered, long userId)
 {
     bool ok = false;
     const int id = remembered.trimmed().toInt(&ok);
-    if (!ok || id < 1)
-        return 1;
-    QVariant owner;
-    QSqlQuery rs;
-    if (!gConn.GetDataset(rs, QStringLiteral("SELECT SE_UID FROM T_SESSION WHERE SE_ID = ?"), {id})) {
-        qorErrors::LogError(gConn.LastError(), QStringLiteral("frmLogin.cmdOK_Click()"));
-        return 1;
-    }
-    if (!rs.next())
-        return 1;
-    owner = rs.value(0);
     // Another user's private session is not reopened.
-    if (!owner.isNull() && owner.toLongLong() != userId)
+    if (!ok || id < 1 || !qorSession::SessionVisibleTo(id, userId))
         return 1;
     return id;
 }

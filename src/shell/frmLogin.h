@@ -44,6 +44,8 @@ public:
 protected:
     // Escape and the window's close button mean Cancel.
     void reject() override;
+    // The user name, or the password once the last user's name is filled in.
+    QWidget* EntryFocus() const override;
 
 private:
     bool CheckLogin(const QString& user, const QString& password);

@@ -94,6 +94,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     // The session of the desktop ends: the window closes without asking.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { m_systemEnding = true; });
 
+    // The status bar carries the user's and the session's names.
+    qorForms::ShowLabelsAsText(this);
+
     qorUI::SetMainWindow(this);
     qorSimulation::SetTariffTab(this);
     UpdateMenus();

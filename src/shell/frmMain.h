@@ -28,6 +28,9 @@ class QTableWidget;
 class QTextBrowser;
 class jexTxtDbl;
 class frmSplash;
+namespace qorFields {
+class FieldBoxes;
+}
 
 namespace Ui {
 class frmMain;
@@ -179,8 +182,9 @@ private:
     void mnuModify_Click();
     void mnuTariff_Click();
     void mnuAbout_Click();
-    void trafficBoxGotFocus(QLineEdit* box);
-    void trafficBoxLostFocus(QLineEdit* box);
+    // Leaving a traffic box: checked, then stored when it changed; false
+    // keeps the user in the box.
+    bool trafficBoxLeft(QLineEdit* box);
     bool SaveField(QLineEdit* box, int service);
     void percentageBoxLostFocus(jexTxtDbl* box);
     bool askBeforeClosing();
@@ -199,4 +203,6 @@ private:
     QSet<QObject*> m_unsaved;              // traffic boxes whose text could not be saved
     QList<QWidget*> m_pages;               // fraTab 1 to 4
     QWidget* m_optAcc[3] = {nullptr, nullptr, nullptr};
+    // The traffic boxes' enter and leave checks.
+    qorFields::FieldBoxes* m_trafficBoxes = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "ui_frmMain.h"
 
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 #include "qorMessages.h"
 #include "qorSession.h"
 #include "qorTrans.h"
@@ -19,6 +20,9 @@ void frmMain::setUpCostTab()
     // change it here.
     for (int i = 1; i <= 2; ++i)
         m_optAcc[i]->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The fourteen costs are the model's results: shown, never typed.
+    for (int e = 1; e <= 14; ++e)
+        qorFields::SetDisplayOnly(CostBox(e));
 
     connect(ui->cmdCEValidate, &QPushButton::clicked, this, &frmMain::cmdCEValidate_Click);
     connect(ui->cmdCECDM, &QPushButton::clicked, this, &frmMain::cmdCECDM_Click);

@@ -10,9 +10,11 @@
 #include "qorModule_help.h"
 #include "qorSession.h"
 #include "qorTrans.h"
+#include "qorTransForms.h"
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QUrl>
 
 #include <algorithm>
@@ -78,6 +80,18 @@ bool refreshMenu(QMenu* menu)
 
 void frmMain::setUpMenus()
 {
+    // The menus from the keyboard: Alt with a menu's letter (given to the
+    // captions in every language as they are translated), and F10 for the
+    // first menu.
+    qorTrans::GiveMnemonics(this);
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(f10, &QShortcut::activated, this, [this] {
+        for (QAction* a : ui->mbrMain->actions())
+            if (a->isVisible() && a->isEnabled() && !a->isSeparator()) {
+                ui->mbrMain->setActiveAction(a);
+                return;
+            }
+    });
     connect(ui->mnuNew, &QAction::triggered, this, &frmMain::mnuNew_Click);
     connect(ui->mnuOpen, &QAction::triggered, this, &frmMain::mnuOpen_Click);
     connect(ui->mnuSaveas, &QAction::triggered, this, &frmMain::mnuSaveas_Click);
@@ -211,10 +225,13 @@ void frmMain::mnuDelSession_Click()
     const int id = DeleteSession();
     if (id <= 0)
         return;
-    // The session to delete gives way to the base session first.
-    if (id == gSessionID)
+    // The session to delete gives way to the base session first, and comes
+    // back when it was not deleted (cancelled or failed: it is whole).
+    const bool current = id == gSessionID;
+    if (current)
         SetSession(1);
-    DeleteSessioninDB(QString::number(id));
+    if (!DeleteSessioninDB(QString::number(id)) && current)
+        SetSession(id);
 }
 
 void frmMain::mnuExport_Click()

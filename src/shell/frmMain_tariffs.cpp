@@ -7,14 +7,11 @@
 #include "ui_frmMain.h"
 
 #include "jexTxtDbl.h"
-#include "modUtility.h"
 #include "qorMessages.h"
 #include "qorModule_loaders.h"
 #include "qorSession.h"
 #include "qorSimulation.h"
 #include "qorTrans.h"
-
-#include <QCheckBox>
 
 void frmMain::setUpTariffTab()
 {
@@ -50,16 +47,10 @@ void frmMain::runTariffsOfTab()
         }
     }
     // The interurban price is typed only when the interurban service shares
-    // the access deficit and has a current price.
-    bool deficit = false;
-    double interurban = 0.0;
-    if (QWidget* curTar = qorForms::Existing(QStringLiteral("frmCurTar"))) {
-        if (auto* box = qorForms::ControlAs<QCheckBox>(curTar, QStringLiteral("IntUrbInDeficit")))
-            deficit = box->isChecked();
-        if (auto* price = qorForms::ControlAs<jexTxtDbl>(curTar, QStringLiteral("jexCTInterurban")))
-            interurban = modUtility::ParseNumber(price->text());
-    }
-    SetInterurbanPriceVisible(deficit && interurban != 0.0);
+    // the access deficit and has a current price: the current session's
+    // stored choice, not what the current-tariffs form last showed (it may
+    // have shown another session).
+    qorModule::ShowInterurbanPrice();
 }
 
 bool frmMain::tariffsMayRun()

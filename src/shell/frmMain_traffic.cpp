@@ -9,8 +9,10 @@
 #include "cConn.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "modUtilityWidgets.h"
 #include "qorDB.h"
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 #include "qorModule.h"
 #include "qorModule_loaders.h"
 #include "qorSession.h"
@@ -19,7 +21,6 @@
 
 #include <QFocusEvent>
 #include <QLabel>
-#include <QTimer>
 
 namespace {
 
@@ -45,9 +46,17 @@ void frmMain::setUpTrafficTab()
                             ui->txtTESubRegOut, ui->txtTESubRegIn,   ui->txtTETransitII, ui->txtTETransitIS,
                             ui->txtTETransitSI, ui->txtTETransitSS,  ui->txtTENatInSin,  ui->txtTENatInDouble,
                             ui->txtTENatOut,    ui->txtTENat2Nat,    ui->txtTEInt2Nat,   ui->txtTENat2Int};
+    // Each box is stored as it is left, with the entry check of every
+    // amount box; there is no form check behind them, so a refused entry
+    // also gets the box's last value back.
+    m_trafficBoxes = new qorFields::FieldBoxes(this);
+    m_trafficBoxes->SetValueBack(true);
     for (int i = 0; i < 16; ++i) {
         m_trafficService.insert(traffic[i], i + 1);
-        traffic[i]->installEventFilter(this);
+        m_trafficBoxes->Add(
+            traffic[i], [this](QLineEdit* box) { return trafficBoxLeft(box); },
+            [this](QLineEdit* box) { FocusText = box->text(); });
+        qorFields::RefuseNegative(traffic[i], qorMsg::kNegativeTrafficAmount);
     }
     for (jexTxtDbl* box : {ui->jexTEPercUrb, ui->jexTEPercDbl, ui->jexTEPercProv})
         box->installEventFilter(this);
@@ -94,14 +103,6 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     const auto* fe = static_cast<QFocusEvent*>(event);
     if (isWindowSwitch(fe->reason()))
         return QMainWindow::eventFilter(watched, event);
-    if (m_trafficService.contains(watched)) {
-        auto* box = static_cast<QLineEdit*>(watched);
-        if (event->type() == QEvent::FocusIn)
-            trafficBoxGotFocus(box);
-        else
-            trafficBoxLostFocus(box);
-        return QMainWindow::eventFilter(watched, event);
-    }
     if (auto* perc = qobject_cast<jexTxtDbl*>(watched); perc && event->type() == QEvent::FocusOut) {
         // The box checks what was typed first; only a value it accepted is
         // stored.
@@ -112,28 +113,17 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void frmMain::trafficBoxGotFocus(QLineEdit* box)
+bool frmMain::trafficBoxLeft(QLineEdit* box)
 {
-    FocusText = box->text();
-    box->selectAll();
-    // A click places the cursor after the focus arrived: select after it.
-    QPointer<QLineEdit> p(box);
-    QTimer::singleShot(0, box, [p] {
-        if (p && p->hasFocus())
-            p->selectAll();
-    });
-}
-
-void frmMain::trafficBoxLostFocus(QLineEdit* box)
-{
+    // What cannot be stored is refused (the box's message, its last value
+    // back); the check also shows the number grouped, whole.
+    if (!modUtility::CheckControl(box, true))
+        return false;
     // A text that could not be saved is tried again at every leave, so the
     // box never silently shows what is not stored.
     if (box->text() != FocusText || m_unsaved.contains(box))
         SaveField(box, m_trafficService.value(box));
-    bool ok = false;
-    const double value = modUtility::ParseNumber(box->text(), &ok);
-    if (ok)
-        box->setText(modUtility::FormatNumber(value, 0));
+    return true;
 }
 
 bool frmMain::SaveField(QLineEdit* box, int service)
@@ -144,13 +134,7 @@ bool frmMain::SaveField(QLineEdit* box, int service)
     if (!ok) {
         m_unsaved.insert(box);
         qorTrans::ShowMessage(qorMsg::kNotANumber);
-        QPointer<QLineEdit> p(box);
-        QTimer::singleShot(0, box, [p] {
-            if (p && p->isVisible() && p->isEnabled()) {
-                p->setFocus(Qt::OtherFocusReason);
-                p->selectAll();
-            }
-        });
+        qorFields::RefocusLater(box);
         return false;
     }
     const double amount = modUtility::RoundHalfEven(value, 0);

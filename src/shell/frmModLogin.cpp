@@ -6,6 +6,7 @@
 #include "modUtility.h"
 #include "qorErrors.h"
 #include "qorLoginMessages.h"
+#include "qorLogins.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorVersion.h"
@@ -103,6 +104,8 @@ void frmModLogin::cbMLLogin_Click()
 
 void frmModLogin::cmdMLUpdStat_Click()
 {
+    if (!qorLogins::RequireAdministrator(kBoxTitle))
+        return;
     const QString name = ui->cbMLLogin->currentText();
     if (gConn.Execute(QStringLiteral("UPDATE USERS SET U_ADMIN = ?, U_RESPONSIBLE = ? WHERE U_NAME = ?"),
                       {ui->chkMLAdmin->isChecked() ? 1 : 0, ui->chkMLRespon->isChecked() ? 1 : 0, name}) != 1)
@@ -123,6 +126,8 @@ bool frmModLogin::loginWasChanged(const QString& name) const
 
 void frmModLogin::cmdMLUpdPasswd_Click()
 {
+    if (!qorLogins::RequireAdministrator(kBoxTitle))
+        return;
     const QString password = ui->txtMLPassword->text();
     if (password.contains(kQuote)) {
         qorTrans::ShowMessage(loginMsg::kQuoteNotAllowed, {QString(kQuote)}, qorUI::Icon::None);
@@ -150,7 +155,18 @@ void frmModLogin::cmdMLSupLogin_Click()
     const int index = ui->cbMLLogin->currentIndex();
     if (index < 0)
         return;
+    if (!qorLogins::RequireAdministrator(kBoxTitle))
+        return;
     const QString name = ui->cbMLLogin->currentText();
+    const std::optional<long> id = qorLogins::LoginId(name);
+    if (!id) {
+        qorTrans::ShowMessageTitled(loginMsg::kLoginGone, kBoxTitle, {name}, qorUI::Icon::Warning);
+        return;
+    }
+    const int owned = qorLogins::PrivateSessionCount(*id);
+    if (owned < 0)
+        return;
+    const QString nl = QStringLiteral("\n");
     if (chosenIsOwn()) {
         // Deleting the last administrator's login would shut everyone out of
         // administration for good.
@@ -164,20 +180,30 @@ void frmModLogin::cmdMLSupLogin_Click()
             qorTrans::ShowMessageTitled(loginMsg::kLastAdministrator, kBoxTitle, {name}, qorUI::Icon::Warning);
             return;
         }
-        const QString nl = QStringLiteral("\n");
+        // Its private sessions would have no one left to see them.
+        if (owned > 0) {
+            qorTrans::ShowMessageTitled(loginMsg::kOwnLoginOwnsSessions, kBoxTitle, {name, QString::number(owned)},
+                                        qorUI::Icon::Warning);
+            return;
+        }
         const QString text =
             modUtility::FillPlaceholders(qorTrans::GetMessage(loginMsg::kDeleteOwnLogin), {nl, nl, nl});
         if (!qorUI::AskYesNo(text, kBoxTitle, true))
             return;
+    } else if (owned > 0) {
+        // Its private sessions go to the administrator deleting it: nothing
+        // is lost, and no later login can come upon them by its id.
+        const QString text = modUtility::FillPlaceholders(qorTrans::GetMessage(loginMsg::kDeleteLoginWithSessions),
+                                                          {name, QString::number(owned), nl});
+        if (!qorUI::AskYesNo(text, kBoxTitle, false))
+            return;
     }
-    if (gConn.Execute(QStringLiteral("DELETE FROM USERS WHERE U_NAME = ?"), {name}) == 1) {
-        qorTrans::ShowMessageTitled(loginMsg::kLoginChanged, kBoxTitle, {name});
-        ui->cbMLLogin->removeItem(index);
-        if (ui->cbMLLogin->currentIndex() >= 0)
-            cbMLLogin_Click();
-    } else {
-        qorErrors::LogError(gConn.LastError(), source("cmdMLSupLogin_Click"));
-    }
+    if (!qorLogins::DeleteLogin(*id, qorSession::gUserID))
+        return;
+    qorTrans::ShowMessageTitled(loginMsg::kLoginChanged, kBoxTitle, {name});
+    ui->cbMLLogin->removeItem(index);
+    if (ui->cbMLLogin->currentIndex() >= 0)
+        cbMLLogin_Click();
 }
 
 void frmModLogin::cmdCLOK_Click()

@@ -1,14 +1,15 @@
 #include "frmSaveAsSession.h"
 #include "ui_frmSaveAsSession.h"
 
+#include "SessionNameBox.h"
 #include "qorSession.h"
 
 frmSaveAsSession::frmSaveAsSession(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmSaveAsSession)
 {
     ui->setupUi(this);
-    // A session name holds at most 15 characters as it is typed (OK cuts it
-    // again).
-    ui->txtSaSSesName->setMaxLength(qorSession::kMaxSessionNameLength);
+    // A session name holds at most 15 characters after its leading blanks
+    // as it is typed or pasted (OK cuts it again).
+    qorFields::MakeSessionNameBox(ui->txtSaSSesName);
     // What was typed or pasted loses its blanks at both ends as the box is
     // left: a cut name must not end in a blank.
     connect(ui->txtSaSSesName, &QLineEdit::editingFinished, this, [this] {
@@ -33,7 +34,6 @@ void frmSaveAsSession::Form_Activate()
     // Only a Responsible user makes private sessions.
     ui->chkSAPrivate->setChecked(false);
     ui->chkSAPrivate->setVisible(qorSession::gUserResponsible);
-    ui->txtSaSSesName->setFocus();
 }
 
 void frmSaveAsSession::cmdSaSOK_Click()

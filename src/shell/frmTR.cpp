@@ -7,6 +7,7 @@
 #include "qorDB.h"
 #include "qorErrors.h"
 #include "qorLoginMessages.h"
+#include "qorLogins.h"
 #include "qorMainWindowPort.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
@@ -201,11 +202,18 @@ void frmTR::QueryDetail()
 
 void frmTR::SaveDetail()
 {
+    bool roleChecked = false;
     for (int i = 0; i < ui->ListView2->topLevelItemCount(); ++i) {
         QTreeWidgetItem* line = ui->ListView2->topLevelItem(i);
         const QString text = line->text(0);
         if (text == line->data(0, kTagRole).toString())
             continue;
+        // The role is read once there is something to write.
+        if (!roleChecked) {
+            if (!qorLogins::RequireAdministrator(QString()))
+                return;
+            roleChecked = true;
+        }
         if (qorTrans::UpdateTerm(text, line->data(0, kKeyRole).toString()))
             line->setData(0, kTagRole, text);
     }
@@ -267,6 +275,8 @@ void frmTR::ListView1_ItemClick()
 
 void frmTR::cmdTRAddL_Click()
 {
+    if (!qorLogins::RequireAdministrator(QString()))
+        return;
     const QString name = ui->cboTRLang->currentText().trimmed();
     if (name.isEmpty()) {
         qorTrans::ShowMessage(loginMsg::kLanguageNotAdded);
@@ -302,6 +312,8 @@ void frmTR::cmdTRAddL_Click()
 
 void frmTR::cmdTRDelL_Click()
 {
+    if (!qorLogins::RequireAdministrator(QString()))
+        return;
     const QString name = ui->cboTRLang->currentText();
     if (ui->cboTRLang->count() > 0 && name.compare(ui->cboTRLang->itemText(0), Qt::CaseInsensitive) == 0) {
         qorTrans::ShowMessage(loginMsg::kMasterLanguage, {}, qorUI::Icon::None);
@@ -375,7 +387,7 @@ void frmTR::cmdTRTranslate_Click()
 
 void frmTR::cmdTRSynTerm_Click()
 {
-    if (qorModule::gLangID != qorTrans::kMasterLangID)
+    if (qorModule::gLangID != qorTrans::kMasterLangID || !qorLogins::RequireAdministrator(QString()))
         return;
     SynchronizeAll();
     FillListView();

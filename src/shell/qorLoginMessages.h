@@ -21,5 +21,9 @@ constexpr long kQuoteNotAllowed = 1057;
 constexpr long kDeleteLanguage = 1082;
 constexpr long kLastAdministrator = 1180;
 constexpr long kLoginGone = 1192;
+constexpr long kDeleteLoginWithSessions = 1256; // Yes/No: its private sessions go to the administrator
+constexpr long kOwnLoginOwnsSessions = 1257;
+constexpr long kNotAdministrator = 1258;
+constexpr long kOwnLoginGone = 1259; // the logged-in user's login was deleted meanwhile
 
 } // namespace loginMsg

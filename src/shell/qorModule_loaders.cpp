@@ -23,6 +23,7 @@ const QString kSrcCosts = QStringLiteral("qorModule.PopulateCosts()");
 const QString kSrcUnitCosts = QStringLiteral("qorModule.PopulateUnitCosts()");
 const QString kSrcTariffs = QStringLiteral("qorModule.PopulateTariffs()");
 const QString kSrcSimul = QStringLiteral("qorModule.PopulateSimulParams()");
+const QString kSrcInterurban = QStringLiteral("qorModule.ShowInterurbanPrice()");
 
 // A loader's error trap: what it could not do is logged, and it stops.
 struct LoaderError {
@@ -277,6 +278,29 @@ void PopulateSimulParams()
             else if (jexTxtDbl* box = m->ParameterBox(boxes[i]))
                 box->setRawValue(v);
         }
+    });
+    ShowInterurbanPrice();
+}
+
+void ShowInterurbanPrice()
+{
+    guarded(kSrcInterurban, [&] {
+        frmMain* m = mainWindow();
+        // Hidden until the session's row says otherwise: another session's
+        // choice never stays on screen.
+        m->SetInterurbanPriceVisible(false);
+        QSqlQuery rs;
+        if (!gConn.GetDataset(rs,
+                              QStringLiteral("SELECT SP_IntUrbInDeficit, SP_INTRURBRICECUR FROM SIMULPARAMETERS "
+                                             "WHERE SP_SESID = ?"),
+                              {qorSession::gSessionID}))
+            failDb();
+        if (!rs.next())
+            return;
+        // The check box's value as the tariff computation reads it: anything
+        // but 0 is ticked.
+        const bool deficit = rs.value(0).toDouble() != 0.0;
+        m->SetInterurbanPriceVisible(deficit && rs.value(1).toDouble() != 0.0);
     });
 }
 

@@ -23,8 +23,13 @@ void PopulateUnitCosts();
 // The tariff and profit-or-loss boxes of the 16 services.
 void PopulateTariffs();
 void FillTariffs(double tariff, const QString& plText, int id);
-// The seven simulation parameters of the tariff tab.
+// The seven simulation parameters of the tariff tab, and the interurban
+// price offered as ShowInterurbanPrice says.
 void PopulateSimulParams();
+// The tariff tab's interurban simulated price and its label: shown when the
+// session's stored parameters count the interurban service in the access
+// deficit and hold a current interurban price, hidden otherwise.
+void ShowInterurbanPrice();
 // Light red behind a negative value, white otherwise.
 void NegativeColored(QLineEdit* box, double value);
 

@@ -14,16 +14,22 @@
 #include "frmOpenSession.h"
 #include "frmSaveAsSession.h"
 #include "frmTR.h"
+#include "modUtility.h"
 #include "qorDB.h"
 #include "qorDatabase.h"
 #include "qorErrors.h"
+#include "qorInstallation.h"
+#include "qorMessages.h"
+#include "qorReferenceData.h"
 #include "qorSession.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorTransForms.h"
 #include "qorUI.h"
+#include "shellMessages.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QEvent>
 #include <QPointer>
 
@@ -73,6 +79,29 @@ bool languageHasTexts(long langId)
     return n.toLongLong() > 0;
 }
 
+// An update that TALVENUpdate left unfinished in TALVEN's folder. Stopped
+// before it was recorded, the next run of TALVENUpdate puts the old items
+// back: the database is not even opened (opening may write to it) unless the
+// user wants to start all the same, and whatever is changed then is kept by
+// TALVENUpdate beside the database it puts back. With only the clean-up
+// left, TALVEN is whole: it says so and goes on. False when the start stops.
+bool startDespiteUnfinishedUpdate(qorInstallation::UpdateState* state)
+{
+    const QString folder = qorInstallation::TalvenFolder();
+    *state = qorInstallation::UnfinishedUpdate(folder);
+    if (*state != qorInstallation::UpdateState::Interrupted)
+        return true;
+    const QString journal = QDir::toNativeSeparators(qorInstallation::UpdateJournal(folder));
+    // The database holds the translations, and it stays closed.
+    const QString text = modUtility::FillPlaceholders(
+        qorReferenceData::ShippedMessage(shellMsg::kUpdateInterrupted), {journal});
+    qorErrors::LogError(-1, text, QStringLiteral("qorModule.Initialize()"));
+    if (qorUI::AskYesNo(text, qorReferenceData::ShippedMessage(qorMsg::kQuestionTitle), false))
+        return true;
+    qorUI::EndProgram(1);
+    return false;
+}
+
 } // namespace
 
 void FormNames()
@@ -86,6 +115,9 @@ void FormNames()
 bool Initialize()
 {
     FormNames();
+    qorInstallation::UpdateState update = qorInstallation::UpdateState::None;
+    if (!startDespiteUnfinishedUpdate(&update))
+        return false;
     if (!gConn.StartConn() || !gConn.Connected())
         return false;
     ReadInternationalSettings();
@@ -102,6 +134,11 @@ bool Initialize()
     qorTrans::TranslateAll();
     if (frmMain* main = frmMain::Instance())
         main->UpdateMenus();
+    if (update == qorInstallation::UpdateState::CleanupLeft)
+        qorTrans::ShowMessage(
+            shellMsg::kUpdateCleanupLeft,
+            {QDir::toNativeSeparators(qorInstallation::UpdateJournal(qorInstallation::TalvenFolder()))},
+            qorUI::Icon::Warning);
     return true;
 }
 

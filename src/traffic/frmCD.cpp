@@ -45,11 +45,8 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
         });
     // The international prices are the evaluation's means: shown (and
     // readable), never typed.
-    for (jexTxtDbl* b : {ui->jexCDNorInt, ui->jexCDRedInt}) {
-        b->setReadOnly(true);
-        b->setFocusPolicy(Qt::NoFocus);
-        qorFields::SetLockColour(b, true);
-    }
+    for (jexTxtDbl* b : {ui->jexCDNorInt, ui->jexCDRedInt})
+        qorFields::SetDisplayOnly(b);
     // Enter in a box takes the box, then presses OK.
     ui->cmdCDOK->setDefault(true);
     // Prices are never negative.

@@ -80,14 +80,20 @@ bool frmTA::LoadTickets(const QString& path)
         ui->txtTALog->setPlainText(qorTrans::GetMessage(trafficMsg::kTicketFileEmpty));
         ui->fraTA2->show();
         return false;
-    case ImportResult::BadLine: {
+    case ImportResult::BadLine:
+    case ImportResult::RowRefused: {
         qorErrors::LogError(5, r.reason, source("LoadTickets"));
         const QString entry = QString::number(r.lineNumber) + QLatin1Char(' ') + r.line + QLatin1Char('\n') +
                               r.statement + QLatin1Char('\n');
         ui->txtTALog->setPlainText(ui->txtTALog->toPlainText() + entry);
         ui->fraTA2->show();
-        qorTrans::ShowMessage(trafficMsg::kTicketLineBad,
-                              {QDir::toNativeSeparators(path), QString::number(r.lineNumber)});
+        // A refused row was read well: the database's reason, not 1035.
+        if (r.outcome == ImportResult::RowRefused)
+            qorTrans::ShowMessage(trafficMsg::kTicketRowRefused,
+                                  {QDir::toNativeSeparators(path), QString::number(r.lineNumber), r.refusal});
+        else
+            qorTrans::ShowMessage(trafficMsg::kTicketLineBad,
+                                  {QDir::toNativeSeparators(path), QString::number(r.lineNumber)});
         return false;
     }
     case ImportResult::FileError:

@@ -66,11 +66,11 @@ void frmTAN::Form_Activate()
     if (!modeIsValid())
         qorErrors::LogError(5, QStringLiteral("Invalid traffic method to normalise: \"%1\"").arg(Mode()),
                             source("Form_Activate"));
-    m_realInt = float(qorSession::GetNormInt());
-    m_realNat = float(qorSession::GetNormNat());
+    // The stored figures as stored: their single-precision value would
+    // show other digits (1234568000 as 1,234,567,936).
+    m_realInt = qorSession::GetNormInt();
+    m_realNat = qorSession::GetNormNat();
     ui->txtTANRealTraffic->setText(modUtility::FormatNumber(chosen() == 0 ? m_realInt : m_realNat, 0));
-    ui->txtTANRealTraffic->setFocus();
-    ui->txtTANRealTraffic->selectAll();
     qorModule::SetHelp(ui->wbTAN, QString());
 }
 
@@ -78,7 +78,7 @@ void frmTAN::optTANReal_Click(int index)
 {
     // The box showed the figure of the other option.
     bool ok = false;
-    const float shown = float(modUtility::ParseNumber(ui->txtTANRealTraffic->text(), &ok));
+    const double shown = modUtility::ParseNumber(ui->txtTANRealTraffic->text(), &ok);
     if (index == 0) {
         if (ok)
             m_realNat = shown;
@@ -98,7 +98,7 @@ void frmTAN::cmdTANOK_Click()
         return;
     }
     bool ok = false;
-    const float typed = float(modUtility::ParseNumber(ui->txtTANRealTraffic->text(), &ok));
+    const double typed = modUtility::ParseNumber(ui->txtTANRealTraffic->text(), &ok);
     if (!ok) {
         qorErrors::LogError(13, QStringLiteral("Type mismatch: \"%1\"").arg(ui->txtTANRealTraffic->text()),
                             source("cmdTANOK_Click"));
@@ -110,7 +110,7 @@ void frmTAN::cmdTANOK_Click()
         m_realNat = typed;
     using qorTraffic::NormaliseResult;
     const NormaliseResult r =
-        qorTraffic::Normalise(qorSession::gSessionID, Mode().toInt(), m_realInt, m_realNat, chosen() == 0);
+        qorTraffic::Normalise(qorSession::gSessionID, Mode().toInt(), float(m_realInt), float(m_realNat), chosen() == 0);
     switch (r.outcome) {
     case NormaliseResult::BothZero:
         qorTrans::ShowMessage(trafficMsg::kNoRealTraffic);

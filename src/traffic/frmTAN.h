@@ -38,9 +38,10 @@ private:
 
     std::unique_ptr<Ui::frmTAN> ui;
     QButtonGroup* m_options;
-    // The real international and national outgoing traffic (single
-    // precision, as the session keeps them).
-    float m_realInt = 0;
-    float m_realNat = 0;
+    // The real international and national outgoing traffic: as the session
+    // holds them, or as typed since. The normalisation reads them in single
+    // precision; the box shows them as they are.
+    double m_realInt = 0;
+    double m_realNat = 0;
     bool m_normalised = false;
 };

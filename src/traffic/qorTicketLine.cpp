@@ -161,4 +161,25 @@ bool IsUtf8(std::string_view bytes)
     return true;
 }
 
+bool HasControl(std::string_view bytes, bool utf8)
+{
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x20 || c == 0x7F)
+            return true;
+        if (c < 0x80)
+            continue;
+        if (utf8) {
+            // U+0080 to U+009F: C2 and a continuation byte below A0 (valid
+            // UTF-8 guarantees the continuation).
+            if (c == 0xC2 && i + 1 < n && static_cast<unsigned char>(bytes[i + 1]) < 0xA0)
+                return true;
+        } else if (c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace qorTraffic

@@ -57,6 +57,12 @@ bool ParseDays(std::string_view text, double* days);
 bool IsAscii(std::string_view bytes);
 bool IsUtf8(std::string_view bytes);
 
+// Whether the line holds a control character (C0 with the tab, DEL, or C1;
+// the blank is none), read as UTF-8 when `utf8` (the line is valid UTF-8)
+// and as Windows-1252 otherwise, where the bytes 81, 8D, 8F, 90 and 9D stand
+// for C1 characters.
+bool HasControl(std::string_view bytes, bool utf8);
+
 // The UTF-8 byte order mark that may open line 1.
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 

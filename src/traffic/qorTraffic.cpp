@@ -9,6 +9,7 @@
 #include "qorModule_support.h"
 #include "qorSession.h"
 #include "qorSettings.h"
+#include "qorTicketSets.h"
 #include "qorTicketLine.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -122,6 +123,23 @@ QString decode(std::string_view bytes, bool utf8)
                 : cp1252::Decode(bytes.data(), qsizetype(bytes.size()));
 }
 
+// A line refused for a control character, as the log shows it: each C0
+// character and DEL by its picture (U+2400 on), a C1 character as U+FFFD,
+// so that the log shows where it was and stays text.
+QString withVisibleControls(QString text)
+{
+    for (QChar& c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20)
+            c = QChar(char16_t(0x2400 + u));
+        else if (u == 0x7F)
+            c = QChar(char16_t(0x2421));
+        else if (u >= 0x80 && u < 0xA0)
+            c = QChar(char16_t(0xFFFD));
+    }
+    return text;
+}
+
 QString quoted(const QString& text)
 {
     QString t = text;
@@ -162,6 +180,12 @@ ImportResult ImportTickets(const QString& path, int session)
         r.reason = QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(path)).arg(number).arg(why);
         return r;
     };
+    // Stored as it stands, a control character would make a name that reads
+    // like another (a NUL even cuts the text where it is read back).
+    auto controlLine = [&badLine](qint64 number, std::string_view line, bool utf8) {
+        return badLine(number, withVisibleControls(decode(line, utf8)),
+                       QStringLiteral("the line holds a control character."));
+    };
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -183,6 +207,8 @@ ImportResult ImportTickets(const QString& path, int session)
     if (tooLong)
         return badLine(1, decode(line, headerUtf8),
                        QStringLiteral("the line is longer than %1 bytes.").arg(kMaxLineBytes));
+    if (HasControl(line, headerUtf8))
+        return controlLine(1, line, headerUtf8);
     LineSplitter split;
     if (split.Split(line) < 2)
         return badLine(1, decode(line, headerUtf8), QStringLiteral("the header holds no location and number of days."));
@@ -224,6 +250,8 @@ ImportResult ImportTickets(const QString& path, int session)
         if (tooLong)
             return badLine(number, decode(line, utf8),
                            QStringLiteral("the line is longer than %1 bytes.").arg(kMaxLineBytes));
+        if (HasControl(line, utf8))
+            return controlLine(number, line, utf8);
         if (split.Split(line) < 3)
             return badLine(number, decode(line, utf8), QStringLiteral("the line holds fewer than three pieces."));
         const long seconds = CallSeconds(split.Piece(2));
@@ -249,6 +277,9 @@ ImportResult ImportTickets(const QString& path, int session)
             }
             badLine(number, decode(line, utf8),
                     QStringLiteral("the database refused the row: ") + ins.LastError().description);
+            // A rule of the database, not the line's reading: its own reason.
+            r.outcome = ImportResult::RowRefused;
+            r.refusal = ins.LastError().description;
             r.statement = TicketStatementText(r.datasetId, location, daysText, session, decode(split.Piece(0), utf8),
                                               decode(split.Piece(1), utf8),
                                               modUtility::MinutesToTime(decode(split.Piece(2), utf8)));
@@ -282,11 +313,14 @@ QStringList DatasetList(int session)
 {
     QStringList out;
     Guarded(QStringLiteral("qorTraffic.DatasetList([integer])"), [&] {
-        const Rows rows = Select(QStringLiteral("SELECT DISTINCT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS "
-                                                "WHERE TT_SESID = ? ORDER BY TT_DATASETID"),
-                                 {session});
-        for (const Row& row : rows)
-            out << row.at(0).toString() + QStringLiteral(" - ") + row.at(1).toString();
+        // Seeks from one data set to the next: the list opens at once
+        // however many tickets the session holds.
+        QList<qorTicketSets::Dataset> sets;
+        ErrInfo error;
+        if (!qorTicketSets::SessionDatasets(gConn, session, sets, &error))
+            Fail(error.number, error.description);
+        for (const qorTicketSets::Dataset& d : std::as_const(sets))
+            out << d.id.toString() + QStringLiteral(" - ") + d.location.toString();
         return true;
     });
     return out;

@@ -23,7 +23,9 @@ struct ImportResult {
     enum Outcome {
         Imported,      // every call line stored (possibly none: a header-only file)
         Empty,         // the file holds no line
-        BadLine,       // a line was refused (or its row, for its values); nothing stored
+        BadLine,       // a line does not fit the format; nothing stored
+        RowRefused,    // the database refused a line's row by a rule of its own (a
+                       // constraint, a trigger); nothing stored
         Cancelled,     // the user cancelled the progress; nothing stored
         FileError,     // the file could not be opened or read; nothing stored
         DatabaseError, // the database could not write (full, read-only, locked): no line is
@@ -33,11 +35,14 @@ struct ImportResult {
     qint64 datasetId = 0; // the number the dataset got (or would have got)
     qint64 rows = 0;      // call lines stored
     qint64 totalSeconds = 0;
-    // BadLine: the line's number (the header is 1), its text as read, and the
-    // statement built for it (empty when it was refused before one could be).
+    // BadLine and RowRefused: the line's number (the header is 1), its text
+    // as read, and the statement built for it (empty when it was refused
+    // before one could be).
     qint64 lineNumber = 0;
     QString line;
     QString statement;
+    // RowRefused: the database's reason.
+    QString refusal;
     // Why it failed, for the error log (and the FileError and DatabaseError
     // messages: the database's own reason for the latter).
     QString reason;
@@ -46,9 +51,10 @@ struct ImportResult {
 // Reads a call-ticket file and stores its calls as a new dataset of
 // `session`. Lines are read one at a time (UTF-8 when a line is valid UTF-8,
 // else Windows-1252; a UTF-8 byte order mark on line 1 is dropped; "\r"
-// before the line break is dropped). The first bad line, a row the database
-// refuses for its values, a write the database cannot make, a read error or
-// Cancel stops it and nothing of the file stays. The
+// before the line break is dropped). The first bad line (one that does not
+// fit, or holds a control character), a row the database refuses, a write
+// the database cannot make, a read error or Cancel stops it and nothing of
+// the file stays. The
 // dataset number (largest over all sessions plus 1) is taken inside the
 // transaction. Progress: the file's bytes.
 ImportResult ImportTickets(const QString& path, int session);
@@ -60,7 +66,9 @@ QString TicketStatementText(qint64 datasetId, const QString& location, const QSt
 
 // --- Datasets and location pairs ---------------------------------------------
 
-// The session's datasets as listed: "<number> - <location>", by number.
+// The session's datasets as listed: "<number> - <location>", by number
+// (tickets without one first) then location; read without reading the
+// tickets, so it comes at once whatever their number.
 QStringList DatasetList(int session);
 // The dataset number of a list entry: the text up to its first "-", trimmed,
 // when that is a whole number.

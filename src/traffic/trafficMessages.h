@@ -12,6 +12,7 @@ constexpr long kNoDatasetChosen = 1095;
 constexpr long kFileUnusable = 1150;       // %1: the file, %2: the reason
 constexpr long kDatasetWithoutDays = 1151; // %1: the dataset as listed
 constexpr long kTicketsNotStored = 1156;   // %1: the file, %2: the database's reason
+constexpr long kTicketRowRefused = 1250;   // %1: the file, %2: the line number, %3: the database's reason
 
 // Normalisation.
 constexpr long kNoRealTraffic = 1016;

@@ -5,6 +5,7 @@
 #include "ui_Showcondition.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QPushButton>
 
 Showcondition::Showcondition(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::Showcondition>())
@@ -15,10 +16,19 @@ Showcondition::Showcondition(QWidget* parent) : QDialog(parent), ui(std::make_un
 
 Showcondition::~Showcondition() = default;
 
-void Showcondition::ShowUpdated()
+void Showcondition::ShowUpdated(const QString& database, const QString& kept)
 {
-    setWindowTitle(QString::fromUtf8(basUpdate::texts::kUpdatedCaption));
-    ui->Label1->setText(QString::fromUtf8(basUpdate::texts::kUpdatedLabel));
+    namespace T = basUpdate::texts;
+    setWindowTitle(QString::fromUtf8(T::kUpdatedCaption));
+    ui->Label1->setText(QString::fromUtf8(T::kUpdatedLabel));
+    QStringList where;
+    if (!database.isEmpty())
+        where << QString::fromUtf8(T::kUpdatedDatabase).arg(QDir::toNativeSeparators(database));
+    if (!kept.isEmpty())
+        where << QString::fromUtf8(T::kUpdatedKept).arg(QDir::toNativeSeparators(kept));
+    ui->Label2->setText(where.join(QStringLiteral("\n\n")));
+    ui->Label2->setVisible(!where.isEmpty());
+    adjustSize();
 }
 
 void Showcondition::Command1_Click()
@@ -35,7 +45,7 @@ int RunUpdater(const Environment& env)
     if (result.outcome != Outcome::Updated)
         return result.exitCode;
     Showcondition form;
-    form.ShowUpdated();
+    form.ShowUpdated(result.database, result.keptDatabase);
     form.show();
     QApplication::exec();
     return result.exitCode;

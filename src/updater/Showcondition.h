@@ -18,8 +18,9 @@ public:
     explicit Showcondition(QWidget* parent = nullptr);
     ~Showcondition() override;
 
-    // The caption and label after a finished update.
-    void ShowUpdated();
+    // The caption and label after a finished update, and where TALVEN's new
+    // database and the one it replaced are (none shown when empty).
+    void ShowUpdated(const QString& database = QString(), const QString& kept = QString());
 
 private:
     void Command1_Click();

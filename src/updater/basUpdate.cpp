@@ -1,6 +1,7 @@
 #include "basUpdate.h"
 
 #include "basUpdateTexts.h"
+#include "qorDatabase.h"
 #include "qorUI.h"
 
 #include <QDir>
@@ -29,6 +30,10 @@
 //   once it does, only the clean-up is left, and the next run finishes it.
 // - Putting back is driven by what is on disk, so it can itself be
 //   interrupted and run again.
+// - TALVEN may have been started between a kill and the next run: putting
+//   back overwrites TALVEN's database only while it is still the one the
+//   update installed (its digest is in the journal) or the one it replaced;
+//   any other is copied beside first, and the run says where.
 // No step catches exceptions: an exception leaves the disk as a kill would.
 
 namespace basUpdate {
@@ -74,11 +79,15 @@ struct Journal {
     QString helpName;       // the help folder's name in the installation
     QString databaseFolder; // the folder of the database TALVEN opens
     QString backupName;     // the kept old database, in that folder
+    QByteArray installed;   // the SHA-256 (hex) of the database installed
     bool hadHelp = false;   // which items the installation had
     bool hadDatabase = false;
     bool hadProgram = false;
 
-    static constexpr const char* kHeader = "TALVENUpdate journal 2";
+    static constexpr const char* kHeader = "TALVENUpdate journal 3";
+    // A journal of an earlier updater, without the installed database's
+    // digest: every database but the replaced one is then kept.
+    static constexpr const char* kHeader2 = "TALVENUpdate journal 2";
 
     QByteArray Serialize() const
     {
@@ -86,6 +95,7 @@ struct Journal {
         text += QStringLiteral("help=%1\n").arg(helpName);
         text += QStringLiteral("databaseFolder=%1\n").arg(databaseFolder);
         text += QStringLiteral("backup=%1\n").arg(backupName);
+        text += QStringLiteral("installed=%1\n").arg(QString::fromLatin1(installed));
         text += QStringLiteral("hadHelp=%1\n").arg(hadHelp ? 1 : 0);
         text += QStringLiteral("hadDatabase=%1\n").arg(hadDatabase ? 1 : 0);
         text += QStringLiteral("hadProgram=%1\n").arg(hadProgram ? 1 : 0);
@@ -95,8 +105,9 @@ struct Journal {
     static std::optional<Journal> Parse(const QByteArray& bytes)
     {
         const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (lines.isEmpty() || lines.first() != QLatin1String(kHeader))
+        if (lines.isEmpty() || (lines.first() != QLatin1String(kHeader) && lines.first() != QLatin1String(kHeader2)))
             return std::nullopt;
+        const bool withDigest = lines.first() == QLatin1String(kHeader);
         QHash<QString, QString> values;
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
@@ -108,6 +119,9 @@ struct Journal {
         j.helpName = values.value(QStringLiteral("help"));
         j.databaseFolder = values.value(QStringLiteral("databaseFolder"));
         j.backupName = values.value(QStringLiteral("backup"));
+        j.installed = values.value(QStringLiteral("installed")).toLatin1();
+        if (withDigest && (j.installed.size() != 64 || QByteArray::fromHex(j.installed).toHex() != j.installed))
+            return std::nullopt;
         auto flag = [&](const char* key, bool* out) {
             const QString v = values.value(QLatin1String(key));
             *out = v == QLatin1String("1");
@@ -171,11 +185,15 @@ private:
     std::optional<QString> Check(Tree* helpTree);
     std::optional<QString> CheckPayloadTree(Tree* helpTree);
     std::optional<QString> CheckDatabase(const QString& file);
-    bool Stage(const Tree& helpTree, const Journal& j, QString* error);
+    std::optional<QString> DatabaseBusy() const;
+    bool Stage(const Tree& helpTree, Journal& j, QString* error);
     bool CopyTree(const QString& from, const QString& to, const Tree& tree, QString* error);
-    bool CopyVerified(const QString& from, const QString& to, QString* error);
+    bool CopyVerified(const QString& from, const QString& to, QString* error, QByteArray* digest = nullptr);
     bool Swap(const Journal& j, QString* error);
     bool PutBack(const Journal& j, QString* error);
+    bool KeepIfChanged(const Journal& j, const QString& backup, QString* error);
+    QString UsedCopy(const Journal& j, int n) const;
+    QString PutBackOutcome(const QString& outcome, const Journal& j) const;
     bool RemoveStaged(QString* error);
     QStringList Finish();
 
@@ -239,12 +257,20 @@ bool Updater::Recover()
         return true;
     }
 
-    QString error;
-    if (!recorded.PutBack(*j, &error)) {
-        warning(tr(T::kStepFailed).arg(tr(T::kStepRecover), sentence(error), tr(T::kRecoverAgain)));
+    // TALVEN's database is not whole while SQLite has a file beside it.
+    if (const auto busy = recorded.DatabaseBusy()) {
+        warning(tr(T::kStepFailed)
+                    .arg(tr(T::kStepRecover), sentence(tr(T::kDatabaseBusy).arg(QDir::toNativeSeparators(*busy))),
+                         tr(T::kRecoverAgain)));
         return false;
     }
-    message(tr(T::kRecoveredRestored));
+    QString error;
+    if (!recorded.PutBack(*j, &error)) {
+        warning(tr(T::kStepFailed)
+                    .arg(tr(T::kStepRecover), sentence(error), recorded.PutBackOutcome(tr(T::kRecoverAgain), *j)));
+        return false;
+    }
+    message(recorded.PutBackOutcome(tr(T::kRecoveredRestored), *j));
     return true;
 }
 
@@ -265,13 +291,16 @@ bool Updater::PutBack(const Journal& j, QString* error)
     }
 
     // The database: its kept copy has its dated name only once the swap
-    // reached it; it goes back over whichever database is there.
+    // reached it; it then goes back over the database that is there, which
+    // is copied beside first when TALVEN changed it. Before that the
+    // database is the old one, untouched by the update.
     const QString backup = inDatabaseFolder(j.backupName);
-    if (exists(backup)) {
-        if (!f.Replace(backup, database(), error))
+    const bool restore = exists(backup);
+    if (restore || !j.hadDatabase) {
+        if (exists(database()) && !KeepIfChanged(j, restore ? backup : QString(), error))
             return false;
-    } else if (!j.hadDatabase && !RemoveItem(database(), error)) {
-        return false;
+        if (restore ? !f.Replace(backup, database(), error) : !RemoveItem(database(), error))
+            return false;
     }
 
     if (exists(helpOld())) {
@@ -284,6 +313,60 @@ bool Updater::PutBack(const Journal& j, QString* error)
     if (!RemoveStaged(error))
         return false;
     return RemoveItem(journal(), error);
+}
+
+// The n-th (from 1) name of a copy of a database TALVEN changed while the
+// update of the journal `j` was interrupted: named after that update, so
+// that a later run finds the copies an interrupted one made.
+QString Updater::UsedCopy(const Journal& j, int n) const
+{
+    const QString name = QLatin1String(kDatabaseUsedPrefix) + j.backupName.mid(qstrlen(kDatabaseBackupPrefix));
+    return inDatabaseFolder(n == 1 ? name : name + QStringLiteral(".%1").arg(n));
+}
+
+// What putting back became: `outcome`, and where the databases TALVEN
+// changed meanwhile are kept.
+QString Updater::PutBackOutcome(const QString& outcome, const Journal& j) const
+{
+    QStringList copies;
+    for (int n = 1; exists(UsedCopy(j, n)); ++n)
+        copies << QDir::toNativeSeparators(UsedCopy(j, n));
+    if (copies.isEmpty())
+        return outcome;
+    return outcome + QStringLiteral("\n\n") + tr(T::kUsedDatabaseKept).arg(copies.join(QStringLiteral(", ")));
+}
+
+// Keeps a copy of TALVEN's database beside it when it is neither the
+// database the update installed nor the one it replaced (`backup`, when
+// there is one). A copy an interrupted run made already is taken as it is.
+bool Updater::KeepIfChanged(const Journal& j, const QString& backup, QString* error)
+{
+    FileOps& f = *m_env.files;
+    const auto current = f.Sha256(database(), error);
+    if (!current)
+        return false;
+    if (!j.installed.isEmpty() && current->toHex() == j.installed)
+        return true;
+    if (!backup.isEmpty()) {
+        const auto old = f.Sha256(backup, error);
+        if (!old)
+            return false;
+        if (*old == *current)
+            return true;
+    }
+    for (int n = 1;; ++n) {
+        const QString path = UsedCopy(j, n);
+        if (exists(path)) {
+            const auto copy = f.Sha256(path, error);
+            if (!copy)
+                return false;
+            if (*copy != *current)
+                continue;
+        } else if (!CopyVerified(database(), path, error)) {
+            return false;
+        }
+        return true;
+    }
 }
 
 bool Updater::RemoveStaged(QString* error)
@@ -359,8 +442,8 @@ Result Updater::Update()
     if (!Swap(j, &error)) {
         QString undo;
         if (!PutBack(j, &undo))
-            return Fail(T::kStepSwap, error, tr(T::kRollbackFailed).arg(undo));
-        return Fail(T::kStepSwap, error, tr(T::kRolledBack));
+            return Fail(T::kStepSwap, error, PutBackOutcome(tr(T::kRollbackFailed).arg(undo), j));
+        return Fail(T::kStepSwap, error, PutBackOutcome(tr(T::kRolledBack), j));
     }
 
     // The point of no return: the marker as the store reads it back.
@@ -370,14 +453,14 @@ Result Updater::Update()
         const QString cause = tr(T::kMarkerNotKept).arg(QLatin1String(kLevel2));
         QString undo;
         if (!PutBack(j, &undo))
-            return Fail(T::kStepMarker, cause, tr(T::kRollbackFailed).arg(undo));
-        return Fail(T::kStepMarker, cause, tr(T::kRolledBack));
+            return Fail(T::kStepMarker, cause, PutBackOutcome(tr(T::kRollbackFailed).arg(undo), j));
+        return Fail(T::kStepMarker, cause, PutBackOutcome(tr(T::kRolledBack), j));
     }
 
     const QStringList left = Finish();
     if (!left.isEmpty())
         warning(tr(T::kCleanupWarning).arg(left.join(QLatin1Char('\n'))));
-    return Result{Outcome::Updated, 0};
+    return Result{Outcome::Updated, 0, database(), j.hadDatabase ? inDatabaseFolder(j.backupName) : QString()};
 }
 
 std::optional<QString> Updater::Check(Tree* helpTree)
@@ -419,11 +502,8 @@ std::optional<QString> Updater::Check(Tree* helpTree)
     if (databaseFolder.isDir() && !databaseFolder.isWritable())
         return failure(tr(T::kDatabaseFolderNotWritable).arg(native(m_databaseFolder)));
     // A database SQLite has not finished with cannot be set aside whole.
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QString path = database() + QLatin1String(suffix);
-        if (exists(path))
-            return failure(tr(T::kDatabaseBusy).arg(native(path)));
-    }
+    if (const auto busy = DatabaseBusy())
+        return failure(tr(T::kDatabaseBusy).arg(native(*busy)));
     if (QFileInfo(database()).isDir())
         return failure(tr(T::kInTheWay).arg(native(database())));
 
@@ -507,6 +587,18 @@ std::optional<QString> Updater::CheckPayloadTree(Tree* helpTree)
     return std::nullopt;
 }
 
+// The file SQLite keeps beside TALVEN's database while it has not finished
+// with it (a rollback journal or a write-ahead log), or nothing.
+std::optional<QString> Updater::DatabaseBusy() const
+{
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QString path = database() + QLatin1String(suffix);
+        if (exists(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
 // Why `file` is not a sound SQLite database, or nothing.
 std::optional<QString> Updater::CheckDatabase(const QString& file)
 {
@@ -540,7 +632,7 @@ std::optional<QString> Updater::CheckDatabase(const QString& file)
     return why;
 }
 
-bool Updater::Stage(const Tree& helpTree, const Journal& j, QString* error)
+bool Updater::Stage(const Tree& helpTree, Journal& j, QString* error)
 {
     FileOps& f = *m_env.files;
     // TALVEN's data folder when it is not there yet (made from the top; an
@@ -552,9 +644,16 @@ bool Updater::Stage(const Tree& helpTree, const Journal& j, QString* error)
         if (!f.MakeDir(dir, error))
             return false;
     const QString newDatabase = payload(kPayloadDatabase) + QLatin1Char('/') + QLatin1String(kDatabaseFile);
+    QByteArray installed;
     if (!CopyTree(payload(kPayloadHelp), helpNew(), helpTree, error) ||
-        !CopyVerified(newDatabase, databaseNew(), error) ||
+        !CopyVerified(newDatabase, databaseNew(), error, &installed) ||
         !CopyVerified(payload(kPayloadProgram), programNew(), error))
+        return false;
+    j.installed = installed.toHex();
+    // TALVEN writes its database: the copy of a read-only file (an update
+    // on read-only media) must not stay read-only.
+    if (!f.SetPermissions(databaseNew(),
+                          QFile::permissions(databaseNew()) | QFileDevice::ReadOwner | QFileDevice::WriteOwner, error))
         return false;
     // The database in use, kept as it is now: set aside under its dated
     // name by the swap.
@@ -584,7 +683,7 @@ bool Updater::CopyTree(const QString& from, const QString& to, const Tree& tree,
     return true;
 }
 
-bool Updater::CopyVerified(const QString& from, const QString& to, QString* error)
+bool Updater::CopyVerified(const QString& from, const QString& to, QString* error, QByteArray* digest)
 {
     FileOps& f = *m_env.files;
     if (!f.CopyFile(from, to, error))
@@ -600,6 +699,8 @@ bool Updater::CopyVerified(const QString& from, const QString& to, QString* erro
             *error = tr(T::kCopyDiffers).arg(QDir::toNativeSeparators(to), QDir::toNativeSeparators(from));
         return false;
     }
+    if (digest)
+        *digest = *copy;
     return true;
 }
 
@@ -645,14 +746,6 @@ std::optional<QString> InstallationFolder(const QString& helpPath, const QString
     return parent.canonicalFilePath();
 }
 
-QString DatabaseFolder(const QString& dbPath, const QString& installationFolder, const QString& talvenDataDir)
-{
-    if (dbPath.trimmed().isEmpty())
-        return QDir::cleanPath(talvenDataDir);
-    const QString path = QDir::fromNativeSeparators(dbPath);
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : QDir(installationFolder).absoluteFilePath(path));
-}
-
 bool IsPlatformExecutable(const QByteArray& header)
 {
 #if defined(Q_OS_WIN)
@@ -683,8 +776,11 @@ Result Run(const Environment& env)
     QString why;
     const std::optional<QString> folder = InstallationFolder(helpPath, env.updaterDir, &why);
     const QString helpName = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(helpPath))).fileName();
+    // TALVEN's folder is the installation folder: the program talven is
+    // installed there and started from there.
     const QString databaseFolder =
-        folder ? DatabaseFolder(settings.GetValue(QLatin1String(kDBPathKey)), *folder, env.talvenDataDir) : QString();
+        folder ? qorDatabase::DatabaseFolder(settings.GetValue(QLatin1String(kDBPathKey)), *folder, env.talvenDataDir)
+               : QString();
 
     // An interrupted run is put right before anything else.
     if (folder && !Updater(env, *folder, helpName, databaseFolder).Recover())

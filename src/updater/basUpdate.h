@@ -9,6 +9,8 @@
 // Settings, folders, file operations and the start of TALVEN are injected;
 // messages and the question go through the qorUI seam.
 
+#include "qorInstallation.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QFileDevice>
@@ -16,6 +18,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace basUpdate {
 
@@ -26,18 +29,21 @@ inline constexpr const char* kPayloadDatabase = "mabase";
 inline constexpr const char* kPayloadProgram = "nevlat.upd";
 inline constexpr const char* kDatabaseFile = "talven.db";
 inline constexpr const char* kHelpFolder = "help";
-inline constexpr const char* kProgram = "talven";
-inline constexpr const char* kJournal = "TALVENUpdate.journal";
+inline constexpr const char* kProgram = qorInstallation::kProgram;
+inline constexpr const char* kJournal = qorInstallation::kUpdateJournal;
 // The database TALVEN used is kept beside the new one as this prefix and the
 // time of the update ("yyyyMMdd-hhmmss").
 inline constexpr const char* kDatabaseBackupPrefix = "talven.db.sp1-";
+// A database TALVEN changed while an update was interrupted is kept beside it
+// as this prefix and the time of that update, when the old one is put back.
+inline constexpr const char* kDatabaseUsedPrefix = "talven.db.used-during-update-";
 // The setting that names TALVEN's database folder.
 inline constexpr const char* kDBPathKey = "DBPath";
 
 // The level marker in section "Config".
 inline constexpr const char* kMarkerKey = "FirstLaunch";
-inline constexpr const char* kLevel1 = "TALVEN_SP1";
-inline constexpr const char* kLevel2 = "TALVEN_SP2";
+inline constexpr const char* kLevel1 = qorInstallation::kLevel1;
+inline constexpr const char* kLevel2 = qorInstallation::kLevel2;
 
 // TALVEN's settings as the updater uses them.
 class Settings {
@@ -109,9 +115,19 @@ enum class Outcome {
 };
 
 struct Result {
+    Result() = default;
+    Result(Outcome o, int code, QString newDatabase = QString(), QString kept = QString())
+        : outcome(o), exitCode(code), database(std::move(newDatabase)), keptDatabase(std::move(kept))
+    {
+    }
+
     Outcome outcome = Outcome::Refused;
     // The program's exit status: 0 unless refused or failed.
     int exitCode = 1;
+    // After an update: the database TALVEN opens now, and the one it
+    // replaced, kept beside it (empty when there was none).
+    QString database;
+    QString keptDatabase;
 };
 
 // The whole run of TALVENUpdate up to the form.
@@ -121,11 +137,6 @@ Result Run(const Environment& env);
 // of the help folder, which is absolute or relative to `updaterDir` and whose
 // last part is "help" in any case. On refusal `why` says the reason.
 std::optional<QString> InstallationFolder(const QString& helpPath, const QString& updaterDir, QString* why);
-
-// The folder of the database TALVEN opens for a DBPath setting: the setting
-// (a relative one read from the installation folder, where TALVEN is
-// started), or TALVEN's per-user data folder when it is empty.
-QString DatabaseFolder(const QString& dbPath, const QString& installationFolder, const QString& talvenDataDir);
 
 // TALVEN's per-user data folder, as TALVEN itself resolves it.
 QString TalvenDataFolder();

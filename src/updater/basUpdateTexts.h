@@ -25,6 +25,9 @@ inline constexpr const char* kFormLabel = "TALVEN SP1 installation completed.";
 inline constexpr const char* kFormFinish = "Finish";
 inline constexpr const char* kUpdatedCaption = "TALVEN SP2";
 inline constexpr const char* kUpdatedLabel = "TALVEN is now updated with Service Pack 2";
+// Below it, where the databases are: %1 the new one, and the one it replaced.
+inline constexpr const char* kUpdatedDatabase = "TALVEN's new database:\n%1";
+inline constexpr const char* kUpdatedKept = "The database it replaces is kept as:\n%1";
 
 // The help folder setting does not lead to an installation: %1 the value,
 // %2 why.
@@ -102,6 +105,11 @@ inline constexpr const char* kCleanupWarning =
 inline constexpr const char* kRecoveredRestored =
     "An update to Service Pack 2 was interrupted. The files it had replaced were put back: TALVEN is "
     "as it was before, at Service Pack 1.";
+// TALVEN's database had changed since the update installed it: %1 the copy
+// kept before the old one was put back.
+inline constexpr const char* kUsedDatabaseKept =
+    "TALVEN's database had been changed since the update was interrupted. Before the old one was put back, "
+    "a copy of it with those changes was kept as %1.";
 inline constexpr const char* kRecoveredFinished =
     "An update to Service Pack 2 was interrupted after it was recorded. Its clean-up is now finished: "
     "TALVEN is updated with Service Pack 2.";

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -151,6 +152,17 @@ public:
             if (!QFile::remove(path))
                 return fail(error, QStringLiteral("cannot remove %1").arg(path));
             return true;
+        }
+        // The whole tree goes: a folder copied from read-only media keeps
+        // no entry of its own from going, so each gets its owner's write
+        // permission first. Links are removed, never followed.
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QDirIterator folders(path, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks,
+                             QDirIterator::Subdirectories);
+        while (folders.hasNext()) {
+            const QString folder = folders.next();
+            QFile::setPermissions(folder,
+                                  QFile::permissions(folder) | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
         QDir(path).removeRecursively();
         if (exists(path))

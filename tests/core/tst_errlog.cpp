@@ -1,14 +1,19 @@
 // The error log: emptied at start, one entry per error in the order caught,
 // saved at once, and never the reason to fail.
 
+#include "FileDb.h"
 #include "TestEnv.h"
 #include "qorErrors.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QXmlStreamReader>
 #include <QRegularExpression>
 #include <QSqlError>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -60,6 +65,19 @@ int loggingChild(const QString& folder)
     return 0;
 }
 
+// The child of linksInTheProgramFolderAreNotWrittenThrough, run from its own
+// copy in a program folder of the test's: opens the log where the program
+// opens it, logs one entry and says where the log is.
+int defaultFolderChild(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qorErrors::OpenErrLog();
+    qorErrors::LogError(7, QStringLiteral("child entry"), QStringLiteral("child.Main()"));
+    std::fputs(qPrintable(qorErrors::ErrLogPath() + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 class TestErrLog : public QObject {
@@ -76,6 +94,9 @@ private slots:
     void tenThousandEntriesInOrder();
     void clearEmptiesTheLogAndLoggingGoesOn();
     void killedWhileLoggingKeepsAParseableFile();
+    void linksInTheProgramFolderAreNotWrittenThrough_data();
+    void linksInTheProgramFolderAreNotWrittenThrough();
+    void linkPlantedWhileTheLogIsInUse();
 };
 
 void TestErrLog::startWithoutFileCreatesAnEmptyLog()
@@ -267,8 +288,105 @@ void TestErrLog::killedWhileLoggingKeepsAParseableFile()
         QCOMPARE(entries[i].at(0).toInt(), i + 1);
 }
 
+void TestErrLog::linksInTheProgramFolderAreNotWrittenThrough_data()
+{
+    QTest::addColumn<QString>("linkName");
+    QTest::addColumn<bool>("targetExists");
+    QTest::addColumn<bool>("logInProgramFolder"); // else in the per-user data folder
+    QTest::newRow("the log's place links to a file") << "errLog.xml" << true << false;
+    QTest::newRow("the log's place links to no file yet") << "errLog.xml" << false << false;
+    QTest::newRow("the probe's place links to a file") << ".talven-write-probe" << true << true;
+    QTest::newRow("the probe's place links to no file yet") << ".talven-write-probe" << false << true;
+}
+
+void TestErrLog::linksInTheProgramFolderAreNotWrittenThrough()
+{
+    QFETCH(QString, linkName);
+    QFETCH(bool, targetExists);
+    QFETCH(bool, logInProgramFolder);
+    // A program folder that others can write to, holding a copy of this
+    // program and a link planted by someone else.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString programDir = tmp.path() + "/program";
+    const QString dataHome = tmp.path() + "/data";
+    QVERIFY(QDir().mkpath(programDir));
+    const QString program = programDir + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), program));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString target = tmp.path() + "/someone-elses.txt";
+    const QByteArray precious("what the link points to, not the program's\n");
+    if (targetExists)
+        QVERIFY(writeFile(target, precious));
+    QVERIFY(QFile::link(target, programDir + "/" + linkName));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TALVEN_ERRLOG_DEFAULT_CHILD", "1");
+    environment.insert("XDG_DATA_HOME", dataHome);
+    child.setProcessEnvironment(environment);
+    child.start(program, QStringList{});
+    QVERIFY(child.waitForFinished(30000));
+    QCOMPARE(child.exitCode(), 0);
+    const QString logPath = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed();
+
+    // What the link points to is as it was, or still not there.
+    if (targetExists)
+        QCOMPARE(fileBytes(target), precious);
+    else
+        QVERIFY(!QFileInfo::exists(target));
+    // The link is left alone, and the write check leaves nothing behind.
+    QVERIFY(QFileInfo(programDir + "/" + linkName).isSymLink());
+    QStringList expected{QFileInfo(program).fileName(), linkName};
+    if (logInProgramFolder)
+        expected << "errLog.xml";
+    expected.sort();
+    QStringList present =
+        QDir(programDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    present.sort();
+    QCOMPARE(present, expected);
+    // The log went where it goes when the program folder cannot be written.
+    QCOMPARE(QFileInfo(logPath).absolutePath().startsWith(dataHome + "/"), !logInProgramFolder);
+    QCOMPARE(QFileInfo(logPath).fileName(), QStringLiteral("errLog.xml"));
+    QVERIFY(!QFileInfo(logPath).isSymLink());
+    bool wellFormed = false;
+    const auto entries = parseLog(logPath, &wellFormed);
+    QVERIFY(wellFormed);
+    QCOMPARE(entries, (QList<QStringList>{{"7", "child entry", "child.Main()"}}));
+}
+
+void TestErrLog::linkPlantedWhileTheLogIsInUse()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    const QString target = env.dir() + "/someone-elses.txt";
+    const QByteArray precious("not the log\n");
+    QVERIFY(writeFile(target, precious));
+    qorErrors::LogError(1, "before", "a.b()");
+    // The log's file is replaced by a link while the program runs: emptying
+    // the log, and taking it up again after it was closed, write nothing
+    // through the link.
+    QVERIFY(QFile::remove(env.errLogFile()));
+    QVERIFY(QFile::link(target, env.errLogFile()));
+    qorErrors::ClearErrLog(true);
+    qorErrors::LogError(2, "after clearing", "a.b()");
+    qorErrors::CloseErrLog();
+    qorErrors::LogError(3, "after closing", "a.b()");
+    QCOMPARE(fileBytes(target), precious);
+    QVERIFY(QFileInfo(env.errLogFile()).isSymLink());
+    // The log goes on where it goes when its folder cannot have it.
+    const QString elsewhere = qorErrors::ErrLogPath();
+    QCOMPARE(QFileInfo(elsewhere).absolutePath(), QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    bool wellFormed = false;
+    const auto entries = parseLog(elsewhere, &wellFormed);
+    QFile::remove(elsewhere);
+    QVERIFY(wellFormed);
+    QCOMPARE(entries, (QList<QStringList>{{"2", "after clearing", "a.b()"}, {"3", "after closing", "a.b()"}}));
+}
+
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsSet("TALVEN_ERRLOG_DEFAULT_CHILD"))
+        return defaultFolderChild(argc, argv);
     if (qEnvironmentVariableIsSet("TALVEN_ERRLOG_CHILD"))
         return loggingChild(qEnvironmentVariable("TALVEN_ERRLOG_CHILD"));
     QCoreApplication app(argc, argv);

@@ -1,7 +1,9 @@
 // The database on first start: where it is made, that it is made whole or not
 // at all, and the connection failure when it cannot be had.
 
+#include "FileDb.h"
 #include "FilePermissions.h"
+#include "FullDisk.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "qorDatabase.h"
@@ -14,9 +16,10 @@
 #include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUuid>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 const QString kFatal = QStringLiteral("Cannot establish connection with database!");
@@ -39,21 +42,25 @@ QMap<QString, QByteArray> snapshot(const QString& dir)
     return out;
 }
 
-bool runOn(const QString& file, const QString& sql)
+// Leaves the database as a program that stopped in the middle of a change
+// leaves it: pages of an unfinished transaction in the file, their earlier
+// content in the journal beside it ("hot": SQLite must roll it back before
+// anything reads the file).
+bool leaveUnfinishedChange(const QString& file)
 {
-    const QString conn = QUuid::createUuid().toString();
-    bool ok = false;
+    QByteArray changed;
+    QByteArray journal;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", conn);
-        db.setDatabaseName(file);
-        QString error;
-        ok = db.open() && qorDatabase::RunScript(db, sql, &error);
-        if (!ok)
-            qWarning("runOn: %s", qPrintable(error));
-        db.close();
+        FileDb other(file);
+        // A one-page cache: the change reaches the file before any commit.
+        if (!other.script("PRAGMA cache_size = 1; BEGIN; UPDATE TERM SET TE_TERM = TE_TERM || ' (changed)'"))
+            return false;
+        changed = fileBytes(file);
+        journal = fileBytes(file + "-journal");
+        other.script("ROLLBACK");
     }
-    QSqlDatabase::removeDatabase(conn);
-    return ok;
+    return !journal.isEmpty() && changed != fileBytes(file) && writeFile(file, changed) &&
+           writeFile(file + "-journal", journal);
 }
 } // namespace
 
@@ -68,6 +75,7 @@ private slots:
     void failedCreationLeavesNoFile();
     void refusedStartNamesTheFileAndTheCause_data();
     void refusedStartNamesTheFileAndTheCause();
+    void unfinishedChangeIsRolledBackAtStart();
     void scriptSplitting();
 };
 
@@ -202,6 +210,35 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause_data()
     QTest::newRow("a column of TRAFFICTICKETS missing") << "ALTER TABLE TRAFFICTICKETS DROP COLUMN TT_CAP_CALLED"
                                                         << "file"
                                                         << " has no column TT_CAP_CALLED.";
+    // What SQLite says is what the message says: a lock is no folder's fault,
+    // a full disk no lock's.
+    QTest::newRow("locked by another program") << "locked by another program"
+                                               << "file"
+                                               << " is locked by another program: database is locked";
+    QTest::newRow("being written by another program") << "being written by another program"
+                                                      << "file"
+                                                      << " is locked by another program: database is locked";
+    QTest::newRow("full disk") << "full disk"
+                               << "file"
+                               << " cannot be written, the disk is full: database or disk is full";
+    QTest::newRow("unfinished change, read-only folder")
+        << "unfinished change, read-only folder"
+        << "file"
+        << " has an unfinished change to roll back, and its journal cannot be removed from the folder ";
+    QTest::newRow("unfinished change, read-only journal") << "unfinished change, read-only journal"
+                                                          << "file"
+                                                          << " cannot be opened or created in the folder ";
+    QTest::newRow("unfinished change, read-only file")
+        << "unfinished change, read-only file"
+        << "file"
+        << " has an unfinished change to roll back and cannot be written: attempt to write a readonly database";
+    QTest::newRow("write-ahead log, read-only folder")
+        << "write-ahead log, read-only folder"
+        << "folder"
+        << " cannot be written (the database keeps its journal there): attempt to write a readonly database";
+    QTest::newRow("another program's SQLite file") << "another program's SQLite file"
+                                                   << "file"
+                                                   << " is not a TALVEN database: it holds none of TALVEN's tables.";
 }
 
 void TestFirstStart::refusedStartNamesTheFileAndTheCause()
@@ -217,10 +254,21 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
     QString namedPath = named == "file" ? file : folder;
     QString error;
     const bool schemaChange = setup.startsWith("DROP") || setup.startsWith("ALTER");
-    if (setup.startsWith("read-only") || schemaChange)
+    const bool foreign = setup == "another program's SQLite file";
+    const bool noDatabase =
+        QStringList{"missing folder", "DBPath names a file", "text file", "empty file"}.contains(setup);
+    if (foreign) {
+        // Another program's database, with a table and nothing of TALVEN.
+        QVERIFY(FileDb(file).script("CREATE TABLE NOTES (N_TEXT TEXT); INSERT INTO NOTES VALUES ('mine')"));
+    } else if (!noDatabase) {
         QVERIFY2(qorDatabase::CreateDatabase(file, qorDatabase::FillDefault, &error), qPrintable(error));
+    }
     if (schemaChange)
-        QVERIFY(runOn(file, setup));
+        QVERIFY(FileDb(file).script(setup));
+    if (setup.startsWith("unfinished change"))
+        QVERIFY(leaveUnfinishedChange(file));
+    if (setup.startsWith("write-ahead log"))
+        QVERIFY(FileDb(file).script("PRAGMA journal_mode = WAL"));
     if (setup == "missing folder") {
         qorModule::gDBPath = namedPath = folder + "/missing";
     } else if (setup == "DBPath names a file") {
@@ -236,22 +284,42 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
     }
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     QDir(userData).removeRecursively();
-    const QMap<QString, QByteArray> before = snapshot(folder);
+    QMap<QString, QByteArray> before = snapshot(folder);
 
     FilePermissionsApply permissions;
-    if (setup == "read-only file") {
-        QVERIFY(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    const QFile::Permissions readOnly = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    if (setup.endsWith("read-only file")) {
+        QVERIFY(QFile::setPermissions(file, readOnly));
         QVERIFY(FilePermissionsApply::CannotWrite(file));
-    } else if (setup == "read-only folder") {
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup |
-                                                  QFile::ReadOther | QFile::ExeOther));
+    } else if (setup.endsWith("read-only journal")) {
+        QVERIFY(QFile::setPermissions(file + "-journal", readOnly));
+        QVERIFY(FilePermissionsApply::CannotWrite(file + "-journal"));
+    } else if (setup.endsWith("read-only folder")) {
+        QVERIFY(QFile::setPermissions(folder, readOnly | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther));
         QFile probe(folder + "/probe");
         QVERIFY(!probe.open(QIODevice::WriteOnly));
         QVERIFY(!FilePermissionsApply::CannotWrite(file));
     }
+    // The other program holds its lock while TALVEN starts.
+    std::unique_ptr<FileDb> other;
+    if (setup == "locked by another program") {
+        other = std::make_unique<FileDb>(file);
+        QVERIFY(other->script("BEGIN EXCLUSIVE"));
+    } else if (setup == "being written by another program") {
+        other = std::make_unique<FileDb>(file);
+        QVERIFY(other->script("BEGIN IMMEDIATE"));
+    }
+    std::unique_ptr<FullDiskScope> full;
+    if (setup == "full disk") {
+        full = std::make_unique<FullDiskScope>(folder);
+        QVERIFY(full->installed());
+    }
     const bool started = gConn.StartConn();
+    full.reset();
+    other.reset();
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(file + "-journal", QFile::ReadOwner | QFile::WriteOwner);
 
     QVERIFY(!started);
     QVERIFY(!gConn.Connected());
@@ -268,10 +336,33 @@ void TestFirstStart::refusedStartNamesTheFileAndTheCause()
         logged =
             logged || (entry.value(1).contains(QDir::toNativeSeparators(namedPath)) && entry.value(1).contains(cause));
     QVERIFY2(logged, qPrintable(shown));
-    // Nothing changed, nothing made elsewhere.
-    QCOMPARE(snapshot(folder), before);
+    // Nothing changed, nothing made elsewhere. (An unfinished change is
+    // SQLite's to roll back: it puts the pages back into the file even when it
+    // cannot remove the journal after.)
+    QMap<QString, QByteArray> after = snapshot(folder);
+    if (setup == "unfinished change, read-only folder") {
+        QVERIFY(after.contains(file + "-journal"));
+        after.remove(file);
+        before.remove(file);
+    }
+    QCOMPARE(after, before);
     QVERIFY(!QFile::exists(QDir(userData).filePath("talven.db")));
     QVERIFY(!QDir(folder + "/missing").exists());
+}
+
+void TestFirstStart::unfinishedChangeIsRolledBackAtStart()
+{
+    // Where SQLite can roll an unfinished change back, the start goes on with
+    // the database as it was before that change.
+    TestEnv env(TestEnv::NoDatabase);
+    QString error;
+    QVERIFY2(qorDatabase::CreateDatabase(env.dbFile(), qorDatabase::FillDefault, &error), qPrintable(error));
+    QVERIFY(leaveUnfinishedChange(env.dbFile()));
+    QVERIFY(gConn.StartConn());
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QCOMPARE(env.count("TERM", "TE_TERM LIKE '%(changed)'"), 0);
+    QVERIFY(env.count("TERM") > 0);
+    QVERIFY(!QFile::exists(env.dbFile() + "-journal"));
 }
 
 void TestFirstStart::scriptSplitting()

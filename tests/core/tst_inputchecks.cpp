@@ -4,6 +4,7 @@
 #include "cConn.h"
 #include "jexTxtDbl.h"
 #include "modUtilityWidgets.h"
+#include "qorFieldBoxes.h"
 #include "qorDB.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
@@ -105,6 +106,7 @@ private slots:
     void checkControl_data();
     void checkControl();
     void checkControlInACommaLocale();
+    void emptiedBoxGetsItsLastNumberBack();
     void formCheck_data();
     void formCheck();
     void formCheckKeepsTheProgramsNumbers();
@@ -190,6 +192,50 @@ void TestInputChecks::checkControlInACommaLocale()
     box.setProperty("Tag", "4");
     QVERIFY(CheckControl(&box, true));
     QCOMPARE(box.text(), QStringLiteral("0,0000"));
+}
+
+// A box the user empties is told so once and gets back the last number it
+// held, the focus going on; a box that never held a number takes 0, quietly.
+void TestInputChecks::emptiedBoxGetsItsLastNumberBack()
+{
+    TestEnv env;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* amount = new QLineEdit(&window);
+    auto* fresh = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    for (QLineEdit* box : {amount, fresh, other})
+        layout->addWidget(box);
+    qorFields::FieldBoxes boxes(&window);
+    for (QLineEdit* box : {amount, fresh})
+        boxes.Add(box, [](QLineEdit* b) { return CheckControl(b, true); });
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    amount->setFocus(Qt::TabFocusReason);
+    amount->setText("1234");
+    other->setFocus(Qt::TabFocusReason);
+    settle();
+    QCOMPARE(amount->text(), QStringLiteral("1,234"));
+    QCOMPARE(qorFields::StandingNumber(amount), 1234.0);
+
+    amount->setFocus(Qt::TabFocusReason);
+    amount->clear();
+    // Until it is left, the emptied box stands for its last number.
+    QCOMPARE(qorFields::StandingNumber(amount), 1234.0);
+    other->setFocus(Qt::TabFocusReason);
+    settle();
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    QCOMPARE(amount->text(), QStringLiteral("1,234"));
+    QVERIFY(other->hasFocus());
+
+    env.ui.clear();
+    fresh->setFocus(Qt::TabFocusReason);
+    other->setFocus(Qt::TabFocusReason);
+    settle();
+    QCOMPARE(fresh->text(), QStringLiteral("0"));
+    QVERIFY(env.ui.messages().isEmpty());
 }
 
 void TestInputChecks::formCheck_data()

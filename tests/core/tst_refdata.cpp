@@ -174,7 +174,7 @@ void TestRefData::everyShownMessageHasAText()
     // The texts that the program fills in have their placeholders.
     const QList<QPair<int, QString>> filled{{1000, "%1"}, {1006, "%3"}, {1008, "%1"}, {1014, "%2"}, {1043, "%2"},
                                             {1048, "%1"}, {1049, "%1"}, {1057, "%1"}, {1069, "%1"}, {1082, "%1"},
-                                            {1116, "%3"}, {1117, "%2"}, {1118, "%2"}};
+                                            {1116, "%4"}, {1117, "%3"}, {1118, "%2"}};
     for (const auto& [id, mark] : filled)
         QVERIFY2(
             env.scalar("SELECT TE_TERM FROM TERM WHERE TE_ID = ? AND TE_LANGID = 1", {id}).toString().contains(mark),

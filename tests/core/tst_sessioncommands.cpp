@@ -145,6 +145,60 @@ int rowsOfSession(const TestEnv& env, int sessionId)
     return n;
 }
 
+// Tickets of session 5 in data sets 41 (three tickets, two locations), 42
+// (one) and none at all (two, one of them without a location); session 6
+// holds tickets without a data set too.
+void addTicketsInSeveralDataSets(const TestEnv& env)
+{
+    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
+                     "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES "
+                     "(5, 41, 'Capital', 7, 'A', 'B', 0.25, 1), (5, 41, 'Capital', 7, 'A', 'C', 0.5, 2), "
+                     "(5, 41, 'Port', 7, 'C', 'A', 0.125, 0), (5, 42, 'North', 3, 'D', 'E', 0.75, 3), "
+                     "(5, NULL, 'Loose', 1, 'F', 'G', 0.0625, 0), (5, NULL, NULL, 1, 'G', 'F', 0.03125, 4), "
+                     "(6, NULL, 'Other', 2, 'H', 'I', 0.5, 0)"));
+}
+
+// Session 5 whole (every table) with tickets in five data sets, one of them
+// no data set at all, and session 6 beside it: a command on session 5 runs
+// 25 steps, one per table (20) and per data set (5).
+void addSessionToCancel(const TestEnv& env)
+{
+    addSession(env, 5, "Source", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    fillSession(env, 5, 1);
+    addTicketsInSeveralDataSets(env);
+}
+
+// The steps at which the user cancels a command on addSessionToCancel's
+// session.
+void addCancelSteps()
+{
+    QTest::addColumn<int>("cancelAt");
+    QTest::newRow("at the first table") << 1;
+    QTest::newRow("between two data sets") << 19;
+    QTest::newRow("at the last step") << 25;
+}
+
+// Every row of every session, tickets one by one.
+QList<QVariantList> everything(const TestEnv& env)
+{
+    return snapshot(env) + env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+}
+
+// A cancel is no failure: the command stopped at the step of the cancel,
+// nothing is told, nothing is logged, nothing is written, and the session
+// connection is left as it was.
+void verifyCancelled(const TestEnv& env, int cancelAt, const QList<QVariantList>& before)
+{
+    QCOMPARE(env.ui.progressSteps.size(), cancelAt);
+    QCOMPARE(everything(env), before);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QVERIFY(env.errLogEntries().isEmpty());
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    QVERIFY(!gSessionConn.Quiet());
+    QVERIFY(!gSessionConn.Connected());
+}
+
 void playSaveAs(TestEnv& env, const QString& name, bool isPrivate)
 {
     env.ui.formHandlers["frmSaveAsSession"] = [name, isPrivate](const QString&, const QVariantMap&) {
@@ -192,6 +246,9 @@ private slots:
 
     void saveAsCopiesEveryTableWhole();
     void saveAsCopiesTicketsUnderNewDataSets();
+    void saveAsCopiesEachTicketOnceWithItsDataSetApart();
+    void saveAsCancelledDuringTheCopy_data();
+    void saveAsCancelledDuringTheCopy();
     void saveAsOwnerFollowsThePrivateBox();
     void saveAsCancelled();
     void saveAsFailureLeavesNothingAndKeepsTheSession();
@@ -201,6 +258,8 @@ private slots:
     void deleteRemovesOneSessionEverywhere();
     void deleteFailureLeavesTheDatabaseAsItWas();
     void deleteNeverTakesTheBaseSession();
+    void deleteCancelledLeavesTheSessionWhole_data();
+    void deleteCancelledLeavesTheSessionWhole();
 
     void listsShowWhatTheUserMaySee_data();
     void listsShowWhatTheUserMaySee();
@@ -397,6 +456,7 @@ void TestSessionCommands::saveAsCopiesEveryTableWhole()
     fillSession(env, 5, 1);
     fillSession(env, 6, 2);
     const QList<QVariantList> otherBefore = snapshot(env);
+    gUserID = 1; // the source's owner
     gSessionID = 5;
     playSaveAs(env, "Copy of O'Neil", false);
 
@@ -455,10 +515,93 @@ void TestSessionCommands::saveAsCopiesTicketsUnderNewDataSets()
     QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 5"), 3);
 }
 
+void TestSessionCommands::saveAsCopiesEachTicketOnceWithItsDataSetApart()
+{
+    TestEnv env;
+    addSession(env, 5, "Source", QVariant());
+    addSession(env, 6, "Other", QVariant());
+    addTicketsInSeveralDataSets(env);
+    const auto before = env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
+    gSessionID = 5;
+    playSaveAs(env, "Copy", false);
+    const int copy = SaveAsSession();
+    QVERIFY(copy > 6);
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+
+    // Every ticket once, each data set apart from the others under a new id;
+    // tickets without a data set stay without one.
+    const QString columns = "TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, TT_TIME, TT_SERVID";
+    const auto copied = env.rows("SELECT TT_DATASETID, " + columns + " FROM TRAFFICTICKETS WHERE TT_SESID = ? "
+                                 "ORDER BY TT_CALLERLOC, TT_RECEIVLOC", {copy});
+    const auto source = env.rows("SELECT TT_DATASETID, " + columns + " FROM TRAFFICTICKETS WHERE TT_SESID = 5 "
+                                 "ORDER BY TT_CALLERLOC, TT_RECEIVLOC");
+    QCOMPARE(copied.size(), source.size());
+    QMap<qlonglong, QVariant> newIdOf;
+    for (int i = 0; i < source.size(); ++i) {
+        QCOMPARE(copied[i].mid(1), source[i].mid(1));
+        const QVariant from = source[i][0];
+        const QVariant to = copied[i][0];
+        if (from.isNull()) {
+            QVERIFY2(to.isNull(), qPrintable(to.toString()));
+            continue;
+        }
+        QVERIFY(!to.isNull());
+        QVERIFY(to.toLongLong() > 42);
+        if (newIdOf.contains(from.toLongLong()))
+            QCOMPARE(to, newIdOf.value(from.toLongLong()));
+        newIdOf.insert(from.toLongLong(), to);
+    }
+    QCOMPARE(newIdOf.size(), 2);
+    QVERIFY(newIdOf.value(41) != newIdOf.value(42));
+    // The copy's data-set ids belong to it alone.
+    QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID <> " + QString::number(copy) + " AND TT_DATASETID IN (" +
+                                             newIdOf.value(41).toString() + "," + newIdOf.value(42).toString() +
+                                             ")"),
+             0);
+    // The original and the other session are as they were.
+    QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS WHERE TT_SESID <> ? ORDER BY rowid", {copy}), before);
+
+    // The copy went by table and by data set: one step each, in order.
+    QCOMPARE(env.ui.count("BeginProgress"), 1);
+    QCOMPARE(env.ui.count("EndProgress"), 1);
+    const qint64 steps = sessionTables().size() - 1 + 3; // every table but the header, three data sets
+    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(),
+             steps);
+    QList<qint64> expected;
+    for (qint64 i = 1; i <= steps; ++i)
+        expected << i;
+    QCOMPARE(env.ui.progressSteps, expected);
+}
+
+void TestSessionCommands::saveAsCancelledDuringTheCopy_data()
+{
+    addCancelSteps();
+}
+
+void TestSessionCommands::saveAsCancelledDuringTheCopy()
+{
+    QFETCH(int, cancelAt);
+    TestEnv env;
+    addSessionToCancel(env);
+    const auto before = everything(env);
+    const int sessions = env.count("T_SESSION");
+    gSessionID = 5;
+    env.ui.cancelAtStep = cancelAt;
+    playSaveAs(env, "Never", false);
+
+    // As a Save As the user cancelled in its dialog: the session stays current.
+    QCOMPARE(SaveAsSession(), -1);
+    QCOMPARE(env.count("T_SESSION"), sessions);
+    QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Never'"), 0);
+    verifyCancelled(env, cancelAt, before);
+}
+
 void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
 {
     TestEnv env;
-    addSession(env, 5, "Owned by 3", 3);
+    // Whatever the source's owner: a public one, then the user's own.
+    addSession(env, 5, "Public", QVariant());
+    addSession(env, 6, "Own", 2);
     gSessionID = 5;
     gUserID = 2;
 
@@ -479,6 +622,7 @@ void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
     QCOMPARE(env.scalar("SELECT SE_UID FROM T_SESSION WHERE SE_ID = ?", {mine}).toInt(), 2);
     QVERIFY(!gNewSessionPrivate);
 
+    gSessionID = 6;
     playSaveAs(env, "Everybody's", false);
     const int pub = SaveAsSession();
     QVERIFY(pub > mine);
@@ -619,6 +763,32 @@ void TestSessionCommands::deleteNeverTakesTheBaseSession()
     QVERIFY(!DeleteSessioninDB("one"));
     QCOMPARE(snapshot(env), before);
     QCOMPARE(env.count("T_SESSION", "SE_ID = 1"), 1);
+}
+
+void TestSessionCommands::deleteCancelledLeavesTheSessionWhole_data()
+{
+    addCancelSteps();
+}
+
+void TestSessionCommands::deleteCancelledLeavesTheSessionWhole()
+{
+    QFETCH(int, cancelAt);
+    TestEnv env;
+    addSessionToCancel(env);
+    const auto before = everything(env);
+    env.ui.cancelAtStep = cancelAt;
+
+    QVERIFY(!DeleteSessioninDB("5"));
+    verifyCancelled(env, cancelAt, before);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Without a cancel the same delete goes through, step by step.
+    env.ui.cancelAtStep = -1;
+    QVERIFY(DeleteSessioninDB("5"));
+    QCOMPARE(rowsOfSession(env, 5), 0);
+    QCOMPARE(env.ui.progressSteps.size(), sessionTables().size() - 1 + 5);
+    QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 6"), 1);
 }
 
 // --- Lists -------------------------------------------------------------------------------

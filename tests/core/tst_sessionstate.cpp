@@ -25,7 +25,7 @@ void addCountry(const TestEnv& env, int id, const QString& name, const QString& 
                      {990000 + id, "cntrTest" + QString::number(id), name}));
 }
 
-// A session whose every field holds a value of its own.
+// A session whose every field holds a value of its own, private to user 1.
 void addFullSession(const TestEnv& env, int id, int countryId)
 {
     QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_TIMESTAMP, SE_NAME, SE_STATUS, SE_YEAR, SE_OPNAME, "
@@ -448,6 +448,7 @@ void TestSessionState::setSessionLoadsTheCacheAndRefreshesInOrder()
     addCountry(env, 903, QStringLiteral("Orderland"), QStringLiteral("ORD"), QStringLiteral("ORC"));
     addFullSession(env, 9, 903);
     gUserName = QStringLiteral("alice");
+    gUserID = 1; // the session's owner
     SetSession(9);
 
     QCOMPARE(gSessionID, 9);
@@ -471,6 +472,7 @@ void TestSessionState::setSessionCachesTheWirelessFlag()
     addCountry(env, 903, QStringLiteral("Orderland"), QStringLiteral("ORD"), QStringLiteral("ORC"));
     addFullSession(env, 9, 903);
     QVERIFY(env.exec("UPDATE T_SESSION SET SE_ISGSM = 1 WHERE SE_ID = 9"));
+    gUserID = 1; // the session's owner
     SetSession(9);
     QCOMPARE(gIsGSM, 1);
     SetSession(1);
@@ -500,6 +502,7 @@ void TestSessionState::setSessionLoadsEachFieldBeforeTheWindowShowsIt()
     WatchingWindow window;
     qorUI::SetMainWindow(&window);
     gUserName = QStringLiteral("bob");
+    gUserID = 1; // the session's owner
     SetSession(9);
     qorUI::SetMainWindow(&env.ui);
     const QStringList expected{"MethodChange 3", "AccChange 1", "Status 1 1 bob - Full", "FillSessInfo 9",

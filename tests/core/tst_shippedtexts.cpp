@@ -3,6 +3,8 @@
 // database made by an earlier build can be given the corrected text.
 
 #include "TestEnv.h"
+#include "cConn.h"
+#include "qorDatabase.h"
 #include "qorReferenceData.h"
 #include "qorUI.h"
 
@@ -52,6 +54,7 @@ private slots:
     void wordsSpeltRight();
     void oneProductNameInTitles();
     void correctedTextsAreListed();
+    void correctedTextsReachAnEarlierDatabase();
 };
 
 void TestShippedTexts::wordsSpeltRight_data()
@@ -126,6 +129,50 @@ void TestShippedTexts::correctedTextsAreListed()
     }
     for (const char* old : {"Price Wright - Login", "Price Wright - Change Language", "About Price Wright"})
         QVERIFY2(oldTexts.contains(QLatin1String(old)), old);
+    // The Erlang form's percentages and the bad ticket line's message.
+    for (const char* old : {"Int trf due to Cap", "Transit trf with Int orig", "Trf dest to National",
+                            "The ticket file contains a line that cannot be read. The import has been cancelled; see "
+                            "the log for details."})
+        QVERIFY2(oldTexts.contains(QLatin1String(old)), old);
+}
+
+// A database that still holds the earlier texts, as the builds that shipped
+// them left it, holds today's after the next start: every row of the list,
+// each earlier text of a key in a start of its own.
+void TestShippedTexts::correctedTextsReachAnEarlierDatabase()
+{
+    const qorReferenceData::TsvFile tsv = superseded();
+    QVERIFY(!tsv.rows.isEmpty());
+    // Round n gives each key its n-th earlier text.
+    QList<QList<std::pair<QPair<QString, int>, QString>>> rounds;
+    QMap<QPair<QString, int>, int> seen;
+    for (const QStringList& row : tsv.rows) {
+        const QPair<QString, int> key{row.value(0).toLower(), row.value(1).toInt()};
+        const int n = seen[key]++;
+        if (rounds.size() <= n)
+            rounds.resize(n + 1);
+        rounds[n].append({{row.value(0), key.second}, qorReferenceData::Unescape(row.value(2))});
+    }
+    TestEnv env;
+    const QString now = QStringLiteral("SELECT TE_TERM FROM TERM WHERE TE_LANGID = 1 AND TE_GUI = ? AND TE_INDEX = ?");
+    QMap<QPair<QString, int>, QString> shipped;
+    for (const auto& round : rounds)
+        for (const auto& [key, earlier] : round)
+            shipped[key] = env.scalar(now, {key.first, key.second}).toString();
+    for (const auto& round : rounds) {
+        for (const auto& [key, earlier] : round) {
+            QVERIFY(env.exec("UPDATE TERM SET TE_TERM = ? WHERE TE_LANGID = 1 AND TE_GUI = ? AND TE_INDEX = ?",
+                             {earlier, key.first, key.second}));
+            QCOMPARE(env.scalar(now, {key.first, key.second}).toString(), earlier);
+        }
+        QVERIFY(env.exec("UPDATE DBINFO SET DI_VALUE = 'an earlier build' WHERE DI_KEY = 'REFERENCE'"));
+        gConn.EndConn();
+        QVERIFY(!qorDatabase::IsOpen());
+        QVERIFY(gConn.StartConn());
+        for (const auto& [key, earlier] : round)
+            QCOMPARE(env.scalar(now, {key.first, key.second}).toString(), shipped.value(key));
+    }
+    QCOMPARE(env.ui.messages(), QStringList());
 }
 
 QTEST_MAIN(TestShippedTexts)

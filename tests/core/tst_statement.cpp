@@ -110,12 +110,30 @@ void TestStatement::valuesByVariantType()
     TestEnv env;
     QVERIFY(env.exec("CREATE TABLE T (V)"));
     cStatement ins(gConn, "INSERT INTO T (V) VALUES (?)");
-    for (const QVariant& v : {QVariant(3), QVariant(qlonglong(1) << 40), QVariant(1.25), QVariant("t"), QVariant()}) {
+    const QVariantList values{QVariant(3),   QVariant(qlonglong(1) << 40),        QVariant(1.25),
+                              QVariant("t"), QVariant(QByteArray("\x00\x01", 2)), QVariant()};
+    for (const QVariant& v : values) {
         ins.Bind(1, v);
         QVERIFY(ins.Run());
     }
     QCOMPARE(env.rows("SELECT typeof(V) FROM T ORDER BY rowid"),
-             (QList<QVariantList>{{"integer"}, {"integer"}, {"real"}, {"text"}, {"null"}}));
+             (QList<QVariantList>{{"integer"}, {"integer"}, {"real"}, {"text"}, {"blob"}, {"null"}}));
+
+    // Read back as stored, each value finds its own row again.
+    cStatement sel(gConn, "SELECT V FROM T ORDER BY rowid");
+    cStatement same(gConn, "SELECT COUNT(*) FROM T WHERE V IS ? AND typeof(V) = typeof(?)");
+    for (const QVariant& v : values) {
+        QVERIFY(sel.Next());
+        const QVariant read = sel.ColumnValue(0);
+        QCOMPARE(read.isNull(), v.isNull());
+        if (!v.isNull())
+            QCOMPARE(read.toString(), v.toString());
+        same.Bind(1, read);
+        same.Bind(2, read);
+        QVERIFY(same.Next());
+        QCOMPARE(same.ColumnInt(0), 1);
+        same.Reset();
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStatement)

@@ -560,11 +560,19 @@ void TestTrans::markedDisabledControlKeepsItsDisabledLook()
         QCOMPARE(w->palette().color(QPalette::Active, QPalette::ButtonText), kRed);
         QCOMPARE(w->palette().color(QPalette::Inactive, QPalette::WindowText), kRed);
     }
-    QCOMPARE(t.cmdCancel->palette().color(QPalette::Disabled, QPalette::ButtonText), disabledButton);
-    QCOMPARE(t.opt1->palette().color(QPalette::Disabled, QPalette::WindowText), disabledOption);
-    // The frame's title is red only while the frame is enabled.
+    // Disabled, the text is marked all the same, in a pale red that still
+    // looks disabled: not the usable red, and paler than it.
+    for (const QColor shown : {t.cmdCancel->palette().color(QPalette::Disabled, QPalette::ButtonText),
+                               t.opt1->palette().color(QPalette::Disabled, QPalette::WindowText)}) {
+        QCOMPARE(shown, kUntranslatedDisabledColour);
+        QVERIFY(shown != kRed && shown != disabledButton && shown != disabledOption);
+        QVERIFY(shown.hsvSaturation() < kRed.hsvSaturation());
+    }
+    // The frame's title likewise, by its state.
     QVERIFY(isRed(frame));
     QVERIFY(!frame->styleSheet().contains(QStringLiteral("::title {")));
+    QVERIFY(frame->styleSheet().contains(
+        QStringLiteral("::title:disabled { color: %1; }").arg(kUntranslatedDisabledColour.name())));
     delete t.form;
 }
 

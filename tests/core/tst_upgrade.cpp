@@ -3,6 +3,7 @@
 // at all), a file of a later version is refused, and the reference rows of
 // this build reach it without changing what is there.
 
+#include "FileDb.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "modUtility.h"
@@ -10,6 +11,7 @@
 #include "qorDatabaseMessages.h"
 #include "qorReferenceData.h"
 #include "qorSettings.h"
+#include "qorTicketSets.h"
 #include "qorUI.h"
 
 #include <QDateTime>
@@ -27,123 +29,6 @@ using qorDatabase::UpgradePlan;
 using qorDatabase::UpgradeStep;
 
 namespace {
-
-// A connection of the test's own to a database file, closed at scope end.
-class FileDb {
-public:
-    explicit FileDb(const QString& file) : m_name(QUuid::createUuid().toString())
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-        db.setDatabaseName(file);
-        if (!db.open())
-            qWarning("FileDb: %s", qPrintable(db.lastError().text()));
-    }
-    ~FileDb()
-    {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_name);
-    }
-    FileDb(const FileDb&) = delete;
-    FileDb& operator=(const FileDb&) = delete;
-
-    QSqlDatabase db() const { return QSqlDatabase::database(m_name, false); }
-
-    bool script(const QString& sql) const
-    {
-        QString error;
-        QSqlDatabase d = db();
-        if (!qorDatabase::RunScript(d, sql, &error)) {
-            qWarning("FileDb::script: %s", qPrintable(error));
-            return false;
-        }
-        return true;
-    }
-
-    QList<QStringList> rows(const QString& sql) const
-    {
-        QList<QStringList> out;
-        QSqlQuery q(db());
-        if (!q.exec(sql)) {
-            qWarning("FileDb::rows: %s [%s]", qPrintable(q.lastError().text()), qPrintable(sql));
-            return out;
-        }
-        while (q.next()) {
-            QStringList row;
-            for (int i = 0; i < q.record().count(); ++i)
-                row << (q.value(i).isNull()
-                            ? QStringLiteral("<null>")
-                            : q.value(i).toString() + QLatin1Char('/') + QString::fromLatin1(q.value(i).typeName()));
-            out << row;
-        }
-        return out;
-    }
-
-    QVariant scalar(const QString& sql) const
-    {
-        QSqlQuery q(db());
-        return q.exec(sql) && q.next() ? q.value(0) : QVariant();
-    }
-
-    QStringList tables() const
-    {
-        QStringList out;
-        for (const QStringList& r : rows("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))
-            out << r.first().section('/', 0, 0);
-        return out;
-    }
-
-    // Everything the file holds: version, schema and every row.
-    QStringList dump() const
-    {
-        QStringList out{"version " + scalar("PRAGMA user_version").toString()};
-        for (const QStringList& r : rows("SELECT type, name, sql FROM sqlite_master ORDER BY type, name"))
-            out << r.join(" | ");
-        for (const QString& t : tables())
-            for (const QStringList& r : rows("SELECT * FROM \"" + t + "\" ORDER BY rowid"))
-                out << t + ": " + r.join(" | ");
-        return out;
-    }
-
-    // What a schema is made of: tables, columns with their types, defaults
-    // and keys, indexes with their columns, triggers, and each object's
-    // definition (quotes and spacing aside).
-    QStringList schema() const
-    {
-        QStringList out;
-        const auto objects = rows("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name NOT LIKE 'sqlite_%'");
-        for (const QStringList& o : objects) {
-            const QString type = o[0].section('/', 0, 0);
-            const QString name = o[1].section('/', 0, 0);
-            QString sql = o[3].section('/', 0, -2);
-            sql.remove('"');
-            sql = sql.simplified();
-            out << QStringList{type, name, o[2].section('/', 0, 0), sql}.join(" | ");
-            if (type == "table") {
-                for (const QStringList& c : rows("SELECT cid, name, type, \"notnull\", dflt_value, pk "
-                                                 "FROM pragma_table_info('" +
-                                                 name + "')"))
-                    out << name + " column " + c.join(" ");
-            } else if (type == "index") {
-                for (const QStringList& c : rows("SELECT seqno, name FROM pragma_index_info('" + name + "')"))
-                    out << name + " on " + c.join(" ");
-            }
-        }
-        out.sort();
-        return out;
-    }
-
-private:
-    QString m_name;
-};
-
-QByteArray fileBytes(const QString& file)
-{
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // The creation code of this build with the schema of version 1; the first
 // builds left PRAGMA user_version at 0.
@@ -241,6 +126,7 @@ private slots:
     void version1DatabaseIsBroughtUpToDate_data();
     void version1DatabaseIsBroughtUpToDate();
     void upgradedEqualsFresh();
+    void version2DatabaseGetsTheDataSetIndex();
     void failedStepLeavesTheFileAsItWas_data();
     void failedStepLeavesTheFileAsItWas();
     void failedCopyRunsNoStep();
@@ -416,17 +302,68 @@ void TestUpgrade::upgradedEqualsFresh()
     QCOMPARE(upgraded.scalar("PRAGMA user_version"), made.scalar("PRAGMA user_version"));
 }
 
+void TestUpgrade::version2DatabaseGetsTheDataSetIndex()
+{
+    // A database of version 2: this build's schema without the index on the
+    // tickets' session, data set and location, holding tickets of two
+    // sessions, some without a data set or a location.
+    TestEnv env(TestEnv::NoDatabase);
+    QString error;
+    QVERIFY2(qorDatabase::CreateDatabase(env.dbFile(), qorDatabase::FillDefault, &error), qPrintable(error));
+    QStringList before;
+    {
+        FileDb old(env.dbFile());
+        QVERIFY(old.script("DROP INDEX IF EXISTS IX_TICKETS_SESSION; PRAGMA user_version = 2;"
+                           "INSERT INTO T_SESSION (SE_ID, SE_NAME) VALUES (2, 'Study'), (3, 'Other');"
+                           "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC) VALUES "
+                           "(2, 4, 'North', 'A'), (3, 3, 'X', 'B'), (2, 1, 'Capital', 'C'), (2, NULL, 'Loose', 'D'), "
+                           "(2, 4, 'North', 'E'), (2, 1, NULL, 'F'), (2, 1, 'Capital', 'G'), (3, NULL, 'Y', 'H');"));
+        for (const QStringList& r : old.rows("SELECT DISTINCT TT_DATASETID, TT_CURLOC FROM TRAFFICTICKETS "
+                                             "WHERE TT_SESID = 2 ORDER BY TT_DATASETID, TT_CURLOC"))
+            before << r.join(" | ");
+    }
+    QCOMPARE(before.size(), 4);
+
+    QVERIFY(gConn.StartConn());
+    QCOMPARE(env.ui.count("MsgBox"), 0);
+    QCOMPARE(env.scalar("PRAGMA user_version").toInt(), qorDatabase::kSchemaVersion);
+    QCOMPARE(backups(env.dir()), QStringList{"talven.db.v2.bak"});
+    QStringList columns;
+    for (const QVariantList& r : env.rows("SELECT name FROM pragma_index_info('IX_TICKETS_SESSION') ORDER BY seqno"))
+        columns << r.first().toString();
+    QCOMPARE(columns, (QStringList{"TT_SESID", "TT_DATASETID", "TT_CURLOC"}));
+    QCOMPARE(env.count("TRAFFICTICKETS"), 8);
+
+    // The walk through the index lists what the scan of every ticket listed.
+    QList<qorTicketSets::Dataset> sets;
+    QVERIFY(qorTicketSets::SessionDatasets(gConn, 2, sets));
+    QStringList after;
+    for (const qorTicketSets::Dataset& d : std::as_const(sets)) {
+        QStringList row;
+        for (const QVariant& v : {d.id, d.location})
+            row << (v.isNull() ? QStringLiteral("<null>") : v.toString() + QLatin1Char('/') + v.typeName());
+        after << row.join(" | ");
+    }
+    QCOMPARE(after, before);
+}
+
 void TestUpgrade::failedStepLeavesTheFileAsItWas_data()
 {
     QTest::addColumn<int>("fileVersion");
     QTest::addColumn<int>("failing");
     QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("stored");   // the file's language-1 text of the message; "" : as made
     QTest::addColumn<QString>("expected"); // "" : the shipped text
+    const QString earlier = "The database could not be brought up to this version of TALVEN: the step to version %1 "
+                            "failed.\n%2\nThe database has been left as it was, at version %3. The program will now "
+                            "close.";
     QTest::newRow("a later step, from the current version")
-        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << QString();
-    QTest::newRow("the step to version 2, from version 1") << 1 << 2 << 1 << QString();
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << QString() << QString();
+    QTest::newRow("the step to version 2, from version 1") << 1 << 2 << 1 << QString() << QString();
+    QTest::newRow("the file holds the text of an earlier build")
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 1 << earlier << QString();
     QTest::newRow("told in the user's language")
-        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 2
+        << qorDatabase::kSchemaVersion << qorDatabase::kSchemaVersion + 1 << 2 << QString()
         << QString("Aktualisierung auf %1 gescheitert").arg(qorDatabase::kSchemaVersion + 1);
 }
 
@@ -435,6 +372,7 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
     QFETCH(int, fileVersion);
     QFETCH(int, failing);
     QFETCH(int, language);
+    QFETCH(QString, stored);
     QFETCH(QString, expected);
     TestEnv env(TestEnv::NoDatabase);
     if (fileVersion == 1) {
@@ -448,6 +386,14 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
         QVERIFY(db.script("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch');"
                           "INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
                           "  VALUES (1116, 2, 'MSG1116', 'Aktualisierung auf %1 gescheitert', 0, 'MSG')"));
+    }
+    if (!stored.isEmpty()) {
+        FileDb db(env.dbFile());
+        QSqlQuery q(db.db());
+        QVERIFY(q.prepare("UPDATE TERM SET TE_TERM = ? WHERE TE_ID = 1116 AND TE_LANGID = 1"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        QCOMPARE(q.numRowsAffected(), 1);
     }
     qorModule::gLangID = language;
 
@@ -472,19 +418,23 @@ void TestUpgrade::failedStepLeavesTheFileAsItWas()
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     const QString shown = env.ui.messages().first();
     if (expected.isEmpty()) {
-        // The step, the reason and the version the file stays at.
+        // The file, the step, the reason and the version the file stays at;
+        // not the statement (the log keeps it).
+        const QString file = QDir::toNativeSeparators(env.dbFile());
         const QStringList parts = shipped(qorDatabase::kMsgUpgradeStepFailed,
-                                          {QString::number(failing), "\x1f", QString::number(failing - 1)})
+                                          {QString::number(failing), "\x1f", QString::number(failing - 1), file})
                                       .split('\x1f');
         QCOMPARE(parts.size(), 2);
         QVERIFY2(shown.startsWith(parts[0]) && shown.endsWith(parts[1]), qPrintable(shown));
-        QVERIFY2(shown.contains("NO_SUCH_TABLE"), qPrintable(shown));
+        QVERIFY2(shown.contains(file), qPrintable(shown));
+        QVERIFY2(shown.contains("no such table: NO_SUCH_TABLE"), qPrintable(shown));
+        QVERIFY2(!shown.contains("INSERT INTO"), qPrintable(shown));
     } else {
         QCOMPARE(shown, expected);
     }
     // The log keeps the reason for whoever looks into it.
     QCOMPARE(env.errLogEntries().size(), 1);
-    QVERIFY(env.errLogEntries().first().at(1).contains("NO_SUCH_TABLE"));
+    QVERIFY(env.errLogEntries().first().at(1).contains("INSERT INTO NO_SUCH_TABLE VALUES (1)"));
 
     // Version and content as before the failing step: a failure from
     // version 1 leaves exactly the file that was there.
@@ -551,9 +501,11 @@ void TestUpgrade::newerFileIsRefusedUntouched()
 
     QVERIFY(!gConn.StartConn());
     QVERIFY(!qorDatabase::IsOpen());
+    const QString file = QDir::toNativeSeparators(env.dbFile());
     QCOMPARE(env.ui.messages(), QStringList{shipped(qorDatabase::kMsgDatabaseTooNew,
-                                                    {"99", QString::number(qorDatabase::kSchemaVersion)})});
+                                                    {"99", QString::number(qorDatabase::kSchemaVersion), file})});
     QVERIFY(env.ui.messages().first().contains("99"));
+    QVERIFY(env.ui.messages().first().contains(file));
     QCOMPARE(env.ui.kinds(), (QStringList{"MsgBox", "EndProgram"}));
     QCOMPARE(env.ui.events.last().text, QStringLiteral("1"));
     QCOMPARE(fileBytes(env.dbFile()), before);

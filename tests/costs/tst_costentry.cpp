@@ -27,6 +27,7 @@ private slots:
         OfferCostForms();
     }
     void computeOpensTheGeneralAccountancy();
+    void computeThenCancelKeepsTheTypedAmortisations();
     void goldenStudyFromComputeToTariffs();
 };
 
@@ -53,6 +54,67 @@ void TestCostEntry::computeOpensTheGeneralAccountancy()
     QCOMPARE(f.env.ui.forms(), QStringList{"frmGA"});
     QVERIFY(reload);
     QVERIFY(qorForms::Existing(QStringLiteral("frmGA"))->isVisible());
+    qorForms::Unload(QStringLiteral("frmGA"));
+}
+
+// The study's amortisations typed by element, over a global amortisation
+// and stored percentages: Compute opens the general accountancy and Cancel
+// leaves every stored figure as typed; a changed period re-dispatches.
+void TestCostEntry::computeThenCancelKeepsTheTypedAmortisations()
+{
+    ShellFixture f;
+    QVERIFY(f.initialized);
+    loadInputs(f.env);
+    loadDistribution(f.env);
+    QVERIFY(f.env.exec("UPDATE COGEN SET CG_AMODOT = 33888889, CG_AMO = 30500000 WHERE CG_SESID = ?", {kSession}));
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_STATUS = 1 WHERE SE_ID = ?", {kSession}));
+    qorSession::SetSession(kSession);
+    f.main->show();
+    const auto stored = [&f] {
+        auto rows = f.env.rows("SELECT AE_CELID, AE_AMORT, AE_NFA, CASE WHEN AE_CELID < 6 THEN AE_AMORTTIME END "
+                               "FROM ACCELEMENTS WHERE AE_SESID = ? ORDER BY AE_CELID",
+                               {kSession});
+        rows << f.env.rows("SELECT * FROM COGEN WHERE CG_SESID = ?", {kSession});
+        return rows;
+    };
+    const auto amortisation = [&f](int element) {
+        return f.env
+            .scalar("SELECT AE_AMORT FROM ACCELEMENTS WHERE AE_SESID = ? AND AE_ACCTYPE = 2 AND AE_CELID = ?",
+                    {kSession, element})
+            .toDouble();
+    };
+    const auto before = stored();
+    auto* compute = f.main->findChild<QPushButton*>(QStringLiteral("cmdCECom"));
+    QString shown;
+    DriveForm(f.env.ui, QStringLiteral("frmGA"), [&shown](QWidget* ga) {
+        shown = entryBox(ga, "txtGAD", 1)->text();
+        ga->findChild<QPushButton*>(QStringLiteral("cmdGACancel"))->click();
+        return 0;
+    });
+    compute->click();
+    QCOMPARE(shown, QStringLiteral("2,000,000"));
+    QCOMPARE(stored(), before);
+    QCOMPARE(amortisation(1), 2000000.0);
+
+    // Opened again: a period typed anew re-dispatches the amortisation by
+    // asset share over period, and stores it.
+    DriveForm(f.env.ui, QStringLiteral("frmGA"), [](QWidget* ga) {
+        typeInto(entryBox(ga, "txtGADT", 2), "10");
+        ga->findChild<QPushButton*>(QStringLiteral("cmdGACancel"))->click();
+        return 0;
+    });
+    compute->click();
+    QCOMPARE(f.env.ui.forms(), (QStringList{"frmGA", "frmGA"}));
+    QVERIFY(stored() != before);
+    double sum = 0;
+    for (int e = 1; e <= 6; ++e)
+        sum += amortisation(e);
+    QCOMPARE(sum, 30500000.0);
+    QVERIFY(amortisation(1) != 2000000.0);
+    // Elements 1 and 2 now have the same period: their shares go as their
+    // asset percentages, 6 to 7.5.
+    QVERIFY(qAbs(amortisation(2) - amortisation(1) * 1.25) <= 2);
+    QVERIFY(f.env.ui.messages().isEmpty());
     qorForms::Unload(QStringLiteral("frmGA"));
 }
 

@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QtTest>
 
+#include <numeric>
+
 class TestFrmGA : public QObject {
     Q_OBJECT
 private slots:
@@ -65,6 +67,12 @@ private slots:
     void enterInABoxPressesOK();
     void negativeAmountsRefusedOnLeaving_data();
     void negativeAmountsRefusedOnLeaving();
+    void openingChangesNothingStored();
+    void assetDispatchRedispatchesTheAmortisation();
+    void emptiedBoxGetsItsValueBack_data();
+    void emptiedBoxGetsItsValueBack();
+    void totalIsShownOnly();
+    void okStepsAsideBeforeTheCostEvaluation();
 };
 
 void TestFrmGA::initTestCase()
@@ -380,10 +388,8 @@ void TestFrmGA::depreciationDispatchesTheAmortisation()
     QCOMPARE(t.box("txtGADAll")->text(), QStringLiteral("1,000"));
     QVERIFY(t.chk("chkGADRep")->isChecked());
     QVERIFY(t.box("txtGAD", 1)->isVisible());
-    double sum = 0;
-    for (double a : t.storedColumn("AE_AMORT"))
-        sum += a;
-    QCOMPARE(sum, 1000.0);
+    const QList<double> amortisation = t.storedColumn("AE_AMORT");
+    QCOMPARE(std::accumulate(amortisation.begin(), amortisation.end(), 0.0), 1000.0);
     QCOMPARE(t.env.scalar("SELECT CG_AMODOT FROM COGEN WHERE CG_SESID = 3").toDouble(), 1250.0);
     // A depreciation that is no number: told, nothing dispatched.
     t.env.ui.clear();
@@ -710,15 +716,15 @@ void TestFrmGA::leavingAPeriodRedistributes()
     QVERIFY(t.env.exec("INSERT INTO COGEN (CG_SESID, CG_AMODOT, CG_AMO, CG_PERCSOT, CG_AMORT_INTANGIBLE) "
                        "VALUES (3, 1000, 1000, 20, 100)"));
     QVERIFY(t.open());
-    // The activation has redistributed already (the fixture of the notes).
-    QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{102, 102, 306, 204, 82, 284}));
+    // Opening redistributes nothing: the amortisations are those stored.
+    QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{1, 1, 1, 1, 1, 1}));
     // Typing a period redistributes only once the box is left.
     QLineEdit* period = t.box("txtGADT", 2);
     enterBox(period);
     period->selectAll();
     period->del();
     QTest::keyClicks(period, "10");
-    QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{102, 102, 306, 204, 82, 284}));
+    QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{1, 1, 1, 1, 1, 1}));
     leaveBox(period);
     QCOMPARE(t.storedColumn("AE_AMORT"), (QList<double>{93, 185, 278, 185, 74, 265}));
     QCOMPARE(t.stored("AE_AMORTTIME", 2), 10.0);
@@ -860,6 +866,145 @@ void TestFrmGA::negativeAmountsRefusedOnLeaving()
     QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({message}));
     QCOMPARE(t.snapshot(), before);
     QCOMPARE(t.box(qPrintable(box), index)->text(), QStringLiteral("-2000"));
+}
+
+namespace {
+
+// Typed amortisations that no dispatch would give, over stored percentages,
+// a global amortisation and depreciation, and an intangible amortisation.
+void typedAmortisations(const TestEnv& env)
+{
+    storeDistribution(env, kSes, {10, 20, 30, 10, 20, 10});
+    storeElements(env, kSes, {{2000, 100, 10}, {3000, 200, 20}, {1, 300, 10}, {1, 100, 5}, {1, 200, 25}, {5, 100, 10}});
+    QVERIFY(env.exec("INSERT INTO COGEN (CG_SESID, CG_STOCK, CG_AMODOT, CG_AMO, CG_PERCSOT, CG_AMORT_INTANGIBLE, "
+                     "CG_NFA) VALUES (3, 700, 6250, 5000, 20, 100, 1000)"));
+}
+
+} // namespace
+
+// Opening the form, again and again, shows what is stored: the typed
+// amortisations are not re-dispatched, nothing is written.
+void TestFrmGA::openingChangesNothingStored()
+{
+    GA t;
+    newSession(t.env);
+    typedAmortisations(t.env);
+    const auto before = t.snapshot();
+    QVERIFY(t.open());
+    QCOMPARE(t.texts("txtGAD"), (QStringList{"2,000", "3,000", "1", "1", "1", "5"}));
+    t.cmd("cmdGACancel")->click();
+    QVERIFY(t.open());
+    t.cmd("cmdGACancel")->click();
+    QCOMPARE(t.snapshot(), before);
+    QVERIFY(t.env.ui.messages().isEmpty());
+}
+
+// Dispatching the assets by new percentages re-dispatches the amortisation
+// over them (and stores both); the percentages and assets are what it is
+// dispatched from.
+void TestFrmGA::assetDispatchRedispatchesTheAmortisation()
+{
+    GA t;
+    newSession(t.env);
+    typedAmortisations(t.env);
+    QVERIFY(t.open());
+    const QList<double> typed = t.storedColumn("AE_AMORT");
+    // Element 6 gives up its 10 to balance.
+    typeInto(t.jex("jexGANFAPer", 2), "30");
+    QCOMPARE(t.jex("jexGANFAPer", 6)->RawValue(), 0.0);
+    t.cmd("cmdGANFADisp2")->click();
+    QCOMPARE(t.distribution(), (QList<double>{10, 30, 30, 10, 20, 0}));
+    const QList<double> redispatched = t.storedColumn("AE_AMORT");
+    QVERIFY(redispatched != typed);
+    // The global amortisation over the elements, element 6 carrying the
+    // telephone share of the intangible amortisation (100 x 0.8).
+    QCOMPARE(std::accumulate(redispatched.begin(), redispatched.end(), 0.0), 5080.0);
+    // No assets left for element 6, which takes its intangible share only.
+    QCOMPARE(redispatched.at(5), 80.0);
+    QVERIFY(t.env.ui.messages().isEmpty());
+}
+
+void TestFrmGA::emptiedBoxGetsItsValueBack_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("amortisation of an element") << "txtGAD" << 2 << "3,000";
+    QTest::newRow("assets of an element") << "txtGANFA" << 3 << "300";
+    QTest::newRow("period of an element") << "txtGADT" << 2 << "20";
+    QTest::newRow("a cost") << "txtGAPur" << -1 << "700";
+    QTest::newRow("depreciation") << "txtGADamDot" << -1 << "6,250";
+    QTest::newRow("intangible amortisation") << "txtGAAmort" << -1 << "100";
+}
+
+// An emptied amount box is refused as any other wrong entry: told once, its
+// last value back, nothing dispatched, summed or stored.
+void TestFrmGA::emptiedBoxGetsItsValueBack()
+{
+    QFETCH(QString, box);
+    QFETCH(int, index);
+    QFETCH(QString, shown);
+    GA t;
+    newSession(t.env);
+    typedAmortisations(t.env);
+    QVERIFY(t.open());
+    const auto before = t.snapshot();
+    const QString total = t.box("txtGATotal")->text();
+    QLineEdit* b = t.box(qPrintable(box), index);
+    QCOMPARE(b->text(), shown);
+    typeInto(b, QString());
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1109}));
+    QCOMPARE(b->text(), shown);
+    QCOMPARE(t.box("txtGADamDot")->text(), QStringLiteral("6,250"));
+    QCOMPARE(t.box("txtGATotal")->text(), total);
+    QCOMPARE(t.snapshot(), before);
+    // Left again, the box holds its number: nothing more to tell.
+    enterBox(b);
+    leaveBox(b);
+    QCOMPARE(t.env.ui.messages().size(), 1);
+    QCOMPARE(t.snapshot(), before);
+}
+
+// The total of the costs cannot be typed into and looks it; it adds up the
+// figures the boxes keep, never an entry they refused.
+void TestFrmGA::totalIsShownOnly()
+{
+    GA t;
+    newSession(t.env);
+    typedAmortisations(t.env);
+    QVERIFY(t.open());
+    QLineEdit* total = t.box("txtGATotal");
+    QVERIFY(total->isReadOnly());
+    QCOMPARE(total->focusPolicy(), Qt::NoFocus);
+    QVERIFY(qorFields::IsLockColour(total));
+    // 700 + 6,250 + 100.
+    QCOMPARE(total->text(), QStringLiteral("7,050"));
+    typeInto(t.box("txtGAPur"), "-100");
+    QCOMPARE(total->text(), QStringLiteral("7,050"));
+    typeInto(t.box("txtGAPur"), "1e300");
+    QCOMPARE(total->text(), QStringLiteral("7,050"));
+    QCOMPARE(t.env.ui.messages(), TestEnv::messageTexts({1195, 1199}));
+    typeInto(t.box("txtGAPur"), "900");
+    QCOMPARE(total->text(), QStringLiteral("7,250"));
+}
+
+// OK hands over to the cost evaluation: the form is no longer on screen
+// while the next one is.
+void TestFrmGA::okStepsAsideBeforeTheCostEvaluation()
+{
+    GA t;
+    golden::loadInputs(t.env);
+    golden::loadDistribution(t.env);
+    QVERIFY(t.open());
+    bool shownBehind = true;
+    DriveForm(t.env.ui, QStringLiteral("frmDISC"), [&](QWidget*) {
+        const QWidget* ga = qorForms::Existing(QStringLiteral("frmGA"));
+        shownBehind = ga && ga->isVisible();
+        return 1;
+    });
+    t.cmd("cmdGAOK")->click();
+    QCOMPARE(t.env.ui.forms(), (QStringList{"frmGA", "frmDISC"}));
+    QVERIFY(!shownBehind);
 }
 
 QTEST_MAIN(TestFrmGA)

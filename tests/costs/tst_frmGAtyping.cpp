@@ -11,6 +11,8 @@
 
 #include <QApplication>
 
+#include <numeric>
+
 namespace {
 
 // Element rows with periods 10, 20, 10, 5, 25, the percentages 10, 20, 30,
@@ -99,12 +101,9 @@ void TestFrmGATyping::amortisationsTypedWithTabAreStoredAsTyped()
     QCOMPARE(t.stored("AE_AMORTTIME", 2), 10.0);
     const QList<double> redispatched = t.storedColumn("AE_AMORT");
     QVERIFY(redispatched != kTyped);
-    double total = 0;
-    for (double a : redispatched)
-        total += a;
     // The telephone total (the typed ones less 80 % of the intangible 100)
     // with the intangible share back on element 6.
-    QCOMPARE(total, 13900000.0);
+    QCOMPARE(std::accumulate(redispatched.begin(), redispatched.end(), 0.0), 13900000.0);
 
     // OK stores what the boxes show.
     t.cmd("cmdGAOK")->click();

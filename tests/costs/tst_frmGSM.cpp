@@ -263,13 +263,16 @@ private slots:
         QTest::addColumn<QStringList>("values");
         QTest::addColumn<QString>("used");
         QTest::addColumn<QString>("current");
+        QTest::addColumn<int>("fault"); // the box the user is put into
         // 0.025 Erlang per customer: 3,932 customers carried.
         QTest::newRow("busier customers") << QStringList{"10", "20", "2", "3000", "1000", "20", "0.025"} << "4,000"
-                                          << "3,932";
+                                          << "3,932" << 3;
         QTest::newRow("one customer too many") << QStringList{"10", "20", "2", "3915", "1001", "20", "0.02"} << "4,916"
-                                               << "4,915";
+                                               << "4,915" << 3;
         QTest::newRow("no stations") << QStringList{"0", "20", "2", "1", "0", "20", "0.02"} << "1"
-                                     << "0";
+                                     << "0" << 0;
+        QTest::newRow("fewer channels than stations") << QStringList{"10", "1", "2", "1", "0", "20", "0.02"} << "1"
+                                                      << "0" << 1;
     }
 
     void usedAboveCurrentRefused()
@@ -277,21 +280,28 @@ private slots:
         QFETCH(QStringList, values);
         QFETCH(QString, used);
         QFETCH(QString, current);
+        QFETCH(int, fault);
         TestEnv env;
         makeSession(env);
         answerInef(env);
         frmGSM* f = openGSM();
         const auto before = stored(env);
         typeAll(f, values);
+        // The user was last in the loss box.
+        f->Box(2)->setFocus(Qt::MouseFocusReason);
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
+        QCoreApplication::processEvents();
         QCOMPARE(env.ui.messages(), QStringList{modUtility::FillPlaceholders(
                                         qorTrans::GetMessage(costEntryMsg::kGsmUsedAboveCurrent), {used, current})});
         QCOMPARE(stored(env), before);
         QCOMPARE(inefShown, 0);
         QVERIFY(f->isVisible());
+        QCOMPARE(f->focusWidget(), f->Box(fault));
+        QCOMPARE(f->Box(fault)->selectedText(), f->Box(fault)->text());
         // Corrected, the same form goes on.
         typeInto(f->Box(6), QStringLiteral("0.02"));
         typeInto(f->Box(0), QStringLiteral("10"));
+        typeInto(f->Box(1), QStringLiteral("20"));
         typeInto(f->Box(3), QStringLiteral("3000"));
         typeInto(f->Box(4), QStringLiteral("1000"));
         QTest::mouseClick(f->findChild<QPushButton*>("OKButton"), Qt::LeftButton);
@@ -336,6 +346,14 @@ private slots:
         QCOMPARE(unitBeside("labelPerc", 2), QStringLiteral("%"));
         QCOMPARE(unitBeside("labelErlang", 6), QStringLiteral("Erlang"));
         TALVEN_VERIFY_FORM_TERMS(f);
+
+        // Translated, every label shows whole: as wide as its text, and the
+        // fee is the post-paid customers', not the cut "cstmrs".
+        QCoreApplication::processEvents();
+        for (const QLabel* l : f->findChildren<QLabel*>())
+            QVERIFY2(!l->isVisible() || l->width() >= l->sizeHint().width(), qPrintable(l->objectName()));
+        QCOMPARE(f->findChild<QLabel*>("lblGSM5")->text(),
+                 QStringLiteral("Monthly rental fee applied to post-paid customers"));
     }
 
     void tooManyChannels()

@@ -18,9 +18,11 @@ inline constexpr int kCountry = 12; // Aruba in the shipped countries
 
 // Session 5: the example session line of the format, and one or two rows per
 // table, with a NULL number, a NULL operator, a NULL call time, tiny and huge
-// numbers, quotes, commas and characters of the code page above ASCII.
+// numbers, quotes, commas and characters of the code page above ASCII. It is
+// the private session of user 1, who is logged in.
 inline void loadSession(const TestEnv& env)
 {
+    env.logIn(1);
     const char* const sql[] = {
         "INSERT INTO FXRATE (FX_COUNTRY, FX_YEAR, FX_RATE) VALUES (12, 2003, 1.2345)",
         "INSERT INTO T_SESSION (SE_ID, SE_TIMESTAMP, SE_NAME, SE_STATUS, SE_YEAR, SE_OPNAME, SE_COUNTRYID, SE_GCC, "

@@ -178,11 +178,12 @@ void TestFrmExp::sessionsNewestFirst()
     QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP, SE_UID) VALUES "
                      "(3, 'Older', '2004-01-01 10:00:00', NULL), (4, 'Private one', '2005-06-01 09:00:00', 77), "
                      "(5, 'A name longer than thirty-six characters', '2004-03-01 08:00:00', NULL)"));
+    qorSession::gUserID = 77;
     frmExp* f = showForm();
     auto* list = child<QListWidget>(f, "lstExpSessionList");
     QCOMPARE(list->count(), 3);
-    // Every session but the base one, whoever owns it, its time as every
-    // session list shows it.
+    // Every session the user may see but the base one (the private one is
+    // the user's own), its time as every session list shows it.
     QCOMPARE(list->item(0)->text(),
              qorSession::SessionListText("Private one", qorSession::SessionTimeText("2005-06-01 09:00:00")));
     QVERIFY(!list->item(0)->text().contains("2005-06-01"));

@@ -1,6 +1,7 @@
 // Fuzzes the reading of one ticket line: the byte-level reader must not
 // crash and must agree with the text procedures on the decoded line (the
-// pieces, the call time, the day fraction). A difference aborts.
+// pieces, the call time, the day fraction, whether it holds a control
+// character). A difference aborts.
 
 #include "qorTicketLine.h"
 
@@ -60,6 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const bool utf8 = IsUtf8(line);
     const QString text =
         utf8 ? QString::fromUtf8(line.data(), qsizetype(size)) : cp1252::Decode(line.data(), qsizetype(size));
+
+    bool control = false;
+    for (const QChar c : text)
+        control = control || c.category() == QChar::Other_Control;
+    if (HasControl(line, utf8) != control)
+        differ("control character", text);
 
     LineSplitter split;
     const int n = split.Split(line);

@@ -133,6 +133,7 @@ private slots:
     void cancelStoresNothing_data();
     void cancelStoresNothing();
     void averagePricesKeepWhatWasTyped();
+    void secondShowingStartsAtTheUrbanTariff();
     void openedByTheTariffComputation();
     void terms();
 };
@@ -458,6 +459,41 @@ void TestFrmCurTar::averagePricesKeepWhatWasTyped()
     QCOMPARE(box(form, "jexCTUrban")->RawValue(), 0.09);
     QCOMPARE(box(form, "jexCTIntOut")->RawValue(), 0.62);
     QVERIFY(form->isVisible());
+}
+
+// Shown a second time after an OK clicked with the mouse, the form starts
+// at the urban tariff again: "0.1 Tab 0.2" gives both tariffs as typed.
+void TestFrmCurTar::secondShowingStartsAtTheUrbanTariff()
+{
+    Study st(2);
+    auto showing = [&st](const ModalScript& script) {
+        DriveModalForm(st.env.ui, "frmCurTar", [script](QWidget* f) {
+            if (!QTest::qWaitForWindowActive(f))
+                qWarning("the form did not become active");
+            QCoreApplication::processEvents();
+            script(f);
+            // Whatever happened, the form must not stay open.
+            if (f->isVisible())
+                f->close();
+        });
+        qorUI::ShowForm("frmCurTar", QString(), true, {{"Reload", true}});
+    };
+    showing([](QWidget* f) { click(f, "cmdCTOK"); });
+    QCOMPARE(st.tariffs().size(), 16);
+    QString typedInto;
+    showing([&typedInto](QWidget* f) {
+        QWidget* w = QApplication::focusWidget();
+        typedInto = w ? w->objectName() : QString();
+        QTest::keyClicks(w, "0.1");
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), "0.2");
+        click(f, "cmdCTOK");
+    });
+    QCOMPARE(typedInto, QStringLiteral("jexCTUrban"));
+    const QList<QVariantList> rows = st.tariffs();
+    QCOMPARE(rows.at(0).at(2).toDouble(), 0.1);
+    QCOMPARE(rows.at(1).at(2).toDouble(), 0.2);
+    QCOMPARE(rows.at(2).at(2).toDouble(), kCurrentTariffs[2]);
 }
 
 void TestFrmCurTar::openedByTheTariffComputation()

@@ -12,7 +12,11 @@
 #include "qorDB.h"
 #include "qorSettings.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QtTest>
@@ -150,6 +154,131 @@ double dateHeight(const QList<PdfText::Word>& words)
     return 0;
 }
 
+
+// Each report with its amounts in the billions: the statement that scales
+// its report table after the launch.
+struct Scaled {
+    const char* row;
+    const char* launcher;
+    const char* scale;
+};
+
+const QList<Scaled>& billions()
+{
+    static const QList<Scaled> reports{
+        {"traffic", "TrafficReport", "UPDATE RPTS_TRAFFICVOLUME SET RT_TrafficVol = RT_TrafficVol * 1000"},
+        {"tickets", "TicketReport", "UPDATE RPTS_TICKETLIST SET RT_DURATION = 1234567890"},
+        {"erlangs", "ErlangReport",
+         "UPDATE RPTS_ERLANG SET TEL_INTIN = TEL_INTIN * 1000000, "
+         "TEL_CAPOV = TEL_CAPOV * 1000000, TEL_OLOOUTICX = TEL_OLOOUTICX * 1000000"},
+        {"cost distribution", "CDReport",
+         "UPDATE RPTS_COSTDISTRIB SET CM_SERV1 = CM_SERV1 * 1000, CM_SERV2 = CM_SERV2 * 1000, "
+         "CM_SERV3 = CM_SERV3 * 1000, CM_SERV4 = CM_SERV4 * 1000, CM_SERV5 = CM_SERV5 * 1000, "
+         "CM_SERV6 = CM_SERV6 * 1000, CM_SERV7 = CM_SERV7 * 1000, CM_SERV8 = CM_SERV8 * 1000, "
+         "CM_SERV9 = CM_SERV9 * 1000, CM_SERV10 = CM_SERV10 * 1000, CM_SERV11 = CM_SERV11 * 1000, "
+         "CM_SERV12 = CM_SERV12 * 1000, CM_SERV13 = CM_SERV13 * 1000, CM_SERV14 = CM_SERV14 * 1000, "
+         "CM_SERV15 = CM_SERV15 * 1000, CM_SERV16 = CM_SERV16 * 1000, CM_SERVTOTAL = CM_SERVTOTAL * 1000"},
+        {"unit costs", "UnitCostsReport",
+         "UPDATE RPTS_UNITCOSTS SET UCR_AMOUNT = UCR_AMOUNT * 10000000000, "
+         "UCR_MEANPRICE = 1234567890.1234, UCR_MEAN10BEST = 2345678901.2345, "
+         "UCR_MIN10BEST = 3456789012.3456, UCR_MAX10BEST = 4567890123.4567"},
+        {"cost evaluation", "CostEvalReport",
+         "UPDATE RPTS_ACCOUNTANCY SET AE_AMORTADJ = AE_AMORTADJ * 1000, "
+         "AE_AMOCURCADJ = AE_AMOCURCADJ * 1000, AE_MARUCST = AE_MARUCST * 1000, "
+         "AE_TOTAL = AE_TOTAL * 1000"},
+        {"tariffs", "TariffReport",
+         "UPDATE RPTS_TARIFF SET TA_AMOUNT = TA_AMOUNT * 10000000000, TA_PL = TA_PL * 10000000000"},
+    };
+    return reports;
+}
+
+// Text advances in the font the reports print with (the application's, as
+// the renderer takes it), measured as the PDF writer measures them: in
+// points, whatever fonts the machine has.
+class Advance {
+public:
+    Advance() : m_writer(&m_sink) {}
+    double operator()(const QString& text, double points, bool bold)
+    {
+        QFont f = QGuiApplication::font();
+        f.setPointSizeF(points);
+        f.setBold(bold);
+        f.setStyleStrategy(QFont::PreferNoShaping);
+        return QFontMetricsF(f, &m_writer).horizontalAdvance(text) * 72.0 / m_writer.logicalDpiX();
+    }
+
+private:
+    QBuffer m_sink;
+    QPdfWriter m_writer;
+};
+
+// The pieces a heading may wrap between: its words, and within a word the
+// parts after a "/" or a "-".
+QStringList piecesOf(const QString& text)
+{
+    static const QRegularExpression after(QStringLiteral("(?<=[/-])(?=[^\\s])"));
+    QStringList pieces;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        pieces << word.split(after, Qt::SkipEmptyParts);
+    return pieces;
+}
+
+// Size in points of a word of the page, against the 9 pt of the date,
+// rounded to the quarter points the renderer sizes by.
+double pointsOf(const PdfText::Word& w, double nine)
+{
+    return std::round(9 * w.box.height() / nine * 4) / 4;
+}
+
+// The two bands above the rows on page 1, with their tops in millimetres
+// from the top of the page.
+QList<std::pair<const qorReport::ReportBand*, double>> upperBands(const qorReport::ReportLayout& l)
+{
+    constexpr double margin = 15;
+    return {{&l.reportHeader, margin}, {&l.pageHeader, margin + l.reportHeader.height}};
+}
+
+// On every line of headings of page 1, two words stand at least a word
+// space of their size apart: the words of one heading are a word space
+// apart, two headings side by side at least as much, so that they never
+// read as one. `compared` counts the pairs measured.
+void checkHeadingsApart(const QList<PdfText::Word>& words, double nine, const qorReport::ReportLayout& l,
+                        int& compared)
+{
+    Advance advance;
+    for (const auto& [band, top] : upperBands(l)) {
+        QSet<QString> headingPieces, texts;
+        bool bold = false;
+        for (const qorReport::ReportItem& it : band->items) {
+            if (!it.visible || it.kind != qorReport::ReportItem::Kind::Label)
+                continue;
+            for (const QString& p : piecesOf(it.text))
+                (it.wrap ? headingPieces : texts) << p;
+            bold = bold || (it.wrap && it.bold);
+        }
+        const QSet<QString> only = headingPieces - texts;
+        QMap<std::pair<int, int>, QList<PdfText::Word>> lines;
+        for (const PdfText::Word& w : wordsBetween(words, pt(top), pt(top + band->height))) {
+            const QStringList pieces = piecesOf(w.text);
+            if (std::all_of(pieces.begin(), pieces.end(), [&](const QString& p) { return only.contains(p); }))
+                lines[{qRound(w.box.top() * 4), qRound(w.box.height() * 4)}] << w;
+        }
+        for (QList<PdfText::Word>& line : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const PdfText::Word& a, const PdfText::Word& b) { return a.box.left() < b.box.left(); });
+            for (qsizetype i = 1; i < line.size(); ++i) {
+                const double space = advance(QStringLiteral(" "), pointsOf(line[i], nine), bold);
+                const double gap = line[i].box.left() - line[i - 1].box.right();
+                ++compared;
+                QVERIFY2(gap >= 0.97 * space,
+                         qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 pt apart, a word space is %4 pt")
+                                        .arg(line[i - 1].text, line[i].text)
+                                        .arg(gap, 0, 'f', 2)
+                                        .arg(space, 0, 'f', 2)));
+            }
+        }
+    }
+}
 } // namespace
 
 Q_DECLARE_METATYPE(Lines)
@@ -180,6 +309,11 @@ private slots:
     void translationFailureKeepsDesignTexts();
     void readableAtEverySize_data();
     void readableAtEverySize();
+    void figuresNarrowedOnlyAsThePageRequires_data();
+    void figuresNarrowedOnlyAsThePageRequires();
+    void headingsStandAWordSpaceApart_data();
+    void headingsStandAWordSpaceApart();
+    void neighbouringHeadingsKeepAWordSpace();
     void hiddenTariffLinesTakeNoRoom();
     void fewerRowsThanCountedAreLogged();
     void everyReportsTermsExist();
@@ -640,32 +774,8 @@ void TestReportLayouts::readableAtEverySize_data()
     // Each report with its amounts in the billions.
     QTest::addColumn<QString>("launcher");
     QTest::addColumn<QString>("scale");
-    QTest::newRow("traffic") << "TrafficReport"
-                             << "UPDATE RPTS_TRAFFICVOLUME SET RT_TrafficVol = RT_TrafficVol * 1000";
-    QTest::newRow("tickets") << "TicketReport"
-                             << "UPDATE RPTS_TICKETLIST SET RT_DURATION = 1234567890";
-    QTest::newRow("erlangs") << "ErlangReport"
-                             << "UPDATE RPTS_ERLANG SET TEL_INTIN = TEL_INTIN * 1000000, "
-                                "TEL_CAPOV = TEL_CAPOV * 1000000, TEL_OLOOUTICX = TEL_OLOOUTICX * 1000000";
-    QTest::newRow("cost distribution")
-        << "CDReport"
-        << "UPDATE RPTS_COSTDISTRIB SET CM_SERV1 = CM_SERV1 * 1000, CM_SERV2 = CM_SERV2 * 1000, "
-           "CM_SERV3 = CM_SERV3 * 1000, CM_SERV4 = CM_SERV4 * 1000, CM_SERV5 = CM_SERV5 * 1000, "
-           "CM_SERV6 = CM_SERV6 * 1000, CM_SERV7 = CM_SERV7 * 1000, CM_SERV8 = CM_SERV8 * 1000, "
-           "CM_SERV9 = CM_SERV9 * 1000, CM_SERV10 = CM_SERV10 * 1000, CM_SERV11 = CM_SERV11 * 1000, "
-           "CM_SERV12 = CM_SERV12 * 1000, CM_SERV13 = CM_SERV13 * 1000, CM_SERV14 = CM_SERV14 * 1000, "
-           "CM_SERV15 = CM_SERV15 * 1000, CM_SERV16 = CM_SERV16 * 1000, CM_SERVTOTAL = CM_SERVTOTAL * 1000";
-    QTest::newRow("unit costs") << "UnitCostsReport"
-                                << "UPDATE RPTS_UNITCOSTS SET UCR_AMOUNT = UCR_AMOUNT * 10000000000, "
-                                   "UCR_MEANPRICE = 1234567890.1234, UCR_MEAN10BEST = 2345678901.2345, "
-                                   "UCR_MIN10BEST = 3456789012.3456, UCR_MAX10BEST = 4567890123.4567";
-    QTest::newRow("cost evaluation") << "CostEvalReport"
-                                     << "UPDATE RPTS_ACCOUNTANCY SET AE_AMORTADJ = AE_AMORTADJ * 1000, "
-                                        "AE_AMOCURCADJ = AE_AMOCURCADJ * 1000, AE_MARUCST = AE_MARUCST * 1000, "
-                                        "AE_TOTAL = AE_TOTAL * 1000";
-    QTest::newRow("tariffs") << "TariffReport"
-                             << "UPDATE RPTS_TARIFF SET TA_AMOUNT = TA_AMOUNT * 10000000000, "
-                                "TA_PL = TA_PL * 10000000000";
+    for (const Scaled& r : billions())
+        QTest::newRow(r.row) << QString::fromLatin1(r.launcher) << QString::fromLatin1(r.scale);
 }
 
 void TestReportLayouts::readableAtEverySize()
@@ -733,63 +843,53 @@ void TestReportLayouts::readableAtEverySize()
         }
     }
 
-    // Each band with headings: every heading word whole, all at one height;
-    // nothing in the band but the words of its texts.
+    // Each band with headings: every heading piece whole (a heading wraps
+    // between words, and after a "/" or a "-" within one), all at one
+    // height; nothing in the band but the words of its texts.
     const qorReport::ReportLayout& l = report.layout;
-    const double margin = 15;
-    const QList<std::pair<const qorReport::ReportBand*, double>> bands{{&l.reportHeader, margin},
-                                                                       {&l.pageHeader, margin + l.reportHeader.height}};
     int bandsWithHeadings = 0;
-    for (const auto& [band, top] : bands) {
+    for (const auto& [band, top] : upperBands(l)) {
         QSet<QString> texts;
-        QSet<QString> headingWords;
+        QSet<QString> headingPieces;
         for (const qorReport::ReportItem& it : band->items) {
             if (!it.visible || it.kind != qorReport::ReportItem::Kind::Label)
                 continue;
-            for (const QString& w : wordsOf(it.text))
-                (it.wrap ? headingWords : texts) << w;
+            for (const QString& p : it.wrap ? piecesOf(it.text) : wordsOf(it.text))
+                (it.wrap ? headingPieces : texts) << p;
         }
-        if (headingWords.isEmpty())
+        if (headingPieces.isEmpty())
             continue;
         ++bandsWithHeadings;
-        const QSet<QString> only = headingWords - texts;
-        const QList<PdfText::Word> inBand = wordsBetween(words, pt(top), pt(top + band->height));
+        const QSet<QString> only = headingPieces - texts;
         QSet<QString> found;
         QList<double> heights;
-        for (const PdfText::Word& w : inBand) {
-            QVERIFY2(headingWords.contains(w.text) || texts.contains(w.text) ||
-                         QDate::currentDate().toString().contains(w.text) || figure.match(w.text).hasMatch(),
+        for (const PdfText::Word& w : wordsBetween(words, pt(top), pt(top + band->height))) {
+            const QStringList pieces = piecesOf(w.text);
+            const bool ofHeadings = std::all_of(pieces.begin(), pieces.end(),
+                                                [&](const QString& p) { return headingPieces.contains(p); });
+            QVERIFY2(ofHeadings || texts.contains(w.text) || QDate::currentDate().toString().contains(w.text) ||
+                         figure.match(w.text).hasMatch(),
                      qPrintable(QStringLiteral("\"%1\" is no word of the band").arg(w.text)));
-            found << w.text;
-            if (only.contains(w.text))
+            if (ofHeadings)
+                for (const QString& p : pieces)
+                    found << p;
+            if (std::all_of(pieces.begin(), pieces.end(), [&](const QString& p) { return only.contains(p); }))
                 heights << w.box.height();
         }
-        for (const QString& w : headingWords)
-            QVERIFY2(found.contains(w), qPrintable(QStringLiteral("the heading word \"%1\" is not whole").arg(w)));
+        for (const QString& p : headingPieces)
+            QVERIFY2(found.contains(p), qPrintable(QStringLiteral("the heading piece \"%1\" is not whole").arg(p)));
         QVERIFY(!heights.isEmpty());
         const auto [low, high] = std::minmax_element(heights.begin(), heights.end());
         QVERIFY2(*high - *low <= 0.02 * *high,
                  qPrintable(QStringLiteral("heading heights from %1 to %2").arg(*low).arg(*high)));
         // And a size that reads: not below 6 pt.
         QVERIFY2(9 * *low / nine >= 6 - 0.05, qPrintable(QStringLiteral("headings at %1 pt").arg(9 * *low / nine)));
-        // Two headings side by side never read as one: on a line of
-        // headings two words are a blank apart (one heading) or well more
-        // (two), measured in the height of their line.
-        QMap<std::pair<int, int>, QList<PdfText::Word>> lines;
-        for (const PdfText::Word& w : inBand)
-            if (only.contains(w.text))
-                lines[{qRound(w.box.top() * 4), qRound(w.box.height() * 4)}] << w;
-        for (QList<PdfText::Word>& line : lines) {
-            std::sort(line.begin(), line.end(),
-                      [](const PdfText::Word& a, const PdfText::Word& b) { return a.box.left() < b.box.left(); });
-            for (qsizetype i = 1; i < line.size(); ++i) {
-                const double gap = (line[i].box.left() - line[i - 1].box.right()) / line[i].box.height();
-                QVERIFY2(gap < 0.45 || gap > 0.75, qPrintable(QStringLiteral("\"%1\" and \"%2\" are %3 lines apart")
-                                                                  .arg(line[i - 1].text, line[i].text)
-                                                                  .arg(gap)));
-            }
-        }
     }
+    // Two headings side by side never read as one.
+    int compared = 0;
+    checkHeadingsApart(words, nine, l, compared);
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(bandsWithHeadings > 0 || launcher == QLatin1String("ErlangReport"));
 
     if (launcher == QLatin1String("CDReport")) {
@@ -799,6 +899,187 @@ void TestReportLayouts::readableAtEverySize()
         QVERIFY2(text.contains(QStringLiteral("30,400,858,990.00")), qPrintable(text));
         QVERIFY(!text.contains(QRegularExpression(QStringLiteral("[0-9]{4}\\.[0-9]{2}"))));
     }
+}
+
+void TestReportLayouts::figuresNarrowedOnlyAsThePageRequires_data()
+{
+    QTest::addColumn<QString>("scale");
+    QTest::newRow("golden study") << QString();
+    for (const Scaled& r : billions())
+        if (QLatin1String(r.launcher) == QLatin1String("CDReport"))
+            QTest::newRow("billions") << QString::fromLatin1(r.scale);
+}
+
+void TestReportLayouts::figuresNarrowedOnlyAsThePageRequires()
+{
+    // The cost distribution's figures do not fit their columns at the
+    // smallest size: they are narrowed, by one factor, and only as much as
+    // the room of their columns requires once each heading has the width of
+    // its widest piece at a readable size.
+    QFETCH(QString, scale);
+    TestEnv env;
+    reportstudy::load(env);
+    qorReport::Report report;
+    const QString pdf = writeScaledReport(env, "CDReport", scale, &report);
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfText::Word> words = PdfText::Words(pdf, 1);
+    const double nine = dateHeight(words);
+    QVERIFY(nine > 0);
+    const qorReport::ReportLayout& l = report.layout;
+
+    // The columns of figures and their headings, as designed, left to right;
+    // the room they share in points.
+    QList<const qorReport::ReportItem*> fields, headings;
+    for (const qorReport::ReportItem& it : l.detail.items)
+        if (it.kind == qorReport::ReportItem::Kind::Field && it.format != qorReport::ReportFormat::Text)
+            fields << &it;
+    for (const qorReport::ReportItem& it : l.pageHeader.items)
+        if (it.kind == qorReport::ReportItem::Kind::Label && it.wrap && it.visible)
+            headings << &it;
+    const auto byX = [](const qorReport::ReportItem* a, const qorReport::ReportItem* b) { return a->x < b->x; };
+    std::sort(fields.begin(), fields.end(), byX);
+    std::sort(headings.begin(), headings.end(), byX);
+    QCOMPARE(headings.size(), fields.size());
+    const double printable = PdfText::PageSize(pdf).width() - 2 * pt(15);
+    double room = 0;
+    for (const qorReport::ReportItem* f : fields)
+        room += f->width * printable;
+
+    // The figures as printed, in columns by their right edges.
+    static const QRegularExpression amount(QStringLiteral("^-?[0-9][0-9.,]*$"));
+    const double rowsTop = pt(15 + l.reportHeader.height + l.pageHeader.height);
+    QList<const PdfText::Word*> figures;
+    for (const PdfText::Word& w : words)
+        if (w.box.top() > rowsTop && amount.match(w.text).hasMatch())
+            figures << &w;
+    QVERIFY(!figures.isEmpty());
+    std::sort(figures.begin(), figures.end(),
+              [](const PdfText::Word* a, const PdfText::Word* b) { return a->box.right() < b->box.right(); });
+    Advance advance;
+    QList<double> widest{0};
+    QList<double> factors;
+    double lastRight = figures.first()->box.right();
+    for (const PdfText::Word* w : figures) {
+        if (w->box.right() - lastRight > 3)
+            widest << 0;
+        lastRight = w->box.right();
+        const double points = pointsOf(*w, nine);
+        QVERIFY2(points >= 7 - 0.05, qPrintable(QStringLiteral("%1 at %2 pt").arg(w->text).arg(points)));
+        const double natural = advance(w->text, points, false);
+        widest.last() = std::max(widest.last(), natural);
+        factors << w->box.width() / natural;
+    }
+    QCOMPARE(widest.size(), fields.size());
+    // One factor for the band.
+    const auto [low, high] = std::minmax_element(factors.begin(), factors.end());
+    QVERIFY2(*high - *low <= 0.015, qPrintable(QStringLiteral("factors from %1 to %2").arg(*low).arg(*high)));
+    const double factor = (*low + *high) / 2;
+
+    // What the page requires: the largest factor at which every column, as
+    // wide as its widest figure so narrowed or as its heading's widest piece
+    // at 6 pt (the readable size of a heading) where that is wider, with
+    // half a millimetre beside it, fits the room.
+    QList<double> piece;
+    for (const qorReport::ReportItem* h : headings) {
+        double w = 0;
+        for (const QString& p : piecesOf(h->text))
+            w = std::max(w, advance(p, 6, h->bold));
+        piece << w;
+    }
+    const auto used = [&](double f) {
+        double sum = 0;
+        for (qsizetype i = 0; i < widest.size(); ++i)
+            sum += std::max(widest[i] * f, piece[i]) + pt(0.5);
+        return sum;
+    };
+    double lo = used(1) <= room ? 1 : 0, hi = 1;
+    for (int step = 0; step < 40 && lo < 1; ++step)
+        (used((lo + hi) / 2) > room ? hi : lo) = (lo + hi) / 2;
+    if (lo >= 1) {
+        // Room enough: the figures keep their natural width.
+        QVERIFY2(factor >= 0.995, qPrintable(QStringLiteral("figures narrowed to %1 % with room for all of them")
+                                                 .arg(factor * 100, 0, 'f', 1)));
+        return;
+    }
+    QVERIFY2(factor >= lo - 0.005, qPrintable(QStringLiteral("figures narrowed to %1 % where the page allows %2 %")
+                                                  .arg(factor * 100, 0, 'f', 1)
+                                                  .arg(lo * 100, 0, 'f', 1)));
+    // And no wider than the room allows.
+    QVERIFY2(factor <= lo + 0.03, qPrintable(QStringLiteral("figures at %1 % where the page allows %2 %")
+                                                 .arg(factor * 100, 0, 'f', 1)
+                                                 .arg(lo * 100, 0, 'f', 1)));
+}
+
+void TestReportLayouts::headingsStandAWordSpaceApart_data()
+{
+    // The golden study's amounts; readableAtEverySize asks the same of the
+    // amounts in the billions.
+    QTest::addColumn<QString>("launcher");
+    for (const QString& l : qorReport::Launchers())
+        QTest::newRow(qPrintable(l)) << l;
+}
+
+void TestReportLayouts::headingsStandAWordSpaceApart()
+{
+    QFETCH(QString, launcher);
+    TestEnv env;
+    reportstudy::load(env);
+    qorReport::Report report;
+    const QString pdf = writeScaledReport(env, launcher, QString(), &report);
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfText::Word> words = PdfText::Words(pdf, 1);
+    const double nine = dateHeight(words);
+    QVERIFY(nine > 0);
+    int compared = 0;
+    checkHeadingsApart(words, nine, report.layout, compared);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY(compared > 0 || launcher == QLatin1String("ErlangReport"));
+}
+
+void TestReportLayouts::neighbouringHeadingsKeepAWordSpace()
+{
+    // Two headings whose boxes all but touch, the left one set against its
+    // right edge, the right one against its left edge: their texts keep a
+    // word space between them all the same.
+    TestEnv env;
+    reportstudy::load(env);
+    QVERIFY(qorReport::Launch("TrafficReport"));
+    qorReport::ReportLayout layout = qorReport::TrafRep();
+    qorReport::ReportItem* session = layout.item("lblSession");
+    qorReport::ReportItem* method = layout.item("lblMethodName");
+    QVERIFY(session && method);
+    session->align = Qt::AlignRight | Qt::AlignBottom;
+    const double right = method->x + method->width;
+    method->x = session->x + session->width + 0.001;
+    method->width = right - method->x;
+    const qorReport::Report report = qorReport::BuildReport(layout);
+    const QString path = env.dir() + "/touching.pdf";
+    QVERIFY(qorReport::WritePdf(report, path));
+    const QList<PdfText::Word> words = PdfText::Words(path, 1);
+    const double nine = dateHeight(words);
+    QVERIFY(nine > 0);
+    // "Session Name" then "Method Name" on the headings' line.
+    const PdfText::Word* sessionName = nullptr;
+    const PdfText::Word* methodWord = nullptr;
+    QStringList all;
+    for (const PdfText::Word& w : words) {
+        all << w.text;
+        if (w.text == QLatin1String("Method") && !methodWord)
+            methodWord = &w;
+    }
+    QVERIFY2(methodWord, qPrintable(QStringLiteral("the two headings read as one: ") + all.join(QLatin1Char(' '))));
+    for (const PdfText::Word& w : words)
+        if (w.text == QLatin1String("Name") && std::abs(w.box.top() - methodWord->box.top()) < 0.5 &&
+            w.box.right() <= methodWord->box.left() + 0.5 && (!sessionName || w.box.left() > sessionName->box.left()))
+            sessionName = &w;
+    QVERIFY(sessionName);
+    Advance advance;
+    const double space = advance(QStringLiteral(" "), pointsOf(*methodWord, nine), true);
+    const double gap = methodWord->box.left() - sessionName->box.right();
+    QVERIFY2(gap >= 0.97 * space, qPrintable(QStringLiteral("the headings are %1 pt apart, a word space is %2 pt")
+                                                 .arg(gap, 0, 'f', 2)
+                                                 .arg(space, 0, 'f', 2)));
 }
 
 void TestReportLayouts::hiddenTariffLinesTakeNoRoom()

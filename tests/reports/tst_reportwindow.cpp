@@ -4,21 +4,25 @@
 // why not, a cancel closes the preview, and every launch shows the session,
 // language and rows of that moment.
 
+#include "FilePermissions.h"
 #include "FormDriver.h"
 #include "PdfText.h"
 #include "ReportStudy.h"
 #include "TermCheck.h"
 
 #include "ReportWindow.h"
+#include "modUtility.h"
 #include "qorModule_forms.h"
 #include "qorReport.h"
 #include "qorSettings.h"
+#include "qorTrans.h"
 #include "qorTransForms.h"
 #include "reportForms.h"
 #include "reportsMessages.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QPrinter>
@@ -85,7 +89,10 @@ private slots:
     void refusedLaunchShowsNothing();
     void cancelClosesThePreview();
     void everyLaunchShowsItsMoment();
+    void printThatCannotStartIsTold_data();
     void printThatCannotStartIsTold();
+    void printerThatCannotStartIsNamed_data();
+    void printerThatCannotStartIsNamed();
 };
 
 void TestReportWindow::initTestCase()
@@ -255,28 +262,124 @@ void TestReportWindow::everyLaunchShowsItsMoment()
     QVERIFY(PdfText::LineWith(after, QStringLiteral("Interurban")).contains(QStringLiteral("150,000,000")));
 }
 
+void TestReportWindow::printThatCannotStartIsTold_data()
+{
+    // A print to a file that cannot be written: how the target is made in
+    // the test's folder, the target's path there, and what the cause names.
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("cause");
+    QTest::newRow("folder that is a file") << "file plain" << "plain/printed.pdf"
+                                           << QStringList{"plain", "is a file, not a folder"};
+    QTest::newRow("folder that does not exist") << "" << "gone/printed.pdf" << QStringList{"gone", "does not exist"};
+    QTest::newRow("a folder") << "folder printed.pdf" << "printed.pdf" << QStringList{"printed.pdf", "is a folder"};
+    QTest::newRow("read-only file") << "read-only printed.pdf" << "printed.pdf" << QStringList{"printed.pdf"};
+    QTest::newRow("read-only folder") << "read-only-folder shut" << "shut/printed.pdf" << QStringList{"shut"};
+}
+
 void TestReportWindow::printThatCannotStartIsTold()
 {
+    QFETCH(QString, made);
+    QFETCH(QString, target);
+    QFETCH(QStringList, cause);
     TestEnv env;
     reportstudy::load(env);
-    // A printer that prints to a file in a folder that is a file: it does
-    // not start.
-    QFile notAFolder(env.dir() + QStringLiteral("/plain"));
-    QVERIFY(notAFolder.open(QIODevice::WriteOnly));
-    notAFolder.close();
-    const QString path = env.dir() + QStringLiteral("/plain/printed.pdf");
-    showModally(QStringLiteral("UnitCostsReport"), [&](ReportWindow* w) {
-        env.ui.clear();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(path);
-        emit w->paintRequested(&printer);
-    });
-    const QString expected = TestEnv::messageTexts({int(reportsMsg::kPrintNotStarted)})
-                                 .value(0)
-                                 .replace(QStringLiteral("%1"), QDir::toNativeSeparators(path));
-    QCOMPARE(env.ui.messages(), QStringList{expected});
-    QVERIFY(!QFile::exists(path));
+    const QString dir = env.dir() + QStringLiteral("/print");
+    QVERIFY(QDir().mkpath(dir));
+    const QString kind = made.section(QLatin1Char(' '), 0, 0);
+    const QString madePath = dir + QLatin1Char('/') + made.section(QLatin1Char(' '), 1);
+    QByteArray kept;
+    if (kind == QLatin1String("file") || kind == QLatin1String("read-only")) {
+        QFile f(madePath);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        kept = QByteArrayLiteral("kept as it was");
+        f.write(kept);
+        f.close();
+        if (kind == QLatin1String("read-only"))
+            QVERIFY(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    } else if (kind == QLatin1String("folder") || kind == QLatin1String("read-only-folder")) {
+        QVERIFY(QDir().mkpath(madePath));
+        if (kind == QLatin1String("read-only-folder"))
+            QVERIFY(QFile::setPermissions(madePath, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    }
+    const QString path = dir + QLatin1Char('/') + target;
+    {
+        FilePermissionsApply permissions;
+        if (kind == QLatin1String("read-only"))
+            QVERIFY(FilePermissionsApply::CannotWrite(path));
+        showModally(QStringLiteral("UnitCostsReport"), [&](ReportWindow* w) {
+            env.ui.clear();
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(path);
+            emit w->paintRequested(&printer);
+        });
+    }
+    if (kind == QLatin1String("read-only-folder"))
+        QFile::setPermissions(madePath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    // One message: the print to a file, the file named, and why.
+    const QStringList messages = env.ui.messages();
+    QCOMPARE(messages.size(), 1);
+    const QString shown = messages.first();
+    const QString text = TestEnv::messageTexts({int(reportsMsg::kPrintToFileNotStarted)}).value(0);
+    const qsizetype file = text.indexOf(QStringLiteral("%1")), why = text.indexOf(QStringLiteral("%2"));
+    QVERIFY(file >= 0 && why > file);
+    const QString pattern = QRegularExpression::escape(text.left(file)) +
+                            QRegularExpression::escape(QDir::toNativeSeparators(path)) +
+                            QRegularExpression::escape(text.mid(file + 2, why - file - 2)) + QStringLiteral("(.+)") +
+                            QRegularExpression::escape(text.mid(why + 2));
+    const QRegularExpressionMatch m = QRegularExpression(QLatin1Char('^') + pattern + QLatin1Char('$')).match(shown);
+    QVERIFY2(m.hasMatch(), qPrintable(shown));
+    // A file is called a file.
+    QVERIFY2(shown.contains(QStringLiteral("file")) && !shown.contains(QStringLiteral("printer")), qPrintable(shown));
+    for (const QString& c : cause)
+        QVERIFY2(m.captured(1).contains(c), qPrintable(shown));
+    // Nothing written.
+    if (kept.isEmpty()) {
+        QVERIFY(!QFileInfo(path).isFile());
+    } else if (kind == QLatin1String("read-only")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), kept);
+    }
+}
+
+void TestReportWindow::printerThatCannotStartIsNamed_data()
+{
+    // A print to a printer that did not start, without printing anything:
+    // the printer named, the printers the machine has, and what is told.
+    QTest::addColumn<QString>("printer");
+    QTest::addColumn<QStringList>("printers");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("no printer set up") << "" << QStringList() << int(reportsMsg::kNoPrinter)
+                                       << QStringList{"no printer"};
+    QTest::newRow("none chosen") << "" << QStringList{"Office"} << int(reportsMsg::kNoPrinter)
+                                 << QStringList{"no printer"};
+    QTest::newRow("printer gone") << "Basement" << QStringList{"Office"} << int(reportsMsg::kPrintNotStarted)
+                                  << QStringList{"Basement", "no printer"};
+    QTest::newRow("printer refused") << "Office" << QStringList{"Office", "Hall"} << int(reportsMsg::kPrintNotStarted)
+                                     << QStringList{"Office"};
+}
+
+void TestReportWindow::printerThatCannotStartIsNamed()
+{
+    QFETCH(QString, printer);
+    QFETCH(QStringList, printers);
+    QFETCH(int, message);
+    QFETCH(QStringList, told);
+    TestEnv env;
+    const ReportWindow::Refusal r = ReportWindow::WhyPrintDidNotStart(QString(), printer, printers);
+    QCOMPARE(int(r.message), message);
+    const QString shown = modUtility::FillPlaceholders(qorTrans::GetMessage(r.message), r.values);
+    for (const QString& t : told)
+        QVERIFY2(shown.contains(t), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("file")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("\"\"")), qPrintable(shown));
+    // A printer's message gives a cause, not only the printer's name.
+    if (r.message == reportsMsg::kPrintNotStarted)
+        QVERIFY2(r.values.size() == 2 && !r.values.at(1).trimmed().isEmpty(), qPrintable(shown));
 }
 
 QTEST_MAIN(TestReportWindow)

@@ -351,6 +351,13 @@ void TestGetSesName::updateOpeningShowsTheSession()
     QVERIFY(!button(d, "cmdNSOK")->isVisible());
     QVERIFY(control<QLabel>(d, "lblNSTitleSet")->isVisible());
     QVERIFY(!control<QLabel>(d, "lblNSTitle")->isVisible());
+    // The name cannot be changed here: its label names it, asks for nothing.
+    auto* nameLabel = control<QLabel>(d, "lblNSSesNameSet");
+    QVERIFY(nameLabel);
+    QVERIFY(nameLabel->isVisible());
+    QCOMPARE(nameLabel->text(), qorTrans::GetTermValue(gConn, 1, "lblNSSesNameSet", 0));
+    QCOMPARE(nameLabel->text(), QStringLiteral("Session Name"));
+    QVERIFY(!control<QLabel>(d, "lblNSSesName")->isVisible());
 }
 
 void TestGetSesName::update_data()
@@ -703,6 +710,10 @@ void TestGetSesName::newSessionNames_data()
     QTest::newRow("a name stored with a blank") << "LOOK ALIKE" << false << false << 1043 << "LOOK ALIKE";
     QTest::newRow("pasted: blanks and a name in use") << "  study  " << true << false << 1043 << "study";
     QTest::newRow("blanks only, Enter") << "    " << false << true << 1042 << "";
+    QTest::newRow("leading blanks, typed") << "  O'Brien Golden Study 2004" << false << false << 0 << "O'Brien Golden";
+    QTest::newRow("leading blanks, pasted") << "  O'Brien Golden Study 2004" << true << false << 0 << "O'Brien Golden";
+    QTest::newRow("leading blanks, pasted, Enter")
+        << "  O'Brien Golden Study 2004" << true << true << 0 << "O'Brien Golden";
 }
 
 void TestGetSesName::newSessionNames()
@@ -808,6 +819,8 @@ void TestGetSesName::everyNewOpeningStartsClean()
         QVERIFY(!network(d, 2)->isChecked());
         QVERIFY(!control<QCheckBox>(d, "chkNSPrivate")->isChecked());
         QVERIFY(!button(d, "cmdNSOK")->isEnabled());
+        QVERIFY(control<QLabel>(d, "lblNSSesName")->isVisible());
+        QVERIFY(control<QLabel>(d, "lblNSSesNameSet") && !control<QLabel>(d, "lblNSSesNameSet")->isVisible());
         // What is typed goes into the name, blanks too.
         QTest::keyClicks(QApplication::focusWidget(), "My 2004");
         QCOMPARE(name->text(), QStringLiteral("My 2004"));

@@ -4,6 +4,7 @@
 // with the forms.
 
 #include "TermCheck.h"
+#include "FormControls.h"
 #include "TestEnv.h"
 #include "TalvenForm.h"
 #include "cConn.h"
@@ -23,20 +24,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    child<QPushButton>(form, name)->click();
-}
 
 // Languages 2 ("Deutsch", with a text for the language dialog's label) and 3
 // ("Leer", without texts).
@@ -229,6 +216,7 @@ void TestLanguages::languageWithoutTextsIsRefused()
 void TestLanguages::addLanguage()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     qorDB::FillConst();
     frmTR editor;
     editor.show();
@@ -258,6 +246,7 @@ void TestLanguages::addLanguage()
 void TestLanguages::deleteLanguage()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -295,6 +284,7 @@ void TestLanguages::deleteLanguage()
 void TestLanguages::deletingTheLanguageInUseReturnsToTheMaster()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     qorModule::gLangID = 2;
@@ -312,6 +302,7 @@ void TestLanguages::deletingTheLanguageInUseReturnsToTheMaster()
 void TestLanguages::editsAreSavedWhenTheKeyChanges()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -328,6 +319,7 @@ void TestLanguages::editsAreSavedWhenTheKeyChanges()
 void TestLanguages::keyChosenWithTheKeyboardShowsItsTexts()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     frmTR editor;
@@ -374,6 +366,7 @@ void TestLanguages::testItemAndPreviousValues()
 void TestLanguages::synchronisation()
 {
     TestEnv env;
+    env.logIn(); // an administrator
     seedLanguages(env);
     qorDB::FillConst();
     qorForms::Register("frmFixture", [] { return new FixtureForm; });

@@ -16,6 +16,7 @@ private slots:
     void successAfterThreeFailures();
     void craftedNamesAreRefused_data();
     void craftedNamesAreRefused();
+    void unknownNameTakesTheDigestsTime();
     void administratorGetsMenusAndBoldStatusBar();
     void plainUserGetsNeither();
     void lastSessionIsRestored_data();
@@ -125,6 +126,25 @@ void TestLogin::craftedNamesAreRefused()
     QVERIFY(!qorSession::gUserAdmin);
     QCOMPARE(qorSession::gSessionID, 0);
     QCOMPARE(f.env.scalar("SELECT COUNT(*) FROM USERS WHERE U_LASTLOGIN IS NOT NULL").toInt(), 0);
+}
+
+void TestLogin::unknownNameTakesTheDigestsTime()
+{
+    ShellFixture f;
+    frmLogin* dlg = f.login();
+    dlg->show();
+    // A known name with a wrong password costs its stored digest (the
+    // shipped login's, made with the full count)...
+    quint64 before = modPassword::IterationsRun();
+    f.typeLogin("admin", "wrong");
+    const quint64 known = modPassword::IterationsRun() - before;
+    QCOMPARE(known, quint64(modPassword::kDefaultIterations));
+    // ...and so does a name that does not exist: the time of a refusal
+    // tells nothing about which names exist.
+    before = modPassword::IterationsRun();
+    f.typeLogin("nobody", "wrong");
+    QCOMPARE(modPassword::IterationsRun() - before, known);
+    QCOMPARE(f.env.ui.messages(), QStringList(2, qorTrans::GetMessage(1011)));
 }
 
 void TestLogin::administratorGetsMenusAndBoldStatusBar()

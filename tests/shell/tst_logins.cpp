@@ -3,6 +3,7 @@
 // administrator.
 
 #include "TermCheck.h"
+#include "FormControls.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "frmCreateLogin.h"
@@ -20,33 +21,61 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-}
-
-void type(QWidget* form, const char* name, const QString& text)
-{
-    auto* box = child<QLineEdit>(form, name);
-    box->clear();
-    QTest::keyClicks(box, text);
-}
 
 void addUser(const TestEnv& env, int id, const QString& name, bool admin, bool responsible)
 {
     QVERIFY(env.exec("INSERT INTO USERS (U_ID, U_NAME, U_PASSWD, U_ADMIN, U_RESPONSIBLE) VALUES (?,?,?,?,?)",
                      {id, name, modPassword::HashPassword("pw", 1000), admin ? 1 : 0, responsible ? 1 : 0}));
+}
+
+void addSession(const TestEnv& env, int id, const QString& name, const QVariant& owner)
+{
+    QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TIMESTAMP, SE_UID) VALUES (?, ?, '2020-01-01', ?)",
+                     {id, name, owner}));
+}
+
+// Chooses a login in the management dialog as a click would.
+void choose(frmModLogin& form, const QString& name)
+{
+    auto* list = child<QComboBox>(&form, "cbMLLogin");
+    list->setCurrentIndex(list->findText(name));
+    QVERIFY(list->currentIndex() >= 0);
+    form.cbMLLogin_Click();
+}
+
+// The ids of the sessions the Open list offers the logged-in user, sorted.
+QList<int> openList(TestEnv& env)
+{
+    QList<int> ids = env.openListIds();
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+// Creates a login through the dialog as an administrator types it; its id.
+int createThroughTheDialog(const TestEnv& env, const QString& login)
+{
+    frmCreateLogin create;
+    create.show();
+    type(&create, "txtLogin", login);
+    type(&create, "txtPassword", "pw");
+    type(&create, "txtPassword2", "pw");
+    click(&create, "cmdCLok");
+    return env.scalar("SELECT U_ID FROM USERS WHERE U_NAME = ?", {login}).toInt();
+}
+
+// The logins and the sessions' owners, as one text.
+QString owners(const TestEnv& env)
+{
+    QStringList out;
+    for (const QVariantList& r : env.rows("SELECT U_ID, U_NAME, U_ADMIN, U_PASSWD FROM USERS ORDER BY U_ID"))
+        out << QStringLiteral("login %1 %2 %3 %4").arg(r[0].toString(), r[1].toString(), r[2].toString(),
+                                                      r[3].toString());
+    for (const QVariantList& r : env.rows("SELECT SE_ID, SE_UID FROM T_SESSION ORDER BY SE_ID"))
+        out << QStringLiteral("session %1 of %2").arg(r[0].toString(), r[1].isNull() ? "all" : r[1].toString());
+    return out.join('\n');
 }
 
 } // namespace
@@ -65,6 +94,10 @@ private slots:
     void deleteLogins();
     void lastAdministratorKeepsOwnLogin();
     void initializeTwiceListsEachNameOnce();
+    void deletedLoginsSessionsBecomeTheAdministrators();
+    void deletionsThatKeepTheLogin_data();
+    void deletionsThatKeepTheLogin();
+    void newIdIsNoneThatSessionsHold();
     void texts();
 };
 
@@ -125,6 +158,7 @@ void TestLogins::create()
     QFETCH(bool, hidden);
     TestEnv env;
     QVERIFY(env.exec("INSERT INTO USERS (U_ID, U_NAME, U_PASSWD) VALUES (7, 'carl', '')"));
+    env.logIn(1);
     frmCreateLogin form;
     form.show();
     type(&form, "txtLogin", login);
@@ -165,6 +199,7 @@ void TestLogins::createRefusedByTheDatabaseShowsNoSuccess()
 {
     TestEnv env;
     QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON USERS BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    env.logIn(1);
     frmCreateLogin form;
     form.show();
     type(&form, "txtLogin", "bob");
@@ -215,7 +250,7 @@ void TestLogins::updateStatusAndPassword()
 {
     TestEnv env;
     addUser(env, 2, "plain", false, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -256,7 +291,7 @@ void TestLogins::updateOfALoginDeletedMeanwhileSaysWhy()
     QFETCH(QString, button);
     TestEnv env;
     addUser(env, 2, "plain", false, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -280,7 +315,7 @@ void TestLogins::deleteLogins()
     TestEnv env;
     addUser(env, 2, "plain", false, false);
     addUser(env, 3, "boss", true, false);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -311,7 +346,7 @@ void TestLogins::lastAdministratorKeepsOwnLogin()
 {
     TestEnv env;
     addUser(env, 2, "plain", false, true);
-    qorSession::gUserName = "admin";
+    env.logIn(1);
     frmModLogin form;
     form.show();
     form.Initialize();
@@ -333,6 +368,90 @@ void TestLogins::initializeTwiceListsEachNameOnce()
     click(&form, "cmdCLok");
     QCOMPARE(child<QComboBox>(&form, "cbMLLogin")->count(), 0);
     QVERIFY(form.isHidden());
+}
+
+void TestLogins::deletedLoginsSessionsBecomeTheAdministrators()
+{
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    addUser(env, 3, "boss", true, true);
+    addSession(env, 5, "Boss one", 3);
+    addSession(env, 6, "Boss two", 3);
+    addSession(env, 7, "Public", QVariant());
+    addSession(env, 8, "Plain's", 2);
+    env.logIn(1);
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    choose(form, "boss");
+    env.ui.yesNoAnswers << true;
+    click(&form, "cmdMLSupLogin");
+    // The question says how many sessions the login owns.
+    QCOMPARE(env.ui.questions(),
+             QStringList{modUtility::FillPlaceholders(qorTrans::GetMessage(1256), {"boss", "2", "\n"})});
+    QCOMPARE(env.count("USERS", "U_ID = 3"), 0);
+    QCOMPARE(env.rows("SELECT SE_ID FROM T_SESSION WHERE SE_UID = 1 ORDER BY SE_ID"),
+             (QList<QVariantList>{{5}, {6}}));
+    QCOMPARE(env.count("T_SESSION"), 5);
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1007).replace("%1", "boss")});
+
+    // A login created next gets an id no login ever had, and none of the
+    // sessions of the deleted one.
+    const int id = createThroughTheDialog(env, "newbie");
+    QVERIFY2(id > 3, qPrintable(QString::number(id)));
+    env.logIn(id);
+    QCOMPARE(openList(env), (QList<int>{1, 7}));
+    // The administrator has them.
+    env.logIn(1);
+    QCOMPARE(openList(env), (QList<int>{1, 5, 6, 7}));
+}
+
+void TestLogins::deletionsThatKeepTheLogin_data()
+{
+    QTest::addColumn<QString>("login");
+    QTest::addColumn<bool>("asked"); // a question, else a message
+    QTest::addColumn<int>("text");
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("another's, answered No") << "boss" << true << 1256 << QStringList{"boss", "1", "\n"};
+    // Nobody would be left to see its sessions.
+    QTest::newRow("one's own") << "admin" << false << 1257 << QStringList{"admin", "1"};
+}
+
+void TestLogins::deletionsThatKeepTheLogin()
+{
+    QFETCH(QString, login);
+    QFETCH(bool, asked);
+    QFETCH(int, text);
+    QFETCH(QStringList, args);
+    TestEnv env;
+    addUser(env, 3, "boss", true, true);
+    addSession(env, 5, "Boss one", 3);
+    addSession(env, 6, "Admin's", 1);
+    env.logIn(1);
+    frmModLogin form;
+    form.show();
+    form.Initialize();
+    choose(form, login);
+    const QString before = owners(env);
+    env.ui.yesNoAnswers << false;
+    click(&form, "cmdMLSupLogin");
+    const QStringList said{modUtility::FillPlaceholders(qorTrans::GetMessage(text), args)};
+    QCOMPARE(env.ui.questions(), asked ? said : QStringList());
+    QCOMPARE(env.ui.messages(), asked ? QStringList() : said);
+    QCOMPARE(owners(env), before);
+    QVERIFY(child<QComboBox>(&form, "cbMLLogin")->findText(login) >= 0);
+}
+
+void TestLogins::newIdIsNoneThatSessionsHold()
+{
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    // Left by a login an earlier build deleted without its sessions.
+    addSession(env, 5, "Orphan", 9);
+    env.logIn(1);
+    QCOMPARE(createThroughTheDialog(env, "newbie"), 10);
+    env.logIn(10);
+    QCOMPARE(openList(env), QList<int>{1});
 }
 
 void TestLogins::texts()

@@ -10,6 +10,7 @@
 #include "frmAbout.h"
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "qorFieldBoxes.h"
 #include "qorModule_help.h"
 #include "qorTransForms.h"
 
@@ -59,7 +60,7 @@ QString helpPage(ShellFixture& f)
     return f.main->findChild<QTextBrowser*>("wbMain")->property("helpPage").toString();
 }
 
-// The form the tariff tab reads the deficit answer from.
+// A current-tariffs form holding an answer of its own.
 QWidget* fakeCurrentTariffs(bool deficit, const QString& interurban)
 {
     auto* w = new QWidget;
@@ -80,6 +81,7 @@ private slots:
     void clickingTheCurrentTabComputesNothing();
     void unitCostsBelowStatusTwo();
     void unitCostsFromStatusTwo();
+    void costBoxesAreShownOnly();
     void tariffsByTheCurrentTariffsAnswer_data();
     void tariffsByTheCurrentTariffsAnswer();
     void tariffFailureBelowStatusThreeShowsOneMessage();
@@ -101,6 +103,7 @@ private slots:
     void menusShowOnlyWhatExists();
     void administratorItemsOpenTheirForms();
     void everyTextTheWindowLooksUpExists();
+    void newLanguageMarksEveryUntranslatedControl();
 };
 
 void TestMainWindow::clickingTheCurrentTabComputesNothing()
@@ -150,6 +153,27 @@ void TestMainWindow::unitCostsFromStatusTwo()
     QTableWidget* g = f.main->UnitCostGrid();
     QCOMPARE(g->item(1, 1)->text(), modUtility::FormatNumber(golden::kUnitCost[0], 4));
     QCOMPARE(g->item(24, 1)->text(), modUtility::FormatNumber(golden::kUnitCost[20], 4));
+}
+
+// The cost tab's fourteen costs are the model's results: they look locked
+// and neither a click nor the Tab key puts the focus in them.
+void TestMainWindow::costBoxesAreShownOnly()
+{
+    ShellFixture f;
+    loadGolden(f, 2);
+    f.main->show();
+    tabs(f)->setCurrentIndex(1);
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    for (int e = 1; e <= 14; ++e) {
+        QLineEdit* box = f.main->CostBox(e);
+        QCOMPARE(box->text(), modUtility::FormatNumber(golden::kCosts[e - 1], 0));
+        QVERIFY(box->isReadOnly());
+        QVERIFY(qorFields::IsLockColour(box));
+        QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY(!box->hasFocus());
+    }
 }
 
 void TestMainWindow::tariffsByTheCurrentTariffsAnswer_data()
@@ -250,7 +274,11 @@ void TestMainWindow::interurbanPriceBox()
     QFETCH(bool, shown);
     ShellFixture f;
     loadGolden(f, 2);
-    qorForms::Register("frmCurTar", [deficit, interurban] { return fakeCurrentTariffs(deficit, interurban); });
+    // The session's stored choice decides; a current-tariffs form left with
+    // the other answer does not.
+    QVERIFY(f.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = ?, SP_INTRURBRICECUR = ? WHERE SP_SESID = 2",
+                       {deficit ? 1 : 0, interurban.toDouble()}));
+    qorForms::Register("frmCurTar", [deficit, shown] { return fakeCurrentTariffs(!deficit, shown ? "0" : "0.5"); });
     qorForms::Form("frmCurTar");
     f.main->show();
     tabs(f)->setCurrentIndex(3);
@@ -565,6 +593,62 @@ void TestMainWindow::everyTextTheWindowLooksUpExists()
     for (long id : {1011L, 1012L, 1064L, 1065L, 1066L, 1078L, 1109L, 1079L, 78342L})
         QVERIFY2(qorTrans::GetMessage(id) != QLatin1String("No message in the database."),
                  qPrintable(QString::number(id)));
+}
+
+// In a language just made (every text blank), every control of the window
+// whose text falls back to language 1 is marked, and looks it.
+void TestMainWindow::newLanguageMarksEveryUntranslatedControl()
+{
+    ShellFixture f;
+    QVERIFY(f.env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Nouvelle')"));
+    QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                       "SELECT TE_ID, 2, TE_GUI, ' ', TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+    f.addSession(3, "Study");
+    qorSession::SetSession(3);
+    qorModule::gLangID = 2;
+    qorTrans::TranslateAll();
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main));
+    QStringList unmarked;
+    for (QObject* o : qorTrans::Controls(f.main)) {
+        const QString name = o->objectName();
+        const qorTrans::CaptionKind kind = qorTrans::KindOf(name);
+        if (kind == qorTrans::CaptionKind::None || kind == qorTrans::CaptionKind::Tabs)
+            continue;
+        if (auto* a = qobject_cast<QAction*>(o); a && a->isSeparator())
+            continue;
+        // A text blank in language 1 too (a frame without a caption) has
+        // nothing to fall back to.
+        const int index = kind == qorTrans::CaptionKind::Option ? qorTrans::ControlIndex(o) : 0;
+        if (qorTrans::IsBlank(qorTrans::GetTermValue(gConn, 1, name, index)))
+            continue;
+        if (!o->property("untranslated").toBool())
+            unmarked << name;
+    }
+    QCOMPARE(unmarked, QStringList());
+    // Marked as they are drawn, the buttons that cannot be pressed now (the
+    // traffic tab's Validate with a validated set) included; the tariff
+    // tab's buttons alike.
+    QVERIFY(!f.main->findChild<QPushButton*>("cmdTEValidate")->isEnabled());
+    QStringList notRed;
+    for (QWidget* w : f.main->findChildren<QWidget*>()) {
+        if (!w->property("untranslated").toBool() || !(qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)))
+            continue;
+        const QColor expected = w->isEnabled() ? qorTrans::kUntranslatedColour : qorTrans::kUntranslatedDisabledColour;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            if ((group == QPalette::Disabled) == w->isEnabled())
+                continue;
+            const QPalette::ColorRole role =
+                qobject_cast<QAbstractButton*>(w) ? QPalette::ButtonText : QPalette::WindowText;
+            if (w->palette().color(group, role) != expected)
+                notRed << w->objectName();
+        }
+    }
+    notRed.removeDuplicates();
+    QCOMPARE(notRed, QStringList());
+    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"})
+        QVERIFY2(f.main->findChild<QPushButton*>(QString::fromLatin1(name))->property("untranslated").toBool(), name);
+    qorModule::gLangID = 1;
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -8,10 +8,12 @@
 #include "frmHelp.h"
 #include "jexTxtDbl.h"
 #include "qorModule_help.h"
+#include "qorTransForms.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTextBrowser>
@@ -104,11 +106,15 @@ private slots:
     void deletingTheCurrentSession();
     void deleteCancelledOrNothingToDelete_data();
     void deleteCancelledOrNothingToDelete();
+    void cancelDuringTheWorkKeepsTheCurrentSession_data();
+    void cancelDuringTheWorkKeepsTheCurrentSession();
     void ctrlXCutsInABoxAndExitsElsewhere();
     void helpWithoutAFile_data();
     void helpWithoutAFile();
     void helpShowsTheContentsPage();
     void helpWindowWalksItsPages();
+    void menusFromTheKeyboard_data();
+    void menusFromTheKeyboard();
 };
 
 void TestMenus::itemsOpenTheirForms_data()
@@ -352,6 +358,51 @@ void TestMenus::deleteCancelledOrNothingToDelete()
     QCOMPARE(f.env.count("TRAFFICVOLUME"), traffic);
 }
 
+void TestMenus::cancelDuringTheWorkKeepsTheCurrentSession_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Save As") << "mnuSaveas";
+    QTest::newRow("Delete") << "mnuDelSession";
+}
+
+void TestMenus::cancelDuringTheWorkKeepsTheCurrentSession()
+{
+    QFETCH(QString, item);
+    ShellFixture f;
+    gUserName = "ann";
+    f.addSession(3, "Mine");
+    f.addSession(4, "Other");
+    QVERIFY(f.env.exec("INSERT INTO TRAFFICVOLUME VALUES (3, 0, 1, 10, 10)"));
+    QVERIFY(f.env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_CALLERLOC, TT_RECEIVLOC) "
+                       "VALUES (3, 7, 'Capital', 'A', 'B'), (3, 8, 'North', 'C', 'D'), (3, 8, 'North', 'D', 'C')"));
+    SetSession(3);
+    const QString status = statusText(f);
+    f.env.ui.formHandlers["frmSaveAsSession"] = [](const QString&, const QVariantMap&) {
+        gNewSessionName = QStringLiteral("Copy");
+        return 1;
+    };
+    f.env.ui.formHandlers["frmDeleteSession"] = [](const QString&, const QVariantMap&) {
+        for (int i = 0; i < gSessionList.size(); ++i)
+            if (gSessionList[i].id == 3)
+                gSelectedIndex = i;
+        gDialogOK = true;
+        return 1;
+    };
+    const int sessions = f.env.count("T_SESSION");
+    const int rows = rowsOfSession(f.env, 3);
+    // Cancel on the tickets' second data set.
+    f.env.ui.cancelAtStep = 19;
+    action(f, qPrintable(item))->trigger();
+
+    QCOMPARE(f.env.ui.progressSteps.size(), 19);
+    QCOMPARE(gSessionID, 3);
+    QCOMPARE(statusText(f), status);
+    QCOMPARE(headerText(f, "txtMCountry"), GetCountryNamefromSes(3));
+    QCOMPARE(f.env.count("T_SESSION"), sessions);
+    QCOMPARE(rowsOfSession(f.env, 3), rows);
+    QVERIFY(f.env.ui.messages().isEmpty());
+}
+
 void TestMenus::ctrlXCutsInABoxAndExitsElsewhere()
 {
     ShellFixture f;
@@ -458,6 +509,90 @@ void TestMenus::helpWindowWalksItsPages()
     QCOMPARE(home->text(), qorTrans::GetTermValue(gConn, 1, "cmdHelpContents", 0));
     TALVEN_VERIFY_FORM_TERMS(help);
     qorForms::Unload("frmHelp");
+}
+
+void TestMenus::menusFromTheKeyboard_data()
+{
+    QTest::addColumn<QString>("language");   // "" for language 1
+    QTest::addColumn<QStringList>("titles"); // the menus' captions in that language, in order
+    const QStringList english{"Session", "Settings", "Reporting", "Administration", "Help"};
+    QTest::newRow("English") << "" << english;
+    // Two menus beginning with the same letter, the master texts kept
+    // elsewhere.
+    QTest::newRow("translated") << "Deutsch"
+                                << QStringList{"Sitzung", "Einstellungen", "Sitzungsberichte", "Verwaltung", "Hilfe"};
+    QTest::newRow("a new language, nothing translated yet") << "Nouvelle" << english;
+}
+
+// Alt with a menu's letter opens that menu, F10 the first one, in every
+// language; the letters of a menu bar or of a menu's items are their own.
+void TestMenus::menusFromTheKeyboard()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, titles);
+    ShellFixture f;
+    registerStandIns();
+    f.addSession(3, "Study");
+    SetSession(3);
+    f.main->SetAdministrator(true);
+    const char* const menus[] = {"mnuSession", "mnuSettings", "mnuReporting", "mnuAdministration", "mnuHelp"};
+    if (!language.isEmpty()) {
+        QVERIFY(f.env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, ?)", {language}));
+        QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                           "SELECT TE_ID, 2, TE_GUI, ' ', TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+        for (int i = 0; i < 5; ++i)
+            if (titles[i] != qorTrans::GetTermValue(gConn, 1, QString::fromLatin1(menus[i]), 0))
+                QVERIFY(f.env.exec("UPDATE TERM SET TE_TERM = ? WHERE TE_LANGID = 2 AND TE_GUI = ?",
+                                   {titles[i], QString::fromLatin1(menus[i])}));
+        qorModule::gLangID = 2;
+    }
+    qorTrans::TranslateAll();
+    f.main->show();
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+
+    QList<QChar> letters;
+    for (int i = 0; i < 5; ++i) {
+        auto* menu = f.main->findChild<QMenu*>(QString::fromLatin1(menus[i]));
+        QVERIFY(menu);
+        // The caption as the term table gives it, with a letter marked.
+        QString shown = menu->title();
+        const qsizetype amp = shown.indexOf(QLatin1Char('&'));
+        QVERIFY2(amp >= 0 && amp + 1 < shown.size(), qPrintable(shown));
+        QCOMPARE(shown.remove(amp, 1), titles[i]);
+        QCOMPARE(qorTrans::Caption(menu), titles[i]);
+        const QChar letter = menu->title().at(amp + 1).toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(menu->title()));
+        letters << letter;
+        // Alt and the letter open the menu.
+        QVERIFY(!menu->isVisible());
+        QTest::keyClick(f.main, QKeySequence(QStringLiteral("Alt+") + letter.toUpper())[0].key(), Qt::AltModifier);
+        QTRY_VERIFY2(menu->isVisible(), qPrintable(menu->title()));
+        // Each item of it has a letter of its own.
+        QList<QChar> items;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator())
+                continue;
+            const QString text = a->text();
+            const qsizetype at = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < text.size(), qPrintable(text));
+            QVERIFY2(!items.contains(text.at(at + 1).toLower()), qPrintable(text));
+            items << text.at(at + 1).toLower();
+        }
+        menu->close();
+        QTRY_VERIFY(!menu->isVisible());
+    }
+    // F10 opens the first menu.
+    QTest::keyClick(f.main, Qt::Key_F10);
+    auto* first = f.main->findChild<QMenu*>("mnuSession");
+    QTRY_VERIFY(first->isVisible());
+    first->close();
+    // A caption sent from the term editor takes a letter too.
+    auto* settings = f.main->findChild<QMenu*>("mnuSettings");
+    QVERIFY(qorTrans::SetCaption(settings, QStringLiteral("Options")));
+    QVERIFY(settings->title().contains(QLatin1Char('&')));
+    QCOMPARE(qorTrans::Caption(settings), QStringLiteral("Options"));
+    qorModule::gLangID = 1;
 }
 
 QTEST_MAIN(TestMenus)

@@ -10,6 +10,7 @@
 #include "qorTransForms.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -281,17 +282,22 @@ void TestSessionDialogs::saveAsNames_data()
     QTest::addColumn<bool>("enter"); // Enter on the default button, else leave the box and click OK
     QTest::addColumn<int>("message");
     QTest::addColumn<QString>("name"); // what the command receives, or the refused name shown
-    QTest::newRow("empty") << "" << false << 1042 << "";
-    QTest::newRow("blanks only") << "   " << false << 1042 << "";
-    QTest::newRow("another case of Base") << "base" << false << 1043 << "base";
-    QTest::newRow("Base and a blank, box left") << "Base " << false << 1043 << "Base";
-    QTest::newRow("Base and a blank, Enter") << " Base " << true << 1043 << "Base";
-    QTest::newRow("cut on a blank, box left") << "O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden";
-    QTest::newRow("cut on a blank, Enter") << "O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden";
-    QTest::newRow("blanks around") << "  Copy  " << true << 0 << "Copy";
-    QTest::newRow("16 characters, box left") << "ABCDEFGHIJKLMNOP" << false << 0 << "ABCDEFGHIJKLMNO";
-    QTest::newRow("16 characters, Enter") << "ABCDEFGHIJKLMNOP" << true << 0 << "ABCDEFGHIJKLMNO";
-    QTest::newRow("a new name") << "Copy of it" << true << 0 << "Copy of it";
+    QTest::addColumn<bool>("pasted");  // pasted into the box, else typed
+    QTest::newRow("empty") << "" << false << 1042 << "" << false;
+    QTest::newRow("blanks only") << "   " << false << 1042 << "" << false;
+    QTest::newRow("another case of Base") << "base" << false << 1043 << "base" << false;
+    QTest::newRow("Base and a blank, box left") << "Base " << false << 1043 << "Base" << false;
+    QTest::newRow("Base and a blank, Enter") << " Base " << true << 1043 << "Base" << false;
+    QTest::newRow("cut on a blank, box left") << "O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden" << false;
+    QTest::newRow("cut on a blank, Enter") << "O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden" << false;
+    QTest::newRow("blanks around") << "  Copy  " << true << 0 << "Copy" << false;
+    QTest::newRow("16 characters, box left") << "ABCDEFGHIJKLMNOP" << false << 0 << "ABCDEFGHIJKLMNO" << false;
+    QTest::newRow("16 characters, Enter") << "ABCDEFGHIJKLMNOP" << true << 0 << "ABCDEFGHIJKLMNO" << false;
+    QTest::newRow("leading blanks, typed") << "  O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden" << false;
+    QTest::newRow("leading blanks, pasted") << "  O'Brien Golden Study 2004" << false << 0 << "O'Brien Golden" << true;
+    QTest::newRow("leading blanks, pasted, Enter")
+        << "  O'Brien Golden Study 2004" << true << 0 << "O'Brien Golden" << true;
+    QTest::newRow("a new name") << "Copy of it" << true << 0 << "Copy of it" << false;
 }
 
 void TestSessionDialogs::saveAsNames()
@@ -300,12 +306,19 @@ void TestSessionDialogs::saveAsNames()
     QFETCH(bool, enter);
     QFETCH(int, message);
     QFETCH(QString, name);
+    QFETCH(bool, pasted);
     ShellFixture f;
     gUserResponsible = true;
     QWidget* w = showDialog("frmSaveAsSession");
     QLineEdit* box = nameBox(w);
     QVERIFY(box->hasFocus());
-    QTest::keyClicks(box, typed);
+    if (pasted) {
+        QApplication::clipboard()->setText(typed);
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->text().trimmed(), name);
+    } else {
+        QTest::keyClicks(box, typed);
+    }
     if (enter) {
         QTest::keyClick(box, Qt::Key_Return);
     } else {

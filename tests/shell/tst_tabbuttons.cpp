@@ -12,6 +12,8 @@
 #include "frmCurTar.h"
 #include "modelForms.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabBar>
 
@@ -108,6 +110,7 @@ private slots:
     void tariffTabFirstVisit();
     void walkingThroughTheTabs();
     void theModelsFormsOpenFromTheirButtons();
+    void interurbanPriceFollowsTheSession();
 };
 
 void TestTabButtons::buttonsOpenTheirForms_data()
@@ -484,6 +487,68 @@ void TestTabButtons::theModelsFormsOpenFromTheirButtons()
     QVERIFY(qorForms::Existing("frmCurTar")->property("Reload").toBool());
     for (const char* name : {"frmMatrix", "frmCurTar"})
         qorForms::Unload(QString::fromLatin1(name));
+}
+
+// The interurban simulated price is offered by the session's own stored
+// choice (interurban in the access deficit, with a current interurban
+// price), whichever session the current-tariffs form last showed: a session
+// opened while the tariff tab is shown, and the tab opened afterwards.
+void TestTabButtons::interurbanPriceFollowsTheSession()
+{
+    qorForms::Unload(QStringLiteral("frmCurTar"));
+    OfferModelForms();
+    RegisterOffered();
+    ShellFixture f;
+    loadGolden(f, 3);
+    // Session 3, a copy of the study that does not count interurban in the
+    // deficit; session 2 does.
+    QVERIFY(f.env.script("CREATE TEMP TABLE copied AS SELECT * FROM T_SESSION WHERE SE_ID = 2;"
+                         "UPDATE copied SET SE_ID = 3, SE_NAME = 'Copy';"
+                         "INSERT INTO T_SESSION SELECT * FROM copied; DROP TABLE copied"));
+    QVERIFY(CopySessioninDB(3, 2));
+    QVERIFY(f.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = CASE SP_SESID WHEN 2 THEN 1 ELSE 0 END"));
+    auto* price = box(f, "jexTSPriInt");
+    auto* label = f.main->findChild<QLabel*>("lblTSPriInt");
+    auto* bar = f.main->findChild<QTabBar*>("tabMain");
+    auto shown = [&] { return !price->isHidden() && !label->isHidden(); };
+    auto hidden = [&] { return price->isHidden() && label->isHidden(); };
+    f.main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.main));
+
+    // Session 2, the current-tariffs form never opened in this run.
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(f.main->CurrentTab(), 4);
+    QVERIFY(shown());
+    // Its current tariffs looked at and left: the form keeps the tick.
+    bool ticked = false;
+    DriveForm(f.env.ui, "frmCurTar", [&](QWidget* form) {
+        ticked = qorForms::ControlAs<QCheckBox>(form, "IntUrbInDeficit")->isChecked();
+        form->findChild<QPushButton*>("cmdCTCancel")->click();
+        return 0;
+    });
+    QTest::mouseClick(button(f, "cmdTSCurPrice"), Qt::LeftButton);
+    QVERIFY(ticked);
+    QCOMPARE(f.main->CurrentTab(), 1);
+
+    // Session 3 opened, then its tariff tab.
+    SetSession(3);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(f.main->CurrentTab(), 4);
+    QVERIFY(hidden());
+    // Sessions opened while the tab is shown.
+    SetSession(2);
+    QVERIFY(shown());
+    SetSession(3);
+    QVERIFY(hidden());
+    // Without a current interurban price there is nothing to offer.
+    QVERIFY(f.env.exec("UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = 1, SP_INTRURBRICECUR = 0 WHERE SP_SESID = 3"));
+    SetSession(3);
+    QVERIFY(hidden());
+    // Nor without stored parameters.
+    QVERIFY(f.env.exec("DELETE FROM SIMULPARAMETERS WHERE SP_SESID = 2"));
+    SetSession(2);
+    QVERIFY(hidden());
+    qorForms::Unload(QStringLiteral("frmCurTar"));
 }
 
 QTEST_MAIN(TestTabButtons)

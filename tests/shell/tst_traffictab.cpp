@@ -46,6 +46,7 @@ private slots:
     void amountIsRoundedAndShownGrouped_data();
     void amountIsRoundedAndShownGrouped();
     void leavingWithoutAChangeWritesNothing();
+    void badAmountKeepsTheStoredOne_data();
     void badAmountKeepsTheStoredOne();
     void refusedInsertKeepsTheStoredOne();
     void nationalInServicesRecomputeNationalOut();
@@ -122,33 +123,55 @@ void TestTrafficTab::leavingWithoutAChangeWritesNothing()
     QCOMPARE(box->text(), QStringLiteral("5,000"));
 }
 
+void TestTrafficTab::badAmountKeepsTheStoredOne_data()
+{
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("focusBack");
+    QTest::newRow("no number") << "12abc" << 1109 << true;
+    QTest::newRow("beyond what is carried") << "1e300" << 1199 << true;
+    QTest::newRow("sixteen digits") << "1234567890123456" << 1199 << true;
+    QTest::newRow("negative") << "-5" << 1200 << true;
+    // Nothing left to correct: the focus goes on.
+    QTest::newRow("emptied") << "" << 1109 << false;
+}
+
+// What a traffic box cannot store is refused as in every amount box: its
+// message, the box's last value back, nothing stored; the box never shows
+// what is not stored.
 void TestTrafficTab::badAmountKeepsTheStoredOne()
 {
+    QFETCH(QString, bad);
+    QFETCH(int, message);
+    QFETCH(bool, focusBack);
     ShellFixture f;
     newSession(f, 3, 0);
     QLineEdit* box = f.main->TrafficBox(7);
     typeInto(box, "500");
-    const QString notANumber = qorTrans::GetMessage(1109);
-    for (const QString& bad : {QStringLiteral("12abc"), QString()}) {
-        f.env.ui.clear();
-        typeInto(box, bad);
-        QCOMPARE(f.env.ui.messages(), QStringList{notANumber});
-        QCOMPARE(amount(f, 7).toDouble(), 500.0);
-        QCOMPARE(box->text(), bad);
-        // Left again unchanged, the text is still not what is stored: the
-        // user is told again.
-        focus(box, QEvent::FocusIn);
-        focus(box, QEvent::FocusOut);
-        QCOMPARE(f.env.ui.messages(), QStringList(2, notANumber));
-        QCOMPARE(amount(f, 7).toDouble(), 500.0);
-    }
-    // The focus goes back to the box.
+    QVERIFY(f.env.exec("UPDATE TRAFFICVOLUME SET TV_AMOUNT_EQ = -1 WHERE TV_SESID = 3"));
+    f.env.ui.clear();
+    typeInto(box, bad);
+    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({message}));
+    QCOMPARE(box->text(), QStringLiteral("500"));
+    QCOMPARE(amount(f, 7).toDouble(), 500.0);
+    QCOMPARE(equivalent(f, 7).toDouble(), -1.0);
+    QCOMPARE(f.env.count("TRAFFICVOLUME", "TV_SESID = 3"), 1);
+    // Left again, the box holds what is stored: nothing more to tell.
+    focus(box, QEvent::FocusIn);
+    focus(box, QEvent::FocusOut);
+    QCOMPARE(f.env.ui.messages().size(), 1);
+    QCOMPARE(equivalent(f, 7).toDouble(), -1.0);
+    // The focus goes back to the box to correct it.
     f.main->show();
     QVERIFY(QTest::qWaitForWindowActive(f.main));
     box->setFocus();
-    box->setText("x");
+    box->setText(bad);
     f.main->TrafficBox(8)->setFocus();
-    QTRY_VERIFY(box->hasFocus());
+    if (focusBack)
+        QTRY_VERIFY(box->hasFocus());
+    QCoreApplication::processEvents();
+    QCOMPARE(box->hasFocus(), focusBack);
+    QCOMPARE(box->text(), QStringLiteral("500"));
     f.env.ui.clear();
     typeInto(box, "650");
     QVERIFY(f.env.ui.messages().isEmpty());

@@ -102,6 +102,36 @@ QVariant TestEnv::scalar(const QString& sql, const QVariantList& binds) const
     return r.isEmpty() || r.first().isEmpty() ? QVariant() : r.first().first();
 }
 
+void TestEnv::logIn(long userId) const
+{
+    const auto r = rows(QStringLiteral("SELECT U_NAME, U_ADMIN, U_RESPONSIBLE FROM USERS WHERE U_ID = ?"),
+                        {qlonglong(userId)});
+    if (r.size() != 1)
+        qFatal("TestEnv: no login %ld", userId);
+    qorSession::gUserID = userId;
+    qorSession::gUserName = r[0][0].toString();
+    qorSession::gUserAdmin = r[0][1].toInt() != 0;
+    qorSession::gUserResponsible = r[0][2].toInt() != 0;
+}
+
+QList<int> TestEnv::openListIds()
+{
+    QList<int> ids;
+    const QString form = QStringLiteral("frmOpenSession");
+    const RecordingUI::FormHandler before = ui.formHandlers.value(form);
+    ui.formHandlers[form] = [&ids](const QString&, const QVariantMap&) {
+        for (const qorSession::SessionListItem& item : std::as_const(qorSession::gSessionList))
+            ids << item.id;
+        return 0;
+    };
+    qorSession::OpenSession();
+    if (before)
+        ui.formHandlers[form] = before;
+    else
+        ui.formHandlers.remove(form);
+    return ids;
+}
+
 int TestEnv::count(const QString& table, const QString& where) const
 {
     QString sql = QStringLiteral("SELECT COUNT(*) FROM ") + table;

@@ -43,6 +43,15 @@ public:
     // Runs several statements separated by ";".
     bool script(const QString& sql) const;
 
+    // Logs in as the login of that id, as the login dialog leaves the program:
+    // the user's id, name and roles as stored (login 1 of a fresh database is
+    // "admin", an administrator). A missing login fails the test program.
+    void logIn(long userId = 1) const;
+
+    // The ids of the sessions the Open dialog lists for the logged-in user,
+    // in its order (the dialog itself is answered with Cancel).
+    QList<int> openListIds();
+
     // Column names of a table in their physical order.
     QStringList columns(const QString& table) const;
 

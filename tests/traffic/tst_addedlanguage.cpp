@@ -6,6 +6,7 @@
 #include "ShellFixture.h"
 
 #include "FormDriver.h"
+#include "FormControls.h"
 #include "jexTxtDbl.h"
 #include "qorModule_forms.h"
 #include "qorTraffic.h"
@@ -21,20 +22,6 @@ namespace {
 
 constexpr int kSwitzerland = 216;
 constexpr int kSession = 3;
-
-template <class T>
-T* child(QWidget* form, const char* name)
-{
-    T* w = form->findChild<T*>(QString::fromLatin1(name));
-    if (!w)
-        qFatal("no control %s", name);
-    return w;
-}
-
-void click(QWidget* form, const char* name)
-{
-    QTest::mouseClick(child<QPushButton>(form, name), Qt::LeftButton);
-}
 
 // Gives the key's text in the language as a translator does: the key chosen
 // in the editor's list, the language's line edited, Save changes.
@@ -82,6 +69,7 @@ void TestAddedLanguage::untranslatedNamesShowInEnglish()
 {
     ShellFixture f;
     QVERIFY(f.initialized);
+    f.env.logIn(); // an administrator
     QVERIFY(f.env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_STATUS, SE_YEAR, SE_OPNAME, SE_COUNTRYID, SE_GCC, "
                        "SE_TRAFFIC, SE_ACCOUNTANCY) VALUES (?, 'Swiss study', 0, 2004, 'Helvetel', ?, 1, 1, 2)",
                        {kSession, kSwitzerland}));

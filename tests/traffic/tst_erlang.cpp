@@ -5,10 +5,13 @@
 #include "TestEnv.h"
 #include "TermCheck.h"
 
+#include "cConn.h"
 #include "frmERL.h"
 #include "jexTxtDbl.h"
+#include "qorDatabase.h"
 #include "qorSession.h"
 #include "qorTraffic.h"
+#include "qorTransForms.h"
 #include "trafficMessages.h"
 #include "qorMessages.h"
 
@@ -195,6 +198,35 @@ private slots:
             QVERIFY2(label, qPrintable(QString::number(i)));
             QVERIFY2(label->text().trimmed().endsWith(QLatin1Char('%')), qPrintable(label->text()));
         }
+    }
+
+    // A database made by a build that shipped the labels without their
+    // "%": after the next start the form shows them with it, and a label an
+    // administrator changed keeps the change.
+    void percentageLabelsReachAnEarlierDatabase()
+    {
+        TestEnv env;
+        const QStringList earlier{"Transit trf with Int orig", "Trf dest to National", "Int trf due to Cap"};
+        for (int i = 1; i <= 3; ++i)
+            QVERIFY(env.exec("UPDATE TERM SET TE_TERM = ? WHERE TE_LANGID = 1 AND TE_GUI = ?",
+                             {earlier[i - 1], QStringLiteral("lblERLP%1").arg(i)}));
+        QVERIFY(env.exec("UPDATE TERM SET TE_TERM = 'Our own wording' WHERE TE_LANGID = 1 AND TE_GUI = 'lblERLP4'"));
+        QVERIFY(env.exec("UPDATE DBINFO SET DI_VALUE = 'an earlier build' WHERE DI_KEY = 'REFERENCE'"));
+        // The program ends and starts again on that file.
+        gConn.EndConn();
+        QVERIFY(!qorDatabase::IsOpen());
+        QVERIFY(gConn.StartConn());
+        prepare(env);
+        frmERL form;
+        // Translated as the program translates a form it makes.
+        qorTrans::TranslateForm(&form);
+        form.show();
+        for (int i = 1; i <= 3; ++i) {
+            const auto* label = form.findChild<QLabel*>(QStringLiteral("lblERLP%1").arg(i));
+            QCOMPARE(label->text(), earlier[i - 1] + QStringLiteral(" %"));
+        }
+        QCOMPARE(form.findChild<QLabel*>(QStringLiteral("lblERLP4"))->text(), QStringLiteral("Our own wording"));
+        QCOMPARE(env.ui.messages(), QStringList());
     }
 
     // The example typed in: the row as typed, the volumes (4 decimals) from

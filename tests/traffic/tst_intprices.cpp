@@ -446,6 +446,38 @@ private slots:
         typeInto(control(ipe(), "jexIPEPerInt"), "150");
         QCOMPARE(env.rows("SELECT TGR_PERCINTTRFNOR FROM TRAFFICGR"), (QList<QVariantList>{{55.0}}));
     }
+
+    // Shown again, the form starts at the operator, wherever the user was
+    // when it last closed: a name typed at once goes to the operator box.
+    void reopenedAtTheOperator()
+    {
+        TestEnv env;
+        prepare(env);
+        qorForms::Register("frmCurTar", [] { return currentTariffsStandIn(); });
+        DriveModalForm(env.ui, "frmIPE", [](QWidget* f) {
+            if (!QTest::qWaitForWindowActive(f))
+                qWarning("the form did not become active");
+            auto* rate = control<jexTxtDbl>(f, "jexIPERepTIn");
+            QTest::mouseClick(rate, Qt::LeftButton);
+            QTest::keyClicks(rate, "0.5");
+            QTest::mouseClick(control<QPushButton>(f, "cmdIPEOK"), Qt::LeftButton);
+        });
+        QCOMPARE(qorUI::ShowForm("frmIPE", "CT", true), 1);
+        QString typedInto;
+        DriveModalForm(env.ui, "frmIPE", [&typedInto](QWidget* f) {
+            if (!QTest::qWaitForWindowActive(f))
+                qWarning("the form did not become active");
+            QCoreApplication::processEvents();
+            QWidget* w = QApplication::focusWidget();
+            typedInto = w ? w->objectName() : QString();
+            if (w)
+                QTest::keyClicks(w, "O'Neill Telecom");
+            QTest::keyClick(f, Qt::Key_Escape);
+        });
+        qorUI::ShowForm("frmIPE", "CT", true);
+        QCOMPARE(typedInto, QStringLiteral("txtIPEOper"));
+        QCOMPARE(control(ipe(), "txtIPEOper")->text(), QStringLiteral("O'Neill Telecom"));
+    }
 };
 
 QTEST_MAIN(TestIntPrices)

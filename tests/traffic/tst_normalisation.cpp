@@ -266,6 +266,20 @@ private slots:
         QCOMPARE(amounts(env, 1).value(service), 1234568000.0);
         QCOMPARE(env.scalar(QStringLiteral("SELECT %1 FROM T_SESSION WHERE SE_ID = 2").arg(column)).toDouble(),
                  1234568000.0);
+        // Shown again: the figure the session holds, not the single's
+        // binary value; switching to the other figure and back keeps it.
+        open(form, "1");
+        QCOMPARE(box(form)->text(), QStringLiteral("1,234,568,000"));
+        option(form, 1 - optionIndex)->click();
+        QCOMPARE(box(form)->text(), QStringLiteral("0"));
+        option(form, optionIndex)->click();
+        QCOMPARE(box(form)->text(), QStringLiteral("1,234,568,000"));
+        // A figure typed and not yet confirmed is shown as typed.
+        box(form)->setText("987654321");
+        option(form, 1 - optionIndex)->click();
+        option(form, optionIndex)->click();
+        QCOMPARE(box(form)->text(), QStringLiteral("987,654,321"));
+        QTest::mouseClick(form.findChild<QPushButton*>("cmdTANCancel"), Qt::LeftButton);
     }
 
     // Neither "1" nor "2": refused, nothing changed.

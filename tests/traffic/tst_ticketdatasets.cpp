@@ -12,6 +12,7 @@
 #include "modUtility.h"
 #include "qorSession.h"
 #include "qorTrans.h"
+#include "qorTraffic.h"
 #include "trafficMessages.h"
 
 #include <QCheckBox>
@@ -342,6 +343,44 @@ private slots:
                                             qorTrans::GetMessage(trafficMsg::kServiceUnknown), {name})});
             QCOMPARE(env.count("TRAFFICTICKETS", "TT_SERVID <> 0"), 1);
         }
+    }
+
+    // The data-set list of the tickets and pairs forms: each data set and
+    // location of the session once, by data set (tickets without one first)
+    // then location, whatever the other sessions hold.
+    void datasetList_data()
+    {
+        QTest::addColumn<QString>("tickets"); // (session, data set, location), ...
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("none of the session") << "(3, 8, 'Elsewhere')" << QStringList();
+        QTest::newRow("one data set") << "(2, 8, 'Capital'), (2, 8, 'Capital'), (2, 8, 'Capital')"
+                                      << QStringList{"8 - Capital"};
+        QTest::newRow("among another session's")
+            << "(2, 12, 'North'), (3, 10, 'X'), (2, 8, 'Capital'), (3, 9, 'Y'), (2, 12, 'North'), (2, 10, 'South'), "
+               "(3, 13, 'Z')"
+            << QStringList{"8 - Capital", "10 - South", "12 - North"};
+        QTest::newRow("two locations in a data set, case aside")
+            << "(2, 8, 'capital'), (2, 8, 'Port'), (2, 8, 'Capital'), (2, 9, 'Zed'), (2, 8, 'port')"
+            << QStringList{"8 - capital", "8 - Port", "9 - Zed"};
+        QTest::newRow("without a data set or a location")
+            << "(2, NULL, 'Loose'), (2, NULL, NULL), (2, 5, NULL), (2, 5, 'Five'), (2, NULL, 'Loose'), (2, 5, NULL)"
+            << QStringList{" - ", " - Loose", "5 - ", "5 - Five"};
+        QTest::newRow("ids that are not whole numbers")
+            << "(2, 2.5, 'Half'), (2, 'x', 'Text'), (2, 2, 'Two'), (2, 2.5, 'Half')"
+            << QStringList{"2 - Two", "2.5 - Half", "x - Text"};
+    }
+
+    void datasetList()
+    {
+        QFETCH(QString, tickets);
+        QFETCH(QStringList, expected);
+        TestEnv env;
+        QVERIFY(env.exec("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TRAFFIC) VALUES (2, 'Tickets', 1), "
+                         "(3, 'Other', 1)"));
+        QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC) VALUES " + tickets));
+        QCOMPARE(qorTraffic::DatasetList(2), expected);
+        QCOMPARE(env.ui.count("MsgBox"), 0);
+        QVERIFY(env.errLogEntries().isEmpty());
     }
 
     // A session without tickets, right after one that had them: empty

@@ -213,10 +213,21 @@ private slots:
         QTest::newRow("no days") << QByteArray("Capital, 0\nA,B,1:00\n") << 1 << "Capital, 0"
                                  << "";
         QTest::newRow("line too long") << mid(QByteArray(70000, 'x')) << 3 << QString(65536, QLatin1Char('x')) << "";
-        QTest::newRow("refused row")
-            << mid("Refuse , O'Brien,3:15") << 3 << "Refuse , O'Brien,3:15"
-            << "INSERT INTO TRAFFICTICKETS (TT_DATASETID, TT_CURLOC,TT_DURATION,TT_SESID,TT_CALLERLOC,TT_RECEIVLOC,"
-               "TT_TIME)  VALUES (8,'Capital',2,2,'Refuse','O''Brien','00:3:15')";
+        // A control character would be stored as it stands and read back
+        // otherwise (a NUL ends the text there): the log shows where it is.
+        QTest::newRow("NUL inside a location") << mid(QByteArray("LA") + char(0) + "KE,B,1:00") << 3
+                                               << QStringLiteral("LA\u2400KE,B,1:00") << "";
+        QTest::newRow("NUL inside the header's location")
+            << QByteArray("LA") + char(0) + "KE, 2\nA,B,1:00\n" << 1 << QStringLiteral("LA\u2400KE, 2") << "";
+        QTest::newRow("tab inside a name") << mid("A\tB,C,1:00") << 3 << QStringLiteral("A\u2409B,C,1:00") << "";
+        QTest::newRow("escape in a piece beyond the third")
+            << mid("A,B,1:00,\x1B") << 3 << QStringLiteral("A,B,1:00,\u241B") << "";
+        QTest::newRow("delete") << mid("A\x7F,B,1:00") << 3 << QStringLiteral("A\u2421,B,1:00") << "";
+        QTest::newRow("lone carriage return") << mid("A\rB,C,1:00") << 3 << QStringLiteral("A\u240DB,C,1:00") << "";
+        QTest::newRow("UTF-8 control of the upper range")
+            << mid("A\xC2\x85" "B,C,1:00") << 3 << QStringLiteral("A\uFFFDB,C,1:00") << "";
+        QTest::newRow("Windows-1252 byte without a letter")
+            << mid("\xC9" "A\x81,B,1:00") << 3 << QStringLiteral("\u00C9A\uFFFD,B,1:00") << "";
     }
 
     // Each file holds one defect: nothing of it is stored, the log shows the
@@ -230,9 +241,6 @@ private slots:
         QFETCH(QString, statement);
         TestEnv env;
         prepare(env);
-        // The database refuses a row whose caller is "Refuse".
-        QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICTICKETS WHEN NEW.TT_CALLERLOC = 'Refuse' "
-                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         const Snapshot before = Snapshot::of(env);
         const QString path = writeFile(env, "calls.txt", content);
         frmTA form;
@@ -249,6 +257,73 @@ private slots:
         // The entry names the file, the line and the reason.
         QVERIFY2(entries[0][1].startsWith(path + QStringLiteral(", line %1: ").arg(line)) &&
                      entries[0][1].size() > path.size() + 12,
+                 qPrintable(entries[0][1]));
+    }
+
+    void refusedRow_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("reason");
+        const QByteArray file = "Capital, 2\nA,B,1:00\nRefuse , O'Brien,3:15\nC,D,2:00\n";
+        const QString refuseStatement =
+            "INSERT INTO TRAFFICTICKETS (TT_DATASETID, TT_CURLOC,TT_DURATION,TT_SESID,TT_CALLERLOC,TT_RECEIVLOC,"
+            "TT_TIME)  VALUES (8,'Capital',2,2,'Refuse','O''Brien','00:3:15')";
+        QTest::newRow("a caller the database refuses")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICTICKETS WHEN NEW.TT_CALLERLOC = 'Refuse' "
+               "BEGIN SELECT RAISE(ABORT, 'no calls from Refuse'); END"
+            << file << 3 << "Refuse , O'Brien,3:15" << refuseStatement << "no calls from Refuse";
+        // The header's location reaches the database with the first call.
+        QTest::newRow("the header's location refused")
+            << "CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICTICKETS WHEN NEW.TT_CURLOC = 'Capital' "
+               "BEGIN SELECT RAISE(FAIL, 'no samples of the capital'); END"
+            << file << 2 << "A,B,1:00"
+            << "INSERT INTO TRAFFICTICKETS (TT_DATASETID, TT_CURLOC,TT_DURATION,TT_SESID,TT_CALLERLOC,TT_RECEIVLOC,"
+               "TT_TIME)  VALUES (8,'Capital',2,2,'A','B','00:1:00')"
+            << "no samples of the capital";
+        // Line 3 repeats the pair of line 2.
+        QTest::newRow("a unique index")
+            << "CREATE UNIQUE INDEX one_call_a_pair ON TRAFFICTICKETS (TT_SESID, TT_CALLERLOC, TT_RECEIVLOC)"
+            << QByteArray("Capital, 2\nRefuse,O'Brien,1:00\nRefuse , O'Brien,3:15\n") << 3
+            << "Refuse , O'Brien,3:15" << refuseStatement
+            << "UNIQUE constraint failed: TRAFFICTICKETS.TT_SESID, TRAFFICTICKETS.TT_CALLERLOC, "
+               "TRAFFICTICKETS.TT_RECEIVLOC";
+    }
+
+    // A row the database refuses by a rule of its own: the message gives the
+    // database's reason and the line whose row it is, never a line that
+    // cannot be read; the log shows the line and its statement; nothing is
+    // stored.
+    void refusedRow()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QByteArray, content);
+        QFETCH(int, line);
+        QFETCH(QString, text);
+        QFETCH(QString, statement);
+        QFETCH(QString, reason);
+        TestEnv env;
+        prepare(env);
+        QVERIFY(env.exec(rule));
+        const Snapshot before = Snapshot::of(env);
+        const QString path = writeFile(env, "calls.txt", content);
+        frmTA form;
+        QVERIFY(!form.LoadTickets(path));
+        QCOMPARE(Snapshot::of(env), before);
+        QVERIFY(logShown(form));
+        QCOMPARE(logText(form),
+                 QString::number(line) + QLatin1Char(' ') + text + QLatin1Char('\n') + statement + QLatin1Char('\n'));
+        QCOMPARE(env.ui.messages(),
+                 QStringList{message(trafficMsg::kTicketRowRefused,
+                                     {QDir::toNativeSeparators(path), QString::number(line), reason})});
+        const auto entries = env.errLogEntries();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0][2], QStringLiteral("frmTA.LoadTickets()"));
+        QVERIFY2(entries[0][1].startsWith(path + QStringLiteral(", line %1: ").arg(line)) &&
+                     entries[0][1].endsWith(reason),
                  qPrintable(entries[0][1]));
     }
 

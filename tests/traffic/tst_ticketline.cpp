@@ -34,11 +34,25 @@ long referenceSeconds(const QString& piece)
     return long(std::llround(f * 86400.0));
 }
 
+// Whether the decoded text holds a control character.
+bool referenceHasControl(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control)
+            return true;
+    return false;
+}
+
 // Compares both readings of a line; returns a description of the first
 // difference, empty when they agree.
 QString compareLine(const QByteArray& bytes)
 {
     const QString text = decoded(bytes);
+    const std::string_view view(bytes.constData(), size_t(bytes.size()));
+    if (HasControl(view, IsUtf8(view)) != referenceHasControl(text))
+        return QStringLiteral("control character: %1 against %2")
+            .arg(HasControl(view, IsUtf8(view)))
+            .arg(referenceHasControl(text));
     const QStringList ref = modUtility::SliceString(text, QStringLiteral(","));
     LineSplitter split;
     const int n = split.Split(std::string_view(bytes.constData(), size_t(bytes.size())));
@@ -125,9 +139,10 @@ private slots:
     void drawnLinesAgree()
     {
         TestEnv env(TestEnv::NoDatabase);
-        const char alphabet[] = {' ',    ' ',    ',',    ',',    ':',    '0',    '1',    '5',
-                                 '9',    '6',    '0',    '2',    'a',    'Z',    '\t',   '\xC3',
-                                 '\xA9', '\x89', '\xE9', '\xED', '\xA0', '\x80', '\xF0', '\xBF'};
+        const char alphabet[] = {' ',    ' ',    ',',    ',',    ':',    '0',    '1',    '5',    '9',
+                                 '6',    '0',    '2',    'a',    'Z',    '\t',   '\xC3',  '\xA9',  '\x89',
+                                 '\xE9', '\xED', '\xA0', '\x80', '\xF0', '\xBF', '\0',    '\x7F',  '\xC2',
+                                 '\x81', '\x9D', '\x1F'};
         std::mt19937 gen(7);
         // MinutesToTime writes every bad time to the error log, which costs a
         // disk write each: the fuzz entry draws far more.
@@ -140,6 +155,41 @@ private slots:
             if (!diff.isEmpty())
                 QFAIL(qPrintable(QStringLiteral("\"%1\": %2").arg(QString::fromLatin1(line.toHex(' ')), diff)));
         }
+    }
+
+    // A control character is found where the decoded line holds one: the
+    // C0 range with the tab, DEL, and the C1 range whether it comes as UTF-8
+    // or as a Windows-1252 byte that has no letter. The blank is none.
+    void controlCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("control");
+        QTest::newRow("blanks only") << QByteArray("A , B,  1:00") << false;
+        QTest::newRow("NUL") << QByteArray("LA") + char(0) + "KE,B,1:00" << true;
+        QTest::newRow("NUL at the end") << QByteArray("A,B,1:00") + char(0) << true;
+        QTest::newRow("tab") << QByteArray("A\t,B,1:00") << true;
+        QTest::newRow("carriage return") << QByteArray("A\rB,C,1:00") << true;
+        QTest::newRow("unit separator") << QByteArray("A\x1F,B,1:00") << true;
+        QTest::newRow("delete") << QByteArray("A\x7F,B,1:00") << true;
+        QTest::newRow("UTF-8 letters") << QByteArray("Saint-\xC3\x89tienne,Z\xC3\xBCrich,1:00") << false;
+        QTest::newRow("UTF-8 no-break space") << QByteArray("A\xC2\xA0" "B,C,1:00") << false;
+        QTest::newRow("UTF-8 next line") << QByteArray("A\xC2\x85" "B,C,1:00") << true;
+        QTest::newRow("UTF-8 first of the upper range") << QByteArray("A\xC2\x80,B,1:00") << true;
+        QTest::newRow("UTF-8 last of the upper range") << QByteArray("A\xC2\x9F,B,1:00") << true;
+        QTest::newRow("Windows-1252 letters") << QByteArray("Saint-\xC9tienne,Z\xFCrich,1:00") << false;
+        QTest::newRow("Windows-1252 euro and quotes") << QByteArray("\x80\x91\x92\x9F,B,1:00") << false;
+        for (const char b : {'\x81', '\x8D', '\x8F', '\x90', '\x9D'})
+            QTest::addRow("Windows-1252 byte %02X", int(static_cast<unsigned char>(b)))
+                << QByteArray("\xC9" "A") + b + ",B,1:00" << true;
+    }
+
+    void controlCharacters()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, control);
+        const std::string_view v(line.constData(), size_t(line.size()));
+        QCOMPARE(HasControl(v, IsUtf8(v)), control);
+        QCOMPARE(referenceHasControl(decoded(line)), control);
     }
 
     // The UTF-8 check accepts exactly what decodes and encodes back unchanged.

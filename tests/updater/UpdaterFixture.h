@@ -12,9 +12,11 @@
 //   const auto r = basUpdate::Run(fx.environment());
 //   QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
 
+#include "FileDb.h"
 #include "TestEnv.h"
 #include "basUpdate.h"
 #include "basUpdateTexts.h"
+#include "qorDatabase.h"
 #include "qorSettings.h"
 
 #include <QCryptographicHash>
@@ -43,6 +45,7 @@ struct FaultPlan {
     Mode mode = None;
     int at = 0;                                   // the operation (1-based) that fails
     std::function<bool(const QString&)> failWhen; // or every operation it matches
+    std::function<bool(const QString&)> killWhen; // or the first operation it matches stops the run
     int count = 0;
     QStringList log;     // the operations, in order
     QStringList watched; // files that must exist at every point
@@ -53,6 +56,7 @@ struct FaultPlan {
         mode = m;
         at = k;
         failWhen = nullptr;
+        killWhen = nullptr;
         count = 0;
         log.clear();
         missing.clear();
@@ -71,6 +75,8 @@ struct FaultPlan {
         ++count;
         log << what;
         watch(QStringLiteral("before ") + what);
+        if (killWhen && killWhen(what))
+            throw Killed{};
         if ((mode != None && count == at) || (failWhen && failWhen(what))) {
             if (mode == Kill && count == at)
                 throw Killed{};
@@ -247,27 +253,67 @@ public:
                              QFileDevice::ExeOther);
     }
 
+    // Data rows: the file SQLite keeps beside a database it has not finished
+    // with ("beside": its suffix).
+    static void sqliteFileBesideRows()
+    {
+        QTest::addColumn<QString>("beside");
+        QTest::newRow("rollback journal") << "-journal";
+        QTest::newRow("write-ahead log") << "-wal";
+    }
+
     // An SQLite database of `rows` rows of 200 bytes.
     static void makeDatabase(const QString& path, int rows)
     {
         QDir().mkpath(QFileInfo(path).absolutePath());
-        const QString name = QStringLiteral("fixture-db");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_SESSION (SE_ID INTEGER PRIMARY KEY, SE_NAME TEXT)")));
-            db.transaction();
-            for (int i = 1; i <= rows; ++i)
-                q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')")
-                           .arg(i)
-                           .arg(QString(200, QLatin1Char('a' + i % 26))));
-            db.commit();
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.exec(QStringLiteral("CREATE TABLE T_SESSION (SE_ID INTEGER PRIMARY KEY, SE_NAME TEXT)")));
+        QVERIFY(q.exec(QStringLiteral("BEGIN")));
+        for (int i = 1; i <= rows; ++i)
+            q.exec(QStringLiteral("INSERT INTO T_SESSION VALUES (%1, '%2')")
+                       .arg(i)
+                       .arg(QString(200, QLatin1Char('a' + i % 26))));
+        QVERIFY(q.exec(QStringLiteral("COMMIT")));
+    }
+
+    // A database of TALVEN, as it makes one, whose session 1 is named
+    // `session`; of `version` when not 0.
+    static void makeTalvenDatabase(const QString& path, const QString& session, int version = 0)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile::remove(path);
+        QString error;
+        QVERIFY2(qorDatabase::CreateDatabase(path, qorDatabase::FillDefault, &error), qPrintable(error));
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.prepare(QStringLiteral("UPDATE T_SESSION SET SE_NAME = ? WHERE SE_ID = 1")));
+        q.addBindValue(session);
+        QVERIFY(q.exec());
+        if (version > 0)
+            QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+    }
+
+    // A session added to a database, as TALVEN's connection adds one.
+    static void addSession(const QString& path, const QString& session)
+    {
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        QVERIFY(q.prepare(QStringLiteral("INSERT INTO T_SESSION (SE_NAME) VALUES (?)")));
+        q.addBindValue(session);
+        QVERIFY(q.exec());
+    }
+
+    // The names of the sessions in a database file, by id.
+    static QStringList sessionNames(const QString& path)
+    {
+        QStringList names;
+        FileDb file(path);
+        QSqlQuery q(file.db());
+        if (q.exec(QStringLiteral("SELECT SE_NAME FROM T_SESSION ORDER BY SE_ID")))
+            while (q.next())
+                names << q.value(0).toString();
+        return names;
     }
 
     void makeInstallation()

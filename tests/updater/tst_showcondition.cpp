@@ -61,12 +61,15 @@ void TestShowcondition::programShowsTheFormUntilFinish()
     fx.env.ui.yesNoAnswers << false;
     QString caption;
     QString label;
+    QString where = QStringLiteral("<no label>");
     // Once the event loop runs, the form is up: read it and press Finish.
     QTimer::singleShot(0, [&] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             if (w->objectName() == QLatin1String("Showcondition") && w->isVisible()) {
                 caption = w->windowTitle();
                 label = w->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+                if (auto* databases = w->findChild<QLabel*>(QStringLiteral("Label2")); databases && databases->isVisible())
+                    where = databases->text();
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
             }
         }
@@ -75,6 +78,11 @@ void TestShowcondition::programShowsTheFormUntilFinish()
     QCOMPARE(status, 0);
     QCOMPARE(caption, QStringLiteral("TALVEN SP2"));
     QCOMPARE(label, QStringLiteral("TALVEN is now updated with Service Pack 2"));
+    // Where TALVEN's database is now, and where the one it replaced is kept.
+    QCOMPARE(where, QStringLiteral("TALVEN's new database:\n%1\n\nThe database it replaces is kept as:\n%2")
+                        .arg(QDir::toNativeSeparators(fx.database()),
+                             QDir::toNativeSeparators(fx.databaseFolder + QLatin1Char('/') +
+                                                      UpdaterFixture::BackupName())));
     QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
     QCOMPARE(fx.env.ui.kinds(), (QStringList{QStringLiteral("AskYesNo"), QStringLiteral("EndProgram")}));
 }

@@ -4,12 +4,15 @@
 
 #include "UpdaterFixture.h"
 
+#include "FilePermissions.h"
 #include "cConn.h"
 #include "qorDatabase.h"
 
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using basUpdate::Outcome;
 namespace T = basUpdate::texts;
@@ -26,6 +29,35 @@ QString text(const char* t)
 {
     return QString::fromUtf8(t);
 }
+
+// The disk as any user but the superuser sees it: a copy has exactly the
+// permission bits of its source (the superuser's copies get write
+// permission for the owner, because it may write any file).
+class ModeKeepingFileOps final : public basUpdate::FileOps {
+public:
+    bool CopyFile(const QString& from, const QString& to, QString* error) override
+    {
+        struct stat source {};
+        if (!real().CopyFile(from, to, error))
+            return false;
+        return ::stat(QFile::encodeName(from).constData(), &source) == 0 &&
+               ::chmod(QFile::encodeName(to).constData(), source.st_mode & 07777) == 0;
+    }
+    bool MakeDir(const QString& p, QString* e) override { return real().MakeDir(p, e); }
+    bool Rename(const QString& f, const QString& t, QString* e) override { return real().Rename(f, t, e); }
+    bool Replace(const QString& f, const QString& t, QString* e) override { return real().Replace(f, t, e); }
+    bool RemoveFile(const QString& p, QString* e) override { return real().RemoveFile(p, e); }
+    bool RemoveTree(const QString& p, QString* e) override { return real().RemoveTree(p, e); }
+    bool SetPermissions(const QString& p, QFileDevice::Permissions m, QString* e) override
+    {
+        return real().SetPermissions(p, m, e);
+    }
+    bool WriteFile(const QString& p, const QByteArray& c, QString* e) override { return real().WriteFile(p, c, e); }
+    std::optional<QByteArray> Sha256(const QString& p, QString* e) override { return real().Sha256(p, e); }
+
+private:
+    static basUpdate::FileOps& real() { return basUpdate::DiskFileOps(); }
+};
 
 } // namespace
 
@@ -60,6 +92,8 @@ private slots:
     void talvenDataFolderAsTalvenResolvesIt();
     void nextStartOpensTheShippedDatabase_data();
     void nextStartOpensTheShippedDatabase();
+    void readOnlyUpdateInstallsAWritableDatabase();
+    void readOnlyUpdateIsRemovedAfterwards();
     void installationFolder_data();
     void installationFolder();
     void platformExecutable_data();
@@ -560,9 +594,7 @@ void TestUpdate::databaseFolderMissing()
 
 void TestUpdate::databaseInUseRefused_data()
 {
-    QTest::addColumn<QString>("beside");
-    QTest::newRow("rollback journal") << "-journal";
-    QTest::newRow("write-ahead log") << "-wal";
+    UpdaterFixture::sqliteFileBesideRows();
 }
 
 void TestUpdate::databaseInUseRefused()
@@ -644,26 +676,9 @@ void TestUpdate::nextStartOpensTheShippedDatabase()
     QFile::remove(fx.database());
 
     // Two databases of TALVEN: the analyst's, and the one the update ships.
-    const auto make = [](const QString& path, const QString& session, int version) {
-        QString error;
-        QVERIFY2(qorDatabase::CreateDatabase(path, qorDatabase::FillDefault, &error), qPrintable(error));
-        const QString name = QStringLiteral("shipped-db");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(q.exec(QStringLiteral("UPDATE T_SESSION SET SE_NAME = '%1' WHERE SE_ID = 1").arg(session)));
-            if (version > 0)
-                QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
-            q.finish();
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-    };
-    make(fx.database(), QStringLiteral("The analyst study"), 0);
-    QFile::remove(fx.payload + QStringLiteral("/mabase/talven.db"));
-    make(fx.payload + QStringLiteral("/mabase/talven.db"), QStringLiteral("Shipped with SP2"), shippedVersion);
+    UpdaterFixture::makeTalvenDatabase(fx.database(), QStringLiteral("The analyst study"));
+    UpdaterFixture::makeTalvenDatabase(fx.payload + QStringLiteral("/mabase/talven.db"),
+                                       QStringLiteral("Shipped with SP2"), shippedVersion);
     fx.env.ui.yesNoAnswers << false;
     QCOMPARE(int(basUpdate::Run(fx.environment()).outcome), int(Outcome::Updated));
     const QByteArray installed = readAll(fx.database());
@@ -698,6 +713,78 @@ void TestUpdate::nextStartOpensTheShippedDatabase()
     kept.close();
     kept = QSqlDatabase();
     QSqlDatabase::removeDatabase(QStringLiteral("kept-db"));
+}
+
+void TestUpdate::readOnlyUpdateInstallsAWritableDatabase()
+{
+    // An update from read-only media: its files carry no write permission.
+    // The database it installs is TALVEN's to write all the same.
+    UpdaterFixture fx(UpdaterFixture::DbPath::Set);
+    const QString shipped = fx.payload + QStringLiteral("/mabase/talven.db");
+    UpdaterFixture::makeTalvenDatabase(shipped, QStringLiteral("Shipped with SP2"));
+    const QFileDevice::Permissions readOnly =
+        QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    QVERIFY(QFile::setPermissions(shipped, readOnly));
+    const QByteArray content = readAll(shipped);
+    // The permission bits in force for the update and TALVEN's next start,
+    // as for any user but the superuser.
+    FilePermissionsApply bitsApply;
+    ModeKeepingFileOps files;
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment(&files)).outcome), int(Outcome::Updated));
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QCOMPARE(readAll(fx.database()), content);
+    const QFileDevice::Permissions installed = QFile::permissions(fx.database());
+    QVERIFY(installed.testFlag(QFileDevice::WriteOwner));
+    QVERIFY(installed.testFlag(QFileDevice::ReadOwner));
+
+    // TALVEN's next start opens it.
+    const auto close = qScopeGuard([] { gConn.EndConn(); });
+    qorModule::ReadGlobalSettings();
+    QVERIFY2(gConn.StartConn(), qPrintable(fx.env.ui.messages().join(QLatin1Char('\n'))));
+    QVariant name;
+    QVERIFY(gConn.GetValue(QStringLiteral("SELECT SE_NAME FROM T_SESSION WHERE SE_ID = 1"), name));
+    QCOMPARE(name.toString(), QStringLiteral("Shipped with SP2"));
+}
+
+void TestUpdate::readOnlyUpdateIsRemovedAfterwards()
+{
+    // Copied from read-only media, the update's folders carry no write
+    // permission either. The update is removed all the same once it is in
+    // place: otherwise its journal would stay and every start of TALVEN would
+    // say that an update is unfinished.
+    UpdaterFixture fx;
+    const QFileDevice::Permissions readOnlyFile =
+        QFileDevice::ReadOwner | QFileDevice::ReadUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    const QFileDevice::Permissions readOnlyFolder = readOnlyFile | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                                    QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    QStringList folders{fx.payload};
+    QDirIterator it(fx.payload, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (entry.isDir())
+            folders << entry.filePath();
+        else
+            QVERIFY(QFile::setPermissions(entry.filePath(), readOnlyFile));
+    }
+    // Deepest first, so that each folder is still open for the next.
+    std::sort(folders.begin(), folders.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders)
+        QVERIFY(QFile::setPermissions(folder, readOnlyFolder));
+    const auto writable = qScopeGuard([&folders] {
+        for (const QString& folder : folders)
+            QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::WriteOwner);
+    });
+
+    FilePermissionsApply bitsApply;
+    ModeKeepingFileOps files;
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment(&files)).outcome), int(Outcome::Updated));
+    QCOMPARE(fx.env.ui.messages(), QStringList());
+    QVERIFY(!QFileInfo::exists(fx.payload));
+    QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
+    QCOMPARE(readAll(fx.inst + QStringLiteral("/help/1/guide.html")), QByteArray("<p>new guide</p>"));
 }
 
 void TestUpdate::installationFolder_data()

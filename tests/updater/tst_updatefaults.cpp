@@ -6,6 +6,7 @@
 
 #include "UpdaterFixture.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(UpdaterFixture::DbPath)
@@ -47,6 +48,26 @@ void operationRows()
     }
 }
 
+// The kills that leave the new database in place and the marker at level 1:
+// after the database's swap, up to the marker.
+void afterTheDatabaseSwapRows()
+{
+    QTest::addColumn<DbPath>("dbPath");
+    QTest::addColumn<int>("k");
+    for (const DbPath dbPath : {DbPath::Empty, DbPath::Set}) {
+        const QStringList ops = operationsOfAnUpdate(dbPath);
+        const auto swapped = ops.indexOf(QRegularExpression(QStringLiteral("^Replace .*/talven\\.db\\.new -> .*")));
+        const auto marker = ops.indexOf(QStringLiteral("SetValue FirstLaunch=TALVEN_SP2"));
+        if (swapped < 0 || marker <= swapped)
+            qFatal("the update's operations changed");
+        // Operation k (1-based) is the one the kill stops.
+        for (auto k = swapped + 2; k <= marker + 1; ++k)
+            QTest::addRow("%s %02d %s", dbPath == DbPath::Set ? "DBPath" : "data folder", int(k),
+                          qPrintable(ops[k - 1]))
+                << dbPath << int(k);
+    }
+}
+
 // Runs the updater with the plan's faults; true when it was killed.
 bool runKilled(UpdaterFixture& fx, basUpdate::FileOps* files, basUpdate::Settings* settings)
 {
@@ -71,6 +92,11 @@ private slots:
     void killedThenRunAgain();
     void killedTwice_data() { operationRows(); }
     void killedTwice();
+    void workDoneAfterAKillSurvives_data() { afterTheDatabaseSwapRows(); }
+    void workDoneAfterAKillSurvives();
+    void puttingBackKilledStillKeepsTheWork();
+    void puttingBackWaitsForSqlite_data() { UpdaterFixture::sqliteFileBesideRows(); }
+    void puttingBackWaitsForSqlite();
 };
 
 void TestUpdateFaults::everyOperationCounted_data()
@@ -243,6 +269,142 @@ void TestUpdateFaults::killedTwice()
             QCOMPARE(fx.settings(), before.settings);
         }
     }
+}
+
+void TestUpdateFaults::workDoneAfterAKillSurvives()
+{
+    // Killed with the new database in place and the marker still at level 1;
+    // TALVEN then adds a session to the database it finds; the next run puts
+    // the old items back without overwriting that work.
+    QFETCH(DbPath, dbPath);
+    QFETCH(int, k);
+    UpdaterFixture fx(dbPath);
+    FaultyFileOps files(fx.plan, fx.root());
+    FaultySettings settings(fx.plan);
+    const auto before = fx.snapshot();
+    const QByteArray old = fileBytes(fx.database());
+    fx.plan.reset(FaultPlan::Kill, k);
+    fx.env.ui.yesNoAnswers << false;
+    QVERIFY(runKilled(fx, &files, &settings));
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP1"));
+    QVERIFY(QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
+    QCOMPARE(fileBytes(fx.database()), fileBytes(fx.payload + QStringLiteral("/mabase/talven.db")));
+
+    UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
+    const QByteArray used = fileBytes(fx.database());
+    const QString kept =
+        fx.databaseFolder + QStringLiteral("/talven.db.used-during-update-") + UpdaterFixture::BackupName().mid(14);
+
+    fx.env.ui.clear();
+    fx.plan.reset();
+    fx.env.ui.yesNoAnswers << true;
+    const basUpdate::Result second = basUpdate::Run(fx.environment(&files, &settings));
+    QCOMPARE(int(second.outcome), int(Outcome::Started));
+    QCOMPARE(fx.plan.missing, QStringList());
+    // Put back, and the changed database kept beside it, named.
+    const QStringList messages = fx.env.ui.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(text(T::kRecoveredRestored)), qPrintable(messages.first()));
+    QVERIFY2(messages.first().contains(QDir::toNativeSeparators(kept)), qPrintable(messages.first()));
+    QCOMPARE(fileBytes(fx.database()), old);
+    QCOMPARE(fileBytes(kept), used);
+    QVERIFY(UpdaterFixture::sessionNames(kept).contains(QStringLiteral("Made meanwhile")));
+    QStringList expected = before.tree;
+    expected << UpdaterFixture::treeOf(fx.root()).filter(kept.mid(fx.root().size() + 1) + QLatin1Char('|'));
+    expected.sort();
+    QCOMPARE(fx.tree(), expected);
+    QCOMPARE(expected.size(), before.tree.size() + 1);
+    QCOMPARE(fx.settings(), before.settings);
+
+    // The update goes through after all, and the work stays where it was
+    // kept.
+    fx.env.ui.clear();
+    fx.env.ui.yesNoAnswers << false;
+    QCOMPARE(int(basUpdate::Run(fx.environment(&files, &settings)).outcome), int(Outcome::Updated));
+    QCOMPARE(fx.marker(), QStringLiteral("TALVEN_SP2"));
+    QCOMPARE(fileBytes(kept), used);
+}
+
+void TestUpdateFaults::puttingBackKilledStillKeepsTheWork()
+{
+    // The run that puts back is itself killed at each of its operations in
+    // turn: the work is never lost, and the run that completes names the
+    // copy that holds it.
+    const QString marker = QStringLiteral("SetValue FirstLaunch=TALVEN_SP2");
+    for (int m = 1;; ++m) {
+        UpdaterFixture fx;
+        FaultyFileOps files(fx.plan, fx.root());
+        FaultySettings settings(fx.plan);
+        const QByteArray old = fileBytes(fx.database());
+        fx.plan.killWhen = [&](const QString& op) { return op == marker; };
+        fx.env.ui.yesNoAnswers << false;
+        QVERIFY(runKilled(fx, &files, &settings));
+        UpdaterFixture::addSession(fx.database(), QStringLiteral("Made meanwhile"));
+        const QByteArray used = fileBytes(fx.database());
+
+        fx.plan.reset(FaultPlan::Kill, m);
+        fx.env.ui.clear();
+        fx.env.ui.yesNoAnswers << true;
+        const bool killedAgain = runKilled(fx, &files, &settings);
+        QCOMPARE(fx.plan.missing, QStringList());
+        if (killedAgain) {
+            fx.plan.reset();
+            fx.env.ui.clear();
+            fx.env.ui.yesNoAnswers << true;
+            basUpdate::Run(fx.environment(&files, &settings));
+            QCOMPARE(fx.plan.missing, QStringList());
+        }
+        QCOMPARE(fileBytes(fx.database()), old);
+        const QStringList copies = QDir(fx.databaseFolder)
+                                       .entryList({QStringLiteral("talven.db.used-during-update-*")}, QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        const QString kept = fx.databaseFolder + QLatin1Char('/') + copies.first();
+        QCOMPARE(fileBytes(kept), used);
+        QVERIFY2(fx.env.ui.messages().value(0).contains(QDir::toNativeSeparators(kept)),
+                 qPrintable(fx.env.ui.messages().value(0)));
+        QVERIFY(!QFileInfo::exists(fx.inst + QStringLiteral("/TALVENUpdate.journal")));
+        if (!killedAgain)
+            break; // the run had fewer than m operations
+    }
+}
+
+void TestUpdateFaults::puttingBackWaitsForSqlite()
+{
+    // SQLite's file beside the database: it is not whole without it, so
+    // nothing is put back until it is gone.
+    QFETCH(QString, beside);
+    UpdaterFixture fx;
+    FaultyFileOps files(fx.plan, fx.root());
+    FaultySettings settings(fx.plan);
+    const QByteArray old = fileBytes(fx.database());
+    fx.plan.killWhen = [](const QString& op) { return op == QLatin1String("SetValue FirstLaunch=TALVEN_SP2"); };
+    fx.env.ui.yesNoAnswers << false;
+    QVERIFY(runKilled(fx, &files, &settings));
+    UpdaterFixture::write(fx.database() + beside, "pages not yet in the database");
+    const auto killed = fx.snapshot();
+
+    fx.plan.reset();
+    fx.env.ui.clear();
+    fx.env.ui.yesNoAnswers << true;
+    const basUpdate::Result r = basUpdate::Run(fx.environment(&files, &settings));
+    QCOMPARE(int(r.outcome), int(Outcome::Failed));
+    QCOMPARE(fx.env.ui.kinds(), QStringList{QStringLiteral("MsgBox")});
+    const QString message = fx.env.ui.messages().value(0);
+    QVERIFY2(message.startsWith(QStringLiteral("The update to Service Pack 2 failed while ") + text(T::kStepRecover)),
+             qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(fx.database() + beside)), qPrintable(message));
+    QCOMPARE(fx.plan.log.filter(QRegularExpression(QStringLiteral("^(Rename|Replace|Remove|Copy|Write)"))),
+             QStringList());
+    QCOMPARE(fx.tree(), killed.tree);
+    QCOMPARE(fx.settings(), killed.settings);
+
+    // Once SQLite has finished with it, the old items come back.
+    QVERIFY(QFile::remove(fx.database() + beside));
+    fx.env.ui.clear();
+    fx.env.ui.yesNoAnswers << true;
+    QCOMPARE(int(basUpdate::Run(fx.environment(&files, &settings)).outcome), int(Outcome::Started));
+    QCOMPARE(fx.env.ui.messages(), QStringList{text(T::kRecoveredRestored)});
+    QCOMPARE(fileBytes(fx.database()), old);
 }
 
 QTEST_MAIN(TestUpdateFaults)

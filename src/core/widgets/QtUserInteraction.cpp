@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
@@ -53,6 +54,8 @@ QString extensionOf(const QString& filter)
 void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
 {
     QMessageBox box(toQt(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    // Messages carry names, file names and the server's texts: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -60,6 +63,7 @@ bool QtUserInteraction::AskYesNo(const QString& text, const QString& title, bool
 {
     QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
@@ -105,6 +109,9 @@ void QtUserInteraction::BeginProgress(const QString& title, const QString& text,
         m_scale *= 2;
     m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
                                      QApplication::activeWindow());
+    auto* label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    m_progress->setLabel(label);
     m_progress->setWindowTitle(titleOr(title));
     m_progress->setWindowModality(Qt::ApplicationModal);
     // Short work shows nothing; longer work shows the dialog after half a second.

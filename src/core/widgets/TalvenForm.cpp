@@ -2,9 +2,16 @@
 
 #include "qorErrors.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHash>
+#include <QLabel>
 #include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
@@ -34,10 +41,33 @@ void TalvenForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     // Spontaneous show events come from the window system (a window restored
     // from the task bar), not from the program showing the form.
-    if (!event->spontaneous()) {
-        qorForms::NoteShown(this);
-        Form_Activate();
+    if (event->spontaneous())
+        return;
+    if (!m_buttonsSet) {
+        // A click on Cancel leaves the focus in the box the user was in: the
+        // box is not left, so its check does not run (and cannot keep the
+        // user in the form), and nothing its leaving would store is stored.
+        // Tab still reaches the button.
+        for (QAbstractButton* b : findChildren<QAbstractButton*>())
+            if (qorForms::IsCancelButton(b))
+                b->setFocusPolicy(Qt::TabFocus);
+        m_buttonsSet = true;
     }
+    qorForms::ShowLabelsAsText(this);
+    qorForms::NoteShown(this);
+    Form_Activate();
+    // Each showing starts at the beginning, wherever the focus was when the
+    // form last closed. The window keeps the box as its focus widget until
+    // the window system makes it active.
+    if (!isVisible())
+        return;
+    if (QWidget* start = EntryFocus())
+        start->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TalvenForm::EntryFocus() const
+{
+    return qorForms::FirstEntryBox(this);
 }
 
 namespace qorForms {
@@ -154,6 +184,12 @@ void Unload(const QString& name)
     delete w;
 }
 
+void ShowLabelsAsText(QWidget* root)
+{
+    for (QLabel* label : root->findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
 void NoteShown(QWidget* form)
 {
     g_lastShown = form;
@@ -248,6 +284,49 @@ bool SetProperty(QWidget* form, const char* name, const QVariant& value)
                         QStringLiteral("qorForms.SetProperty(") +
                             (form ? form->objectName() : QStringLiteral("Nothing")) + QStringLiteral(")"));
     return false;
+}
+
+namespace {
+
+bool isEntryBox(const QWidget* w)
+{
+    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
+        // The editor of a list or spin box is that control's own.
+        const QWidget* parent = edit->parentWidget();
+        return !edit->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
+               !qobject_cast<const QAbstractSpinBox*>(parent);
+    }
+    if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
+        return !spin->isReadOnly();
+    if (auto* combo = qobject_cast<const QComboBox*>(w))
+        return combo->isEditable();
+    if (auto* text = qobject_cast<const QPlainTextEdit*>(w))
+        return !text->isReadOnly();
+    if (auto* text = qobject_cast<const QTextEdit*>(w))
+        return !text->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+QWidget* FirstEntryBox(const QWidget* form)
+{
+    if (!form)
+        return nullptr;
+    for (QWidget* w = form->nextInFocusChain(); w && w != form; w = w->nextInFocusChain()) {
+        if (w->window() != form || !w->isEnabled() || !w->isVisibleTo(form) ||
+            (w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        if (isEntryBox(w))
+            return w;
+    }
+    return nullptr;
+}
+
+bool IsCancelButton(const QWidget* button)
+{
+    return qobject_cast<const QAbstractButton*>(button) &&
+           button->objectName().contains(QLatin1String("canc"), Qt::CaseInsensitive);
 }
 
 void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first)

@@ -4,6 +4,11 @@
 // A form has a mode (a text its caller sets just before showing it) and an
 // activate handler. The handler runs when the form is shown and again when a
 // modal child form it opened closes; a message box closing never runs it.
+//
+// What every form does alike at each showing, here and not form by form: the
+// focus starts in the form's first entry box (after the activate handler,
+// which may lock or free boxes), and its Cancel buttons take no focus from a
+// click, so that leaving by Cancel runs no check of the box the user was in.
 
 #include <QDialog>
 #include <QPointer>
@@ -41,9 +46,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Where a showing puts the focus: the first entry box
+    // (qorForms::FirstEntryBox). A form whose work starts elsewhere (the
+    // login, once the user is known) names another control; nullptr leaves
+    // the focus where the activation put it.
+    virtual QWidget* EntryFocus() const;
 
 private:
     bool m_centred = false;
+    bool m_buttonsSet = false;
 };
 
 namespace qorForms {
@@ -108,6 +119,22 @@ T* ControlAs(const QWidget* form, const QString& name, int index = -1)
 {
     return qobject_cast<T*>(Control(form, name, index));
 }
+
+// The first box of a form that the user can type into, in the Tab order: a
+// text box, spin box or editable list that is shown, enabled, not read-only
+// and reached by Tab (the editors inside lists and spin boxes count as their
+// list or spin box). nullptr when the form has none.
+QWidget* FirstEntryBox(const QWidget* form);
+
+// Whether a button leaves its form without taking what was typed: a Cancel
+// button, known by its name ("cmdCTCancel", "cmdCLcancel", "CancelButton",
+// "cmdTACanc2").
+bool IsCancelButton(const QWidget* button);
+
+// Every label under `root` shows its text as the characters it holds, never
+// as markup: captions come from the term table, which users edit, and labels
+// show names. Forms get it at each showing; windows of another kind call it.
+void ShowLabelsAsText(QWidget* root);
 
 // Makes a control array: gives every widget the name `name` and the "index"
 // `first`, `first` + 1, ... in order.

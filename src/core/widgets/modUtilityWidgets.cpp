@@ -45,6 +45,13 @@ struct BoxResult {
 // (`formCheck`: nothing shown, nothing rewritten).
 BoxResult checkBox(QLineEdit* box, bool report, bool formCheck)
 {
+    // An emptied box is told once and gets its last number back, as a
+    // numeric box does; a box that never held a number takes 0.
+    if (report && !formCheck && box->text().trimmed().isEmpty() &&
+        !box->property(qorFields::kLastValueProperty).toString().isEmpty()) {
+        qorTrans::ShowMessage(qorMsg::kNotANumber);
+        qorFields::PutLastValueBack(box);
+    }
     const NumberCheck r = CheckNumberText(box->text(), box->property("Tag").toString());
     BoxResult out;
     out.isNumber = r.isNumber;

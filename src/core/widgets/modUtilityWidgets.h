@@ -19,7 +19,9 @@ namespace modUtility {
 // number is re-formatted with the code's decimals, a percentage out of range
 // shows message 1079 ("2P") or 1091 ("2P-") and keeps the focus. With
 // `report` (the box is being left), a box holding no number shows message
-// 1109 (1199 for a number beyond 15 significant digits) and keeps the focus.
+// 1109 (1199 for a number beyond 15 significant digits) and keeps the focus,
+// and a box the user emptied shows 1109 and gets back the last number it
+// held (qorFields::kLastValueProperty), the focus going on.
 // Returns whether the box holds a number.
 bool CheckControl(QLineEdit* box, bool report);
 

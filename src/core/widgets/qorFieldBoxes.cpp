@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace qorFields {
@@ -35,6 +36,64 @@ bool IsLockColour(const QWidget* box)
 {
     return box && box->palette().color(QPalette::Disabled, QPalette::Base) == kLocked &&
            box->palette().color(QPalette::Active, QPalette::Base) == kLocked;
+}
+
+void SetDisplayOnly(QLineEdit* box)
+{
+    if (!box)
+        return;
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    SetLockColour(box, true);
+}
+
+namespace {
+
+bool refusesNegative(const QLineEdit* box)
+{
+    if (const auto* jex = qobject_cast<const jexTxtDbl*>(box))
+        return jex->Model().NegativeMessage() != 0;
+    return box->property(kNegativeMessageProperty).toLongLong() != 0;
+}
+
+// Keeps the box's text as its last value when the box accepts it.
+void noteValue(QLineEdit* box)
+{
+    if (AcceptedNumber(box))
+        box->setProperty(kLastValueProperty, box->text());
+}
+
+} // namespace
+
+std::optional<double> AcceptedNumber(const QLineEdit* box)
+{
+    double value = 0;
+    if (!box || modUtility::CheckEntry(box->text(), &value) != modUtility::EntryCheck::Number)
+        return std::nullopt;
+    if (value < 0 && refusesNegative(box))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> StandingNumber(const QLineEdit* box)
+{
+    if (const auto value = AcceptedNumber(box))
+        return value;
+    bool ok = false;
+    const double last = box ? modUtility::ParseNumber(box->property(kLastValueProperty).toString(), &ok) : 0.0;
+    return ok ? std::optional<double>(last) : std::nullopt;
+}
+
+bool PutLastValueBack(QLineEdit* box)
+{
+    const QString last = box ? box->property(kLastValueProperty).toString() : QString();
+    if (last.isEmpty())
+        return false;
+    // The box had this number before: nothing that follows its changes has
+    // to run again.
+    const QSignalBlocker quiet(box);
+    box->setText(last);
+    return true;
 }
 
 bool IsUserFocusChange(Qt::FocusReason reason)
@@ -86,6 +145,7 @@ void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& o
     if (!box)
         return;
     m_boxes.append(Box{box, box, onLeave, onEnter, box->text(), QString()});
+    noteValue(box);
     box->installEventFilter(this);
     // Typing on in a box taken by Enter (the focus never left it) is a new
     // entry, from the text that was taken.
@@ -146,6 +206,7 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
             return QObject::eventFilter(watched, event);
         m_entered = box;
         b->entryText = box->text();
+        noteValue(box);
         if (b->onEnter && !Busy())
             b->onEnter(box);
         QPointer<QLineEdit> p(box);
@@ -187,6 +248,8 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
                 qorTrans::ShowMessage(negative);
             if (kept)
                 kept->refusedText = box->text();
+            if (m_valueBack)
+                PutLastValueBack(box);
             RefocusLater(box);
             return false;
         }
@@ -194,9 +257,12 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
             kept->refusedText.clear();
     }
     if (b.onLeave && !Busy() && !b.onLeave(box)) {
+        if (m_valueBack)
+            PutLastValueBack(box);
         RefocusLater(box);
         return false;
     }
+    noteValue(box);
     return true;
 }
 

@@ -15,6 +15,10 @@
 //     first calls LeaveEntered() (a mnemonic presses it without Enter);
 //   - a plain box marked by RefuseNegative() refuses a negative amount on
 //     leaving, with its own message;
+//   - each box keeps the last number it held when it was entered or left
+//     (kLastValueProperty): an emptied number box gets it back
+//     (modUtility::CheckControl), and with SetValueBack() every refused
+//     entry does;
 //   - focus changes of a form that is hidden, closing or being destroyed run
 //     no handler.
 //
@@ -27,6 +31,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QFocusEvent;
 class QLineEdit;
@@ -38,6 +43,10 @@ namespace qorFields {
 // disabled looks alike (a disabled box paints with the disabled colours).
 void SetLockColour(QWidget* box, bool locked);
 bool IsLockColour(const QWidget* box);
+
+// A box that only shows a figure: read-only, passed over by the focus, with
+// the locked look.
+void SetDisplayOnly(QLineEdit* box);
 
 // Whether a focus change of this reason is the user entering or leaving a box
 // (false when another window, a menu or a message box took the focus).
@@ -57,6 +66,22 @@ void RefocusLater(QLineEdit* box);
 // numeric box by itself, a plain box through the FieldBoxes watching it.
 void RefuseNegative(QLineEdit* box, long messageId);
 inline constexpr char kNegativeMessageProperty[] = "negativeMessage";
+
+// The text of the last number a watched box held, as the user entered the
+// box or as leaving it took it; empty while it held none. Only a number the
+// box accepts counts (within 15 significant digits, not negative where the
+// box refuses negative amounts).
+inline constexpr char kLastValueProperty[] = "lastValue";
+// The number a box's text holds when leaving the box would take it; nothing
+// for a text it refuses (no number, beyond 15 significant digits, negative
+// where it refuses negative amounts).
+std::optional<double> AcceptedNumber(const QLineEdit* box);
+// The number a box stands for: AcceptedNumber(), or while the box holds a
+// text it refuses (an emptied box, a refused entry), its last value.
+std::optional<double> StandingNumber(const QLineEdit* box);
+// Puts the box's last value back, raising no change of its text; false when
+// it has none.
+bool PutLastValueBack(QLineEdit* box);
 
 class FieldBoxes : public QObject {
 public:
@@ -78,6 +103,11 @@ public:
     // when the box or its check refused what was typed (the user stays in
     // it); true when no box is entered.
     bool LeaveEntered();
+
+    // Boxes whose figure is stored as they are left, with no form check
+    // behind them: a refused entry gets the box's last value back as well as
+    // its message, so that the box never shows what is not stored.
+    void SetValueBack(bool on) { m_valueBack = on; }
 
     bool Busy() const { return m_busy > 0; }
     class BusyScope {
@@ -120,6 +150,7 @@ private:
     // gets the focus as the form shows is entered.
     QPointer<QLineEdit> m_entered;
     int m_busy = 0;
+    bool m_valueBack = false;
 };
 
 } // namespace qorFields

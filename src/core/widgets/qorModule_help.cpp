@@ -1,9 +1,9 @@
 #include "qorModule_help.h"
 
 #include "qorErrors.h"
+#include "qorInstallation.h"
 #include "qorSettings.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextBrowser>
@@ -24,14 +24,13 @@ QString helpFolder()
     return folder;
 }
 
-// A location on disk: a relative one is taken from the program's folder.
+// A location on disk: a relative one is taken from TALVEN's folder.
 // The file's URL when it exists, else an empty URL.
 QUrl onDisk(const QString& location)
 {
     if (location.isEmpty())
         return QUrl();
-    const QString file =
-        QDir::isAbsolutePath(location) ? location : QDir(QCoreApplication::applicationDirPath()).filePath(location);
+    const QString file = qorInstallation::FolderOfSetting(location, qorInstallation::TalvenFolder());
     const QFileInfo info(file);
     return info.isFile() ? QUrl::fromLocalFile(info.absoluteFilePath()) : QUrl();
 }

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPalette>
 #include <QSqlQuery>
 #include <QTabBar>
@@ -28,6 +29,10 @@ const char* const kMarkProperty = "untranslated";
 const char* const kSavedPaletteProperty = "talvenPaletteBeforeMark";
 const char* const kHadPaletteProperty = "talvenHadOwnPalette";
 const char* const kSavedStyleProperty = "talvenStyleBeforeMark";
+// A caption given a keyboard letter here: the caption without it, and the
+// caption shown with it.
+const char* const kPlainCaptionProperty = "talvenPlainCaption";
+const char* const kMnemonicCaptionProperty = "talvenMnemonicCaption";
 
 // The operations called in a fixed order, as "form.operation"; the main
 // window's StartGrid comes through the port between the first two.
@@ -146,18 +151,22 @@ void markWidget(QWidget* w, bool red)
     }
     if (red) {
         if (box) {
-            // Only the title, and only while enabled: the controls inside keep
-            // their colours, a disabled box its disabled look.
-            const QString rule = QStringLiteral("QGroupBox#%1::title:enabled { color: #ff0000; }").arg(w->objectName());
+            // Only the title: the controls inside keep their colours.
+            const QString rule =
+                QStringLiteral("QGroupBox#%1::title:enabled { color: %2; }\n"
+                               "QGroupBox#%1::title:disabled { color: %3; }")
+                    .arg(w->objectName(), kUntranslatedColour.name(), kUntranslatedDisabledColour.name());
             const QString own = w->property(kSavedStyleProperty).toString();
             w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
         } else if (!roles.isEmpty()) {
-            // Red for the active and inactive looks; a disabled control
-            // keeps its disabled colour, or it would look usable.
+            // Red for the active and inactive looks; a disabled control is
+            // marked too, in a pale red, so that it still looks disabled.
             QPalette p = w->palette();
-            for (QPalette::ColorRole role : roles)
+            for (QPalette::ColorRole role : roles) {
                 for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                    p.setColor(group, role, QColor(255, 0, 0));
+                    p.setColor(group, role, kUntranslatedColour);
+                p.setColor(QPalette::Disabled, role, kUntranslatedDisabledColour);
+            }
             w->setPalette(p);
         }
     } else if (marked) {
@@ -172,6 +181,97 @@ void markWidget(QWidget* w, bool red)
         w->setProperty(kSavedPaletteProperty, QVariant());
         w->setProperty(kHadPaletteProperty, QVariant());
         w->setProperty(kSavedStyleProperty, QVariant());
+    }
+}
+
+// --- Keyboard letters of menus -------------------------------------------------
+
+// The action a menu or item caption lives in.
+QAction* captionAction(QObject* o)
+{
+    if (auto* m = qobject_cast<QMenu*>(o))
+        return m->menuAction();
+    return qobject_cast<QAction*>(o);
+}
+
+// The caption of an action without a letter added here.
+QString plainCaption(const QAction* a)
+{
+    if (a->property(kMnemonicCaptionProperty).toString() == a->text())
+        return a->property(kPlainCaptionProperty).toString();
+    return a->text();
+}
+
+// The letter a caption marks with "&" ("&&" is an ampersand), lower case;
+// null when none.
+QChar markedLetter(const QString& text)
+{
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('&'))
+            continue;
+        if (text.at(i + 1) == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text.at(i + 1).toLower();
+    }
+    return QChar();
+}
+
+// Where a caption takes its letter: the first letter or digit of a word not
+// yet taken, else any letter or digit not yet taken; -1 when none is free.
+qsizetype freeLetter(const QString& text, const QList<QChar>& taken)
+{
+    auto free = [&](qsizetype i) {
+        const QChar c = text.at(i);
+        return c.isLetterOrNumber() && !taken.contains(c.toLower());
+    };
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if ((i == 0 || text.at(i - 1).isSpace()) && free(i))
+            return i;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (free(i))
+            return i;
+    return -1;
+}
+
+void giveLetters(const QList<QAction*>& actions)
+{
+    QList<QChar> taken;
+    QList<QAction*> without;
+    for (QAction* a : actions) {
+        if (a->isSeparator())
+            continue;
+        const QChar marked = markedLetter(plainCaption(a));
+        if (marked.isNull())
+            without << a;
+        else
+            taken << marked;
+    }
+    for (QAction* a : without) {
+        const QString plain = plainCaption(a);
+        const qsizetype at = freeLetter(plain, taken);
+        if (at < 0) {
+            a->setText(plain);
+            continue;
+        }
+        taken << plain.at(at).toLower();
+        QString shown = plain;
+        shown.insert(at, QLatin1Char('&'));
+        a->setProperty(kPlainCaptionProperty, plain);
+        a->setProperty(kMnemonicCaptionProperty, shown);
+        a->setText(shown);
+    }
+}
+
+// The letters of the menu bar or menu an action stands in, given again.
+void giveLettersAround(QAction* a)
+{
+    for (QObject* container : a->associatedObjects()) {
+        if (auto* bar = qobject_cast<QMenuBar*>(container))
+            giveLetters(bar->actions());
+        else if (auto* menu = qobject_cast<QMenu*>(container))
+            giveLetters(menu->actions());
     }
 }
 
@@ -216,7 +316,7 @@ void translateTabs(QObject* o, const QString& name)
         else
             bar->setTabText(i, text);
         // Each tab shows its own fallback.
-        bar->setTabTextColor(i, qorModule::gUntranslated ? QColor(255, 0, 0) : QColor());
+        bar->setTabTextColor(i, qorModule::gUntranslated ? kUntranslatedColour : QColor());
         qorModule::gUntranslated = 0;
     }
 }
@@ -290,6 +390,17 @@ void TranslateForm(QWidget* frm)
     qorModule::gUntranslated = 0;
     for (QObject* o : Controls(frm))
         translateControl(o);
+    GiveMnemonics(frm);
+}
+
+void GiveMnemonics(QWidget* form)
+{
+    if (!form)
+        return;
+    for (QMenuBar* bar : form->findChildren<QMenuBar*>())
+        giveLetters(bar->actions());
+    for (QMenu* menu : form->findChildren<QMenu*>())
+        giveLetters(menu->actions());
 }
 
 CaptionKind KindOf(const QString& controlName)
@@ -309,7 +420,12 @@ CaptionKind KindOf(const QString& controlName)
 
 bool SetCaption(QObject* control, const QString& text)
 {
-    return control && setCaption(control, text);
+    if (!control || !setCaption(control, text))
+        return false;
+    // A menu or item whose caption changed takes its letter again.
+    if (QAction* a = captionAction(control))
+        giveLettersAround(a);
+    return true;
 }
 
 QString Caption(const QObject* control)
@@ -323,9 +439,9 @@ QString Caption(const QObject* control)
     if (auto* g = qobject_cast<const QGroupBox*>(control))
         return g->title();
     if (auto* m = qobject_cast<const QMenu*>(control))
-        return m->title();
+        return plainCaption(m->menuAction());
     if (auto* a = qobject_cast<const QAction*>(control))
-        return a->text();
+        return plainCaption(a);
     if (auto* w = qobject_cast<const QWidget*>(control); w && w->isWindow())
         return w->windowTitle();
     return QString();

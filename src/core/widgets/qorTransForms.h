@@ -16,9 +16,11 @@
 //                        tab's number from 1
 //
 // Other names are left alone. A text that came from language 1 because the
-// current language has none yet is drawn in red, and the control carries the
-// dynamic property "untranslated" = true.
+// current language has none yet is drawn in red (pale red while the control
+// is disabled), and the control carries the dynamic property "untranslated" =
+// true.
 
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,10 @@ class QWidget;
 
 namespace qorTrans {
 
+// The colours of a text that fell back to language 1.
+inline const QColor kUntranslatedColour{255, 0, 0};
+inline const QColor kUntranslatedDisabledColour{230, 150, 150};
+
 // Marks `ctrl` red when the last lookup fell back to language 1 (and clears
 // that flag), else takes a red mark away again.
 void MarkUntranslated(QObject* ctrl);
@@ -42,9 +48,17 @@ void MarkUntranslated(QObject* ctrl);
 inline constexpr const char* kOwnTranslationProperty = "ownTranslation";
 
 // Translates one form and its controls in the current language, through
-// gTransConn. The term editor ("frmTR") and windows that translate
-// themselves are never translated.
+// gTransConn, then gives its menus their keys (GiveMnemonics). The term
+// editor ("frmTR") and windows that translate themselves are never
+// translated.
 void TranslateForm(QWidget* frm);
+
+// Makes every menu of a form reachable from the keyboard in any language:
+// each menu title of its menu bar (Alt with the letter) and each item of a
+// menu gets a letter of its own among its neighbours, taken from its caption
+// as it stands (a letter marked "&" in a translation is kept). Run again
+// after captions change; Caption() gives a caption without the mark added.
+void GiveMnemonics(QWidget* form);
 
 // Re-translates the application: every form that exists (not in debug mode),
 // the country list of frmGetSesName and the service list of frmNumInf, then

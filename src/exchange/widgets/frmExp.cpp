@@ -112,7 +112,11 @@ void frmExp::FillSessions()
     list->clear();
     qorSession::SessionConnScope conn;
     QVariant count;
-    if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) AS num from T_SESSION WHERE SE_ID <> 1"), count)) {
+    // The sessions the user may see, as the Open list shows them.
+    const QString visible = qorSession::VisibleSessionSql();
+    const QVariantList user{qlonglong(qorSession::gUserID)};
+    if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) AS num from T_SESSION WHERE SE_ID <> 1 AND ") + visible,
+                               count, user)) {
         qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
         ui->cmdExpExp->setEnabled(false);
         return;
@@ -123,8 +127,10 @@ void frmExp::FillSessions()
     }
     ui->cmdExpExp->setEnabled(true);
     QSqlQuery rs;
-    if (!gSessionConn.GetDataset(rs, QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE "
-                                                    "SE_ID <> 1 ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"))) {
+    if (!gSessionConn.GetDataset(rs,
+                                 QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE SE_ID <> 1 AND ") +
+                                     visible + QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"),
+                                 user)) {
         qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
         ui->cmdExpExp->setEnabled(false);
         return;

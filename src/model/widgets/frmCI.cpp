@@ -52,11 +52,8 @@ frmCI::frmCI(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
     // colour; the growth rates, the one thing the analyst may change here,
     // stay white.
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
-        if (qobject_cast<jexTxtDbl*>(box))
-            continue;
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::NoFocus);
-        qorFields::SetLockColour(box, true);
+        if (!qobject_cast<jexTxtDbl*>(box))
+            qorFields::SetDisplayOnly(box);
     }
 
     m_boxes = new qorFields::FieldBoxes(this);
@@ -79,8 +76,11 @@ void frmCI::Form_Activate()
 {
     CenterForm();
     PopulateData();
-    // The figures are for reading: no rate box opens in edit mode.
-    ui->cmdCIOK->setFocus();
+}
+
+QWidget* frmCI::EntryFocus() const
+{
+    return ui->cmdCIOK;
 }
 
 void frmCI::clearFigures()

@@ -41,6 +41,11 @@ public:
     void Form_Activate() override;
     void cmdCIOK_Click();
 
+protected:
+    // The figures are for reading: a showing starts on OK, and no growth
+    // rate opens in edit mode.
+    QWidget* EntryFocus() const override;
+
 private:
     void PopulateData();
     // Stores the growth rate of element e (1 to 5) and recomputes its

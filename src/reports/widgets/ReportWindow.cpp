@@ -1,6 +1,7 @@
 #include "ReportWindow.h"
 
 #include "cConn.h"
+#include "modUtility.h"
 #include "qorReport.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QPaintEngine>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QScreen>
 #include <QToolBar>
 
@@ -78,11 +80,10 @@ void ReportWindow::paintPages(QPrinter* printer)
     QPainter painter;
     if (!painter.begin(printer)) {
         // The printer (or the file it prints to) refused the job: nothing was
-        // printed, and the user must know it.
-        QString name = printer->printerName();
-        if (!printer->outputFileName().isEmpty())
-            name = QDir::toNativeSeparators(printer->outputFileName());
-        qorTrans::ShowMessage(reportsMsg::kPrintNotStarted, {name}, qorUI::Icon::Critical);
+        // printed, and the user must know it and why.
+        const Refusal why = WhyPrintDidNotStart(printer->outputFileName(), printer->printerName(),
+                                                QPrinterInfo::availablePrinterNames());
+        qorTrans::ShowMessage(why.message, why.values, qorUI::Icon::Critical);
         return;
     }
     // The preview records the pages as pictures; a print goes to a printer.
@@ -100,6 +101,29 @@ void ReportWindow::paintPages(QPrinter* printer)
         return;
     }
     painter.end();
+}
+
+ReportWindow::Refusal ReportWindow::WhyPrintDidNotStart(const QString& outputFile, const QString& printerName,
+                                                        const QStringList& printers)
+{
+    if (!outputFile.isEmpty()) {
+        QString why = modUtility::WhyNotWritable(outputFile);
+        if (why.isEmpty())
+            why = QStringLiteral("it could not be opened for writing");
+        return {reportsMsg::kPrintToFileNotStarted, {QDir::toNativeSeparators(outputFile), why}};
+    }
+    if (printerName.isEmpty())
+        return {reportsMsg::kNoPrinter,
+                {printers.isEmpty() ? QStringLiteral("no printer is set up on this computer")
+                                    : QStringLiteral("no printer was chosen")}};
+    if (!printers.contains(printerName))
+        return {reportsMsg::kPrintNotStarted, {printerName, QStringLiteral("no printer of this name is set up on this "
+                                                                           "computer")}};
+    // The job is first written to a file of the temporary folder.
+    const QString spool = modUtility::WhyNotWritable(QDir::tempPath() + QStringLiteral("/talven-print"));
+    if (!spool.isEmpty())
+        return {reportsMsg::kPrintNotStarted, {printerName, spool}};
+    return {reportsMsg::kPrintNotStarted, {printerName, QStringLiteral("the printing system refused the job")}};
 }
 
 void ReportWindow::cmdRepSavePdf_Click()

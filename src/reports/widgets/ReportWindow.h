@@ -12,6 +12,7 @@
 
 #include <QPrintPreviewDialog>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -34,6 +35,18 @@ public:
     const qorReport::Report* CurrentReport() const { return m_report ? &*m_report : nullptr; }
     // The pages of the last drawing.
     int PageCount() const { return m_pages; }
+
+    // Why a print did not start, as the message that says so and its
+    // values: for a print to `outputFile`, that file and why it cannot be
+    // written (1235); else the printer named and what is known of the cause
+    // (1176), or why none was named (1236). `printers` are the printers the
+    // machine has.
+    struct Refusal {
+        long message = 0;
+        QStringList values;
+    };
+    static Refusal WhyPrintDidNotStart(const QString& outputFile, const QString& printerName,
+                                       const QStringList& printers);
 
 public slots:
     // Writes the report as the user's PDF file, with the preview's page

@@ -1,0 +1,331 @@
+// Big sessions: Save As and Delete of a session of a million call tickets in
+// 40 data sets, each against the sqlite3 tool doing the same by hand on a
+// copy of the same database in the same run, and the data-set list of the
+// ticket forms at 1M and 3M tickets.
+//
+//   saveas   SaveAsSession through the program's own code, against one
+//            hand-written INSERT ... SELECT of the session's tickets (new
+//            session, fresh data-set ids) after the header's copy, in one
+//            transaction; best of 2 rounds, each on fresh copies of the file.
+//   delete   DeleteSessioninDB of that copy, against its DELETE by hand
+//            (tickets, then the header, in one transaction).
+//   list     qorTraffic::DatasetList at 1M and at 3M tickets against the same
+//            list of a session of the same 40 data sets holding 1,000
+//            tickets, best of 200 each. A list that reads the data sets and
+//            not the tickets stays flat: the walk's few look-ups per data set
+//            each descend one or two more levels of the index between 1,000
+//            and 3M tickets, so the big session's list stays within 2x of the
+//            small one's, where a scan of every ticket would take a thousand
+//            times as long (the scan's time is printed beside it). The 3M
+//            list must also open at once as a user sees it: within 100 ms.
+//
+// Usage: bench_sessions [tickets]        (default 1000000; the big list 3x)
+
+#include "BenchSupport.h"
+
+#include "cConn.h"
+#include "qorDatabase.h"
+#include "qorErrors.h"
+#include "qorSession.h"
+#include "qorSettings.h"
+#include "qorTraffic.h"
+#include "qorUI.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+using namespace bench;
+
+namespace {
+
+constexpr int kSession = 2;
+constexpr int kDatasets = 40;
+constexpr int kRounds = 2;
+constexpr int kListRuns = 200;
+
+// The Save As dialog answered with a name; nothing else is shown and the
+// progress is never cancelled (a bench has no user).
+class BenchUI final : public qorUI::UserInteraction {
+public:
+    void MsgBox(const QString& text, const QString&, qorUI::Icon) override
+    {
+        std::fprintf(stderr, "bench_sessions: message: %s\n", qPrintable(text));
+    }
+    bool AskYesNo(const QString&, const QString&, bool d) override { return d; }
+    QString GetOpenFileName(const QString&, const QString&, const QString&) override { return {}; }
+    QString GetSaveFileName(const QString&, const QString&, const QString&) override { return {}; }
+    int ShowForm(const QString& name, const QString&, bool, const QVariantMap&) override
+    {
+        if (name != QLatin1String("frmSaveAsSession"))
+            return -1;
+        qorSession::gNewSessionName = QStringLiteral("Copy");
+        qorSession::gNewSessionPrivate = false;
+        return 1;
+    }
+    void EndProgram(int) override {}
+};
+
+// A database made as at first start in `dir` with session 2 holding
+// `tickets` tickets in 40 data sets (in the order an import writes them),
+// and session 3 a tenth as many in 5 data sets of its own.
+bool makeStudy(const QString& dir, qint64 tickets)
+{
+    if (!makeDatabase(dir))
+        return false;
+    const QString file = QDir(dir).filePath(QLatin1String(qorDatabase::kFileName));
+    const QString fill = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < %1 - 1) "
+        "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, "
+        "TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) "
+        "SELECT %2, %3 + i * %4 / %1, 'Location ' || (i * %4 / %1), 7, 'L' || (i * 7919 % 397), "
+        "'R' || (i * 104729 % 389), (i % 3600 + 1) / 86400.0, 1 + i % 16, i % 2, (i / 2) % 2 FROM n");
+    return runOnFile(file, QStringLiteral("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TRAFFIC, SE_ACCOUNTANCY) "
+                                          "VALUES (2, 'Bench', 1, 2), (3, 'Other', 1, 2)")) &&
+           runOnFile(file, fill.arg(tickets).arg(kSession).arg(1).arg(kDatasets)) &&
+           runOnFile(file, fill.arg(std::max<qint64>(1, tickets / 10)).arg(3).arg(kDatasets + 1).arg(5));
+}
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    return QFile::copy(from, to);
+}
+
+double secondsSince(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// The tickets of a session and how many of its data-set ids another session
+// uses too.
+struct Copied {
+    qint64 tickets = -1;
+    qint64 datasets = -1;
+    qint64 shared = -1;
+};
+
+Copied copiedSession(const QString& file)
+{
+    const QString copy = QStringLiteral("(SELECT MAX(SE_ID) FROM T_SESSION)");
+    Copied c;
+    c.tickets = numberOnFile(file, QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = ") + copy);
+    c.datasets = numberOnFile(
+        file, QStringLiteral("SELECT COUNT(DISTINCT TT_DATASETID) FROM TRAFFICTICKETS WHERE TT_SESID = ") + copy);
+    c.shared = numberOnFile(file, QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT TT_DATASETID FROM "
+                                                 "TRAFFICTICKETS WHERE TT_SESID = %1 INTERSECT SELECT DISTINCT "
+                                                 "TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID <> %1)")
+                                      .arg(copy));
+    return c;
+}
+
+struct Round {
+    double saveAs = 0;
+    double saveAsByHand = 0;
+    double del = 0;
+    double delByHand = 0;
+};
+
+// One round on fresh copies of `study`: ours in `dirA`, by hand in `dirB`.
+bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& dirB, const QString& scratch,
+                     qint64 tickets, bool handFirst, Round& r)
+{
+    const QString dbA = QDir(dirA).filePath(QLatin1String(qorDatabase::kFileName));
+    const QString dbB = QDir(dirB).filePath(QLatin1String(qorDatabase::kFileName));
+    if (!copyFile(study, dbA) || !copyFile(study, dbB)) {
+        std::fprintf(stderr, "bench_sessions: cannot copy the database\n");
+        return false;
+    }
+
+    const QString saveAsScript = scratch + QStringLiteral("/saveas.sql");
+    writeText(saveAsScript,
+              QStringLiteral("BEGIN;\n"
+                             "INSERT INTO T_SESSION (SE_TIMESTAMP, SE_NAME, SE_TRAFFIC, SE_ACCOUNTANCY) "
+                             "SELECT '2024-01-01 00:00:00', 'Copy', SE_TRAFFIC, SE_ACCOUNTANCY FROM T_SESSION "
+                             "WHERE SE_ID = %1;\n"
+                             "INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, "
+                             "TT_CALLERLOC, TT_RECEIVLOC, TT_TIME, TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED) "
+                             "SELECT (SELECT MAX(SE_ID) FROM T_SESSION), TT_DATASETID + (SELECT MAX(TT_DATASETID) "
+                             "FROM TRAFFICTICKETS), TT_CURLOC, TT_DURATION, TT_CALLERLOC, TT_RECEIVLOC, TT_TIME, "
+                             "TT_SERVID, TT_CAP_CALLER, TT_CAP_CALLED FROM TRAFFICTICKETS WHERE TT_SESID = %1;\n"
+                             "COMMIT;\n")
+                  .arg(kSession));
+    const QString deleteScript = scratch + QStringLiteral("/delete.sql");
+    writeText(deleteScript, QStringLiteral("BEGIN;\n"
+                                           "DELETE FROM TRAFFICTICKETS WHERE TT_SESID = (SELECT MAX(SE_ID) FROM "
+                                           "T_SESSION);\n"
+                                           "DELETE FROM T_SESSION WHERE SE_ID = (SELECT MAX(SE_ID) FROM T_SESSION);\n"
+                                           "COMMIT;\n"));
+
+    auto byHand = [&](const QString& script, double& seconds) {
+        const Run run = spawn({sqlite3Tool(), QStringLiteral("-bail"), dbB}, script, QStringLiteral("/dev/null"));
+        seconds = run.seconds;
+        return run.ok;
+    };
+    int copyId = 0;
+    auto ours = [&] {
+        if (!openDatabase(dirA))
+            return false;
+        qorSession::gSessionID = kSession;
+        QElapsedTimer t;
+        t.start();
+        copyId = qorSession::SaveAsSession();
+        r.saveAs = secondsSince(t);
+        closeDatabase();
+        return copyId > 3;
+    };
+    const bool saved =
+        handFirst ? byHand(saveAsScript, r.saveAsByHand) && ours() : ours() && byHand(saveAsScript, r.saveAsByHand);
+    if (!saved) {
+        std::fprintf(stderr, "bench_sessions: a Save As failed\n");
+        return false;
+    }
+    const Copied a = copiedSession(dbA);
+    const Copied b = copiedSession(dbB);
+    if (a.tickets != tickets || b.tickets != tickets || a.datasets != kDatasets || b.datasets != kDatasets ||
+        a.shared != 0 || b.shared != 0) {
+        std::fprintf(stderr,
+                     "bench_sessions: the copies differ from the session (ours %lld tickets in %lld data sets, "
+                     "%lld shared; by hand %lld in %lld, %lld shared)\n",
+                     static_cast<long long>(a.tickets), static_cast<long long>(a.datasets),
+                     static_cast<long long>(a.shared), static_cast<long long>(b.tickets),
+                     static_cast<long long>(b.datasets), static_cast<long long>(b.shared));
+        return false;
+    }
+
+    auto oursDelete = [&] {
+        if (!openDatabase(dirA))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        const bool done = qorSession::DeleteSessioninDB(QString::number(copyId));
+        r.del = secondsSince(t);
+        closeDatabase();
+        return done;
+    };
+    const bool deleted = handFirst ? byHand(deleteScript, r.delByHand) && oursDelete()
+                                   : oursDelete() && byHand(deleteScript, r.delByHand);
+    const QString left = QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS");
+    const qint64 expected = tickets + std::max<qint64>(1, tickets / 10);
+    if (!deleted || numberOnFile(dbA, left) != expected || numberOnFile(dbB, left) != expected) {
+        std::fprintf(stderr, "bench_sessions: a delete failed\n");
+        return false;
+    }
+    QFile::remove(dbA);
+    QFile::remove(dbB);
+    return true;
+}
+
+struct List {
+    double best = 0;      // seconds, best of kListRuns
+    double scan = 0;      // the scan of every ticket that the list once was
+    qsizetype items = -1; // the list's entries
+};
+
+bool measureList(const QString& dir, List& l)
+{
+    if (!openDatabase(dir))
+        return false;
+    l.best = 1e9;
+    for (int i = 0; i < kListRuns; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const QStringList items = qorTraffic::DatasetList(kSession);
+        l.best = std::min(l.best, secondsSince(t));
+        l.items = items.size();
+    }
+    QElapsedTimer t;
+    t.start();
+    QVariant n;
+    gConn.GetValue(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT TT_DATASETID, TT_CURLOC FROM "
+                                  "TRAFFICTICKETS WHERE TT_SESID = ?)"),
+                   n, {kSession});
+    l.scan = secondsSince(t);
+    closeDatabase();
+    return l.items == kDatasets && n.toLongLong() == kDatasets;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    qorModule::gLangID = 1;
+    qorModule::gDebug = QStringLiteral("0");
+    qorSession::gUserID = 1;
+    const qint64 tickets = argc > 1 ? std::max(1000LL, std::atoll(argv[1])) : 1000000;
+
+    QTemporaryDir tmp;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path() + QStringLiteral("/settings"));
+    qorErrors::OpenErrLog(tmp.path());
+    BenchUI ui;
+    qorUI::SetUserInteraction(&ui);
+    auto folder = [&](const char* name) {
+        const QString dir = tmp.path() + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(dir);
+        return dir;
+    };
+    const QString study = folder("study");
+    const QString small = folder("small");
+    const QString big = folder("big");
+    const QString dirA = folder("ours");
+    const QString dirB = folder("byhand");
+    QElapsedTimer made;
+    made.start();
+    if (!makeStudy(study, tickets) || !makeStudy(small, 1000)) {
+        std::fprintf(stderr, "bench_sessions: cannot make the databases\n");
+        return 1;
+    }
+    std::fprintf(stderr, "made: %lld tickets in %d data sets in %.1f s\n", static_cast<long long>(tickets), kDatasets,
+                 secondsSince(made));
+    const QString studyFile = QDir(study).filePath(QLatin1String(qorDatabase::kFileName));
+
+    // --- Save As and Delete ----------------------------------------------------
+    Round best{1e9, 1e9, 1e9, 1e9};
+    for (int i = 0; i < kRounds; ++i) {
+        Round r;
+        if (!saveAsAndDelete(studyFile, dirA, dirB, tmp.path(), tickets, i % 2 == 1, r))
+            return 1;
+        std::fprintf(stderr, "round %d: Save As %.3f s, by hand %.3f s; Delete %.3f s, by hand %.3f s\n", i + 1,
+                     r.saveAs, r.saveAsByHand, r.del, r.delByHand);
+        best.saveAs = std::min(best.saveAs, r.saveAs);
+        best.saveAsByHand = std::min(best.saveAsByHand, r.saveAsByHand);
+        best.del = std::min(best.del, r.del);
+        best.delByHand = std::min(best.delByHand, r.delByHand);
+    }
+
+    // --- The data-set list -------------------------------------------------------
+    List atSmall;
+    List atStudy;
+    List atBig;
+    made.restart();
+    if (!makeStudy(big, 3 * tickets)) {
+        std::fprintf(stderr, "bench_sessions: cannot make the big database\n");
+        return 1;
+    }
+    std::fprintf(stderr, "made: %lld tickets in %.1f s\n", static_cast<long long>(3 * tickets), secondsSince(made));
+    if (!measureList(small, atSmall) || !measureList(study, atStudy) || !measureList(big, atBig)) {
+        std::fprintf(stderr, "bench_sessions: a data-set list is wrong\n");
+        return 1;
+    }
+    std::fprintf(stderr, "list: 1,000 tickets %.3f ms, %lld %.3f ms (scan %.1f ms), %lld %.3f ms (scan %.1f ms)\n",
+                 atSmall.best * 1e3, static_cast<long long>(tickets), atStudy.best * 1e3, atStudy.scan * 1e3,
+                 static_cast<long long>(3 * tickets), atBig.best * 1e3, atBig.scan * 1e3);
+
+    bool pass = true;
+    pass &= report("sessions.saveas.ratio", best.saveAs / best.saveAsByHand, 1.3);
+    pass &= report("sessions.delete.ratio", best.del / best.delByHand, 1.3);
+    pass &= report("sessions.datasetlist.1m.ratio", atStudy.best / atSmall.best, 2.0);
+    pass &= report("sessions.datasetlist.3m.ratio", atBig.best / atSmall.best, 2.0);
+    pass &= report("sessions.datasetlist.3m_ms", atBig.best * 1e3, 100, "%.1f");
+    qorUI::SetUserInteraction(nullptr);
+    qorErrors::CloseErrLog();
+    return pass ? 0 : 1;
+}

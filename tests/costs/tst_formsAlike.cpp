@@ -1,0 +1,242 @@
+// What every data-entry form does alike, driven through the real widgets of
+// each form with real mouse clicks and keys (so that the focus moves as it
+// does for a user): each showing starts in the form's first entry box, and
+// leaving a form by Cancel, Escape or its close button runs no check of the
+// box the user was in and stores nothing.
+
+#include "FormDriver.h"
+#include "GoldenStudy.h"
+#include "TestEnv.h"
+
+#include "costForms.h"
+#include "modelForms.h"
+#include "qorModule_forms.h"
+#include "qorModule_startup.h"
+#include "qorSession.h"
+#include "trafficForms.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace golden;
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// Every row of every table, to show that nothing was stored.
+QList<QVariantList> wholeDatabase(const TestEnv& env)
+{
+    QList<QVariantList> all;
+    for (const QVariantList& t : env.rows("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                          "'sqlite_%' ORDER BY name")) {
+        all << QVariantList{t.at(0)};
+        all << env.rows(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(t.at(0).toString()));
+    }
+    return all;
+}
+
+// A form as the program shows it: with its mode and properties, in front and
+// active.
+QWidget* showForm(const QString& name, const QString& mode, const QVariantMap& properties)
+{
+    if (qorForms::Show(name, mode, false, properties) < 0)
+        return nullptr;
+    QWidget* form = qorForms::Form(name);
+    // The window system may report the last window hidden as inactive only
+    // now: activate once that is over.
+    settle();
+    form->activateWindow();
+    // (The offscreen platform does not always activate a window shown
+    // again.)
+    (void)QTest::qWaitFor([form] { return form->isActiveWindow(); }, 500);
+    settle();
+    return form;
+}
+
+// A control by name, or by name and index in a control array ("txtAAAmm:1").
+QWidget* controlOf(const QWidget* form, const QString& spec)
+{
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    return qorForms::Control(form, parts.at(0), parts.size() > 1 ? parts.at(1).toInt() : -1);
+}
+
+struct FormCase {
+    const char* form;
+    const char* mode;
+    const char* box;    // where the user types what cannot be taken
+    const char* text;   // what is typed
+    const char* cancel; // the form's Cancel button
+};
+
+// The forms with boxes that check what they hold, each with a box whose
+// check refuses the text typed (or, for the international prices' share,
+// stores it when the box is left).
+const FormCase kForms[] = {
+    {"frmERL", "", "txtERLIntIn", "12x", "cmdERLCancel"},
+    {"frmCurTar", "", "jexCTUrban", "12x", "cmdCTCancel"},
+    {"frmIPE", "CT", "txtIPETraIn", "12x", "cmdIPECancel"},
+    {"frmIPE", "CT", "jexIPEPerInt", "55", "cmdIPECancel"},
+    {"frmCD", "", "txtCDNatOut", "12x", "cmdCDCancel"},
+    {"frmDISC", "2", "txtDIEquity", "12x", "cmdDICancel"},
+    {"frmGA", "", "txtGAPur", "12x", "cmdGACancel"},
+    {"frmAA", "", "txtAAAmm:1", "12x", "cmdAACancel"},
+    {"frmInef", "", "jexINAnnGrow", "12x", "cmdINCancel"},
+    {"frmGSM", "", "maskGSMLOS", "12x", "CancelButton"},
+    {"frmERO", "", "txtEROYear1", "12x", "cmdEROCancel"},
+    {"frmGCC", "", "txtGCCapCost", "12x", "cmdGCCancel"},
+    {"frmTAN", "1", "txtTANRealTraffic", "12x", "cmdTANCancel"},
+    {"frmGetSesName", "NEW", "txtNSSesName", "   ", "cmdNSCancel"},
+};
+
+} // namespace
+
+class TestFormsAlike : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qorModule::FormNames();
+        OfferModelForms();
+        OfferCostForms();
+        OfferTrafficForms();
+        RegisterOffered();
+    }
+
+    void cleanup()
+    {
+        for (const QString& name : qorForms::Names())
+            if (name != QLatin1String("frmMain"))
+                qorForms::Unload(name);
+    }
+
+    void leavingRunsNoCheckAndStoresNothing_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("way"); // a Cancel button's name, "Escape" or "close"
+        for (const FormCase& c : kForms) {
+            for (const QString& way :
+                 {QString::fromLatin1(c.cancel), QStringLiteral("Escape"), QStringLiteral("close")})
+                QTest::addRow("%s %s, %s", c.form, c.box, qPrintable(way))
+                    << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
+                    << QString::fromLatin1(c.text) << way;
+        }
+    }
+
+    void leavingRunsNoCheckAndStoresNothing()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, mode);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, way);
+        TestEnv env;
+        loadInputs(env);
+        makeCurrent(2);
+        QPointer<QWidget> f = showForm(form, mode, {});
+        QVERIFY(f);
+        auto* entry = qobject_cast<QLineEdit*>(controlOf(f, box));
+        QVERIFY(entry);
+        const QList<QVariantList> before = wholeDatabase(env);
+        env.ui.clear();
+
+        // The user clicks into the box and types over what it holds.
+        QTest::mouseClick(entry, Qt::LeftButton);
+        settle();
+        QVERIFY(entry->hasFocus());
+        entry->selectAll();
+        QTest::keyClicks(entry, text);
+        QCOMPARE(entry->text(), text);
+
+        if (way == QLatin1String("Escape")) {
+            QTest::keyClick(entry, Qt::Key_Escape);
+        } else if (way == QLatin1String("close")) {
+            f->close();
+        } else {
+            auto* cancel = qobject_cast<QPushButton*>(controlOf(f, way));
+            QVERIFY(cancel);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        }
+        settle();
+
+        QVERIFY2(!f || !f->isVisible(), "the form stayed");
+        QCOMPARE(env.ui.messages(), QStringList());
+        QCOMPARE(wholeDatabase(env), before);
+    }
+
+    void eachShowingStartsInTheFirstBox_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QVariantMap>("properties");
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("later"); // a control the user was in when the form last closed
+        QTest::newRow("current tariffs, left on OK") << "frmCurTar"
+                                                     << "" << QVariantMap{{"Reload", true}} << "jexCTUrban"
+                                                     << "cmdCTOK";
+        QTest::newRow("current tariffs, left in a box") << "frmCurTar"
+                                                        << "" << QVariantMap{{"Reload", true}} << "jexCTUrban"
+                                                        << "jexCTFare";
+        QTest::newRow("international prices") << "frmIPE"
+                                              << "CT" << QVariantMap() << "txtIPEOper"
+                                              << "jexIPERepTIn";
+        QTest::newRow("Erlang matrix") << "frmERL"
+                                       << "" << QVariantMap() << "txtERLIntIn"
+                                       << "txtERLIntOut";
+        QTest::newRow("cost evaluation") << "frmDISC"
+                                         << "2" << QVariantMap{{"Reload", true}} << "txtDINetFinDebt"
+                                         << "txtDIEquity";
+        QTest::newRow("inefficiency") << "frmInef"
+                                      << "" << QVariantMap() << "txtINCurCap"
+                                      << "jexINAnnGrow";
+        QTest::newRow("commercial data") << "frmCD"
+                                         << "" << QVariantMap() << "txtCDNatOut"
+                                         << "txtCDIntOut";
+        QTest::newRow("erosion rates") << "frmERO"
+                                       << "" << QVariantMap() << "txtEROYear1"
+                                       << "jexEROFX1";
+        QTest::newRow("new session") << "frmGetSesName"
+                                     << "NEW" << QVariantMap() << "txtNSSesName"
+                                     << "txtNSYear";
+    }
+
+    void eachShowingStartsInTheFirstBox()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, mode);
+        QFETCH(QVariantMap, properties);
+        QFETCH(QString, first);
+        QFETCH(QString, later);
+        TestEnv env;
+        loadInputs(env);
+        makeCurrent(2);
+        for (int showing = 1; showing <= 2; ++showing) {
+            QWidget* f = showForm(form, mode, properties);
+            QVERIFY(f);
+            // The control that has the focus while the form is active.
+            QCOMPARE(f->focusWidget(), controlOf(f, first));
+            // The user goes elsewhere, then leaves the form.
+            QWidget* elsewhere = controlOf(f, later);
+            QTest::mouseClick(elsewhere, Qt::LeftButton);
+            settle();
+            QCOMPARE(f->focusWidget(), elsewhere);
+            QTest::keyClick(elsewhere, Qt::Key_Escape);
+            settle();
+            QVERIFY(!f->isVisible());
+        }
+    }
+};
+
+QTEST_MAIN(TestFormsAlike)
+#include "tst_formsAlike.moc"
