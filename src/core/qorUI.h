@@ -68,6 +68,9 @@ void BeginProgress(const QString& title, const QString& text, qint64 maximum);
 bool StepProgress(qint64 value);
 void EndProgress();
 
+// The question a save dialog asks about a file that exists (%1: the file).
+inline constexpr long kReplaceFileMessage = 1162;
+
 // File dialogs that start where a file of their kind was last chosen (the
 // folder kept in the setting `folderKey`, one of qorSettings' kLastFolder...),
 // or in the user's documents (its home when there is none) when no file was

@@ -2,6 +2,8 @@
 // Message ids the exchange shows (the session exchange file and the central
 // server client), by name. Their texts are in data/reference/messages.
 
+#include "qorUI.h"
+
 namespace exchangeMsg {
 
 // The session exchange file.
@@ -12,7 +14,7 @@ constexpr long kExportDone = 1161;   // %1: the file written
 // %1: the file written; %2: the caption of the choice "interurban counted in
 // the access deficit", which the file does not carry.
 constexpr long kExportDoneWithoutDeficit = 1240;
-constexpr long kReplaceFile = 1162;  // %1: a file that exists: replace it?
+constexpr long kReplaceFile = qorUI::kReplaceFileMessage; // %1: a file that exists: replace it?
 constexpr long kRateQuestion = 1086; // adopt the file's exchange rate?
 
 // The central server.

@@ -142,6 +142,7 @@ private slots:
     void exportAddsTheExtension_data();
     void exportAddsTheExtension();
     void exportAsksBeforeReplacingTheAddedName();
+    void oneQuestionAboutTheFileWritten_data();
     void oneQuestionAboutTheFileWritten();
     void dialogsStartInTheFolderLastUsed();
     void exportSaysWhatTheFileCannotCarry_data();
@@ -297,8 +298,16 @@ void TestFrmExp::exportAsksBeforeReplacingTheAddedName()
 
 // With the platform's dialog: a name typed without the extension is asked
 // about once, as the file that will be written.
+void TestFrmExp::oneQuestionAboutTheFileWritten_data()
+{
+    QTest::addColumn<bool>("replace"); // the answer to the question
+    QTest::newRow("replaced") << true;
+    QTest::newRow("kept: the dialog again, then cancelled") << false;
+}
+
 void TestFrmExp::oneQuestionAboutTheFileWritten()
 {
+    QFETCH(bool, replace);
     TestEnv env;
     loadSession(env);
     const QString dup = env.dir() + QStringLiteral("/dup");
@@ -307,14 +316,20 @@ void TestFrmExp::oneQuestionAboutTheFileWritten()
     RealFileDialogs ui(env.ui);
     qorUI::SetUserInteraction(&ui);
     QStringList dialogQuestions;
+    int dialogs = 0;
     QTimer driver;
     connect(&driver, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            if (dialog->property("typed").toBool())
+            if (dialog->property("shown").toInt() == dialogs + 1)
                 return;
-            dialog->setProperty("typed", true);
-            // The name typed, then Save (queued: the dialog's own question
+            dialog->setProperty("shown", ++dialogs);
+            // Shown again after No: cancelled.
+            if (dialogs > 1) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                return;
+            }
+            // The name typed, then Save (queued: the question that follows
             // must find this timer free).
             if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
                 edit->setText(dup);
@@ -322,21 +337,25 @@ void TestFrmExp::oneQuestionAboutTheFileWritten()
             if (QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr)
                 QMetaObject::invokeMethod(save, &QAbstractButton::click, Qt::QueuedConnection);
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            dialogQuestions << box->text();
-            box->button(QMessageBox::Yes)->click();
+            // The file's name is the user's: shown as text.
+            dialogQuestions << (box->textFormat() == Qt::PlainText ? box->text() : QStringLiteral("(markup)"));
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
         }
     });
     driver.start(10);
     frmExp* f = showForm();
-    env.ui.yesNoAnswers << true;
+    env.ui.yesNoAnswers << replace;
     click(f, "cmdExpExp");
     driver.stop();
     qorUI::SetUserInteraction(&env.ui);
     const QStringList asked = dialogQuestions + env.ui.questions();
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().contains(QStringLiteral("dup.qor")), qPrintable(asked.first()));
-    QCOMPARE(readFile(dup + QStringLiteral(".qor")), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
+    QCOMPARE(dialogs, replace ? 1 : 2);
+    QCOMPARE(readFile(dup + QStringLiteral(".qor")),
+             replace ? readFile(QFINDTESTDATA("exchange/data/golden.qor")) : QByteArray("an older export"));
     QCOMPARE(readFile(dup), QByteArray("a file named dup"));
+    QCOMPARE(env.ui.messages().size(), replace ? 1 : 0);
 }
 
 // The export and import dialogs start where a session file was last written

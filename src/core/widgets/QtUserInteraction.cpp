@@ -1,9 +1,12 @@
 #include "QtUserInteraction.h"
 
 #include "TalvenForm.h"
+#include "qorTrans.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -75,16 +78,24 @@ QString QtUserInteraction::GetOpenFileName(const QString& title, const QString& 
 
 QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    // A name typed without an extension gets the filter's: the dialog asks
-    // before replacing the file that will be written, not one of the name
-    // typed.
+    // A name typed without an extension gets the filter's, so that the one
+    // question about a file that exists is about the file that will be
+    // written. It is asked here, its file name shown as text; No opens the
+    // dialog again.
     QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(extensionOf(filter));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().constFirst();
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QString file = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(file) || AskYesNo(qorTrans::GetMessage(qorUI::kReplaceFileMessage)
+                                                     .replace(QLatin1String("%1"), QDir::toNativeSeparators(file)),
+                                                 QString(), false))
+            return file;
+    }
 }
 
 int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
