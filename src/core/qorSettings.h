@@ -17,6 +17,10 @@ inline constexpr const char* kLastUser = "LastUser";
 inline constexpr const char* kServerUser = "ServerUser";
 inline constexpr const char* kSecure = "secure";
 inline constexpr const char* kFirstLaunch = "FirstLaunch";
+// The folders where the file dialogs start: of session exchange files, of
+// ticket files.
+inline constexpr const char* kLastFolderSessions = "LastFolderSessions";
+inline constexpr const char* kLastFolderTickets = "LastFolderTickets";
 
 // Defaults of the keys that have one.
 inline constexpr const char* kDefaultDBPath = "";

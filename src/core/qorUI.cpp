@@ -1,9 +1,13 @@
 #include "qorUI.h"
 
 #include "qorMainWindowPort.h"
+#include "qorSettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace qorUI {
 
@@ -86,6 +90,36 @@ void EndProgram(int exitCode)
     g_endRequested = true;
     g_exitCode = exitCode;
     UI().EndProgram(exitCode);
+}
+
+namespace {
+
+QString rememberFolderOf(const QString& folderKey, const QString& file)
+{
+    if (!file.isEmpty())
+        qorSettings::SaveSetting(folderKey, QFileInfo(file).absolutePath());
+    return file;
+}
+
+} // namespace
+
+QString StartFolder(const QString& folderKey)
+{
+    const QString last = qorSettings::GetSetting(folderKey);
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString ChooseFileToOpen(const QString& title, const QString& filter, const QString& folderKey)
+{
+    return rememberFolderOf(folderKey, UI().GetOpenFileName(title, StartFolder(folderKey), filter));
+}
+
+QString ChooseFileToSave(const QString& title, const QString& filter, const QString& folderKey)
+{
+    return rememberFolderOf(folderKey, UI().GetSaveFileName(title, StartFolder(folderKey), filter));
 }
 
 void BeginProgress(const QString& title, const QString& text, qint64 maximum)

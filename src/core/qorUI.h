@@ -68,6 +68,19 @@ void BeginProgress(const QString& title, const QString& text, qint64 maximum);
 bool StepProgress(qint64 value);
 void EndProgress();
 
+// The question a save dialog asks about a file that exists (%1: the file).
+inline constexpr long kReplaceFileMessage = 1162;
+
+// File dialogs that start where a file of their kind was last chosen (the
+// folder kept in the setting `folderKey`, one of qorSettings' kLastFolder...),
+// or in the user's documents (its home when there is none) when no file was
+// or that folder is gone; never in the working folder. A file chosen makes
+// its folder the next start. Empty: the user cancelled.
+QString ChooseFileToOpen(const QString& title, const QString& filter, const QString& folderKey);
+QString ChooseFileToSave(const QString& title, const QString& filter, const QString& folderKey);
+// The folder such a dialog starts in.
+QString StartFolder(const QString& folderKey);
+
 // Progress for a scope: begun by the constructor, ended on every way out.
 class ProgressScope {
 public:

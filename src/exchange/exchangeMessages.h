@@ -2,6 +2,8 @@
 // Message ids the exchange shows (the session exchange file and the central
 // server client), by name. Their texts are in data/reference/messages.
 
+#include "qorUI.h"
+
 namespace exchangeMsg {
 
 // The session exchange file.
@@ -9,7 +11,10 @@ constexpr long kImportDone = 1099;   // the session has been imported
 constexpr long kImportFailed = 1100; // %1: why, and where in the file
 constexpr long kExportFailed = 1160; // %1: why; no file has been written
 constexpr long kExportDone = 1161;   // %1: the file written
-constexpr long kReplaceFile = 1162;  // %1: a file that exists: replace it?
+// %1: the file written; %2: the caption of the choice "interurban counted in
+// the access deficit", which the file does not carry.
+constexpr long kExportDoneWithoutDeficit = 1240;
+constexpr long kReplaceFile = qorUI::kReplaceFileMessage; // %1: a file that exists: replace it?
 constexpr long kRateQuestion = 1086; // adopt the file's exchange rate?
 
 // The central server.

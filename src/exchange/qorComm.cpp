@@ -231,10 +231,31 @@ QSet<int> ServiceIds()
     return out;
 }
 
+namespace {
+
+// A refusal of the server names the message to show by its number.
+std::optional<long> messageNumber(const QString& text)
+{
+    bool isNumber = false;
+    const long id = text.trimmed().toLong(&isNumber);
+    if (!isNumber || id <= 0)
+        return std::nullopt;
+    return id;
+}
+
+} // namespace
+
 void ServerResponse(const QString& xml, CommHost& host)
 {
+    Reply reply;
+    ReplyReader::ReadWhole(xml, reply);
+    ServerResponse(std::move(reply), xml, host);
+}
+
+void ServerResponse(Reply r, const QString& xml, CommHost& host)
+{
     modUtility::DebugMessage(QStringLiteral("server response:") + xml);
-    const Reply r = ReadReply(xml, ServiceIds());
+    CheckServices(r, ServiceIds());
     auto unreadable = [&host](const QString& why) {
         qorErrors::LogError(5, why, source("ServerResponse([string])"));
         host.ResetReception();
@@ -280,21 +301,19 @@ void ServerResponse(const QString& xml, CommHost& host)
                 host.Queue(*request);
                 return;
             }
+        }
+        if (r.type == QLatin1String("login") || r.type == QLatin1String("asset") ||
+            r.type == QLatin1String("dataset")) {
             // A refusal names the message to show; any other text is not a
             // reply the client can read.
-            bool isNumber = false;
-            const long refusal = r.text.trimmed().toLong(&isNumber);
-            if (!isNumber) {
-                unreadable(
-                    QStringLiteral("The login reply \"%1\" is neither \"ok\" nor a message number.").arg(r.text));
+            const std::optional<long> refusal = messageNumber(r.text);
+            if (!refusal) {
+                unreadable(QStringLiteral("The %1 reply \"%2\" is not a message number.").arg(r.type, r.text));
                 return;
             }
-            qorTrans::ShowMessage(refusal, {host.UserName()});
-            host.CloseForm();
-            return;
-        }
-        if (r.type == QLatin1String("asset") || r.type == QLatin1String("dataset")) {
-            qorTrans::ShowMessage(r.text.toLong());
+            // A refused login names the user who logged in.
+            qorTrans::ShowMessage(*refusal,
+                                  r.type == QLatin1String("login") ? QStringList{host.LoginUser()} : QStringList());
             host.CloseForm();
             return;
         }

@@ -20,6 +20,9 @@ public:
     virtual QString Category() const = 0; // "T", "R" or "D"
     virtual QString UserName() const = 0;
     virtual QString Password() const = 0;
+    // The user of the login sent on this connection (the user box may have
+    // changed since).
+    virtual QString LoginUser() const = 0;
     virtual int SocketState() const = 0;
     // Queues a message for the server (scrambled, framed).
     virtual void Queue(const QString& message) = 0;
@@ -54,8 +57,11 @@ std::optional<double> SessionRate();
 
 // --- Replies ---------------------------------------------------------------------------
 
-// Acts on one reply document: the feedback table, the data replies stored,
-// unknown roots refused (1047).
+// Acts on one reply: the feedback table, the data replies stored, unknown
+// roots refused (1047), replies that cannot be read refused (1036). The
+// reply as the frame decoder read it, with its text for the trace; or a
+// document's text, read here.
+void ServerResponse(Reply reply, const QString& xml, CommHost& host);
 void ServerResponse(const QString& xml, CommHost& host);
 
 // What storing a reply gave. Failed: the database refused the reply's values

@@ -1,26 +1,24 @@
 #include "qorCommReceive.h"
 
+#include "cp1252.h"
 #include "qorExportFormat.h"
-#include "qorSecurity.h"
-
-#include <QDomDocument>
 
 #include <cmath>
+#include <cstring>
 
 namespace qorComm {
 
 namespace {
 
-QString baseName(const QDomElement& e)
+QStringView baseNameOf(QStringView name)
 {
-    const QString name = e.tagName();
-    const int colon = name.indexOf(QLatin1Char(':'));
-    return colon < 0 ? name : name.mid(colon + 1);
+    const qsizetype colon = name.indexOf(QLatin1Char(':'));
+    return colon < 0 ? name : name.sliced(colon + 1);
 }
 
-std::optional<qint64> wholeNumber(const QString& input, qint64 max)
+std::optional<qint64> wholeNumber(QStringView input, qint64 max)
 {
-    const QString text = input.trimmed();
+    const QStringView text = input.trimmed();
     if (text.isEmpty() || text.size() > 10)
         return std::nullopt;
     for (const QChar c : text)
@@ -32,7 +30,7 @@ std::optional<qint64> wholeNumber(const QString& input, qint64 max)
     return v;
 }
 
-bool isCode(const QString& text)
+bool isCode(QStringView text)
 {
     if (text.isEmpty() || text.size() > 8)
         return false;
@@ -43,25 +41,335 @@ bool isCode(const QString& text)
     return true;
 }
 
-// The ordinal header's announced highest index, when `xml` is one.
-enum class Header { None, Valid, Bad };
-Header ordinalHeader(const QString& xml, qint64& qty)
+// The characters of a candidate's start read before the whole of it.
+constexpr qsizetype kStartLook = 64;
+
+bool isBlank(char c)
 {
-    QDomDocument doc;
-    if (!doc.setContent(xml))
-        return Header::None;
-    const QDomElement root = doc.documentElement();
-    if (baseName(root) != QLatin1String("feedback") ||
-        root.attribute(QStringLiteral("type")) != QLatin1String("ordinal"))
-        return Header::None;
-    const auto n = wholeNumber(root.attribute(QStringLiteral("qty")), FrameDecoder::kMaxFramed);
-    if (!n || *n < 1)
-        return Header::Bad;
-    qty = *n;
-    return Header::Valid;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The kinds of price a costs reply carries, as shared texts.
+const QString kAv = QStringLiteral("av");
+const QString kBs = QStringLiteral("bs");
+const QString kMi = QStringLiteral("mi");
+const QString kMx = QStringLiteral("mx");
+
 } // namespace
+
+// --- Markup guard --------------------------------------------------------------------
+
+qsizetype MarkupGuard::Scan(QStringView text)
+{
+    static const QString kComment = QStringLiteral("!--");
+    static const QString kCData = QStringLiteral("![CDATA[");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        switch (m_state) {
+        case State::Refused:
+            return i;
+        case State::Text:
+            if (c == QLatin1Char('<')) {
+                m_state = State::Open;
+                m_open.clear();
+            }
+            break;
+        case State::Open:
+            m_open += c;
+            if (m_open == kComment) {
+                m_state = State::Comment;
+            } else if (m_open == kCData) {
+                m_state = State::CData;
+            } else if (m_open.front() == QLatin1Char('?')) {
+                m_state = State::Instruction;
+            } else if (m_open.front() == QLatin1Char('!')) {
+                if (!kComment.startsWith(m_open) && !kCData.startsWith(m_open)) {
+                    m_why = QStringLiteral("a document type or declaration");
+                    m_state = State::Refused;
+                    return i;
+                }
+            } else {
+                m_state = State::Tag; // a start or end tag
+                m_attributes = 0;
+            }
+            m_last[0] = m_last[1] = QChar();
+            break;
+        case State::Tag:
+            if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                m_quote = c;
+                m_state = State::Quote;
+            } else if (c == QLatin1Char('=') && ++m_attributes > kMaxAttributes) {
+                m_why = QStringLiteral("an element of more than %1 attributes").arg(kMaxAttributes);
+                m_state = State::Refused;
+                return i;
+            } else if (c == QLatin1Char('>')) {
+                m_state = State::Text;
+            }
+            break;
+        case State::Quote:
+            if (c == m_quote)
+                m_state = State::Tag;
+            break;
+        case State::Comment:
+        case State::CData:
+        case State::Instruction: {
+            const bool ends =
+                c == QLatin1Char('>') &&
+                (m_state == State::Comment ? m_last[0] == QLatin1Char('-') && m_last[1] == QLatin1Char('-')
+                 : m_state == State::CData ? m_last[0] == QLatin1Char(']') && m_last[1] == QLatin1Char(']')
+                                           : m_last[1] == QLatin1Char('?'));
+            m_last[0] = m_last[1];
+            m_last[1] = c;
+            if (ends)
+                m_state = State::Text;
+            break;
+        }
+        }
+    }
+    return m_state == State::Refused ? text.size() : -1;
+}
+
+// --- Reply reader --------------------------------------------------------------------
+
+std::optional<double> ReadServerNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QByteArray latin = trimmed.toLatin1();
+    if (latin.size() != trimmed.size())
+        return std::nullopt;
+    double v = 0;
+    if (!qorExport::ReadNumber(latin, v) || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+ReplyReader::ReplyReader()
+{
+    // Names are read as written: a prefix the document does not declare is
+    // no error, and the root's name is taken without it.
+    m_xml.setNamespaceProcessing(false);
+}
+
+void ReplyReader::Add(const QString& text)
+{
+    // The reader gets the text up to what no reply holds, and no further.
+    if (m_badAt >= 0)
+        return;
+    const qsizetype bad = m_guard.Scan(text);
+    if (bad >= 0) {
+        m_badAt = m_added + bad;
+        m_xml.addData(text.first(bad));
+    } else {
+        m_xml.addData(text);
+    }
+    m_added += text.size();
+}
+
+ReplyReader::Status ReplyReader::ReadWhole(const QString& text, Reply& reply, QString* why)
+{
+    ReplyReader r;
+    r.Add(text);
+    const Status status = r.m_badAt >= 0 ? r.broken(r.m_guard.Why()) : r.read(true);
+    if (why)
+        *why = r.m_why;
+    reply = std::move(r.m_reply);
+    return status;
+}
+
+ReplyReader::Status ReplyReader::Read()
+{
+    const Status status = read(false);
+    // A document that ends before what no reply holds is read; one that
+    // reaches it is not.
+    if (status == Status::NeedMore && m_badAt >= 0)
+        return broken(m_guard.Why());
+    return status;
+}
+
+ReplyReader::Status ReplyReader::broken(const QString& why)
+{
+    m_why = why;
+    m_reply.kind = Reply::Invalid;
+    m_reply.problem = QStringLiteral("not a document of the server: %1").arg(why);
+    return Status::Broken;
+}
+
+ReplyReader::Status ReplyReader::read(bool whole)
+{
+    for (;;) {
+        switch (m_xml.readNext()) {
+        case QXmlStreamReader::StartElement:
+            if (m_end >= 0)
+                return broken(QStringLiteral("a second root"));
+            if (++m_depth > kMaxReplyDepth)
+                return broken(QStringLiteral("deeper than %1 levels").arg(kMaxReplyDepth));
+            if (m_depth == 1)
+                startRoot();
+            else
+                startChild();
+            break;
+        case QXmlStreamReader::EndElement:
+            if (m_depth == 2)
+                endChild();
+            if (--m_depth == 0) {
+                m_end = m_xml.characterOffset();
+                m_rootText = false;
+                if (m_reply.kind == Reply::Feedback)
+                    m_reply.text = m_reply.text.trimmed();
+                if (!m_reply.problem.isEmpty())
+                    m_reply.kind = Reply::Invalid;
+                if (!whole)
+                    return Status::Done;
+            }
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_rootText)
+                m_reply.text += m_xml.text();
+            if (m_child != Child::None)
+                m_childText += m_xml.text();
+            break;
+        case QXmlStreamReader::DTD:
+            return broken(QStringLiteral("a document type"));
+        case QXmlStreamReader::EntityReference:
+            return broken(QStringLiteral("an entity it does not define"));
+        case QXmlStreamReader::EndDocument:
+            return m_end >= 0 ? Status::Done : broken(QStringLiteral("no root"));
+        case QXmlStreamReader::Invalid:
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return whole ? broken(QStringLiteral("it ends within its document")) : Status::NeedMore;
+            return broken(m_xml.errorString());
+        default: // the declaration, comments, processing instructions
+            break;
+        }
+    }
+}
+
+void ReplyReader::startRoot()
+{
+    Reply& r = m_reply;
+    r.root = baseNameOf(m_xml.qualifiedName()).toString();
+    const QXmlStreamAttributes a = m_xml.attributes();
+    if (r.root == QLatin1String("feedback")) {
+        r.kind = Reply::Feedback;
+        m_rootText = true;
+        r.hasType = a.hasAttribute(QLatin1String("type"));
+        r.type = a.value(QLatin1String("type")).toString();
+        if (r.type == QLatin1String("ordinal"))
+            r.qty = a.value(QLatin1String("qty")).toString();
+        if (r.type == QLatin1String("redirect")) {
+            r.host = a.value(QLatin1String("host")).trimmed().toString();
+            const auto port = wholeNumber(a.value(QLatin1String("port")), 65535);
+            if (r.host.isEmpty())
+                r.problem = QStringLiteral("a redirect without a host");
+            else if (!port || *port < 1)
+                r.problem = QStringLiteral("a redirect without a valid port");
+            else
+                r.port = int(*port);
+        }
+    } else if (r.root == QLatin1String("assets")) {
+        r.kind = Reply::Assets;
+    } else if (r.root == QLatin1String("costs")) {
+        r.kind = Reply::Costs;
+    } else if (r.root == QLatin1String("syncSet")) {
+        r.kind = Reply::SyncSet;
+    } else {
+        r.kind = Reply::Unknown;
+    }
+}
+
+void ReplyReader::startChild()
+{
+    Reply& r = m_reply;
+    m_child = Child::None;
+    if (!r.problem.isEmpty())
+        return; // the first problem is the one told
+    if (r.kind != Reply::Assets && r.kind != Reply::Costs && r.kind != Reply::SyncSet)
+        return;
+    const QStringView name = baseNameOf(m_xml.qualifiedName());
+    const QXmlStreamAttributes a = m_xml.attributes();
+    const QStringView sr = a.value(QLatin1String("sr"));
+    if (r.kind == Reply::Assets && name == QLatin1String("as")) {
+        const auto n = wholeNumber(sr, 1000);
+        if (!n || *n < 17 || *n > 22) {
+            r.problem = QStringLiteral("an asset of element \"%1\"").arg(sr);
+            return;
+        }
+        m_child = Child::Asset;
+        m_childSr = *n;
+    } else if (r.kind == Reply::Costs) {
+        const QString* kind = name == kAv   ? &kAv
+                              : name == kBs ? &kBs
+                              : name == kMi ? &kMi
+                              : name == kMx ? &kMx
+                                            : nullptr;
+        if (!kind)
+            return;
+        const auto n = wholeNumber(sr, 1000000);
+        if (!n) {
+            r.problem = QStringLiteral("a price of service \"%1\"").arg(sr);
+            return;
+        }
+        m_child = Child::Cost;
+        m_childSr = *n;
+        m_childKind = *kind;
+    } else if (r.kind == Reply::SyncSet && name == QLatin1String("country")) {
+        const QStringView code = a.value(QLatin1String("cn_iso_code"));
+        const QStringView currency = a.value(QLatin1String("cn_iso_ccy"));
+        if (!isCode(code) || !isCode(currency)) {
+            r.problem = QStringLiteral("a country \"%1\" of currency \"%2\"").arg(code, currency);
+            return;
+        }
+        r.countries << Reply::Country{code.toString(), currency.toString()};
+        return;
+    } else {
+        return;
+    }
+    m_childText.clear();
+}
+
+void ReplyReader::endChild()
+{
+    Reply& r = m_reply;
+    const Child child = m_child;
+    m_child = Child::None;
+    if (child == Child::None || !r.problem.isEmpty())
+        return;
+    const auto value = ReadServerNumber(m_childText);
+    if (child == Child::Asset) {
+        if (!value) {
+            r.problem = QStringLiteral("an asset that is not a number: \"%1\"").arg(m_childText);
+            return;
+        }
+        r.assets[size_t(m_childSr - 17)] = *value;
+        ++r.assetCount;
+    } else {
+        if (!value) {
+            r.problem = QStringLiteral("a price that is not a number: \"%1\"").arg(m_childText);
+            return;
+        }
+        r.costs << Reply::Cost{m_childKind, int(m_childSr), *value};
+    }
+}
+
+void CheckServices(Reply& reply, const QSet<int>& serviceIds)
+{
+    if (reply.kind != Reply::Costs)
+        return;
+    for (const Reply::Cost& c : std::as_const(reply.costs))
+        if (!serviceIds.contains(c.service)) {
+            reply.kind = Reply::Invalid;
+            reply.problem = QStringLiteral("a price of service \"%1\"").arg(c.service);
+            return;
+        }
+}
+
+Reply ReadReply(const QString& xml, const QSet<int>& serviceIds)
+{
+    Reply r;
+    ReplyReader::ReadWhole(xml, r);
+    CheckServices(r, serviceIds);
+    return r;
+}
 
 // --- Frame decoder -----------------------------------------------------------------
 
@@ -76,19 +384,26 @@ std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
 
 bool FrameDecoder::IsOneDocument(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (!t.startsWith(QLatin1Char('<')) || !t.endsWith(QLatin1Char('>')))
-        return false;
-    QDomDocument doc;
-    return doc.setContent(t) && !doc.documentElement().isNull();
+    Reply r;
+    return ReplyReader::ReadWhole(text, r) == ReplyReader::Status::Done;
+}
+
+void FrameDecoder::restartSearch()
+{
+    m_tried = 0;
+    m_spent = 0;
+    m_index.Clear();
+    m_plain.reset();
+    m_plainFed = 0;
 }
 
 void FrameDecoder::Reset()
 {
     m_buffer.clear();
-    m_tried = 0;
+    restartSearch();
     m_pending = -1;
     m_payload.clear();
+    m_skipping = false;
 }
 
 bool FrameDecoder::Stale(qint64 nowMs) const
@@ -99,12 +414,25 @@ bool FrameDecoder::Stale(qint64 nowMs) const
 QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 nowMs)
 {
     QList<Result> out;
-    if (!bytes.isEmpty())
-        m_lastByteMs = nowMs;
+    if (bytes.isEmpty())
+        return out;
+    if (m_skipping) {
+        // What is left is the rest of bytes that made no reply; a reply
+        // begins an arrival, or follows a pause.
+        m_buffer.clear();
+        restartSearch();
+        if (nowMs - m_lastByteMs > m_graceMs)
+            m_skipping = false;
+    }
+    m_lastByteMs = nowMs;
     // The setting is read once for the bytes of one arrival, not once for
     // every prefix tried.
-    if (m_mode == Mode::AsSetting)
-        m_secure = qorSecurity::IsSecure();
+    if (m_mode == Mode::AsSetting) {
+        const bool secure = qorSecurity::IsSecure();
+        if (secure != m_secure)
+            restartSearch();
+        m_secure = secure;
+    }
     m_buffer += bytes;
     for (;;) {
         const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);
@@ -114,185 +442,157 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     return out;
 }
 
+bool FrameDecoder::refuse(const QByteArray& bytes, const QString& text, QList<Result>& out)
+{
+    const bool told = m_skipping;
+    Reset();
+    m_skipping = true;
+    if (!told)
+        out << Result{true, text, bytes, {}};
+    return false;
+}
+
+bool FrameDecoder::taken(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out)
+{
+    const QByteArray bytes = m_buffer.first(length);
+    m_buffer.remove(0, length);
+    restartSearch();
+    m_skipping = false;
+    if (reply.kind == Reply::Feedback && reply.type == QLatin1String("ordinal")) {
+        const auto n = wholeNumber(reply.qty, kMaxFramed);
+        if (!n || *n < 1) {
+            Reset();
+            out << Result{true, text, bytes, {}};
+            return false;
+        }
+        m_pending = *n;
+        m_payload.clear();
+        return true;
+    }
+    out << Result{false, text.trimmed(), {}, reply};
+    return true;
+}
+
 bool FrameDecoder::takeIdle(QList<Result>& out)
 {
     // Nothing the server sends begins with 0x00: such bytes are the trailer
-    // of a reply's last slice.
-    qsizetype zeros = 0;
-    while (zeros < m_buffer.size() && m_buffer.at(zeros) == '\0')
-        ++zeros;
-    if (zeros > 0) {
-        m_buffer.remove(0, zeros);
-        m_tried = qMax<qsizetype>(0, m_tried - zeros);
+    // of a reply's last slice; nor, in plain text, with a line end.
+    if (m_tried == 0 && !m_plain) {
+        qsizetype skip = 0;
+        while (skip < m_buffer.size() && (m_buffer.at(skip) == '\0' || (!m_secure && isBlank(m_buffer.at(skip)))))
+            ++skip;
+        if (skip > 0) {
+            m_buffer.remove(0, skip);
+            m_index.Clear();
+        }
     }
     if (m_buffer.isEmpty())
         return false;
+    return m_secure ? takeScrambled(out) : takePlain(out);
+}
+
+bool FrameDecoder::takeScrambled(QList<Result>& out)
+{
+    // The shortest prefix that unscrambles to one document: most lengths are
+    // ruled out by a quick look at a few bytes, the others read once.
     const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
+    m_index.Extend(m_buffer, limit);
     for (qsizetype len = m_tried + 1; len <= limit; ++len) {
-        // Most lengths are ruled out by a quick look, without reading them
-        // whole: the search stays cheap on a long stream of bytes.
-        if (!qorSecurity::MayBeMarkup(m_buffer, len, m_secure))
+        if (!qorSecurity::MayBeMarkup(m_buffer, len, true, m_index))
             continue;
-        const std::optional<QString> text = decipher(m_buffer.first(len));
-        if (!text || !IsOneDocument(*text))
-            continue;
-        const QByteArray taken = m_buffer.first(len);
-        m_buffer.remove(0, len);
-        m_tried = 0;
-        qint64 qty = 0;
-        switch (ordinalHeader(*text, qty)) {
-        case Header::Valid:
-            m_pending = qty;
-            m_payload.clear();
-            return true;
-        case Header::Bad:
-            Reset();
-            out << Result{true, *text, taken};
-            return false;
-        case Header::None:
-            out << Result{false, text->trimmed()};
-            return true;
+        // Its start first: most lengths that pass the quick look are no
+        // document from their first characters on.
+        if (const auto start = qorSecurity::UnscrambleStart(m_buffer, len, kStartLook, m_index)) {
+            ReplyReader look;
+            look.Add(*start);
+            if (look.Read() == ReplyReader::Status::Broken)
+                continue;
         }
+        m_spent += len;
+        if (m_spent > kSearchBudget)
+            return refuse(m_buffer, QString(), out);
+        const std::optional<QString> text = decipher(m_buffer.first(len));
+        if (!text)
+            continue;
+        Reply reply;
+        if (ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
+            continue;
+        return taken(len, *text, reply, out);
     }
     m_tried = limit;
-    if (m_buffer.size() > kMaxUnframed) {
-        const QByteArray bytes = m_buffer;
-        Reset();
-        out << Result{true, {}, bytes};
+    if (m_buffer.size() > kMaxUnframed)
+        return refuse(m_buffer, QString(), out);
+    return false;
+}
+
+bool FrameDecoder::takePlain(QList<Result>& out)
+{
+    // Plain text is read as it comes, once: the document ends where its
+    // root does, and text that no document begins with is refused at once.
+    if (!m_plain)
+        m_plain.emplace();
+    const qsizetype upTo = qMin(m_buffer.size(), kMaxUnframed);
+    if (upTo > m_plainFed) {
+        m_plain->Add(cp1252::Decode(m_buffer.sliced(m_plainFed, upTo - m_plainFed)));
+        m_plainFed = upTo;
     }
+    switch (m_plain->Read()) {
+    case ReplyReader::Status::Done: {
+        const qsizetype length = qsizetype(m_plain->End());
+        const Reply reply = m_plain->reply();
+        return taken(length, cp1252::Decode(m_buffer.first(length)), reply, out);
+    }
+    case ReplyReader::Status::Broken:
+        return refuse(m_buffer, QString(), out);
+    case ReplyReader::Status::NeedMore:
+        break;
+    }
+    if (m_buffer.size() > kMaxUnframed)
+        return refuse(m_buffer, QString(), out);
     return false;
 }
 
 bool FrameDecoder::takePending(QList<Result>& out)
 {
+    // Neither mode's payload holds a 0x00 byte: every one is a slice's
+    // trailer. The bytes between them are taken in runs.
     const qint64 need = m_pending + 1;
+    const char* data = m_buffer.constData();
     qsizetype i = 0;
-    // Neither mode's payload holds a 0x00 byte: every one is a slice's trailer.
     while (i < m_buffer.size() && m_payload.size() < need) {
-        const char c = m_buffer.at(i++);
-        if (c != '\0')
-            m_payload += c;
+        const qsizetype room = qsizetype(need - m_payload.size());
+        const void* zero = std::memchr(data + i, 0, size_t(m_buffer.size() - i));
+        const qsizetype runEnd = zero ? static_cast<const char*>(zero) - data : m_buffer.size();
+        const qsizetype run = qMin(runEnd - i, room);
+        m_payload.append(data + i, run);
+        i += run;
+        if (i == runEnd && i < m_buffer.size() && m_payload.size() < need)
+            ++i; // the trailer
     }
     m_buffer.remove(0, i);
-    auto finish = [&](const std::optional<QString>& text) {
-        const QByteArray payload = m_payload;
+    auto finish = [&](const std::optional<QString>& text, bool partial) {
+        Reply reply;
+        if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done) {
+            if (partial)
+                return false; // more may come
+            const QByteArray payload = m_payload;
+            Reset();
+            out << Result{true, {}, payload, {}};
+            return false;
+        }
         m_pending = -1;
         m_payload.clear();
-        m_tried = 0;
-        if (text && IsOneDocument(*text)) {
-            out << Result{false, text->trimmed()};
-            return true;
-        }
-        Reset();
-        out << Result{true, {}, payload};
-        return false;
+        restartSearch();
+        out << Result{false, text->trimmed(), {}, reply};
+        return true;
     };
     if (m_payload.size() == need)
-        return finish(decipher(m_payload));
+        return finish(decipher(m_payload), false);
     // A peer that counts the length instead of the highest index: N bytes
     // that already make a whole document are taken.
-    if (m_payload.size() == m_pending && m_buffer.isEmpty()) {
-        const std::optional<QString> text = decipher(m_payload);
-        if (text && IsOneDocument(*text))
-            return finish(text);
-    }
+    if (m_payload.size() == m_pending && m_buffer.isEmpty())
+        return finish(decipher(m_payload), true);
     return false;
-}
-
-// --- Reply reader ------------------------------------------------------------------
-
-std::optional<double> ReadServerNumber(const QString& text)
-{
-    const QByteArray latin = text.trimmed().toLatin1();
-    if (latin.size() != text.trimmed().size())
-        return std::nullopt;
-    double v = 0;
-    if (!qorExport::ReadNumber(latin, v) || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-Reply ReadReply(const QString& xml, const QSet<int>& serviceIds)
-{
-    Reply r;
-    QDomDocument doc;
-    QString error;
-    if (!doc.setContent(xml, false, &error)) {
-        r.problem = QStringLiteral("not a document: %1").arg(error);
-        return r;
-    }
-    const QDomElement root = doc.documentElement();
-    r.root = baseName(root);
-    auto invalid = [&](const QString& problem) {
-        r.kind = Reply::Invalid;
-        r.problem = problem;
-        return r;
-    };
-
-    if (r.root == QLatin1String("feedback")) {
-        r.kind = Reply::Feedback;
-        r.hasType = root.hasAttribute(QStringLiteral("type"));
-        r.type = root.attribute(QStringLiteral("type"));
-        r.text = root.text().trimmed();
-        if (r.type == QLatin1String("redirect")) {
-            r.host = root.attribute(QStringLiteral("host")).trimmed();
-            const auto port = wholeNumber(root.attribute(QStringLiteral("port")), 65535);
-            if (r.host.isEmpty())
-                return invalid(QStringLiteral("a redirect without a host"));
-            if (!port || *port < 1)
-                return invalid(QStringLiteral("a redirect without a valid port"));
-            r.port = int(*port);
-        }
-        return r;
-    }
-    if (r.root == QLatin1String("assets")) {
-        r.kind = Reply::Assets;
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (baseName(e) != QLatin1String("as"))
-                continue;
-            const auto sr = wholeNumber(e.attribute(QStringLiteral("sr")), 1000);
-            if (!sr || *sr < 17 || *sr > 22)
-                return invalid(QStringLiteral("an asset of element \"%1\"").arg(e.attribute(QStringLiteral("sr"))));
-            const auto value = ReadServerNumber(e.text());
-            if (!value)
-                return invalid(QStringLiteral("an asset that is not a number: \"%1\"").arg(e.text()));
-            r.assets[size_t(*sr - 17)] = *value;
-            ++r.assetCount;
-        }
-        return r;
-    }
-    if (r.root == QLatin1String("costs")) {
-        r.kind = Reply::Costs;
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            const QString kind = baseName(e);
-            if (kind != QLatin1String("av") && kind != QLatin1String("bs") && kind != QLatin1String("mi") &&
-                kind != QLatin1String("mx"))
-                continue;
-            const auto sr = wholeNumber(e.attribute(QStringLiteral("sr")), 1000000);
-            if (!sr || !serviceIds.contains(int(*sr)))
-                return invalid(QStringLiteral("a price of service \"%1\"").arg(e.attribute(QStringLiteral("sr"))));
-            const auto value = ReadServerNumber(e.text());
-            if (!value)
-                return invalid(QStringLiteral("a price that is not a number: \"%1\"").arg(e.text()));
-            r.costs << Reply::Cost{kind, int(*sr), *value};
-        }
-        return r;
-    }
-    if (r.root == QLatin1String("syncSet")) {
-        r.kind = Reply::SyncSet;
-        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-            if (baseName(e) != QLatin1String("country"))
-                continue;
-            const QString code = e.attribute(QStringLiteral("cn_iso_code"));
-            const QString currency = e.attribute(QStringLiteral("cn_iso_ccy"));
-            if (!isCode(code) || !isCode(currency))
-                return invalid(QStringLiteral("a country \"%1\" of currency \"%2\"").arg(code, currency));
-            r.countries << Reply::Country{code, currency};
-        }
-        return r;
-    }
-    r.kind = Reply::Unknown;
-    return r;
 }
 
 } // namespace qorComm

@@ -1,68 +1,55 @@
 #pragma once
 // The receive side of the central-server client, free of sockets and
-// widgets: a frame decoder fed bytes as they arrive, giving whole documents,
-// and a reply reader that turns a document into a typed, checked reply.
+// widgets: a frame decoder fed bytes as they arrive, giving whole replies,
+// and a reply reader that reads a document once, as it streams, into a
+// typed, checked reply.
 //
 // A reply arrives either unframed (one scrambled document) or announced by a
 // "<feedback type='ordinal' qty='N'/>" header and followed by N + 1 payload
-// bytes in slices, every slice but the first ending in a 0x00 byte.
+// bytes in slices, every slice but the first ending in a 0x00 byte. Every
+// document of the server is a root and its elements: a deeper one, one with
+// a document type, or text that is no document is unreadable, found so in
+// one pass, in a time that grows with its length whatever its shape.
+
+#include "qorSecurity.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QXmlStreamReader>
 
 #include <array>
 #include <optional>
 
 namespace qorComm {
 
-class FrameDecoder {
+// The deepest any reply of the server goes: a root and its elements.
+inline constexpr int kMaxReplyDepth = 2;
+// Attributes of one element, far more than any of the server's has: the
+// reader compares each attribute with all before it, so that an element of
+// very many would cost it the square of their number.
+inline constexpr int kMaxAttributes = 16;
+
+// A look at a document's text before the reader sees it, in one pass that
+// may be fed in pieces: it finds what no reply of the server holds and what
+// would cost the reader more than its length (an element of more than
+// kMaxAttributes attributes; a document type or other declaration).
+class MarkupGuard {
 public:
-    // How received bytes are read: as the setting "secure" says at each
-    // arrival, or always scrambled, or always plain.
-    enum class Mode { AsSetting, Scrambled, Plain };
-
-    // An unframed reply longer than this is not one the server sends.
-    static constexpr qsizetype kMaxUnframed = 16 * 1024;
-    // The longest framed reply taken.
-    static constexpr qint64 kMaxFramed = 16 * 1024 * 1024;
-
-    explicit FrameDecoder(Mode mode = Mode::AsSetting);
-
-    struct Result {
-        bool error = false; // the bytes make no reply: the state was reset
-        QString xml;        // a whole document
-        QByteArray bytes;   // with an error: the bytes that made no reply
-    };
-    // Feeds bytes received at `nowMs`; gives the documents completed and the
-    // errors met, in order.
-    QList<Result> Feed(const QByteArray& bytes, qint64 nowMs = 0);
-    // Whether bytes of an unfinished reply have waited longer than the grace
-    // period since the last byte came.
-    bool Stale(qint64 nowMs) const;
-    bool HasPartial() const { return !m_buffer.isEmpty() || m_pending >= 0; }
-    // The length announced by the last header; -1 when none is pending.
-    qint64 PendingLength() const { return m_pending; }
-    void Reset();
-    void SetGraceMs(qint64 ms) { m_graceMs = ms; }
-
-    // Whether `text` is exactly one well-formed XML document.
-    static bool IsOneDocument(const QString& text);
+    // The place in `text` (the next piece) of the first such thing; -1 when
+    // there is none so far.
+    qsizetype Scan(QStringView text);
+    QString Why() const { return m_why; }
 
 private:
-    std::optional<QString> decipher(const QByteArray& bytes) const;
-    bool takeIdle(QList<Result>& out);
-    bool takePending(QList<Result>& out);
-
-    Mode m_mode;
-    bool m_secure = true;  // the mode of the bytes being read
-    QByteArray m_buffer;   // bytes not yet part of a document
-    qsizetype m_tried = 0; // prefixes of m_buffer up to this length failed
-    qint64 m_pending = -1; // the announced highest index, -1 when idle
-    QByteArray m_payload;  // payload bytes of the pending reply
-    qint64 m_lastByteMs = 0;
-    qint64 m_graceMs = 3000;
+    enum class State { Text, Open, Tag, Quote, Comment, CData, Instruction, Refused };
+    State m_state = State::Text;
+    QString m_open; // what follows "<" until the kind of markup is known
+    QChar m_quote;
+    int m_attributes = 0;
+    QChar m_last[2];
+    QString m_why;
 };
 
 // A reply as the client acts on it.
@@ -78,6 +65,7 @@ struct Reply {
     QString text;
     QString host;
     int port = 0;
+    QString qty; // an ordinal header's highest index, as written
 
     // assets: elements 17 to 22 at 0 to 5
     std::array<double, 6> assets{};
@@ -99,14 +87,136 @@ struct Reply {
     QList<Country> countries;
 };
 
-// Reads a document. Every field is checked: sr a whole number (17 to 22 for
-// assets, one of `serviceIds` for costs), numbers with "." and finite, a
-// redirect's port 1 to 65535 and host not empty, country and currency codes
-// of 1 to 8 letters or digits. A root the client does not know is Unknown;
-// anything else wrong is Invalid with its problem.
+// One reading of a reply's text with a streaming reader: every field checked
+// as it comes (sr a whole number, 17 to 22 for assets; numbers with "." and
+// finite; a redirect's port 1 to 65535 and host not empty; country and
+// currency codes of 1 to 8 letters or digits). A root the client does not
+// know is Unknown; a value that is wrong makes the reply Invalid with its
+// problem, while the reading goes on to the document's end.
+class ReplyReader {
+public:
+    enum class Status {
+        NeedMore, // the text so far may begin a document
+        Done,     // a whole document: Reply() and, fed in pieces, End()
+        Broken,   // no text that begins so is a reply of the server: Why()
+    };
+
+    // The whole text as one reply: Done when it is exactly one document
+    // (blanks, comments or a declaration around it allowed).
+    static Status ReadWhole(const QString& text, Reply& reply, QString* why = nullptr);
+
+    ReplyReader();
+    // Text in pieces: Read() stops at the end of the root element, End()
+    // characters from the start.
+    void Add(const QString& text);
+    Status Read();
+    qint64 End() const { return m_end; }
+    const Reply& reply() const { return m_reply; }
+    QString Why() const { return m_why; }
+
+private:
+    Status read(bool whole);
+    Status broken(const QString& why);
+    void startRoot();
+    void startChild();
+    void endChild();
+
+    QXmlStreamReader m_xml;
+    MarkupGuard m_guard;
+    qint64 m_added = 0;  // characters of text added
+    qint64 m_badAt = -1; // where the guard found what no reply holds
+    int m_depth = 0;
+    Reply m_reply;
+    bool m_rootText = false; // the root's text is wanted (feedback)
+    enum class Child { None, Asset, Cost, Country } m_child = Child::None;
+    qint64 m_childSr = 0;
+    QString m_childKind;
+    QString m_childText;
+    qint64 m_end = -1;
+    QString m_why;
+};
+
+// Reads a document whole: ReplyReader::ReadWhole, a text that is no
+// document of the server Invalid with why, then CheckServices.
 Reply ReadReply(const QString& xml, const QSet<int>& serviceIds);
+// A costs reply names only services of `serviceIds`; otherwise Invalid.
+void CheckServices(Reply& reply, const QSet<int>& serviceIds);
 
 // A number of the server: "[sign]digits[.digits][E[sign]digits]", finite.
 std::optional<double> ReadServerNumber(const QString& text);
+
+class FrameDecoder {
+public:
+    // How received bytes are read: as the setting "secure" says at each
+    // arrival, or always scrambled, or always plain.
+    enum class Mode { AsSetting, Scrambled, Plain };
+
+    // An unframed reply longer than this is not one the server sends.
+    static constexpr qsizetype kMaxUnframed = 16 * 1024;
+    // The longest framed reply taken.
+    static constexpr qint64 kMaxFramed = 16 * 1024 * 1024;
+    // The reading of candidate lengths an unframed reply may cost, in
+    // characters read, before its bytes count as no reply: far beyond what a
+    // stream of a server costs, reached only by bytes made to look like
+    // markup at length after length.
+    static constexpr qint64 kSearchBudget = 64 * kMaxUnframed;
+
+    explicit FrameDecoder(Mode mode = Mode::AsSetting);
+
+    struct Result {
+        bool error = false; // the bytes make no reply: the state was reset
+        QString xml;        // a whole document
+        QByteArray bytes;   // with an error: the bytes that made no reply
+        Reply reply;        // the document read (services not yet checked)
+    };
+    // Feeds bytes received at `nowMs`; gives the documents completed and the
+    // errors met, in order. After bytes that made no reply, what follows
+    // them without a pause longer than the grace period is taken for the
+    // rest of them and dropped without another error; a document that
+    // begins an arrival is still read.
+    QList<Result> Feed(const QByteArray& bytes, qint64 nowMs = 0);
+    // Whether bytes of an unfinished reply have waited longer than the grace
+    // period since the last byte came.
+    bool Stale(qint64 nowMs) const;
+    bool HasPartial() const { return !m_skipping && (!m_buffer.isEmpty() || m_pending >= 0); }
+    // The bytes of the unfinished reply: the payload received of a framed
+    // one (its slices' trailers left out), else what has come of it.
+    QByteArray Unfinished() const { return m_pending >= 0 ? m_payload : m_buffer; }
+    // The length announced by the last header; -1 when none is pending.
+    qint64 PendingLength() const { return m_pending; }
+    void Reset();
+    void SetGraceMs(qint64 ms) { m_graceMs = ms; }
+
+    // Whether `text` is exactly one well-formed document no deeper than the
+    // server's.
+    static bool IsOneDocument(const QString& text);
+
+private:
+    std::optional<QString> decipher(const QByteArray& bytes) const;
+    bool takeIdle(QList<Result>& out);
+    bool takeScrambled(QList<Result>& out);
+    bool takePlain(QList<Result>& out);
+    bool takePending(QList<Result>& out);
+    // A document of `length` bytes at the buffer's front, read as `reply`.
+    bool taken(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out);
+    // Bytes that make no reply: reported once, then dropped with what
+    // follows them.
+    bool refuse(const QByteArray& bytes, const QString& text, QList<Result>& out);
+    void restartSearch();
+
+    Mode m_mode;
+    bool m_secure = true;               // the mode of the bytes being read
+    QByteArray m_buffer;                // bytes not yet part of a document
+    qsizetype m_tried = 0;              // prefixes of m_buffer up to this length failed
+    qint64 m_spent = 0;                 // characters read in the search of this reply
+    qorSecurity::MarkupIndex m_index;   // of m_buffer's start (scrambled)
+    std::optional<ReplyReader> m_plain; // reading m_buffer (plain)
+    qsizetype m_plainFed = 0;           // bytes of m_buffer given to it
+    qint64 m_pending = -1;              // the announced highest index, -1 when idle
+    QByteArray m_payload;               // payload bytes of the pending reply
+    bool m_skipping = false;            // dropping the rest of bytes that made no reply
+    qint64 m_lastByteMs = 0;
+    qint64 m_graceMs = 3000;
+};
 
 } // namespace qorComm

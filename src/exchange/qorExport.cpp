@@ -396,6 +396,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         }
         const int tag = parsed.tag;
         const FileTable& t = tables[size_t(tag)];
+        if (!CheckRowValues(parsed, err))
+            return lineFailure(tag, DescribeError(err));
         if (out.newId == 0 && tag != kSessionTag)
             return lineFailure(tag, QStringLiteral("the session line (XXQOR00) must come first"));
         if (seen[tag] && t.oneRow)
@@ -495,6 +497,15 @@ bool ExportSession(const QString& fileName, int sessionId)
         qorTrans::ShowMessage(exchangeMsg::kExportFailed, {out.reason}, qorUI::Icon::Warning);
     }
     return out.written;
+}
+
+bool CountsInterurbanInDeficit(int sessionId)
+{
+    QVariant ticked;
+    return ensureConnected() &&
+           gConn.GetValue(QStringLiteral("SELECT SP_IntUrbInDeficit FROM SIMULPARAMETERS WHERE SP_SESID = ?"), ticked,
+                          {sessionId}) &&
+           ticked.toInt() != 0;
 }
 
 int ImportFile(const QString& fileName, const QString& newName)

@@ -22,6 +22,11 @@ namespace qorExport {
 // existing file is then unchanged.
 bool ExportSession(const QString& fileName, int sessionId);
 
+// Whether session `sessionId` counts interurban in the access deficit
+// (SP_IntUrbInDeficit): a choice the file does not carry, so that a session
+// imported from it does not have it.
+bool CountsInterurbanInDeficit(int sessionId);
+
 // Imports the session of `fileName` as a new public session named `newName`
 // (checked by the caller), timestamped now; ticket datasets get fresh ids.
 // Message 1099 and the new session's id; or message 1100 naming the line,

@@ -536,6 +536,35 @@ bool ParseRecordLine(const QString& line, ParsedLine& out, LineError& err)
     return ParseRecordLine(QByteArrayView(bytes), out, err);
 }
 
+bool CheckRowValues(const ParsedLine& row, LineError& err)
+{
+    // The service columns of the traffic: their place in the line, and the
+    // lowest service they may name.
+    static const struct {
+        int tag;
+        int value;
+        int lowest;
+        const char* what;
+    } kServices[] = {
+        {kTrafficVolumeTag, 1, 1, "not a service of the traffic (1 to 16)"},
+        {kTicketTag, 6, 0, "not a service of the traffic (1 to 16, or 0 for a pair not given one yet)"},
+    };
+    for (const auto& c : kServices) {
+        if (c.tag != row.tag || c.value >= row.values.size())
+            continue;
+        const FileValue& v = row.values.at(c.value);
+        if (v.type != FileValue::Number || (v.number == std::trunc(v.number) && v.number >= c.lowest && v.number <= 16))
+            continue;
+        err = LineError();
+        err.value = c.value + 1;
+        err.column = QLatin1String(kTables[size_t(c.tag)].columns[size_t(c.value)].name);
+        err.text = QString::fromLatin1(NumberText(v.number));
+        err.what = QLatin1String(c.what);
+        return false;
+    }
+    return true;
+}
+
 QString InsertSql(int tag)
 {
     if (tag < 0 || tag >= kTagCount)

@@ -46,6 +46,7 @@ inline constexpr int kSessionTag = 0;         // T_SESSION
 inline constexpr int kCostMatTag = 5;         // COSTMAT
 inline constexpr int kTicketTag = 15;         // TRAFFICTICKETS
 inline constexpr int kTicketDatasetValue = 0; // TT_DATASETID's place in a ticket line
+inline constexpr int kTrafficVolumeTag = 16;  // TRAFFICVOLUME
 
 // The 18 tags in file order. The session line carries "XXDATENOW" (the
 // timestamp, which is not carried) before its columns.
@@ -124,6 +125,12 @@ struct ParsedLine {
 bool ParseRecordLine(QByteArrayView line, ParsedLine& out, LineError& err);
 // The same for a line held as text (it must fit the code page).
 bool ParseRecordLine(const QString& line, ParsedLine& out, LineError& err);
+
+// Whether a row read holds only what a session may: the traffic's rows name a
+// service of the traffic, 1 to 16, or, for a ticket pair, 0 while it has none
+// (a row of another service would be left out of the traffic matrix without
+// a word). False with `err` naming the value.
+bool CheckRowValues(const ParsedLine& row, LineError& err);
 
 // The statement that inserts a row of table `tag`: a fixed text with one "?"
 // per value. For T_SESSION the values are the timestamp, then the line's;

@@ -9,7 +9,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <array>
 #include <optional>
+#include <vector>
 
 namespace qorSecurity {
 
@@ -38,10 +40,52 @@ std::optional<QString> Decipher(const QByteArray& bytes);
 // unscrambling, and the plain mode's code-page text.
 std::optional<QString> Unscramble(const QByteArray& bytes);
 std::optional<QString> PlainText(const QByteArray& bytes);
+// What the quick look below needs of the start of a buffer, so that a look
+// at one length costs a few searches, whatever the length: where its 0 bytes
+// are, and the keys and first character that each layout of fillers reads
+// there. Extend it as the buffer grows; clear it when bytes leave the
+// buffer's front.
+class MarkupIndex {
+public:
+    void Clear();
+    // Takes note of the bytes up to `length` (at most bytes.size()).
+    void Extend(const QByteArray& bytes, qsizetype length);
+    qsizetype Size() const { return qsizetype(m_lastNonZero.size()); }
+    // 0 bytes at positions in [from, to).
+    qsizetype Zeros(qsizetype from, qsizetype to) const;
+    // Those of them at the positions x with x % step == residue % step
+    // (step 4, 5 or 7).
+    qsizetype Zeros(qsizetype from, qsizetype to, int step, qsizetype residue) const;
+    // The last position at or before `at` that does not hold 0; -1 for none.
+    qsizetype LastNonZero(qsizetype at) const { return at < 0 ? -1 : m_lastNonZero[size_t(at)]; }
+
+    // The first ten bytes kept from `first` on with fillers every `step`
+    // (the keys and the first character), read once per layout.
+    struct Head {
+        bool known = false;
+        bool found = false; // ten bytes kept before the end indexed
+        std::array<int, 10> bytes{};
+    };
+    const Head& HeadOf(const QByteArray& bytes, qsizetype first, int step) const;
+
+private:
+    std::vector<qint32> m_zeros;                     // ascending
+    std::array<std::vector<qint32>, 16> m_byResidue; // steps 4, 5, 7: one list per residue
+    std::vector<qint32> m_lastNonZero;
+    mutable std::array<Head, 13 * 3> m_heads;
+};
+
 // A quick look at the first `length` bytes, for a reader that tries many
 // lengths: false only when Unscramble (Scrambled) or PlainText (plain) would
-// not give a text that begins with "<" and ends with ">", blanks aside.
+// not give a text that begins with "<" and ends with ">", blanks aside. With
+// the buffer's index (covering at least `length`), it costs a few searches;
+// without, a pass over the bytes.
+bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, const MarkupIndex& index);
 bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled);
+// The first `count` characters (or fewer) of Unscramble(bytes.first(length)),
+// read without unscrambling the rest; nothing when Unscramble gives nothing.
+std::optional<QString> UnscrambleStart(const QByteArray& bytes, qsizetype length, qsizetype count,
+                                       const MarkupIndex& index);
 // The identity fields' scrambling: character i (from 1) of code c becomes
 // c - 10 above 123, else c + i + 58. Nothing when a code would pass 255 or a
 // character is outside the code page.

@@ -6,6 +6,7 @@
 #include "qorMainWindowPort.h"
 #include "qorModule_help.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 #include "qorTraffic.h"
 #include "qorTrans.h"
 #include "qorUI.h"
@@ -115,7 +116,8 @@ bool frmTA::LoadTickets(const QString& path)
 
 void frmTA::cmdTAImport_Click()
 {
-    const QString path = qorUI::UI().GetOpenFileName(QStringLiteral("Open"), QString(), kTextFiles);
+    const QString path =
+        qorUI::ChooseFileToOpen(QStringLiteral("Open"), kTextFiles, QLatin1String(qorSettings::kLastFolderTickets));
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     // The new pairs are given their services next.

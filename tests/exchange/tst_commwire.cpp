@@ -85,6 +85,10 @@ private slots:
     void decoderHostile_data();
     void decoderHostile();
     void decoderStale();
+    void decoderDepth_data();
+    void decoderDepth();
+    void decoderJunkIsRefusedOnce_data();
+    void decoderJunkIsRefusedOnce();
     void quickLookAgreesWithTheFullReading();
     void replyReader_data();
     void replyReader();
@@ -391,6 +395,118 @@ void TestCommWire::decoderStale()
     QVERIFY(d.Stale(1600));
 }
 
+QString nested(int depth)
+{
+    QString xml;
+    xml.reserve(depth * 7);
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("<a>");
+    for (int i = 0; i < depth; ++i)
+        xml += QStringLiteral("</a>");
+    return xml;
+}
+
+void TestCommWire::decoderDepth_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("framed");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<bool>("read"); // read as a document; else refused
+    const QString two = QStringLiteral("<assets><as sr=\"17\">1</as></assets>");
+    const QString three = QStringLiteral("<assets><as sr=\"17\"><v>1</v></as></assets>");
+    QTest::newRow("two levels, framed") << two << true << false << true;
+    QTest::newRow("two levels, plain") << two << false << true << true;
+    QTest::newRow("three levels, framed") << three << true << false << false;
+    QTest::newRow("three levels, framed plain") << three << true << true << false;
+    QTest::newRow("three levels, plain") << three << false << true << false;
+    QTest::newRow("500,000 levels, framed") << nested(500000) << true << false << false;
+    QTest::newRow("500,000 levels, plain") << nested(500000) << false << true << false;
+}
+
+// Every document of the server is a root and its elements: a deeper one is
+// refused as soon as it is complete, or, unframed and plain, as soon as the
+// level too many has come.
+void TestCommWire::decoderDepth()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, framed);
+    QFETCH(bool, plain);
+    QFETCH(bool, read);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    if (plain)
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    const QByteArray bytes = framed ? ::framed(xml) : qorSecurity::Encipher(xml);
+    QVERIFY(!bytes.isEmpty());
+    FrameDecoder d;
+    QList<FrameDecoder::Result> out = d.Feed(bytes);
+    QCOMPARE(out.size(), 1);
+    QCOMPARE(!out.first().error, read);
+    if (read)
+        QCOMPARE(out.first().xml, xml);
+    QVERIFY(!d.HasPartial());
+    // The next reply is read.
+    out = d.Feed(qorSecurity::Encipher(QStringLiteral("<feedback type=\"login\">ok</feedback>")));
+    QCOMPARE(out.size(), 1);
+    QVERIFY(!out.first().error);
+}
+
+void TestCommWire::decoderJunkIsRefusedOnce_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("piece");
+    QTest::newRow("scrambled, in packets") << false << 1460;
+    QTest::newRow("scrambled, in large pieces") << false << 65536;
+    QTest::newRow("plain, in packets") << true << 1460;
+}
+
+// A long run of bytes that make no reply is refused once; what follows it
+// without a pause is the rest of it. A reply that comes on its own, or after
+// a pause, is read.
+void TestCommWire::decoderJunkIsRefusedOnce()
+{
+    QFETCH(bool, plain);
+    QFETCH(int, piece);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    if (plain)
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    QRandomGenerator gen(9);
+    QByteArray junk(4 * 1024 * 1024, '\0');
+    for (char& c : junk)
+        c = char(1 + gen.bounded(255));
+    FrameDecoder d;
+    d.SetGraceMs(500);
+    qint64 now = 1000;
+    int errors = 0;
+    for (qsizetype pos = 0; pos < junk.size(); pos += piece) {
+        for (const auto& o : d.Feed(junk.mid(pos, piece), now += 1)) {
+            QVERIFY(o.error);
+            ++errors;
+        }
+        QVERIFY(!d.Stale(now));
+    }
+    QCOMPARE(errors, 1);
+    QVERIFY(!d.HasPartial());
+    // A reply in an arrival of its own.
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    QList<FrameDecoder::Result> out = d.Feed(qorSecurity::Encipher(ok), now += 1);
+    QCOMPARE(out.size(), 1);
+    QVERIFY(!out.first().error);
+    QCOMPARE(out.first().xml, ok);
+    // Junk again, then after a pause a reply that comes in pieces.
+    out = d.Feed(junk.first(20000), now += 1);
+    const QByteArray reply = qorSecurity::Encipher(ok);
+    out += d.Feed(reply.first(8), now += 1000);
+    out += d.Feed(reply.sliced(8), now += 1);
+    QCOMPARE(out.size(), 2);
+    QVERIFY(out.at(0).error);
+    QVERIFY(!out.at(1).error);
+    QCOMPARE(out.at(1).xml, ok);
+}
+
 void TestCommWire::quickLookAgreesWithTheFullReading()
 {
     TestEnv env(TestEnv::NoDatabase);
@@ -437,11 +553,22 @@ void TestCommWire::quickLookAgreesWithTheFullReading()
             const QByteArray from = stream.sliced(starts.at(i));
             // The selectivity is counted on the random bytes only.
             const bool counted = i % 2 == 1 && i + 1 == starts.size();
+            // One index of the bytes, grown as a stream grows.
+            qorSecurity::MarkupIndex index;
             for (qsizetype len = 1; len <= from.size(); ++len) {
                 const QByteArray prefix = from.first(len);
                 const std::optional<QString> text =
                     scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
                 const bool quick = qorSecurity::MayBeMarkup(from, len, scrambled);
+                index.Extend(from, len);
+                QCOMPARE(qorSecurity::MayBeMarkup(from, len, scrambled, index), quick);
+                // The start of a text, read alone, is the text's start.
+                if (scrambled) {
+                    const std::optional<QString> start = qorSecurity::UnscrambleStart(from, len, 16, index);
+                    QCOMPARE(start.has_value(), text.has_value());
+                    if (text)
+                        QCOMPARE(*start, text->left(16));
+                }
                 lengths += counted ? 1 : 0;
                 looked += counted && quick ? 1 : 0;
                 if (text && markup(*text)) {
@@ -492,6 +619,31 @@ void TestCommWire::replyReader_data()
         << int(Reply::Invalid) << "";
     QTest::newRow("foreign root") << "<login/>" << int(Reply::Unknown) << "";
     QTest::newRow("two roots") << "<a/><b/>" << int(Reply::Invalid) << "";
+    QTest::newRow("three levels") << "<assets><as sr='17'><v>10</v></as></assets>" << int(Reply::Invalid) << "";
+    QTest::newRow("three levels, foreign root") << "<login><a><b/></a></login>" << int(Reply::Invalid) << "";
+    QTest::newRow("document type") << "<!DOCTYPE feedback><feedback type='login'>ok</feedback>" << int(Reply::Invalid)
+                                   << "";
+    QTest::newRow("declaration and comments")
+        << "<?xml version='1.0'?><!-- a --><feedback type='login'>ok</feedback><!-- b --> <?pi x?> "
+        << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("cut after its root") << "<feedback type='login'>ok</feedback><!-- b" << int(Reply::Invalid) << "";
+    // An element of very many attributes would cost the reader the square
+    // of their number: more than any of the server's elements has is refused.
+    auto attributes = [](int n) {
+        QString xml = QStringLiteral("<feedback type='login'");
+        for (int i = 1; i < n; ++i)
+            xml += QStringLiteral(" a%1='x'").arg(i);
+        return xml + QStringLiteral(">ok</feedback>");
+    };
+    QTest::newRow("16 attributes") << attributes(16) << int(Reply::Feedback) << "login|ok";
+    QTest::newRow("17 attributes") << attributes(17) << int(Reply::Invalid) << "";
+    QTest::newRow("\"=\" in values, comments and text")
+        << "<!-- a=1 b=2 c=3 d=4 e=5 f=6 g=7 h=8 i=9 j=10 k=11 l=12 m=13 n=14 o=15 p=16 q=17 -->"
+           "<feedback type='a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r' host=\"='>'=\"><![CDATA[=======]]>"
+           "=================</feedback>"
+        << int(Reply::Feedback) << "a=b=c=d=e=f=g=h=i=j=k=l=m=n=o=p=q=r|" + QString(24, QLatin1Char('='));
+    QTest::newRow("text in pieces") << "<feedback type='login'>o<![CDATA[k]]></feedback>" << int(Reply::Feedback)
+                                    << "login|ok";
 }
 
 void TestCommWire::replyReader()

@@ -77,6 +77,8 @@ private slots:
     void oldLayouts();
     void badLines_data();
     void badLines();
+    void trafficServices_data();
+    void trafficServices();
     void textsSurvive_data();
     void textsSurvive();
     void writerRefuses_data();
@@ -444,6 +446,44 @@ void TestExchangeFile::badLines()
     QString got;
     QCOMPARE(parse(line, &got), QStringLiteral("refused"));
     QVERIFY2(got.contains(reason), qPrintable(got));
+}
+
+void TestExchangeFile::trafficServices_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("reason"); // empty: the row is taken
+    QTest::newRow("traffic of service 1") << "XXQOR16,1,1,420,0)" << QString();
+    QTest::newRow("traffic of service 16") << "XXQOR16,0,16,420,0)" << QString();
+    QTest::newRow("traffic of service 17") << "XXQOR16,1,17,420,0)"
+                                           << "value 2 (TV_SERVID) \"17\": not a service of the traffic (1 to 16)";
+    QTest::newRow("traffic of service 0") << "XXQOR16,1,0,420,0)"
+                                          << "value 2 (TV_SERVID) \"0\": not a service";
+    QTest::newRow("traffic of service 1.5") << "XXQOR16,1,1.5,420,0)"
+                                            << "value 2 (TV_SERVID) \"1.5\": not a service";
+    QTest::newRow("a pair not given a service") << "XXQOR15,4,'a',30,'b','c','00:01:00',0,0,0)" << QString();
+    QTest::newRow("a pair of service 16") << "XXQOR15,4,'a',30,'b','c','00:01:00',16,1,0)" << QString();
+    QTest::newRow("a pair of service 17")
+        << "XXQOR15,4,'a',30,'b','c','00:01:00',17,1,0)"
+        << "value 7 (TT_SERVID) \"17\": not a service of the traffic (1 to 16, or 0 for a pair not given one yet)";
+    QTest::newRow("a pair of service -1") << "XXQOR15,4,'a',30,'b','c','00:01:00',-1,1,0)"
+                                          << "value 7 (TT_SERVID) \"-1\"";
+    // Other tables' services are not the traffic's.
+    QTest::newRow("unit cost of service 21") << "XXQOR17,21,0.5)" << QString();
+}
+
+// The traffic's rows name a service of the traffic: a row of another one
+// would be left out of the traffic matrix without a word.
+void TestExchangeFile::trafficServices()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, reason);
+    ParsedLine row;
+    LineError err;
+    QVERIFY(ParseRecordLine(line, row, err));
+    const bool taken = CheckRowValues(row, err);
+    QCOMPARE(taken, reason.isEmpty());
+    if (!taken)
+        QVERIFY2(DescribeError(err).startsWith(reason), qPrintable(DescribeError(err)));
 }
 
 void TestExchangeFile::textsSurvive_data()

@@ -134,7 +134,10 @@ private slots:
     void malformedReplies();
     void replyArrivingWhileAMessageIsOpen();
     void replyArrivingUnderTheGracePeriodBox();
-    void decipherTraceInTheLog();
+    void traceInTheLog_data();
+    void traceInTheLog();
+    void cannotCarryBoxHoldsTheReply_data();
+    void cannotCarryBoxHoldsTheReply();
     void terms();
 };
 
@@ -649,6 +652,18 @@ void TestFrmCat::malformedReplies_data()
     QTest::newRow("a framed reply cut short") << "short";
     QTest::newRow("a redirect to port 70000") << "bad redirect";
     QTest::newRow("assets of element 23") << "bad assets";
+    // However large or deep, none of these holds the program up, and each
+    // is said once.
+    QTest::newRow("framed, nested 500,000 deep") << "framed deep";
+    QTest::newRow("unframed, nested 500,000 deep") << "unframed deep";
+    QTest::newRow("plain, nested 500,000 deep") << "plain deep";
+    QTest::newRow("16 MB of garbage") << "garbage";
+    // Its message left open longer than the grace period while the rest
+    // comes: no pause of the server's.
+    QTest::newRow("16 MB of garbage, the message left open") << "garbage, held";
+    QTest::newRow("16 MB of framed garbage") << "framed garbage";
+    QTest::newRow("plain, 16 MB of garbage") << "plain garbage";
+    QTest::newRow("an element of a million attributes") << "attributes";
 }
 
 void TestFrmCat::malformedReplies()
@@ -657,14 +672,47 @@ void TestFrmCat::malformedReplies()
     TestEnv env;
     loadStudy(env);
     const auto distribution = env.rows("SELECT * FROM NETWDISTRIB ORDER BY 1, 2");
+    const bool plain = what.startsWith(QLatin1String("plain"));
+    if (plain)
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
     frmCat::SetReplyGrace(200);
-    TestPeer peer;
+    TestPeer peer(plain);
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     auto header = [&](const QString& qty) {
         return peer.scramble(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty));
     };
+    QString deep;
+    if (what.endsWith(QLatin1String("deep"))) {
+        deep.reserve(3500000);
+        for (int i = 0; i < 500000; ++i)
+            deep += QStringLiteral("<a>");
+        for (int i = 0; i < 500000; ++i)
+            deep += QStringLiteral("</a>");
+    }
+    auto garbage = [](qsizetype size) {
+        QList<quint32> words(size / 4);
+        QRandomGenerator(17).fillRange(words.data(), words.size());
+        QByteArray bytes(reinterpret_cast<const char*>(words.constData()), words.size() * 4);
+        // No 0x00: every byte counts as a byte of the payload.
+        bytes.replace('\0', '\x01');
+        return bytes;
+    };
     peer.onDocument = [&](TestPeer& p, const QString&) {
-        if (what == QLatin1String("oversized")) {
+        if (what == QLatin1String("attributes")) {
+            QString xml = QStringLiteral("<assets");
+            for (int i = 0; i < 1000000; ++i)
+                xml += QStringLiteral(" a%1='1'").arg(i);
+            p.sendFramed(xml + QStringLiteral("/>"));
+        } else if (what == QLatin1String("framed deep")) {
+            p.sendFramed(deep);
+        } else if (what.endsWith(QLatin1String("deep"))) {
+            p.sendUnframed(deep);
+        } else if (what == QLatin1String("framed garbage")) {
+            const QByteArray bytes = garbage(16 * 1024 * 1024);
+            p.sendRaw(header(QString::number(bytes.size() - 1)) + bytes);
+        } else if (what.contains(QLatin1String("garbage"))) {
+            p.sendRaw(garbage(16 * 1024 * 1024));
+        } else if (what == QLatin1String("oversized")) {
             QRandomGenerator gen(11);
             QByteArray junk;
             for (int i = 0; i < 17 * 1024; ++i)
@@ -690,10 +738,29 @@ void TestFrmCat::malformedReplies()
     frmCat form;
     HideWatch watch(&form);
     QSignalSpy closed(&watch, &HideWatch::hidden);
+    if (what.endsWith(QLatin1String("held"))) {
+        // The first box stays open well past the grace period once the rest
+        // has come and waits to be read.
+        env.ui.onMessage = [&](const QString&) {
+            if (env.ui.messages().size() != 1)
+                return;
+            QTimer poll;
+            poll.start(10);
+            QSignalSpy ticks(&poll, &QTimer::timeout);
+            for (int n = 0, held = 0; held < 60 && n < 3000 && ticks.wait(kWait); ++n)
+                held = form.socket()->BytesAvailable() > 0 && peer.allWritten() ? held + 1 : 0;
+        };
+    }
     form.setMode(QStringLiteral("REQUEST"));
     form.show();
     connectAs(form, QStringLiteral("bench"));
     QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
+    // Everything sent has come, and a while more: the rest of a reply that
+    // was refused is not refused again.
+    QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
+    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(ticks.wait(kWait));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     QVERIFY(form.isVisible());
     QCOMPARE(peer.connections, 1);
@@ -791,15 +858,42 @@ void TestFrmCat::replyArrivingUnderTheGracePeriodBox()
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036, 1048}).replaceInStrings("%1", QStringLiteral("bench")));
 }
 
-// Bytes that make no reply are written to the error log as received.
-void TestFrmCat::decipherTraceInTheLog()
+void TestFrmCat::traceInTheLog_data()
 {
+    QTest::addColumn<QString>("sent"); // plain bytes, a header and part of a payload, or a payload framed
+    QTest::addColumn<bool>("close");   // the server closes after it
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("bytes that make no reply")
+        << "this is no reply" << false << "Bytes that make no reply.\ndecryptXML pdata:this is no reply|";
+    QTest::newRow("a reply left unfinished") << "<feedback type='ordinal' qty='40'/><assets><as" << false
+                                             << "A reply stayed unfinished.\ndecryptXML pdata:<assets><as|";
+    QTest::newRow("a connection that ends in a reply")
+        << "<feedback type='ordinal' qty='40'/><assets><as" << true
+        << "The connection ended in the middle of a reply.\ndecryptXML pdata:<assets><as|";
+}
+
+// Bytes that make no reply, or the part of a reply that never ended, are
+// written to the error log as received.
+void TestFrmCat::traceInTheLog()
+{
+    QFETCH(QString, sent);
+    QFETCH(bool, close);
+    QFETCH(QString, logged);
     TestEnv env;
     loadStudy(env);
     qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+    frmCat::SetReplyGrace(close ? 30000 : 200);
     TestPeer peer(true);
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
-    peer.onDocument = [](TestPeer& p, const QString&) { p.sendFramed(QStringLiteral("this is no reply")); };
+    peer.onDocument = [&](TestPeer& p, const QString&) {
+        if (!sent.startsWith(QLatin1Char('<'))) {
+            p.sendFramed(sent);
+            return;
+        }
+        p.sendRaw(TestPeer::encode(sent));
+        if (close)
+            QTimer::singleShot(100, &p, &TestPeer::closeClient);
+    };
     frmCat form;
     form.setMode(QStringLiteral("REQUEST"));
     form.show();
@@ -807,9 +901,67 @@ void TestFrmCat::decipherTraceInTheLog()
     QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     const QStringList entry = env.errLogEntries().last();
-    QCOMPARE(entry.at(1), QStringLiteral("Bytes that make no reply.\ndecryptXML pdata:this is no reply|"));
+    QCOMPARE(entry.at(1), logged);
     QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
     form.CloseForm();
+}
+
+void TestFrmCat::cannotCarryBoxHoldsTheReply_data()
+{
+    QTest::addColumn<bool>("reply"); // the server answers while the box is open
+    QTest::newRow("a reply arrives") << true;
+    QTest::newRow("the server stays silent") << false;
+}
+
+// The box that says a field cannot be carried holds what the exchange does
+// meanwhile, as the form's other boxes do: a reply that arrives under it, or
+// the watchdog's turn, waits until it has closed.
+void TestFrmCat::cannotCarryBoxHoldsTheReply()
+{
+    QFETCH(bool, reply);
+    TestEnv env;
+    loadStudy(env);
+    frmCat::SetWatchdogLimit(200);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    QSignalSpy login(&peer, &TestPeer::documentReceived);
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(login));
+
+    bool arrived = false;
+    bool shownUnderTheBox = false;
+    env.ui.onMessage = [&](const QString&) {
+        if (env.ui.messages().size() != 1)
+            return;
+        if (reply)
+            peer.sendUnframed(QStringLiteral("<feedback type=\"login\">1048</feedback>"));
+        QTimer poll;
+        poll.start(10);
+        QSignalSpy ticks(&poll, &QTimer::timeout);
+        while (reply && form.socket()->BytesAvailable() == 0 && env.ui.messages().size() == 1 && form.isVisible() &&
+               ticks.wait(kWait)) {
+        }
+        // Well past the watchdog's limit, the box still open.
+        for (int i = 0; i < 40; ++i)
+            ticks.wait(kWait);
+        arrived = form.socket()->BytesAvailable() > 0 || env.ui.messages().size() > 1;
+        shownUnderTheBox = env.ui.messages().size() > 1 || !form.isVisible();
+    };
+    // A user name the protocol cannot carry, typed after the login has gone.
+    form.findChild<QLineEdit*>("txtCATUser")->setText(QString(80, QLatin1Char('z')));
+    QTest::mouseClick(form.findChild<QPushButton*>("cmdCATConn"), Qt::LeftButton);
+    QVERIFY(waitFor(closed));
+    QVERIFY(!shownUnderTheBox);
+    QCOMPARE(arrived, reply);
+    // The refusal names the user who logged in, not what the box holds now.
+    QCOMPARE(env.ui.messages(), reply ? TestEnv::messageTexts({1166, 1048}).replaceInStrings("%1", "bench")
+                                      : TestEnv::messageTexts({1166, 1071}));
+    QCOMPARE(peer.connections, 1);
 }
 
 void TestFrmCat::terms()

@@ -7,18 +7,25 @@
 
 #include "exchangeForms.h"
 #include "frmExp.h"
+#include "cConn.h"
 #include "qorModule_forms.h"
 #include "qorSession.h"
 #include "qorExport.h"
 #include "qorTrans.h"
+#include "QtUserInteraction.h"
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QtTest>
 
 using namespace exfix;
@@ -61,6 +68,59 @@ frmExp* showForm()
     return form;
 }
 
+// The seam with the platform's real file dialogs; everything else goes to
+// the recording one.
+class RealFileDialogs final : public qorUI::UserInteraction {
+public:
+    explicit RealFileDialogs(RecordingUI& recording) : m_rec(recording) {}
+    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override
+    {
+        m_rec.MsgBox(text, title, icon);
+    }
+    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override
+    {
+        return m_rec.AskYesNo(text, title, defaultYes);
+    }
+    QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return m_qt.GetOpenFileName(title, dir, filter);
+    }
+    QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return m_qt.GetSaveFileName(title, dir, filter);
+    }
+    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override
+    {
+        return m_rec.ShowForm(formName, mode, modal, properties);
+    }
+    void EndProgram(int exitCode) override { m_rec.EndProgram(exitCode); }
+
+private:
+    RecordingUI& m_rec;
+    QtUserInteraction m_qt;
+};
+
+// Where a file dialog starts when no folder has been used yet.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+QString cleanDir(const QVariant& dir)
+{
+    return QDir::cleanPath(QFileInfo(dir.toString()).absoluteFilePath());
+}
+
+// The closing message of an export of the fixture's session, which counts
+// interurban in the access deficit: a choice the file does not carry.
+QStringList exportedFixture(const QString& path)
+{
+    return TestEnv::messageTexts({1240})
+        .replaceInStrings("%1", QDir::toNativeSeparators(path))
+        .replaceInStrings("%2", QStringLiteral("Interurban counted in the access deficit"));
+}
+
 QString writeStudyFile(const TestEnv& env, const QString& header)
 {
     const QString path = env.dir() + QStringLiteral("/study.qor");
@@ -82,6 +142,11 @@ private slots:
     void exportAddsTheExtension_data();
     void exportAddsTheExtension();
     void exportAsksBeforeReplacingTheAddedName();
+    void oneQuestionAboutTheFileWritten_data();
+    void oneQuestionAboutTheFileWritten();
+    void dialogsStartInTheFolderLastUsed();
+    void exportSaysWhatTheFileCannotCarry_data();
+    void exportSaysWhatTheFileCannotCarry();
     void cancelledDialogsChangeNothing();
     void fileHeaderShown_data();
     void fileHeaderShown();
@@ -162,7 +227,7 @@ void TestFrmExp::exportTheChosenSession()
     QVERIFY(!f->isVisible());
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
     // Where it went is said once done.
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(env.ui.messages(), exportedFixture(path));
 }
 
 // A name without an extension gets ".qor", so that the import offers the
@@ -197,7 +262,7 @@ void TestFrmExp::exportAddsTheExtension()
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
     if (typed != written)
         QVERIFY(!QFile::exists(QDir(env.dir()).filePath(typed)) || QFileInfo(QDir(env.dir()).filePath(typed)).isDir());
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1161}).replaceInStrings("%1", QDir::toNativeSeparators(path)));
+    QCOMPARE(env.ui.messages(), exportedFixture(path));
     // The import dialog finds it again.
     env.ui.clear();
     f = showForm();
@@ -229,6 +294,150 @@ void TestFrmExp::exportAsksBeforeReplacingTheAddedName()
     env.ui.yesNoAnswers << true;
     click(f, "cmdExpExp");
     QCOMPARE(readFile(path), readFile(QFINDTESTDATA("exchange/data/golden.qor")));
+}
+
+// With the platform's dialog: a name typed without the extension is asked
+// about once, as the file that will be written.
+void TestFrmExp::oneQuestionAboutTheFileWritten_data()
+{
+    QTest::addColumn<bool>("replace"); // the answer to the question
+    QTest::newRow("replaced") << true;
+    QTest::newRow("kept: the dialog again, then cancelled") << false;
+}
+
+void TestFrmExp::oneQuestionAboutTheFileWritten()
+{
+    QFETCH(bool, replace);
+    TestEnv env;
+    loadSession(env);
+    const QString dup = env.dir() + QStringLiteral("/dup");
+    QVERIFY(writeFile(dup, QStringLiteral("a file named dup")));
+    QVERIFY(writeFile(dup + QStringLiteral(".qor"), QStringLiteral("an older export")));
+    RealFileDialogs ui(env.ui);
+    qorUI::SetUserInteraction(&ui);
+    QStringList dialogQuestions;
+    int dialogs = 0;
+    QTimer driver;
+    connect(&driver, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (dialog->property("shown").toInt() == dialogs + 1)
+                return;
+            dialog->setProperty("shown", ++dialogs);
+            // Shown again after No: cancelled.
+            if (dialogs > 1) {
+                QMetaObject::invokeMethod(dialog, &QDialog::reject, Qt::QueuedConnection);
+                return;
+            }
+            // The name typed, then Save (queued: the question that follows
+            // must find this timer free).
+            if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                edit->setText(dup);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr)
+                QMetaObject::invokeMethod(save, &QAbstractButton::click, Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            // The file's name is the user's: shown as text.
+            dialogQuestions << (box->textFormat() == Qt::PlainText ? box->text() : QStringLiteral("(markup)"));
+            box->button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+        }
+    });
+    driver.start(10);
+    frmExp* f = showForm();
+    env.ui.yesNoAnswers << replace;
+    click(f, "cmdExpExp");
+    driver.stop();
+    qorUI::SetUserInteraction(&env.ui);
+    const QStringList asked = dialogQuestions + env.ui.questions();
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("dup.qor")), qPrintable(asked.first()));
+    QCOMPARE(dialogs, replace ? 1 : 2);
+    QCOMPARE(readFile(dup + QStringLiteral(".qor")),
+             replace ? readFile(QFINDTESTDATA("exchange/data/golden.qor")) : QByteArray("an older export"));
+    QCOMPARE(readFile(dup), QByteArray("a file named dup"));
+    QCOMPARE(env.ui.messages().size(), replace ? 1 : 0);
+}
+
+// The export and import dialogs start where a session file was last written
+// or read, or in the user's documents: never in the program's working folder.
+void TestFrmExp::dialogsStartInTheFolderLastUsed()
+{
+    TestEnv env;
+    loadSession(env);
+    auto startFolders = [&] {
+        env.ui.clear();
+        frmExp* f = showForm();
+        click(f, "cmdExpExp"); // cancelled
+        click(f, "cmdExpFile");
+        if (env.ui.events.size() != 2)
+            return QStringList{QStringLiteral("%1 events").arg(env.ui.events.size())};
+        return QStringList{cleanDir(env.ui.events.at(0).properties.value("dir")),
+                           cleanDir(env.ui.events.at(1).properties.value("dir"))};
+    };
+    const QString documents = QDir::cleanPath(documentsFolder());
+    QCOMPARE(startFolders(), (QStringList{documents, documents}));
+    // A cancelled dialog leaves the folder as it was.
+    QCOMPARE(startFolders(), (QStringList{documents, documents}));
+
+    // An export: both dialogs start in its folder.
+    const QString out = QDir::cleanPath(env.dir() + QStringLiteral("/out"));
+    QVERIFY(QDir().mkpath(out));
+    env.ui.saveFileNames << out + QStringLiteral("/a.qor");
+    click(showForm(), "cmdExpExp");
+    QVERIFY(QFile::exists(out + QStringLiteral("/a.qor")));
+    QCOMPARE(startFolders(), (QStringList{out, out}));
+
+    // An import from another folder: both start there.
+    const QString in = QDir::cleanPath(env.dir() + QStringLiteral("/in"));
+    QVERIFY(QDir().mkpath(in));
+    QVERIFY(QFile::copy(out + QStringLiteral("/a.qor"), in + QStringLiteral("/b.qor")));
+    env.ui.openFileNames << in + QStringLiteral("/b.qor");
+    click(showForm(), "cmdExpFile");
+    QCOMPARE(startFolders(), (QStringList{in, in}));
+
+    // A folder removed since: the documents again.
+    QVERIFY(QDir(in).removeRecursively());
+    QCOMPARE(startFolders(), (QStringList{documents, documents}));
+}
+
+// The file carries eight columns of the simulation parameters: an export of
+// a session that counts interurban in the access deficit says that the
+// import will not have that choice.
+void TestFrmExp::exportSaysWhatTheFileCannotCarry_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<int>("message");
+    QTest::newRow("interurban in the deficit") << QString() << 1240;
+    QTest::newRow("interurban not in the deficit") << "UPDATE SIMULPARAMETERS SET SP_IntUrbInDeficit = 0" << 1161;
+    QTest::newRow("no simulation parameters") << "DELETE FROM SIMULPARAMETERS" << 1161;
+}
+
+void TestFrmExp::exportSaysWhatTheFileCannotCarry()
+{
+    QFETCH(QString, setup);
+    QFETCH(int, message);
+    TestEnv env;
+    loadSession(env);
+    if (!setup.isEmpty())
+        QVERIFY(env.exec(setup));
+    frmExp* f = showForm();
+    const QString path = env.dir() + QStringLiteral("/study.qor");
+    env.ui.saveFileNames << path;
+    click(f, "cmdExpExp");
+    const QString caption = qorTrans::GetTermValue(gTransConn, 1, QStringLiteral("lblCTIntUrbInDeficit"), 0);
+    QCOMPARE(caption, QStringLiteral("Interurban counted in the access deficit"));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({message})
+                                    .replaceInStrings("%1", QDir::toNativeSeparators(path))
+                                    .replaceInStrings("%2", caption));
+    if (message == 1240)
+        QVERIFY(env.ui.messages().first().contains(caption));
+    // What the message says: the imported session does not count it.
+    env.ui.clear();
+    const int copy = qorExport::ImportFile(path, QStringLiteral("Copy"));
+    QVERIFY(copy > kSession);
+    QCOMPARE(env.scalar("SELECT COALESCE(MAX(SP_IntUrbInDeficit), 0) FROM SIMULPARAMETERS WHERE SP_SESID = ?", {copy})
+                 .toInt(),
+             0);
 }
 
 void TestFrmExp::cancelledDialogsChangeNothing()

@@ -54,11 +54,14 @@ void loadStudy(const TestEnv& env, int repartition = 0)
 class FakeHost final : public CommHost {
 public:
     QString mode = QStringLiteral("DATASET");
+    QString userBox = QStringLiteral("bench");   // what the user box holds
+    QString loginUser = QStringLiteral("bench"); // the user of the login sent
     QStringList queued;
     QStringList calls;
     QString Mode() const override { return mode; }
     QString Category() const override { return QStringLiteral("T"); }
-    QString UserName() const override { return QStringLiteral("bench"); }
+    QString UserName() const override { return userBox; }
+    QString LoginUser() const override { return loginUser; }
     QString Password() const override { return QStringLiteral("secret"); }
     int SocketState() const override { return 7; }
     void Queue(const QString& message) override { queued << message; }
@@ -83,6 +86,7 @@ private slots:
     void identityTooLongForTheProtocol();
     void dispatch_data();
     void dispatch();
+    void refusalNamesTheUserWhoLoggedIn();
     void replyTheDatabaseCannotWrite_data();
     void replyTheDatabaseCannotWrite();
 };
@@ -223,6 +227,24 @@ void TestServerMessages::dispatch_data()
     QTest::newRow("dataset refused") << "DATASET"
                                      << "<feedback type=\"dataset\">1053</feedback>"
                                      << "" << closed << QStringList{"1053"};
+    // A refusal of the request names a message by its number; anything else
+    // is not a reply the client can read.
+    QTest::newRow("asset text not a number") << "REQUEST"
+                                             << "<feedback type=\"asset\">oops</feedback>"
+                                             << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("dataset text not a number") << "DATASET"
+                                               << "<feedback type=\"dataset\">oops</feedback>"
+                                               << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("dataset text empty") << "DATASET"
+                                        << "<feedback type=\"dataset\"/>"
+                                        << "" << QStringList{"ResetReception"} << unreadable;
+    // Every document of the server is a root and its elements.
+    QTest::newRow("a level deeper than the server's documents") << "REQUEST"
+                                                                << "<assets><as sr=\"18\"><v>1</v></as></assets>"
+                                                                << "" << QStringList{"ResetReception"} << unreadable;
+    QTest::newRow("a document type") << "REQUEST"
+                                     << "<!DOCTYPE assets [<!ENTITY v \"1\">]><assets><as sr=\"18\">&v;</as></assets>"
+                                     << "" << QStringList{"ResetReception"} << unreadable;
     QTest::newRow("redirect") << "DATASET"
                               << "<feedback type=\"redirect\" host=\"h.test\" port=\"2002\"/>"
                               << "" << QStringList{"Redirect h.test:2002"} << QStringList();
@@ -294,6 +316,19 @@ void TestServerMessages::dispatch()
         QVERIFY2(host.queued.first().startsWith(QLatin1Char('<') + queued + QLatin1Char(' ')),
                  qPrintable(host.queued.first()));
     }
+}
+
+// The user box may have changed since the login went: the refusal is about
+// the user who logged in.
+void TestServerMessages::refusalNamesTheUserWhoLoggedIn()
+{
+    TestEnv env;
+    loadStudy(env);
+    FakeHost host;
+    host.userBox = QStringLiteral("typed later");
+    ServerResponse(QStringLiteral("<feedback type=\"login\">1048</feedback>"), host);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1048}).replaceInStrings("%1", "bench"));
+    QCOMPARE(host.calls, QStringList{"CloseForm"});
 }
 
 void TestServerMessages::replyTheDatabaseCannotWrite_data()

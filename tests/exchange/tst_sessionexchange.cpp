@@ -428,6 +428,20 @@ void TestSessionExchange::brokenFilesChangeNothing_data()
     QTest::newRow("over-long header line")
         << "replace" << 3 << QStringLiteral("CountryName:%1").arg(QString((1 << 20) + 16, QLatin1Char('A')))
         << "Line 3: the line is longer than a line of this file can be.";
+    // The traffic is of the services 1 to 16: a row of another service would
+    // be left out of the traffic matrix without a word.
+    const char* traffic[] = {"17", "0", "-1", "2.5", "1E+15"};
+    for (const char* service : traffic)
+        QTest::newRow(qPrintable(QStringLiteral("traffic of service %1").arg(QLatin1String(service))))
+            << "replace" << 25 << QStringLiteral("XXQOR16,1,%1,420000000,470400000)").arg(QLatin1String(service))
+            << QStringLiteral("Line 25, XXQOR16 (TRAFFICVOLUME): value 2 (TV_SERVID) \"%1\": not a service of the "
+                              "traffic (1 to 16)")
+                   .arg(QLatin1String(service));
+    // A ticket pair has a service of the traffic, or 0 while it has none.
+    QTest::newRow("tickets of service 17")
+        << "replace" << 24 << "XXQOR15,7,'Geneva',30,'A','B','',17,1,1)"
+        << "Line 24, XXQOR15 (TRAFFICTICKETS): value 7 (TT_SERVID) \"17\": not a service of the traffic (1 to 16, "
+           "or 0 for a pair not given one yet)";
     QTest::newRow("duplicate key")
         << "insert" << 15 << "XXQOR07,3,1)"
         << "Line 15, XXQOR07 (NETWDISTRIB): the database refused the row: UNIQUE constraint failed";

@@ -45,6 +45,8 @@ public:
     void sendInPieces(const QByteArray& bytes, const QList<int>& cuts, int pauseMs);
     void closeClient();
     void abortClient();
+    // Whether everything sent has left for the client.
+    bool allWritten() const { return !m_client || m_client->bytesToWrite() == 0; }
 
 signals:
     void documentReceived(const QString& document);

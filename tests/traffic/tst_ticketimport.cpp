@@ -665,6 +665,33 @@ private slots:
         QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 2"), 1);
         QCOMPARE(env.ui.events.first().title, QStringLiteral("Open"));
     }
+
+    // The import dialog starts where a ticket file was last chosen, or in
+    // the user's documents: never in the program's working folder.
+    void importDialogFolder()
+    {
+        TestEnv env;
+        prepare(env);
+        QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        if (documents.isEmpty() || !QFileInfo(documents).isDir())
+            documents = QDir::homePath();
+        QVERIFY(QDir(env.dir()).mkpath("tickets"));
+        const QString path = writeFile(env, "tickets/calls.txt", "Capital, 2\nA,B,1:00\n");
+        frmTA form;
+        form.show();
+        auto* import = form.findChild<QPushButton*>(QStringLiteral("cmdTAImport"));
+        auto startFolder = [&] {
+            return QDir::cleanPath(
+                QFileInfo(env.ui.events.last().properties.value("dir").toString()).absoluteFilePath());
+        };
+        QTest::mouseClick(import, Qt::LeftButton); // cancelled
+        QCOMPARE(startFolder(), QDir::cleanPath(documents));
+        env.ui.openFileNames << path;
+        QTest::mouseClick(import, Qt::LeftButton);
+        QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 2"), 1);
+        QTest::mouseClick(import, Qt::LeftButton);
+        QCOMPARE(startFolder(), QDir::cleanPath(QDir(env.dir()).filePath("tickets")));
+    }
 };
 
 int main(int argc, char** argv)

@@ -1,9 +1,12 @@
 #include "QtUserInteraction.h"
 
 #include "TalvenForm.h"
+#include "qorTrans.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -35,6 +38,20 @@ QString titleOr(const QString& title)
     return title.isEmpty() ? qorUI::AppTitle() : title;
 }
 
+// The extension of a filter that names one, "Qor Files (*.qor)" -> "qor".
+QString extensionOf(const QString& filter)
+{
+    const qsizetype open = filter.indexOf(QLatin1String("(*."));
+    const qsizetype close = filter.indexOf(QLatin1Char(')'), open);
+    if (open < 0 || close < 0 || filter.indexOf(QLatin1Char('('), open + 1) >= 0)
+        return QString();
+    const QString ext = filter.mid(open + 3, close - open - 3);
+    for (const QChar c : ext)
+        if (!c.isLetterOrNumber())
+            return QString();
+    return ext;
+}
+
 } // namespace
 
 void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
@@ -61,7 +78,24 @@ QString QtUserInteraction::GetOpenFileName(const QString& title, const QString& 
 
 QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& dir, const QString& filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), title, dir, filter);
+    // A name typed without an extension gets the filter's, so that the one
+    // question about a file that exists is about the file that will be
+    // written. It is asked here, its file name shown as text; No opens the
+    // dialog again.
+    QFileDialog dialog(QApplication::activeWindow(), title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(extensionOf(filter));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
+        const QString file = dialog.selectedFiles().constFirst();
+        if (!QFileInfo::exists(file) || AskYesNo(qorTrans::GetMessage(qorUI::kReplaceFileMessage)
+                                                     .replace(QLatin1String("%1"), QDir::toNativeSeparators(file)),
+                                                 QString(), false))
+            return file;
+    }
 }
 
 int QtUserInteraction::ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)

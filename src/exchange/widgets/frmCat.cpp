@@ -92,7 +92,7 @@ frmCat::frmCat(QWidget* parent)
         // A connection that ends in the middle of a reply leaves nothing
         // half read for the next one.
         if (m_decoder.HasPartial() && socQOR->BytesAvailable() == 0)
-            replyUnreadable(QStringLiteral("The connection ended in the middle of a reply."));
+            replyUnfinished(QStringLiteral("The connection ended in the middle of a reply."));
     });
     connect(tmrBuffer, &QTimer::timeout, this, &frmCat::tmrBuffer_Timer);
     connect(timConn, &QTimer::timeout, this, &frmCat::timConn_Timer);
@@ -139,7 +139,7 @@ void frmCat::cmdCATConn_Click()
 {
     // What the protocol cannot carry is caught before anything is sent.
     if (!qorComm::CanCarryIdentity(UserName(), Password(), qorSession::gSessionID)) {
-        qorTrans::ShowMessage(exchangeMsg::kCannotCarry, {}, qorUI::Icon::Warning);
+        showBox([] { qorTrans::ShowMessage(exchangeMsg::kCannotCarry, {}, qorUI::Icon::Warning); });
         return;
     }
     StartTime.start();
@@ -178,28 +178,34 @@ void frmCat::socQOR_Connect()
         qorErrors::LogError(6, QStringLiteral("The login cannot be scrambled."), source("socQOR_Connect()"));
         return;
     }
+    m_loginUser = UserName();
     socQOR->write(bytes);
 }
 
 void frmCat::socQOR_DataArrival()
 {
     // Data that come while a reply is being handled or a box is open wait
-    // for it.
+    // for it; the server has answered, all the same.
     if (m_busy > 0) {
         m_readLater = true;
+        m_awaiting = false;
         return;
     }
     const QByteArray bytes = socQOR->ReadAll();
+    // Bytes held while a box was open came, at the latest, when it opened:
+    // a box left open a while is no pause of the server's.
+    const qint64 came = m_heldSince >= 0 ? m_heldSince : m_clock.elapsed();
+    m_heldSince = -1;
     if (bytes.isEmpty())
         return;
     m_awaiting = false;
     showBox([&] {
-        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, m_clock.elapsed());
+        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, came);
         for (const auto& r : results) {
             if (r.error)
                 replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
             else
-                qorComm::ServerResponse(r.xml, *this);
+                qorComm::ServerResponse(r.reply, r.xml, *this);
             if (!isVisible())
                 break;
         }
@@ -208,16 +214,19 @@ void frmCat::socQOR_DataArrival()
 
 void frmCat::showBox(const std::function<void()>& box)
 {
-    ++m_busy;
+    if (m_busy++ == 0)
+        m_heldSince = m_clock.elapsed();
     box();
     if (--m_busy > 0)
         return;
     // The socket does not announce bytes that came while its own
     // announcement was being handled or a box was open: they are read now.
-    if (m_readLater || (isVisible() && socQOR->BytesAvailable() > 0)) {
-        m_readLater = false;
-        QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
+    if (!m_readLater && !(isVisible() && socQOR->BytesAvailable() > 0)) {
+        m_heldSince = -1;
+        return;
     }
+    m_readLater = false;
+    QTimer::singleShot(0, this, &frmCat::socQOR_DataArrival);
 }
 
 void frmCat::socQOR_ConnectFailed()
@@ -244,13 +253,23 @@ void frmCat::socQOR_ConnectFailed()
 void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)
 {
     // The bytes as received, one character per byte, so that the log shows
-    // what could not be deciphered.
-    const QString trace = bytes.isEmpty()
-                              ? QString()
-                              : QStringLiteral("\ndecryptXML pdata:") + QString::fromLatin1(bytes) + QLatin1Char('|');
+    // what could not be read; of a long run, its start.
+    QString trace;
+    if (!bytes.isEmpty()) {
+        trace = QStringLiteral("\ndecryptXML pdata:") +
+                QString::fromLatin1(bytes.first(qMin(bytes.size(), kTraceBytes))) + QLatin1Char('|');
+        if (bytes.size() > kTraceBytes)
+            trace += QStringLiteral("\n(the first %1 of %2 bytes)").arg(kTraceBytes).arg(bytes.size());
+    }
     qorErrors::LogError(5, why + trace, QStringLiteral("qorComm.ServerResponse([string])"));
-    m_decoder.Reset();
     showBox([] { qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning); });
+}
+
+void frmCat::replyUnfinished(const QString& why)
+{
+    const QByteArray bytes = m_decoder.Unfinished();
+    m_decoder.Reset();
+    replyUnreadable(why, bytes);
 }
 
 void frmCat::timConn_Timer()
@@ -270,7 +289,7 @@ void frmCat::timConn_Timer()
         ui->cmdCATReq->setEnabled(false);
     }
     if (m_decoder.Stale(m_clock.elapsed()))
-        replyUnreadable(QStringLiteral("A reply stayed unfinished."));
+        replyUnfinished(QStringLiteral("A reply stayed unfinished."));
 }
 
 void frmCat::tmrBuffer_Timer()

@@ -34,6 +34,8 @@ public:
     static constexpr const char* kDefaultHost = "localhost";
     static constexpr quint16 kDefaultPort = 1001;
     static constexpr int kMaxRedirects = 5;
+    // Of the bytes of a refused reply, those written to the error log.
+    static constexpr qsizetype kTraceBytes = 64 * 1024;
     static void SetDefaultEndpoint(const QString& host, quint16 port);
     // No data within this time after Connect closes the form (80 s).
     static void SetWatchdogLimit(int ms);
@@ -72,6 +74,7 @@ public:
     QString Mode() const override { return ActivatableForm::Mode(); }
     QString UserName() const override;
     QString Password() const override;
+    QString LoginUser() const override { return m_loginUser; }
     int SocketState() const override;
     void Queue(const QString& message) override;
     void Redirect(const QString& host, int port) override;
@@ -82,7 +85,11 @@ public:
     cServerSocket* socket() const { return socQOR; }
 
 private:
+    // Logs why, with the bytes received, and says so (1036).
     void replyUnreadable(const QString& why, const QByteArray& bytes = QByteArray());
+    // A reply left unfinished (the connection ended, or it waited too long):
+    // forgotten, logged with what came of it, and said so.
+    void replyUnfinished(const QString& why);
     // Shows one of the form's boxes; a reply that arrives while any is open
     // is read once the last one has closed.
     void showBox(const std::function<void()>& box);
@@ -97,5 +104,7 @@ private:
     bool m_awaiting = false;
     int m_busy = 0; // a reply being handled or a box open, nested
     bool m_readLater = false;
+    qint64 m_heldSince = -1; // when the outermost box opened, while bytes wait for it
     int m_redirects = 0;
+    QString m_loginUser; // of the login sent on this connection
 };

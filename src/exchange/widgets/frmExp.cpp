@@ -152,28 +152,39 @@ void frmExp::cmdExpExp_Click()
     QListWidgetItem* item = ui->lstExpSessionList->currentItem();
     if (!item)
         return;
-    // The dialog is the platform's save dialog: it asks before a file is
-    // replaced, and may add no extension to a typed name.
-    QString fileName = qorUI::UI().GetSaveFileName(QStringLiteral("Export"), QString(), kFilter);
+    // The dialog adds ".qor" to a name typed without an extension and asks
+    // before it replaces the file that will be written.
+    QString fileName =
+        qorUI::ChooseFileToSave(QStringLiteral("Export"), kFilter, QLatin1String(qorSettings::kLastFolderSessions));
     if (fileName.isEmpty())
         return;
-    // Without its extension the file would not be offered for import.
+    // A dialog that added no extension: the file would not be offered for
+    // import without it, and the dialog asked about another name.
     if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += fileName.endsWith(QLatin1Char('.')) ? QStringLiteral("qor") : QStringLiteral(".qor");
-        // The dialog asked about the name typed, not about this one.
         if (QFileInfo::exists(fileName) &&
             !qorTrans::AskMessage(exchangeMsg::kReplaceFile, false, {QDir::toNativeSeparators(fileName)}))
             return;
     }
     ui->cmdExpFile->setEnabled(false);
-    if (qorExport::ExportSession(fileName, item->data(kSessionIdRole).toInt()))
-        qorTrans::ShowMessage(exchangeMsg::kExportDone, {QDir::toNativeSeparators(fileName)});
+    const int session = item->data(kSessionIdRole).toInt();
+    if (qorExport::ExportSession(fileName, session)) {
+        const QString written = QDir::toNativeSeparators(fileName);
+        // The file does not carry that choice: whoever imports it must make it again.
+        if (qorExport::CountsInterurbanInDeficit(session))
+            qorTrans::ShowMessage(exchangeMsg::kExportDoneWithoutDeficit,
+                                  {written, qorTrans::GetTermValue(gTransConn, qorModule::gLangID,
+                                                                   QStringLiteral("lblCTIntUrbInDeficit"), 0)});
+        else
+            qorTrans::ShowMessage(exchangeMsg::kExportDone, {written});
+    }
     hide();
 }
 
 void frmExp::cmdExpFile_Click()
 {
-    const QString fileName = qorUI::UI().GetOpenFileName(QStringLiteral("Import"), QString(), kFilter);
+    const QString fileName =
+        qorUI::ChooseFileToOpen(QStringLiteral("Import"), kFilter, QLatin1String(qorSettings::kLastFolderSessions));
     if (fileName.isEmpty())
         return;
     // Each file choice needs a fresh showing of the dialog.
