@@ -63,9 +63,9 @@ QWidget* showForm(const QString& name, const QString& mode, const QVariantMap& p
 }
 
 // A control by name, or by name and index in a control array ("txtAAAmm:1").
-QWidget* controlOf(const QWidget* form, const QString& spec)
+QWidget* controlOf(const QWidget* form, const QString& address)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = address.split(QLatin1Char(':'));
     return qorForms::Control(form, parts.at(0), parts.size() > 1 ? parts.at(1).toInt() : -1);
 }
 
