@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
@@ -120,9 +119,8 @@ void QtUserInteraction::BeginProgress(const QString& title, const QString& text,
         m_scale *= 2;
     m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
                                      QApplication::activeWindow());
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    m_progress->setLabel(label);
+    // Its text names files and sessions: shown as text, as every form's labels.
+    qorForms::ShowLabelsAsText(m_progress);
     m_progress->setWindowTitle(titleOr(title));
     m_progress->setWindowModality(Qt::ApplicationModal);
     // Short work shows nothing; longer work shows the dialog after half a second.
