@@ -1,6 +1,7 @@
 #include "QtUserInteraction.h"
 
 #include "TalvenForm.h"
+#include "modUtility.h"
 #include "qorTrans.h"
 
 #include <QApplication>
@@ -90,9 +91,10 @@ QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& 
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         const QString file = dialog.selectedFiles().constFirst();
-        if (!QFileInfo::exists(file) || AskYesNo(qorTrans::GetMessage(qorUI::kReplaceFileMessage)
-                                                     .replace(QLatin1String("%1"), QDir::toNativeSeparators(file)),
-                                                 QString(), false))
+        if (!QFileInfo::exists(file) ||
+            AskYesNo(modUtility::FillPlaceholders(qorTrans::GetMessage(qorUI::kReplaceFileMessage),
+                                                  {QDir::toNativeSeparators(file)}),
+                     QString(), false))
             return file;
     }
 }
