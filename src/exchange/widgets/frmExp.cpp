@@ -115,11 +115,11 @@ void frmExp::FillSessions()
     // only when there is one.
     ui->cmdExpExp->setEnabled(false);
     QSqlQuery rs;
-    if (!gSessionConn.GetDataset(rs,
-                                 QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE SE_ID <> 1 AND ") +
-                                     qorSession::VisibleSessionSql() +
-                                     QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"),
-                                 {qlonglong(qorSession::gUserID)})) {
+    if (!gSessionConn.GetDataset(
+            rs,
+            QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE SE_ID <> 1 AND ") +
+                qorSession::VisibleSessionSql() + QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"),
+            {qlonglong(qorSession::gUserID)})) {
         qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
         return;
     }
