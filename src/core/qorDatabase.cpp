@@ -212,15 +212,24 @@ enum class SchemaExtent {
     Whole,
 };
 
-bool checkSchema(QSqlDatabase& db, const QString& filePath, SchemaExtent extent, QString* why)
+// The tables and columns of the database at `filePath` into `has`; false
+// with why when they cannot be read.
+bool readSchema(QSqlDatabase& db, const QString& filePath, QHash<QString, QStringList>* has, QString* why)
+{
+    QString error;
+    *has = tableColumns(db, &error);
+    if (error.isEmpty())
+        return true;
+    *why = QStringLiteral("The tables of the database %1 cannot be read: %2")
+               .arg(QDir::toNativeSeparators(filePath), error);
+    return false;
+}
+
+// Whether the tables and columns a database has (readSchema) hold as much
+// of the program's schema as `extent` asks.
+bool checkSchema(const QHash<QString, QStringList>& has, const QString& filePath, SchemaExtent extent, QString* why)
 {
     const QString native = QDir::toNativeSeparators(filePath);
-    QString error;
-    const QHash<QString, QStringList> has = tableColumns(db, &error);
-    if (!error.isEmpty()) {
-        *why = QStringLiteral("The tables of the database %1 cannot be read: %2").arg(native, error);
-        return false;
-    }
     const QHash<QString, QStringList>& wanted = programSchema();
     QStringList tables = wanted.keys();
     tables.sort();
@@ -586,6 +595,7 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     QString why;
     QString told;
+    QHash<QString, QStringList> schema; // the file's tables and columns
     if (!db.open()) {
         why = QStringLiteral("Cannot open the database %1: %2").arg(native, reasonOf(db.lastError()));
     } else {
@@ -597,10 +607,10 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
             why = refusal(q.lastError(), filePath);
         else if (q.value(0).toInt() == 0)
             why = QStringLiteral("The database %1 holds no tables.").arg(native);
-        else
+        else if (readSchema(db, filePath, &schema, &why))
             // Another program's database: nothing of it is TALVEN's to
             // upgrade, nor to copy before.
-            checkSchema(db, filePath, SchemaExtent::Ours, &why);
+            checkSchema(schema, filePath, SchemaExtent::Ours, &why);
     }
     // Nothing may be changed in a file that cannot be written to the end.
     if (why.isEmpty())
@@ -637,8 +647,10 @@ bool OpenShared(const QString& filePath, QString* error, QString* userMessage)
                       .arg(up.reason);
             break;
         }
-        if (told.isEmpty() && why.isEmpty())
-            checkSchema(db, filePath, SchemaExtent::Whole, &why);
+        // Only an upgrade changes the tables read above.
+        if (told.isEmpty() && why.isEmpty() &&
+            (up.result != UpgradeResult::Upgraded || readSchema(db, filePath, &schema, &why)))
+            checkSchema(schema, filePath, SchemaExtent::Whole, &why);
     }
     if (!why.isEmpty()) {
         db.close();

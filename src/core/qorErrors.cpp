@@ -1,6 +1,7 @@
 #include "qorErrors.h"
 
-#include <QCoreApplication>
+#include "qorInstallation.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -193,9 +194,7 @@ namespace qorErrors {
 void OpenErrLog(const QString& folder)
 {
     LogState& s = state();
-    QString dir = folder;
-    if (dir.isEmpty() && QCoreApplication::instance())
-        dir = QCoreApplication::applicationDirPath();
+    QString dir = folder.isEmpty() ? qorInstallation::TalvenFolder() : folder;
     if (!usableFolder(dir))
         dir = dataFolder();
     s.file.close();

@@ -195,7 +195,6 @@ private:
     QLabel* m_securityPanel = nullptr;
     QPointer<frmSplash> m_splash;
     int m_currentTab = 1;
-    QString FocusText;
     bool m_admin = false;
     bool m_debug = false;
     bool m_systemEnding = false;

@@ -53,9 +53,7 @@ void frmMain::setUpTrafficTab()
     m_trafficBoxes->SetValueBack(true);
     for (int i = 0; i < 16; ++i) {
         m_trafficService.insert(traffic[i], i + 1);
-        m_trafficBoxes->Add(
-            traffic[i], [this](QLineEdit* box) { return trafficBoxLeft(box); },
-            [this](QLineEdit* box) { FocusText = box->text(); });
+        m_trafficBoxes->Add(traffic[i], [this](QLineEdit* box) { return trafficBoxLeft(box); });
         qorFields::RefuseNegative(traffic[i], qorMsg::kNegativeTrafficAmount);
     }
     for (jexTxtDbl* box : {ui->jexTEPercUrb, ui->jexTEPercDbl, ui->jexTEPercProv})
@@ -121,7 +119,7 @@ bool frmMain::trafficBoxLeft(QLineEdit* box)
         return false;
     // A text that could not be saved is tried again at every leave, so the
     // box never silently shows what is not stored.
-    if (box->text() != FocusText || m_unsaved.contains(box))
+    if (box->text() != m_trafficBoxes->TextOnEntry(box) || m_unsaved.contains(box))
         SaveField(box, m_trafficService.value(box));
     return true;
 }

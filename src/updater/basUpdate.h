@@ -9,7 +9,9 @@
 // Settings, folders, file operations and the start of TALVEN are injected;
 // messages and the question go through the qorUI seam.
 
+#include "qorDatabase.h"
 #include "qorInstallation.h"
+#include "qorSettings.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,7 +29,7 @@ inline constexpr const char* kPayloadFolder = "Components";
 inline constexpr const char* kPayloadHelp = "help";
 inline constexpr const char* kPayloadDatabase = "mabase";
 inline constexpr const char* kPayloadProgram = "nevlat.upd";
-inline constexpr const char* kDatabaseFile = "talven.db";
+inline constexpr const char* kDatabaseFile = qorDatabase::kFileName;
 inline constexpr const char* kHelpFolder = "help";
 inline constexpr const char* kProgram = qorInstallation::kProgram;
 inline constexpr const char* kJournal = qorInstallation::kUpdateJournal;
@@ -38,10 +40,10 @@ inline constexpr const char* kDatabaseBackupPrefix = "talven.db.sp1-";
 // as this prefix and the time of that update, when the old one is put back.
 inline constexpr const char* kDatabaseUsedPrefix = "talven.db.used-during-update-";
 // The setting that names TALVEN's database folder.
-inline constexpr const char* kDBPathKey = "DBPath";
+inline constexpr const char* kDBPathKey = qorSettings::kDBPath;
 
 // The level marker in section "Config".
-inline constexpr const char* kMarkerKey = "FirstLaunch";
+inline constexpr const char* kMarkerKey = qorSettings::kFirstLaunch;
 inline constexpr const char* kLevel1 = qorInstallation::kLevel1;
 inline constexpr const char* kLevel2 = qorInstallation::kLevel2;
 

@@ -1,13 +1,13 @@
 #include "QtUserInteraction.h"
 
 #include "TalvenForm.h"
+#include "modUtility.h"
 #include "qorTrans.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
@@ -91,9 +91,10 @@ QString QtUserInteraction::GetSaveFileName(const QString& title, const QString& 
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         const QString file = dialog.selectedFiles().constFirst();
-        if (!QFileInfo::exists(file) || AskYesNo(qorTrans::GetMessage(qorUI::kReplaceFileMessage)
-                                                     .replace(QLatin1String("%1"), QDir::toNativeSeparators(file)),
-                                                 QString(), false))
+        if (!QFileInfo::exists(file) ||
+            AskYesNo(modUtility::FillPlaceholders(qorTrans::GetMessage(qorUI::kReplaceFileMessage),
+                                                  {QDir::toNativeSeparators(file)}),
+                     QString(), false))
             return file;
     }
 }
@@ -120,9 +121,8 @@ void QtUserInteraction::BeginProgress(const QString& title, const QString& text,
         m_scale *= 2;
     m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
                                      QApplication::activeWindow());
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    m_progress->setLabel(label);
+    // Its text names files and sessions: shown as text, as every form's labels.
+    qorForms::ShowLabelsAsText(m_progress);
     m_progress->setWindowTitle(titleOr(title));
     m_progress->setWindowModality(Qt::ApplicationModal);
     // Short work shows nothing; longer work shows the dialog after half a second.

@@ -111,28 +111,16 @@ void frmExp::FillSessions()
     QListWidget* list = ui->lstExpSessionList;
     list->clear();
     qorSession::SessionConnScope conn;
-    QVariant count;
-    // The sessions the user may see, as the Open list shows them.
-    const QString visible = qorSession::VisibleSessionSql();
-    const QVariantList user{qlonglong(qorSession::gUserID)};
-    if (!gSessionConn.GetValue(QStringLiteral("SELECT COUNT(*) AS num from T_SESSION WHERE SE_ID <> 1 AND ") + visible,
-                               count, user)) {
-        qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
-        ui->cmdExpExp->setEnabled(false);
-        return;
-    }
-    if (count.toInt() == 0) {
-        ui->cmdExpExp->setEnabled(false);
-        return;
-    }
-    ui->cmdExpExp->setEnabled(true);
+    // The sessions the user may see, as the Open list shows them; Export
+    // only when there is one.
+    ui->cmdExpExp->setEnabled(false);
     QSqlQuery rs;
-    if (!gSessionConn.GetDataset(rs,
-                                 QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE SE_ID <> 1 AND ") +
-                                     visible + QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"),
-                                 user)) {
+    if (!gSessionConn.GetDataset(
+            rs,
+            QStringLiteral("SELECT SE_NAME, SE_TIMESTAMP, SE_ID from T_SESSION WHERE SE_ID <> 1 AND ") +
+                qorSession::VisibleSessionSql() + QStringLiteral(" ORDER BY SE_TIMESTAMP DESC, SE_ID DESC"),
+            {qlonglong(qorSession::gUserID)})) {
         qorErrors::LogError(gSessionConn.LastError(), source("FillSessions()"));
-        ui->cmdExpExp->setEnabled(false);
         return;
     }
     while (rs.next()) {
@@ -141,10 +129,10 @@ void frmExp::FillSessions()
         item->setData(kSessionIdRole, rs.value(2).toInt());
         list->addItem(item);
     }
-    if (list->count() > 0)
+    if (list->count() > 0) {
         list->setCurrentRow(0);
-    else
-        ui->cmdExpExp->setEnabled(false);
+        ui->cmdExpExp->setEnabled(true);
+    }
 }
 
 void frmExp::cmdExpExp_Click()
