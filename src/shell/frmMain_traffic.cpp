@@ -129,10 +129,9 @@ bool frmMain::SaveField(QLineEdit* box, int service)
     using namespace qorSession;
     bool ok = false;
     const double value = modUtility::ParseNumber(box->text(), &ok);
+    // The box's entry check took its text as a number before it is stored.
     if (!ok) {
         m_unsaved.insert(box);
-        qorTrans::ShowMessage(qorMsg::kNotANumber);
-        qorFields::RefocusLater(box);
         return false;
     }
     const double amount = modUtility::RoundHalfEven(value, 0);
