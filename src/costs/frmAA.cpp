@@ -58,11 +58,8 @@ frmAA::frmAA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAA), m_boxes(t
                         {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3, ui->labelPerc_4, ui->labelPerc_5});
 
     // The plain boxes: select-all on entering, their number checked on
-    // leaving (a wrong entry gets the box's message, nothing more).
-    const auto check = [](QLineEdit* box) {
-        modUtility::CheckControl(box, true);
-        return true;
-    };
+    // leaving.
+    const auto check = qorFields::CheckNumberBox;
     for (int i = 1; i <= 6; ++i) {
         m_boxes.Add(m_amm.at(i), check);
         m_amm.at(i)->setCursor(Qt::UpArrowCursor);

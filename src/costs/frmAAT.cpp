@@ -84,10 +84,7 @@ frmAAT::frmAAT(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmAAT), m_boxe
     qorForms::MakeArray(QStringLiteral("txtAATPeriod"), {m_period.begin() + 1, m_period.end()});
     qorForms::MakeArray(QStringLiteral("labelPerc"), {m_perc.begin() + 1, m_perc.end()}, 0);
 
-    const auto check = [](QLineEdit* box) {
-        modUtility::CheckControl(box, true);
-        return true;
-    };
+    const auto check = qorFields::CheckNumberBox;
     for (int i = 1; i <= 4; ++i) {
         m_boxes.Add(m_value.at(i), check);
         m_boxes.Add(m_period.at(i), check);

@@ -83,19 +83,18 @@ frmDISC::frmDISC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmDISC)
     for (jexTxtDbl* box : {ui->jexDICorTax, ui->jexDIAvErRa, ui->jexDIAdReCa, ui->jexDIAdAvInRa})
         box->setRawValue(0);
 
-    const auto checkOnly = [](QLineEdit* box) { return modUtility::CheckControl(box, true); };
     for (int i = 1; i <= 24; ++i)
         if (!isPercent(i) && i != kBeta && i != 21)
-            m_boxes.Add(m_box[i], checkOnly);
+            m_boxes.Add(m_box[i], qorFields::CheckNumberBox);
     for (int e = 1; e <= 5; ++e)
-        m_boxes.Add(m_period[e], checkOnly);
+        m_boxes.Add(m_period[e], qorFields::CheckNumberBox);
     // The specific costs are never negative.
     for (int i = 5; i <= 19; ++i)
         qorFields::RefuseNegative(m_box[i], qorMsg::kNegativeCost);
     // Moving into one of the erosion inputs makes the adjustment possible
     // again.
     const auto enable = [this](QLineEdit*) { enableAdjust(); };
-    m_boxes.Add(ui->txtDIAvLoTi, checkOnly, enable);
+    m_boxes.Add(ui->txtDIAvLoTi, qorFields::CheckNumberBox, enable);
     for (jexTxtDbl* box : {ui->jexDIAdAvInRa, ui->jexDIAdReCa, ui->jexDIAvErRa})
         m_boxes.Add(box, {}, enable);
     m_boxes.Add(
@@ -391,7 +390,7 @@ void frmDISC::cmdDIAdjust_Click()
     // adjusted rates again.
     ui->cmdDIAdjust->setEnabled(false);
     ui->mskBeta->setEnabled(false);
-    if (!m_boxes.LeaveEntered() || !SaveData())
+    if (!SaveData())
         return;
     QSqlQuery rs;
     if (!gConn.GetDataset(rs,
@@ -445,9 +444,6 @@ void frmDISC::cmdDIAdjust_Click()
 void frmDISC::cmdDIOK_Click()
 {
     const QString src = source("cmdDIOK_Click()");
-    // What the box being typed in holds is taken first.
-    if (!m_boxes.LeaveEntered())
-        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;

@@ -151,8 +151,6 @@ bool frmERO::ComputeErosionRate()
 
 void frmERO::cmdEROOK_Click()
 {
-    if (!m_boxes.LeaveEntered())
-        return;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return;

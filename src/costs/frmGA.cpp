@@ -52,10 +52,9 @@ frmGA::frmGA(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGA)
 
     // The text-box family: entering selects, leaving checks (and saves where
     // the box's figure feeds others).
-    const auto checkOnly = [](QLineEdit* box) { return modUtility::CheckControl(box, true); };
     for (QLineEdit* box : {ui->txtGAPur, ui->txtGATra, ui->txtGAExtSer, ui->txtGAPay, ui->txtGATax, ui->txtGAEmp,
                            ui->txtGAOthCos, ui->txtGAFinCos, ui->txtGAProDot, ui->txtGADAll, ui->txtGADTAll})
-        m_boxes.Add(box, checkOnly);
+        m_boxes.Add(box, qorFields::CheckNumberBox);
     // The recalculations that replace the amortisations run for a changed
     // box only: tabbing through a box keeps what the analyst typed elsewhere.
     m_boxes.Add(ui->txtGADamDot, [this](QLineEdit* box) {
@@ -400,9 +399,6 @@ bool frmGA::checkAssets(int element, const QString& src)
 void frmGA::cmdGAOK_Click()
 {
     const QString src = source("cmdGAOK_Click()");
-    // What the box being typed in holds is taken (and saved) first.
-    if (!m_boxes.LeaveEntered())
-        return;
     for (int element : {2, 3}) {
         const auto value = boxNumbers::NumberOrEmpty(m_nfa[element]);
         if (value && *value == 0 && modUtility::IsNumber(m_nfa[element]->text()) && !checkAssets(element, src))
@@ -458,12 +454,10 @@ void frmGA::cmdGANFAGetRep_Click()
     PopulateDistrib();
 }
 
-// The two dispatch buttons of the net fixed assets: the box being typed in is
-// taken, the form checked and the percentages saved before the spread.
+// The two dispatch buttons of the net fixed assets: the form checked and the
+// percentages saved before the spread.
 bool frmGA::dispatchNFAFromButton()
 {
-    if (!m_boxes.LeaveEntered())
-        return false;
     if (!modUtility::CheckFormControls(this)) {
         qorTrans::ShowMessage(qorMsg::kFieldsNotNumbers);
         return false;
@@ -501,7 +495,5 @@ void frmGA::cmdGANFADisp2_Click()
 
 void frmGA::cmdGADamDis_Click()
 {
-    if (!m_boxes.LeaveEntered())
-        return;
     dispatchAndShowElements();
 }

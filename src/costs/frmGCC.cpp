@@ -26,10 +26,7 @@ frmGCC::frmGCC(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmGCC), m_boxe
 {
     ui->setupUi(this);
     for (QLineEdit* box : {ui->txtGCCapCost, ui->txtGCCapTraf, ui->txtGCOutCost, ui->txtGCOutTraf})
-        m_boxes.Add(box, [](QLineEdit* b) {
-            modUtility::CheckControl(b, true);
-            return true;
-        });
+        m_boxes.Add(box, qorFields::CheckNumberBox);
     for (QLineEdit* box : {ui->txtGCCapCost, ui->txtGCOutCost})
         qorFields::RefuseNegative(box, qorMsg::kNegativeCost);
     connect(ui->cmdGCOK, &QPushButton::clicked, this, &frmGCC::cmdGCOK_Click);

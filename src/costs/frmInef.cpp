@@ -39,10 +39,7 @@ frmInef::frmInef(QWidget* parent) : TalvenForm(parent), ui(new Ui::frmInef), m_b
 {
     ui->setupUi(this);
     for (QLineEdit* box : {ui->txtINCurCap, ui->txtINUseCap, ui->txtINExtTime})
-        m_boxes.Add(box, [](QLineEdit* b) {
-            modUtility::CheckControl(b, true);
-            return true;
-        });
+        m_boxes.Add(box, qorFields::CheckNumberBox);
     connect(ui->cmdINOK, &QPushButton::clicked, this, &frmInef::cmdINOK_Click);
     connect(ui->cmdINTest, &QPushButton::clicked, this, &frmInef::cmdINTest_Click);
     connect(ui->cmdINCancel, &QPushButton::clicked, this, &frmInef::cmdINCancel_Click);

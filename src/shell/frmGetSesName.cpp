@@ -333,10 +333,6 @@ void frmGetSesName::storeRate(long countryId, int year)
 void frmGetSesName::cmdNSOK_Click()
 {
     using namespace qorSession;
-    // Enter pressed in a box has not left it: its checks (the rate
-    // question) come first.
-    if (!m_boxes->LeaveEntered())
-        return;
     txtNSSesName_LostFocus();
     const QString name = ui->txtNSSesName->text();
     if (!checkSessionName(name)) {
@@ -364,8 +360,6 @@ void frmGetSesName::cmdNSOK_Click()
 void frmGetSesName::cmdNSUpdate_Click()
 {
     using namespace qorSession;
-    if (!m_boxes->LeaveEntered())
-        return;
     // Only the columns that changed, as bound values.
     QStringList columns;
     QVariantList values;

@@ -10,6 +10,7 @@
 #include "cConn.h"
 #include "frmSplash.h"
 #include "jexTxtDbl.h"
+#include "qorCommandGuard.h"
 #include "qorErrors.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
@@ -96,6 +97,9 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
 
     // The status bar carries the user's and the session's names.
     qorForms::ShowLabelsAsText(this);
+
+    // The typing in a box is taken before a tab, a menu or a button acts.
+    qorFields::GuardCommands(this);
 
     qorUI::SetMainWindow(this);
     qorSimulation::SetTariffTab(this);

@@ -123,7 +123,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The error-log source of an operation: "frmMain.<operation>()".
@@ -186,7 +185,8 @@ private:
     // keeps the user in the box.
     bool trafficBoxLeft(QLineEdit* box);
     bool SaveField(QLineEdit* box, int service);
-    void percentageBoxLostFocus(jexTxtDbl* box);
+    // Leaving a percentage box the box accepted: stored.
+    void percentageBoxLeft(jexTxtDbl* box);
     bool askBeforeClosing();
     void centreOnScreen();
 

@@ -19,19 +19,7 @@
 #include "qorSettings.h"
 #include "qorTrans.h"
 
-#include <QFocusEvent>
 #include <QLabel>
-
-namespace {
-
-// Focus that moves because another window became active (a message box, a
-// menu, another program) is not the user entering or leaving a box.
-bool isWindowSwitch(Qt::FocusReason reason)
-{
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-
-} // namespace
 
 void frmMain::setUpTrafficTab()
 {
@@ -56,8 +44,14 @@ void frmMain::setUpTrafficTab()
         m_trafficBoxes->Add(traffic[i], [this](QLineEdit* box) { return trafficBoxLeft(box); });
         qorFields::RefuseNegative(traffic[i], qorMsg::kNegativeTrafficAmount);
     }
+    // The percentages check their range themselves and are stored as they
+    // are left; a refused one stays for the user to mend.
+    auto* percentages = new qorFields::FieldBoxes(this);
     for (jexTxtDbl* box : {ui->jexTEPercUrb, ui->jexTEPercDbl, ui->jexTEPercProv})
-        box->installEventFilter(this);
+        percentages->Add(box, [this](QLineEdit* b) {
+            percentageBoxLeft(static_cast<jexTxtDbl*>(b));
+            return true;
+        });
 
     connect(ui->cmdTEValidate, &QPushButton::clicked, this, &frmMain::cmdTEValidate_Click);
     connect(ui->cmdTEGrab, &QPushButton::clicked, this, &frmMain::cmdTEGrab_Click);
@@ -92,23 +86,6 @@ QLineEdit* frmMain::TrafficBox(int service) const
         if (it.value() == service)
             return static_cast<QLineEdit*>(it.key());
     return nullptr;
-}
-
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::FocusIn && event->type() != QEvent::FocusOut)
-        return QMainWindow::eventFilter(watched, event);
-    const auto* fe = static_cast<QFocusEvent*>(event);
-    if (isWindowSwitch(fe->reason()))
-        return QMainWindow::eventFilter(watched, event);
-    if (auto* perc = qobject_cast<jexTxtDbl*>(watched); perc && event->type() == QEvent::FocusOut) {
-        // The box checks what was typed first; only a value it accepted is
-        // stored.
-        static_cast<QObject*>(perc)->event(event);
-        percentageBoxLostFocus(perc);
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 bool frmMain::trafficBoxLeft(QLineEdit* box)
@@ -171,10 +148,8 @@ bool frmMain::SaveField(QLineEdit* box, int service)
     return true;
 }
 
-void frmMain::percentageBoxLostFocus(jexTxtDbl* box)
+void frmMain::percentageBoxLeft(jexTxtDbl* box)
 {
-    if (box->Model().ErrorPending())
-        return;
     using namespace qorSession;
     const QString value = box->DbValue();
     if (box == ui->jexTEPercUrb) {

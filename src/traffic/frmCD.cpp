@@ -39,10 +39,7 @@ frmCD::frmCD(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::frmC
     qorForms::MakeArray(QStringLiteral("labelPerc"), {ui->labelPerc_1, ui->labelPerc_2, ui->labelPerc_3}, 1);
     auto* boxes = new qorFields::FieldBoxes(this);
     for (QLineEdit* b : {ui->txtCDNatOut, ui->txtCDIntOut, ui->txtCDTurn})
-        boxes->Add(b, [](QLineEdit* box) {
-            modUtility::CheckControl(box, true); // puts the focus back itself
-            return true;
-        });
+        boxes->Add(b, qorFields::CheckNumberBox);
     // The international prices are the evaluation's means: shown (and
     // readable), never typed.
     for (jexTxtDbl* b : {ui->jexCDNorInt, ui->jexCDRedInt})

@@ -46,10 +46,7 @@ frmERL::frmERL(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::fr
     for (int i = 1; i <= kErlangFields; ++i) {
         if (ErlangField(i).percentage)
             continue;
-        boxes->Add(box(i), [](QLineEdit* b) {
-            modUtility::CheckControl(b, true); // puts the focus back itself
-            return true;
-        });
+        boxes->Add(box(i), qorFields::CheckNumberBox);
     }
     // Enter in a box takes the box, then presses OK.
     ui->cmdERLOK->setDefault(true);

@@ -83,10 +83,7 @@ frmIPE::frmIPE(QWidget* parent) : TalvenForm(parent), ui(std::make_unique<Ui::fr
     auto* boxes = new qorFields::FieldBoxes(this);
     boxes->Add(ui->txtIPEOper);
     for (QLineEdit* traffic : {ui->txtIPETraIn, ui->txtIPETraOut})
-        boxes->Add(traffic, [](QLineEdit* b) {
-            modUtility::CheckControl(b, true); // puts the focus back itself
-            return true;
-        });
+        boxes->Add(traffic, qorFields::CheckNumberBox);
     // The share is stored each time the box is left, whatever follows.
     boxes->Add(ui->jexIPEPerInt, [this](QLineEdit*) { return shareLeft(); });
     // Prices and settlement rates are never negative.

@@ -37,10 +37,7 @@ frmTAN::frmTAN(QWidget* parent)
             optTANReal_Click(id);
     });
     auto* boxes = new qorFields::FieldBoxes(this);
-    boxes->Add(ui->txtTANRealTraffic, [](QLineEdit* box) {
-        modUtility::CheckControl(box, true); // puts the focus back itself
-        return true;
-    });
+    boxes->Add(ui->txtTANRealTraffic, qorFields::CheckNumberBox);
     // Enter in a box takes the box, then presses OK.
     ui->cmdTANOK->setDefault(true);
     connect(ui->cmdTANOK, &QPushButton::clicked, this, &frmTAN::cmdTANOK_Click);

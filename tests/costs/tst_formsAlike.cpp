@@ -75,26 +75,27 @@ struct FormCase {
     const char* box;    // where the user types what cannot be taken
     const char* text;   // what is typed
     const char* cancel; // the form's Cancel button
+    const char* ok;     // the form's OK button
 };
 
 // The forms with boxes that check what they hold, each with a box whose
 // check refuses the text typed (or, for the international prices' share,
 // stores it when the box is left).
 const FormCase kForms[] = {
-    {"frmERL", "", "txtERLIntIn", "12x", "cmdERLCancel"},
-    {"frmCurTar", "", "jexCTUrban", "12x", "cmdCTCancel"},
-    {"frmIPE", "CT", "txtIPETraIn", "12x", "cmdIPECancel"},
-    {"frmIPE", "CT", "jexIPEPerInt", "55", "cmdIPECancel"},
-    {"frmCD", "", "txtCDNatOut", "12x", "cmdCDCancel"},
-    {"frmDISC", "2", "txtDIEquity", "12x", "cmdDICancel"},
-    {"frmGA", "", "txtGAPur", "12x", "cmdGACancel"},
-    {"frmAA", "", "txtAAAmm:1", "12x", "cmdAACancel"},
-    {"frmInef", "", "jexINAnnGrow", "12x", "cmdINCancel"},
-    {"frmGSM", "", "maskGSMLOS", "12x", "CancelButton"},
-    {"frmERO", "", "txtEROYear1", "12x", "cmdEROCancel"},
-    {"frmGCC", "", "txtGCCapCost", "12x", "cmdGCCancel"},
-    {"frmTAN", "1", "txtTANRealTraffic", "12x", "cmdTANCancel"},
-    {"frmGetSesName", "NEW", "txtNSSesName", "   ", "cmdNSCancel"},
+    {"frmERL", "", "txtERLIntIn", "12x", "cmdERLCancel", "cmdERLOK"},
+    {"frmCurTar", "", "jexCTUrban", "12x", "cmdCTCancel", "cmdCTOK"},
+    {"frmIPE", "CT", "txtIPETraIn", "12x", "cmdIPECancel", "cmdIPEOK"},
+    {"frmIPE", "CT", "jexIPEPerInt", "55", "cmdIPECancel", nullptr},
+    {"frmCD", "", "txtCDNatOut", "12x", "cmdCDCancel", "cmdCDOK"},
+    {"frmDISC", "2", "txtDIEquity", "12x", "cmdDICancel", "cmdDIOK"},
+    {"frmGA", "", "txtGAPur", "12x", "cmdGACancel", "cmdGAOK"},
+    {"frmAA", "", "txtAAAmm:1", "12x", "cmdAACancel", "cmdAAOK"},
+    {"frmInef", "", "jexINAnnGrow", "12x", "cmdINCancel", "cmdINOK"},
+    {"frmGSM", "", "maskGSMLOS", "12x", "CancelButton", "OKButton"},
+    {"frmERO", "", "txtEROYear1", "12x", "cmdEROCancel", nullptr},
+    {"frmGCC", "", "txtGCCapCost", "12x", "cmdGCCancel", "cmdGCOK"},
+    {"frmTAN", "1", "txtTANRealTraffic", "12x", "cmdTANCancel", "cmdTANOK"},
+    {"frmGetSesName", "NEW", "txtNSSesName", "   ", "cmdNSCancel", nullptr},
 };
 
 } // namespace
@@ -172,6 +173,55 @@ private slots:
 
         QVERIFY2(!f || !f->isVisible(), "the form stayed");
         QCOMPARE(env.ui.messages(), QStringList());
+        QCOMPARE(wholeDatabase(env), before);
+    }
+
+    // A click on OK while the box the user is in holds what it refuses: the
+    // box's message, once; the user stays in the box and the form stays
+    // open, nothing stored.
+    void refusedBoxStopsTheButtonClicked_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("ok");
+        for (const FormCase& c : kForms)
+            if (c.ok)
+                QTest::addRow("%s %s", c.form, c.box)
+                    << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
+                    << QString::fromLatin1(c.text) << QString::fromLatin1(c.ok);
+    }
+
+    void refusedBoxStopsTheButtonClicked()
+    {
+        QFETCH(QString, form);
+        QFETCH(QString, mode);
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QFETCH(QString, ok);
+        TestEnv env;
+        loadInputs(env);
+        makeCurrent(2);
+        QPointer<QWidget> f = showForm(form, mode, {});
+        QVERIFY(f);
+        auto* entry = qobject_cast<QLineEdit*>(controlOf(f, box));
+        QVERIFY(entry);
+        const QList<QVariantList> before = wholeDatabase(env);
+        env.ui.clear();
+
+        QTest::mouseClick(entry, Qt::LeftButton);
+        settle();
+        entry->selectAll();
+        QTest::keyClicks(entry, text);
+        auto* button = qobject_cast<QPushButton*>(controlOf(f, ok));
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+
+        QVERIFY2(f && f->isVisible(), "the form closed");
+        QCOMPARE(env.ui.messages().size(), 1);
+        QCOMPARE(f->focusWidget(), entry);
         QCOMPARE(wholeDatabase(env), before);
     }
 

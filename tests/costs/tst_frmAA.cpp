@@ -317,11 +317,11 @@ private slots:
             typeInto(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
         }
         // A negative amount is refused as its box is left, with the box's own
-        // message, and OK then says the form is not fit to be saved.
+        // message; the user is kept in the box, so a click on OK does
+        // nothing more.
         QStringList expected;
         if (refusal != 0)
-            expected = TestEnv::messageTexts(QList<long>(index == 0 ? 6 : 1, refusal)) +
-                       TestEnv::messageTexts({1040});
+            expected = TestEnv::messageTexts(QList<long>(index == 0 ? 6 : 1, refusal));
         else
             expected = QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")};
         click(f, "cmdAAOK");

@@ -614,7 +614,7 @@ void TestFrmGA::okTakesTheBoxBeingTyped()
     box->selectAll();
     box->del();
     QTest::keyClicks(box, "24000000");
-    t.cmd("cmdGAOK")->click();
+    QTest::mouseClick(t.cmd("cmdGAOK"), Qt::LeftButton);
     QCOMPARE(t.stored("AE_NFA", 1), 24000000.0);
     QCOMPARE(t.env.scalar("SELECT CG_NFA FROM COGEN WHERE CG_SESID = 2").toDouble(), 212000000.0);
     QCOMPARE(t.env.ui.forms(), (QStringList{"frmGA", "frmDISC"}));

@@ -3,6 +3,7 @@
 // domestic price of 0 or an overflow leaves, and the international prices
 // taken from the evaluation.
 
+#include "FieldTyping.h"
 #include "FormDriver.h"
 #include "TestEnv.h"
 #include "TermCheck.h"
@@ -207,10 +208,13 @@ private slots:
         prepare(env);
         open();
         typeInputs();
-        // A figure typed beyond 15 digits never gets that far: OK refuses it.
+        // A figure typed beyond 15 digits never gets that far: the box the
+        // user typed it in refuses it as the click on OK takes the box, and
+        // OK does nothing.
+        enterBox(text("txtCDNatOut"));
         text("txtCDNatOut")->setText("1E300");
         click("cmdCDOK");
-        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({qorMsg::kFieldsNotNumbers}));
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts({qorMsg::kOutOfRange}));
         QCOMPARE(env.count("TRAFFICGR"), 0);
         // The largest typed figure with a price the program computed.
         text("txtCDNatOut")->setText("999999999999999");

@@ -333,6 +333,47 @@ private slots:
         QCOMPARE(env.count("PRICESEVAL"), 1);
     }
 
+    // Clear and Delete throw away what is typed: they run without taking the
+    // box the user is in, whatever it holds, and say nothing of it.
+    void clearAndDeleteThrowTypingAway_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("rowsLeft");
+        QTest::newRow("Clear") << "cmdIPEClear" << 2;
+        QTest::newRow("Delete") << "cmdIPEDel" << 1;
+    }
+
+    void clearAndDeleteThrowTypingAway()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, rowsLeft);
+        TestEnv env;
+        prepare(env);
+        QVERIFY(env.exec("INSERT INTO PRICESEVAL (IPE_ID, IPE_SESID, IPE_OPER, IPE_NORPRICE, IPE_TRAFFICIN, "
+                         "IPE_SERVID) VALUES (5, 2, 'A', 4, 1, 3), (6, 2, 'B', 6, 2, 5)"));
+        QCOMPARE(qorForms::Show("frmIPE", "CD", false, {}), 0);
+        ipe()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(ipe()));
+        clickRow(0);
+        QCOMPARE(ipe()->SelectedID(), QStringLiteral("5"));
+        auto* price = control<jexTxtDbl>(ipe(), "jexIPENorPri");
+        QTest::mouseClick(price, Qt::LeftButton);
+        QApplication::processEvents();
+        QVERIFY(price->hasFocus());
+        price->selectAll();
+        QTest::keyClicks(price, "abc");
+        env.ui.clear();
+        click(qPrintable(button));
+        QApplication::processEvents();
+        QCOMPARE(env.ui.messages(), QStringList());
+        QCOMPARE(env.count("PRICESEVAL"), rowsLeft);
+        QCOMPARE(env.scalar("SELECT IPE_NORPRICE FROM PRICESEVAL WHERE IPE_ID = 6").toDouble(), 6.0);
+        QCOMPARE(ipe()->SelectedID(), QString());
+        QCOMPARE(control(ipe(), "txtIPEOper")->text(), QString());
+        QVERIFY(price->text() != QStringLiteral("abc"));
+        ipe()->hide();
+    }
+
     // A refused insert takes its grid row away and keeps the fields; a
     // refused change keeps the row loaded for the next try.
     void refusals()

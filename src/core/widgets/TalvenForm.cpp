@@ -1,5 +1,6 @@
 #include "TalvenForm.h"
 
+#include "qorCommandGuard.h"
 #include "qorErrors.h"
 
 #include <QAbstractButton>
@@ -49,8 +50,10 @@ void TalvenForm::showEvent(QShowEvent* event)
         // user in the form), and nothing its leaving would store is stored.
         // Tab still reaches the button.
         for (QAbstractButton* b : findChildren<QAbstractButton*>())
-            if (qorForms::IsCancelButton(b))
+            if (qorForms::DiscardsTyping(b))
                 b->setFocusPolicy(Qt::TabFocus);
+        // Every other button takes the box being typed in before it acts.
+        qorFields::GuardCommands(this);
         m_buttonsSet = true;
     }
     qorForms::ShowLabelsAsText(this);
@@ -323,10 +326,9 @@ QWidget* FirstEntryBox(const QWidget* form)
     return nullptr;
 }
 
-bool IsCancelButton(const QWidget* button)
+bool DiscardsTyping(const QWidget* button)
 {
-    return qobject_cast<const QAbstractButton*>(button) &&
-           button->objectName().contains(QLatin1String("canc"), Qt::CaseInsensitive);
+    return qobject_cast<const QAbstractButton*>(button) && button->property(kDiscardsTyping).toBool();
 }
 
 void MakeArray(const QString& name, const QList<QWidget*>& widgets, int first)

@@ -126,10 +126,13 @@ T* ControlAs(const QWidget* form, const QString& name, int index = -1)
 // list or spin box). nullptr when the form has none.
 QWidget* FirstEntryBox(const QWidget* form);
 
-// Whether a button leaves its form without taking what was typed: a Cancel
-// button, known by its name ("cmdCTCancel", "cmdCLcancel", "CancelButton",
-// "cmdTACanc2").
-bool IsCancelButton(const QWidget* button);
+// Whether a button leaves its form, or throws away what was typed, without
+// taking the box being typed in: a Cancel button, a Clear. Such a button
+// carries the mark kDiscardsTyping (a property set where the form's controls
+// are laid out); it takes the focus by Tab only, so that a click leaves the
+// box unleft and runs no check of it.
+inline constexpr char kDiscardsTyping[] = "discardsTyping";
+bool DiscardsTyping(const QWidget* button);
 
 // Every label under `root` shows its text as the characters it holds, never
 // as markup: captions come from the term table, which users edit, and labels

@@ -117,7 +117,15 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
     if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()) ||
         qorFields::IsFocusTakenAway(event->reason()))
         return;
-    leave();
+    if (!leave())
+        qorFields::NoteRefusedLeave(event->reason());
+}
+
+bool jexTxtDbl::TakeTyping()
+{
+    if (!m_inside || m_leaving)
+        return true;
+    return leave();
 }
 
 bool jexTxtDbl::leave()

@@ -61,6 +61,10 @@ public:
     // (and the focus back in the box) when the box holds no number or a
     // typed one it refuses. A number the program wrote stands.
     bool CheckValue();
+    // Takes what the user is typing in the box as leaving it would (with its
+    // message on a refusal, and the focus kept); true when the box is not
+    // being typed in.
+    bool TakeTyping();
 
     const jexTxtDblModel& Model() const { return m_model; }
 

@@ -2,8 +2,10 @@
 
 #include "jexTxtDbl.h"
 #include "modUtility.h"
+#include "modUtilityWidgets.h"
 #include "qorTrans.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
@@ -19,6 +21,18 @@ namespace {
 
 const QColor kLocked(0xFF, 0xFF, 0x00);
 const QColor kFree(0xFF, 0xFF, 0xFF);
+
+// The button a click gave the focus to while the box it left refused what
+// was typed.
+QPointer<QWidget> g_refusedClick;
+
+// Every FieldBoxes alive, so that a window's commands can find the box being
+// typed in whichever form part watches it.
+QList<FieldBoxes*>& allBoxes()
+{
+    static QList<FieldBoxes*> all;
+    return all;
+}
 
 } // namespace
 
@@ -96,6 +110,27 @@ bool PutLastValueBack(QLineEdit* box)
     return true;
 }
 
+void NoteRefusedLeave(Qt::FocusReason reason)
+{
+    // The focus went to the clicked button before the box was told it was
+    // left (and before a message box could take it again).
+    QWidget* taker = QApplication::focusWidget();
+    g_refusedClick = reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(taker) ? taker : nullptr;
+}
+
+bool ClickRefused(const QWidget* target)
+{
+    if (!target || g_refusedClick != target)
+        return false;
+    g_refusedClick = nullptr;
+    return true;
+}
+
+bool CheckNumberBox(QLineEdit* box)
+{
+    return modUtility::CheckControl(box, true);
+}
+
 bool IsUserFocusChange(Qt::FocusReason reason)
 {
     return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason;
@@ -122,7 +157,43 @@ void RefocusLater(QLineEdit* box)
 
 FieldBoxes::FieldBoxes(QWidget* form) : QObject(form), m_form(form)
 {
+    allBoxes().append(this);
 }
+
+FieldBoxes::~FieldBoxes()
+{
+    allBoxes().removeAll(this);
+}
+
+bool FieldBoxes::TakeTyping(const QWidget* window)
+{
+    if (!window)
+        return true;
+    // A copy: a check may show a form that makes or destroys boxes.
+    const QList<FieldBoxes*> all = allBoxes();
+    for (FieldBoxes* boxes : all) {
+        if (!allBoxes().contains(boxes) || !boxes->m_form || boxes->m_form->window() != window || !boxes->m_entered)
+            continue;
+        // A box hidden meanwhile (its page changed by the program) is no
+        // longer being typed in.
+        if (!boxes->living(boxes->m_entered)) {
+            boxes->m_entered = nullptr;
+            continue;
+        }
+        if (!boxes->LeaveEntered())
+            return false;
+    }
+    // A numeric box that no FieldBoxes watches takes its typing itself.
+    auto* numeric = qobject_cast<jexTxtDbl*>(QApplication::focusWidget());
+    if (numeric && numeric->window() == window) {
+        for (FieldBoxes* boxes : std::as_const(allBoxes()))
+            if (boxes->find(numeric))
+                return true;
+        return numeric->TakeTyping();
+    }
+    return true;
+}
+
 
 void RefuseNegative(QLineEdit* box, long messageId)
 {
@@ -221,7 +292,8 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
     if (m_entered == box)
         m_entered = nullptr;
     const Box copy = *b; // the handler may change the list
-    leave(copy, static_cast<QFocusEvent*>(event));
+    if (!leave(copy, static_cast<QFocusEvent*>(event)))
+        NoteRefusedLeave(fe->reason());
     // The numeric box has had the event already.
     if (qobject_cast<jexTxtDbl*>(box))
         return true;

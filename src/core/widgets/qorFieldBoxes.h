@@ -20,7 +20,11 @@
 //     (modUtility::CheckControl), and with SetValueBack() every refused
 //     entry does;
 //   - focus changes of a form that is hidden, closing or being destroyed run
-//     no handler.
+//     no handler;
+//   - the box being typed in is taken before a page of its window changes or
+//     a menu command or button acts (TakeTyping, run by the window's command
+//     guard, qorCommandGuard.h); a click whose focus change a box refused
+//     does nothing more (ClickRefused).
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
@@ -47,6 +51,18 @@ bool IsLockColour(const QWidget* box);
 // A box that only shows a figure: read-only, passed over by the focus, with
 // the locked look.
 void SetDisplayOnly(QLineEdit* box);
+
+// The leave check of a plain box that holds a number: what is no number (or
+// an emptied box) is refused with its message, and the user stays in it.
+bool CheckNumberBox(QLineEdit* box);
+
+// A box that refused what was typed as the user left it notes the leaving
+// here: when a click on a button took the focus, that click must do nothing
+// more (ClickRefused).
+void NoteRefusedLeave(Qt::FocusReason reason);
+// Whether the focus that a click gave to `target` was refused by the box it
+// left (the user was kept in the box). Answers once per refusal.
+bool ClickRefused(const QWidget* target);
 
 // Whether a focus change of this reason is the user entering or leaving a box
 // (false when another window, a menu or a message box took the focus).
@@ -90,6 +106,12 @@ public:
     using Entered = std::function<void(QLineEdit*)>;
 
     explicit FieldBoxes(QWidget* form);
+    ~FieldBoxes() override;
+
+    // Takes the box being typed in within `window`, in whichever of its
+    // FieldBoxes it is watched, as leaving it by Tab would. False when it
+    // was refused (the user stays in it); true when no box is being typed in.
+    static bool TakeTyping(const QWidget* window);
 
     // Watches a box: select-all on entering, `onLeave` on leaving.
     void Add(QLineEdit* box, const LeaveCheck& onLeave = {}, const Entered& onEnter = {});

@@ -206,10 +206,6 @@ bool frmCI::RecomputeCCA(int element)
 
 void frmCI::cmdCIOK_Click()
 {
-    // Enter in a rate box runs OK while the box keeps the focus: its rate is
-    // taken (or refused) first, as leaving the box would.
-    if (!m_boxes->LeaveEntered())
-        return;
     if (!qorModule::ComputeOVNetCosts(m_accType))
         return;
     if (!qorModule::ComputeCapitalCosts(m_accType))
