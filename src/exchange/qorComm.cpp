@@ -245,6 +245,11 @@ std::optional<long> messageNumber(const QString& text)
 
 } // namespace
 
+QString ReceivedTrace(QByteArrayView bytes)
+{
+    return qorErrors::LogText(bytes, u"decryptXML pdata:", u"|");
+}
+
 void ServerResponse(const QString& xml, CommHost& host)
 {
     Reply reply;
@@ -308,7 +313,8 @@ void ServerResponse(Reply r, const QString& xml, CommHost& host)
             // reply the client can read.
             const std::optional<long> refusal = messageNumber(r.text);
             if (!refusal) {
-                unreadable(QStringLiteral("The %1 reply \"%2\" is not a message number.").arg(r.type, r.text));
+                unreadable(
+                    QStringLiteral("The %1 reply %2 is not a message number.").arg(r.type, qorErrors::LogText(r.text)));
                 return;
             }
             // A refused login names the user who logged in.

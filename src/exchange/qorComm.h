@@ -64,6 +64,11 @@ std::optional<double> SessionRate();
 void ServerResponse(Reply reply, const QString& xml, CommHost& host);
 void ServerResponse(const QString& xml, CommHost& host);
 
+// Bytes received, one character per byte, as the log keeps bytes that make
+// no reply: "decryptXML pdata:", the bytes (their first 64 KiB, their size
+// noted when longer), "|".
+QString ReceivedTrace(QByteArrayView bytes);
+
 // What storing a reply gave. Failed: the database refused the reply's values
 // (told as a reply that cannot be read). NotWritten: the database could not
 // write for a cause of its own (full, read-only, locked), which

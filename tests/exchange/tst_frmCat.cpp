@@ -120,6 +120,7 @@ private slots:
     void noExchangeRate();
     void closeInTheMiddleOfAReply();
     void redirectToASecondServer();
+    void redirectToAHostOfMegabytes();
     void injectionInACountryCode();
     void plainMode();
     void connectTwiceMakesOneConnection();
@@ -359,6 +360,35 @@ void TestFrmCat::redirectToASecondServer()
     QCOMPARE(b.documents.size(), 2);
     QVERIFY(b.documents.at(1).startsWith(QLatin1String("<assets ")));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1052}));
+}
+
+// A host that no connection reaches, named by the server at any length: the
+// log keeps of it what it keeps of any text of the server.
+void TestFrmCat::redirectToAHostOfMegabytes()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    const QString host = QString(300000, QLatin1Char('h'));
+    peer.onDocument = [&](TestPeer& p, const QString&) {
+        p.sendFramed(QStringLiteral("<feedback type=\"redirect\" host=\"%1\" port=\"2002\"/>").arg(host));
+    };
+    frmCat form;
+    QSignalSpy failed(form.socket(), &cServerSocket::ConnectFailed);
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(failed));
+    QTRY_COMPARE_WITH_TIMEOUT(env.ui.count("MsgBox"), 1, kWait);
+    const QList<QStringList> entries = env.errLogEntries();
+    QCOMPARE(entries.size(), 1);
+    const QString desc = entries.first().at(1);
+    const QString head = host.left(65536) + QStringLiteral(" (the first 65536 of 300000 characters):2002: ");
+    QVERIFY2(desc.startsWith(head) && desc.size() < head.size() + 200,
+             qPrintable(desc.left(100) + "..." + desc.right(100)));
+    QCOMPARE(entries.first().at(2), QStringLiteral("frmCat.socQOR_ConnectFailed()"));
+    form.CloseForm();
 }
 
 void TestFrmCat::injectionInACountryCode()
@@ -870,6 +900,11 @@ void TestFrmCat::traceInTheLog_data()
     QTest::newRow("a connection that ends in a reply")
         << "<feedback type='ordinal' qty='40'/><assets><as" << true
         << "The connection ended in the middle of a reply.\ndecryptXML pdata:<assets><as|";
+    // Of a long run, its first 64 KiB and its size.
+    const QString run(70000, QLatin1Char('x'));
+    QTest::newRow("a long run of bytes that make no reply")
+        << run << false
+        << "Bytes that make no reply.\ndecryptXML pdata:" + run.left(65536) + "| (the first 65536 of 70000 bytes)";
 }
 
 // Bytes that make no reply, or the part of a reply that never ended, are
@@ -901,7 +936,7 @@ void TestFrmCat::traceInTheLog()
     QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     const QStringList entry = env.errLogEntries().last();
-    QCOMPARE(entry.at(1), logged);
+    QVERIFY2(entry.at(1) == logged, qPrintable(entry.at(1).left(100) + "..." + entry.at(1).right(60)));
     QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
     form.CloseForm();
 }
