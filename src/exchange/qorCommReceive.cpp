@@ -471,7 +471,7 @@ bool FrameDecoder::taken(qsizetype length, const QString& text, const Reply& rep
         m_payload.clear();
         return true;
     }
-    out << Result{false, text.trimmed(), {}, reply};
+    out << Result{false, text.trimmed(), bytes, reply};
     return true;
 }
 
@@ -582,10 +582,10 @@ bool FrameDecoder::takePending(QList<Result>& out)
             out << Result{true, {}, payload, {}};
             return false;
         }
+        out << Result{false, text->trimmed(), m_payload, reply};
         m_pending = -1;
         m_payload.clear();
         restartSearch();
-        out << Result{false, text->trimmed(), {}, reply};
         return true;
     };
     if (m_payload.size() == need)

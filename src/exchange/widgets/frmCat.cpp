@@ -205,7 +205,7 @@ void frmCat::socQOR_DataArrival()
             if (r.error)
                 replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
             else
-                qorComm::ServerResponse(r.reply, r.xml, *this);
+                qorComm::ServerResponse(r, *this);
             if (!isVisible())
                 break;
         }
