@@ -243,6 +243,37 @@ void LogError(const QSqlError& err, const QString& source)
     LogError(ErrInfo{DbErrorNumber(err), err.text()}, source);
 }
 
+namespace {
+
+QString logText(const QString& kept, qsizetype whole, const char* unit, QStringView open, QStringView close)
+{
+    QString out;
+    out.reserve(open.size() + kept.size() + close.size() + 48);
+    out += open;
+    out += kept;
+    out += close;
+    if (whole > kept.size())
+        out += QStringLiteral(" (the first %1 of %2 %3)").arg(kept.size()).arg(whole).arg(QLatin1String(unit));
+    return out;
+}
+
+} // namespace
+
+QString LogText(QStringView text, QStringView open, QStringView close)
+{
+    qsizetype keep = qMin(text.size(), kLogTextLength);
+    // A character of two halves is kept whole or not at all.
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
+        --keep;
+    return logText(text.first(keep).toString(), text.size(), "characters", open, close);
+}
+
+QString LogText(QByteArrayView bytes, QStringView open, QStringView close)
+{
+    return logText(QString::fromLatin1(bytes.first(qMin(bytes.size(), kLogTextLength))), bytes.size(), "bytes", open,
+                   close);
+}
+
 void ClearErrLog(bool clear)
 {
     LogState& s = state();

@@ -5,6 +5,7 @@
 // file is a whole XML document after every entry, so a crash keeps what was
 // logged before it.
 
+#include <QByteArrayView>
 #include <QString>
 
 class QSqlError;
@@ -30,6 +31,19 @@ void OpenErrLog(const QString& folder = QString());
 void LogError(const ErrInfo& err, const QString& source);
 void LogError(qint64 number, const QString& description, const QString& source);
 void LogError(const QSqlError& err, const QString& source);
+
+// The most of a text from outside (a server's reply, a value in it, the bytes
+// it came in) that an entry keeps: one reply of megabytes makes no entry of
+// megabytes.
+inline constexpr qsizetype kLogTextLength = 64 * 1024;
+
+// A text from outside as an entry quotes it: `open`, its first kLogTextLength
+// characters, `close`; when it was longer, its whole size follows, as in
+// "abc..." (the first 65536 of 300000 characters).
+QString LogText(QStringView text, QStringView open = u"\"", QStringView close = u"\"");
+// Bytes as received, one character per byte, quoted the same way; their size
+// is counted in bytes.
+QString LogText(QByteArrayView bytes, QStringView open, QStringView close);
 
 // With True removes every entry; with False leaves the log as it is (every
 // entry is on disk already).

@@ -9,6 +9,7 @@
 #include "qorErrors.h"
 #include "qorMainWindowPort.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 #include "qorTrans.h"
 #include "qorUI.h"
 
@@ -243,16 +244,8 @@ std::optional<long> messageNumber(const QString& text)
     return id;
 }
 
-} // namespace
-
-void ServerResponse(const QString& xml, CommHost& host)
-{
-    Reply reply;
-    ReplyReader::ReadWhole(xml, reply);
-    ServerResponse(std::move(reply), xml, host);
-}
-
-void ServerResponse(Reply r, const QString& xml, CommHost& host)
+// Acts on one reply (ServerResponse).
+void respond(Reply r, const QString& xml, CommHost& host)
 {
     modUtility::DebugMessage(QStringLiteral("server response:") + xml);
     CheckServices(r, ServiceIds());
@@ -308,7 +301,8 @@ void ServerResponse(Reply r, const QString& xml, CommHost& host)
             // reply the client can read.
             const std::optional<long> refusal = messageNumber(r.text);
             if (!refusal) {
-                unreadable(QStringLiteral("The %1 reply \"%2\" is not a message number.").arg(r.type, r.text));
+                unreadable(
+                    QStringLiteral("The %1 reply %2 is not a message number.").arg(r.type, qorErrors::LogText(r.text)));
                 return;
             }
             // A refused login names the user who logged in.
@@ -343,6 +337,27 @@ void ServerResponse(Reply r, const QString& xml, CommHost& host)
         unreadable(r.problem);
         return;
     }
+}
+
+} // namespace
+
+QString ReceivedTrace(QByteArrayView bytes)
+{
+    return qorErrors::LogText(bytes, u"decryptXML pdata:", u"|");
+}
+
+void ServerResponse(const FrameDecoder::Result& received, CommHost& host)
+{
+    if (qorModule::IsDebug())
+        modUtility::DebugMessage(ReceivedTrace(received.bytes));
+    respond(received.reply, received.xml, host);
+}
+
+void ServerResponse(const QString& xml, CommHost& host)
+{
+    Reply reply;
+    ReplyReader::ReadWhole(xml, reply);
+    respond(std::move(reply), xml, host);
 }
 
 namespace {

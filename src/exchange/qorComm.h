@@ -59,10 +59,16 @@ std::optional<double> SessionRate();
 
 // Acts on one reply: the feedback table, the data replies stored, unknown
 // roots refused (1047), replies that cannot be read refused (1036). The
-// reply as the frame decoder read it, with its text for the trace; or a
-// document's text, read here.
-void ServerResponse(Reply reply, const QString& xml, CommHost& host);
+// reply as the frame decoder gave it, traced first in a debug run as the
+// bytes it came in (ReceivedTrace); or a document's text, read here. A debug
+// run traces the document as "server response:" and its text.
+void ServerResponse(const FrameDecoder::Result& received, CommHost& host);
 void ServerResponse(const QString& xml, CommHost& host);
+
+// The bytes a reply came in, one character per byte, as a debug run traces
+// every reply and the log keeps bytes that make no reply: "decryptXML
+// pdata:", the bytes (their first 64 KiB, their size noted when longer), "|".
+QString ReceivedTrace(QByteArrayView bytes);
 
 // What storing a reply gave. Failed: the database refused the reply's values
 // (told as a reply that cannot be read). NotWritten: the database could not

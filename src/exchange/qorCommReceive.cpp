@@ -1,6 +1,7 @@
 #include "qorCommReceive.h"
 
 #include "cp1252.h"
+#include "qorErrors.h"
 #include "qorExportFormat.h"
 
 #include <cmath>
@@ -291,7 +292,7 @@ void ReplyReader::startChild()
     if (r.kind == Reply::Assets && name == QLatin1String("as")) {
         const auto n = wholeNumber(sr, 1000);
         if (!n || *n < 17 || *n > 22) {
-            r.problem = QStringLiteral("an asset of element \"%1\"").arg(sr);
+            r.problem = QStringLiteral("an asset of element %1").arg(qorErrors::LogText(sr));
             return;
         }
         m_child = Child::Asset;
@@ -306,7 +307,7 @@ void ReplyReader::startChild()
             return;
         const auto n = wholeNumber(sr, 1000000);
         if (!n) {
-            r.problem = QStringLiteral("a price of service \"%1\"").arg(sr);
+            r.problem = QStringLiteral("a price of service %1").arg(qorErrors::LogText(sr));
             return;
         }
         m_child = Child::Cost;
@@ -316,7 +317,8 @@ void ReplyReader::startChild()
         const QStringView code = a.value(QLatin1String("cn_iso_code"));
         const QStringView currency = a.value(QLatin1String("cn_iso_ccy"));
         if (!isCode(code) || !isCode(currency)) {
-            r.problem = QStringLiteral("a country \"%1\" of currency \"%2\"").arg(code, currency);
+            r.problem = QStringLiteral("a country %1 of currency %2")
+                            .arg(qorErrors::LogText(code), qorErrors::LogText(currency));
             return;
         }
         r.countries << Reply::Country{code.toString(), currency.toString()};
@@ -337,14 +339,14 @@ void ReplyReader::endChild()
     const auto value = ReadServerNumber(m_childText);
     if (child == Child::Asset) {
         if (!value) {
-            r.problem = QStringLiteral("an asset that is not a number: \"%1\"").arg(m_childText);
+            r.problem = QStringLiteral("an asset that is not a number: %1").arg(qorErrors::LogText(m_childText));
             return;
         }
         r.assets[size_t(m_childSr - 17)] = *value;
         ++r.assetCount;
     } else {
         if (!value) {
-            r.problem = QStringLiteral("a price that is not a number: \"%1\"").arg(m_childText);
+            r.problem = QStringLiteral("a price that is not a number: %1").arg(qorErrors::LogText(m_childText));
             return;
         }
         r.costs << Reply::Cost{m_childKind, int(m_childSr), *value};
@@ -469,7 +471,7 @@ bool FrameDecoder::taken(qsizetype length, const QString& text, const Reply& rep
         m_payload.clear();
         return true;
     }
-    out << Result{false, text.trimmed(), {}, reply};
+    out << Result{false, text.trimmed(), bytes, reply};
     return true;
 }
 
@@ -580,10 +582,10 @@ bool FrameDecoder::takePending(QList<Result>& out)
             out << Result{true, {}, payload, {}};
             return false;
         }
+        out << Result{false, text->trimmed(), m_payload, reply};
         m_pending = -1;
         m_payload.clear();
         restartSearch();
-        out << Result{false, text->trimmed(), {}, reply};
         return true;
     };
     if (m_payload.size() == need)

@@ -166,7 +166,8 @@ public:
     struct Result {
         bool error = false; // the bytes make no reply: the state was reset
         QString xml;        // a whole document
-        QByteArray bytes;   // with an error: the bytes that made no reply
+        QByteArray bytes;   // the bytes it came in (of a framed one, its payload);
+                            // with an error, the bytes that made no reply
         Reply reply;        // the document read (services not yet checked)
     };
     // Feeds bytes received at `nowMs`; gives the documents completed and the

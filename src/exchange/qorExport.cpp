@@ -366,7 +366,8 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
     bool seen[kTagCount] = {};
     // Ticket datasets get fresh ids, the table's largest plus 1, 2, ... in
     // the order the file first names them, so that this session's datasets
-    // never share an id with another session's.
+    // never share an id with another session's. A ticket of no dataset (NULL)
+    // stays without one.
     qint64 nextDataset = 1;
     {
         QVariant largest;
@@ -419,9 +420,9 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         } else {
             st->Bind(1, out.newId);
         }
-        if (tag == kTicketTag) {
+        if (tag == kTicketTag && parsed.values[kTicketDatasetValue].type != FileValue::Null) {
             FileValue& ds = parsed.values[kTicketDatasetValue];
-            const QByteArray key = ds.type == FileValue::Null ? QByteArray() : QByteArray::number(ds.number, 'g', 17);
+            const QByteArray key = QByteArray::number(ds.number, 'g', 17);
             auto it = datasets.find(key);
             if (it == datasets.end())
                 it = datasets.insert(key, nextDataset++);

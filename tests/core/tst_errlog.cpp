@@ -97,6 +97,8 @@ private slots:
     void linksInTheProgramFolderAreNotWrittenThrough_data();
     void linksInTheProgramFolderAreNotWrittenThrough();
     void linkPlantedWhileTheLogIsInUse();
+    void outsideTextsKeptToTheirStart_data();
+    void outsideTextsKeptToTheirStart();
 };
 
 void TestErrLog::startWithoutFileCreatesAnEmptyLog()
@@ -381,6 +383,36 @@ void TestErrLog::linkPlantedWhileTheLogIsInUse()
     QFile::remove(elsewhere);
     QVERIFY(wellFormed);
     QCOMPARE(entries, (QList<QStringList>{{"2", "after clearing", "a.b()"}, {"3", "after closing", "a.b()"}}));
+}
+
+void TestErrLog::outsideTextsKeptToTheirStart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    const QString full(65536, QLatin1Char('x'));
+    QTest::newRow("short") << "abc"
+                           << "<abc>";
+    QTest::newRow("empty") << ""
+                           << "<>";
+    QTest::newRow("exactly 64 KiB") << full << "<" + full + ">";
+    QTest::newRow("one more") << full + "y"
+                              << "<" + full + "> (the first 65536 of 65537 characters)";
+    // A character of two halves across the limit is left out whole.
+    const QString clef = QString::fromUtf8("\U0001D11E");
+    QTest::newRow("a pair across the limit") << full.left(65535) + clef + "z"
+                                             << "<" + full.left(65535) + "> (the first 65535 of 65538 characters)";
+}
+
+// Texts from outside are kept to their start, the same way as bytes.
+void TestErrLog::outsideTextsKeptToTheirStart()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    QCOMPARE(qorErrors::LogText(text, u"<", u">"), kept);
+    // Bytes, one character each, counted as bytes.
+    if (QTest::currentDataTag() != QLatin1String("a pair across the limit"))
+        QCOMPARE(qorErrors::LogText(QByteArrayView(text.toLatin1()), u"<", u">"),
+                 QString(kept).replace("characters)", "bytes)"));
 }
 
 int main(int argc, char** argv)

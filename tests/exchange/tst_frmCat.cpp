@@ -120,6 +120,7 @@ private slots:
     void noExchangeRate();
     void closeInTheMiddleOfAReply();
     void redirectToASecondServer();
+    void redirectToAHostOfMegabytes();
     void injectionInACountryCode();
     void plainMode();
     void connectTwiceMakesOneConnection();
@@ -136,6 +137,8 @@ private slots:
     void replyArrivingUnderTheGracePeriodBox();
     void traceInTheLog_data();
     void traceInTheLog();
+    void repliesTracedInADebugRun_data();
+    void repliesTracedInADebugRun();
     void cannotCarryBoxHoldsTheReply_data();
     void cannotCarryBoxHoldsTheReply();
     void terms();
@@ -359,6 +362,35 @@ void TestFrmCat::redirectToASecondServer()
     QCOMPARE(b.documents.size(), 2);
     QVERIFY(b.documents.at(1).startsWith(QLatin1String("<assets ")));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1052}));
+}
+
+// A host that no connection reaches, named by the server at any length: the
+// log keeps of it what it keeps of any text of the server.
+void TestFrmCat::redirectToAHostOfMegabytes()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    const QString host = QString(300000, QLatin1Char('h'));
+    peer.onDocument = [&](TestPeer& p, const QString&) {
+        p.sendFramed(QStringLiteral("<feedback type=\"redirect\" host=\"%1\" port=\"2002\"/>").arg(host));
+    };
+    frmCat form;
+    QSignalSpy failed(form.socket(), &cServerSocket::ConnectFailed);
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(failed));
+    QTRY_COMPARE_WITH_TIMEOUT(env.ui.count("MsgBox"), 1, kWait);
+    const QList<QStringList> entries = env.errLogEntries();
+    QCOMPARE(entries.size(), 1);
+    const QString desc = entries.first().at(1);
+    const QString head = host.left(65536) + QStringLiteral(" (the first 65536 of 300000 characters):2002: ");
+    QVERIFY2(desc.startsWith(head) && desc.size() < head.size() + 200,
+             qPrintable(desc.left(100) + "..." + desc.right(100)));
+    QCOMPARE(entries.first().at(2), QStringLiteral("frmCat.socQOR_ConnectFailed()"));
+    form.CloseForm();
 }
 
 void TestFrmCat::injectionInACountryCode()
@@ -870,6 +902,11 @@ void TestFrmCat::traceInTheLog_data()
     QTest::newRow("a connection that ends in a reply")
         << "<feedback type='ordinal' qty='40'/><assets><as" << true
         << "The connection ended in the middle of a reply.\ndecryptXML pdata:<assets><as|";
+    // Of a long run, its first 64 KiB and its size.
+    const QString run(70000, QLatin1Char('x'));
+    QTest::newRow("a long run of bytes that make no reply")
+        << run << false
+        << "Bytes that make no reply.\ndecryptXML pdata:" + run.left(65536) + "| (the first 65536 of 70000 bytes)";
 }
 
 // Bytes that make no reply, or the part of a reply that never ended, are
@@ -901,9 +938,84 @@ void TestFrmCat::traceInTheLog()
     QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty(); }));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     const QStringList entry = env.errLogEntries().last();
-    QCOMPARE(entry.at(1), logged);
+    QVERIFY2(entry.at(1) == logged, qPrintable(entry.at(1).left(100) + "..." + entry.at(1).right(60)));
     QCOMPARE(entry.at(2), QStringLiteral("qorComm.ServerResponse([string])"));
     form.CloseForm();
+}
+
+void TestFrmCat::repliesTracedInADebugRun_data()
+{
+    QTest::addColumn<bool>("debug");
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<int>("padding"); // blanks in the assets reply
+    QTest::newRow("scrambled") << true << false << 0;
+    // A reply that long comes framed.
+    QTest::newRow("plain, longer than 64 KiB") << true << true << 70000;
+    QTest::newRow("not a debug run") << false << false << 0;
+    QTest::newRow("not a debug run, long") << false << true << 70000;
+}
+
+// A debug run traces every reply it reads as the bytes it came in, once,
+// before the document read from them; a normal run traces nothing.
+void TestFrmCat::repliesTracedInADebugRun()
+{
+    QFETCH(bool, debug);
+    QFETCH(bool, plain);
+    QFETCH(int, padding);
+    TestEnv env;
+    loadStudy(env);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), plain ? QStringLiteral("n") : QStringLiteral("y"));
+    qorModule::gDebug = debug ? QStringLiteral("1") : QStringLiteral("0");
+    TestPeer peer(plain);
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    const QString login = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    const QString assets = QStringLiteral("<assets>") + QString(padding, QLatin1Char(' ')) +
+                           QStringLiteral("<as sr=\"17\">10</as></assets>");
+    QList<QByteArray> replies; // the bytes of each reply; of a framed one, its payload
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        const QByteArray bytes = p.scramble(doc.startsWith(QLatin1String("<login")) ? login : assets);
+        replies << bytes;
+        if (padding > 0 && !doc.startsWith(QLatin1String("<login")))
+            p.sendFramed(assets); // the same payload: plain text is not scrambled
+        else
+            p.sendRaw(bytes);
+    };
+    frmCat form;
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kWait);
+    qorModule::gDebug = QStringLiteral("0");
+    QCOMPARE(env.count("NETWDISTRIB", "ND_SESID = 2 AND ND_PERC = 100"), 1);
+    QCOMPARE(replies.size(), 2);
+
+    QStringList traces;
+    for (const UIEvent& e : std::as_const(env.ui.events))
+        if (e.kind == QLatin1String("AppendTrace"))
+            traces << e.text;
+    if (!debug) {
+        QCOMPARE(traces, QStringList());
+        return;
+    }
+    QStringList expected;
+    for (const QByteArray& bytes : std::as_const(replies)) {
+        QString pdata = QStringLiteral("decryptXML pdata:") +
+                        QString::fromLatin1(bytes.first(qMin(bytes.size(), 65536))) + QLatin1Char('|');
+        if (bytes.size() > 65536)
+            pdata += QStringLiteral(" (the first 65536 of %1 bytes)").arg(bytes.size());
+        expected << pdata;
+    }
+    QStringList pdata;
+    for (int i = 0; i < traces.size(); ++i)
+        if (traces.at(i).startsWith(QLatin1String("decryptXML pdata:"))) {
+            pdata << traces.at(i);
+            // Then the document read from them.
+            QVERIFY(traces.value(i + 1).startsWith(QLatin1String("server response:")));
+        }
+    QCOMPARE(pdata.size(), expected.size());
+    for (int i = 0; i < pdata.size(); ++i)
+        QVERIFY2(pdata.at(i) == expected.at(i), qPrintable(pdata.at(i).left(100) + "..." + pdata.at(i).right(60)));
+    QCOMPARE(traces.filter(QRegularExpression("^server response:")).size(), 2);
 }
 
 void TestFrmCat::cannotCarryBoxHoldsTheReply_data()

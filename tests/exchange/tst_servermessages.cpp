@@ -89,6 +89,8 @@ private slots:
     void refusalNamesTheUserWhoLoggedIn();
     void replyTheDatabaseCannotWrite_data();
     void replyTheDatabaseCannotWrite();
+    void serverTextInTheLog_data();
+    void serverTextInTheLog();
 };
 
 void TestServerMessages::buildersByteExact_data()
@@ -373,6 +375,67 @@ void TestServerMessages::replyTheDatabaseCannotWrite()
              qPrintable(shown));
     QCOMPARE(env.count(table), rows);
     QVERIFY2(env.errLogEntries().last().at(1).contains(reason), qPrintable(env.errLogEntries().last().at(1)));
+}
+
+void TestServerMessages::serverTextInTheLog_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reply");  // "%1" stands for the server's text
+    QTest::addColumn<QString>("logged"); // "%1" stands for what the log keeps of it
+    QTest::addColumn<int>("length");     // of the server's text
+    const int huge = 300000;
+    const struct {
+        const char* name;
+        const char* mode;
+        const char* reply;
+        const char* logged;
+        bool shortRefused = true; // a short text is refused too
+    } cases[] = {
+        {"login reply", "DATASET", "<feedback type=\"login\">%1</feedback>",
+         "The login reply %1 is not a message number."},
+        {"asset reply", "REQUEST", "<feedback type=\"asset\">%1</feedback>",
+         "The asset reply %1 is not a message number."},
+        {"asset value", "REQUEST", "<assets><as sr=\"18\">%1</as></assets>", "an asset that is not a number: %1"},
+        {"price value", "DATASET", "<costs><av sr=\"1\">%1</av></costs>", "a price that is not a number: %1"},
+        {"element attribute", "REQUEST", "<assets><as sr=\"%1\">1</as></assets>", "an asset of element %1"},
+        {"service attribute", "DATASET", "<costs><av sr=\"%1\">1</av></costs>", "a price of service %1"},
+        // A short code of letters is a country's.
+        {"country attribute", "DATASET", "<syncSet><country cn_iso_code=\"%1\" cn_iso_ccy=\"QQD\"/></syncSet>",
+         "a country %1 of currency \"QQD\"", false},
+    };
+    for (const auto& c : cases) {
+        QTest::addRow("%s, %d characters", c.name, huge) << c.mode << c.reply << c.logged << huge;
+        if (c.shortRefused)
+            QTest::addRow("%s, short", c.name) << c.mode << c.reply << c.logged << 7;
+    }
+}
+
+// What the server sends, however long, reaches the log as its bytes do: the
+// first 64 KiB and its whole size; a short text whole.
+void TestServerMessages::serverTextInTheLog()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, reply);
+    QFETCH(QString, logged);
+    QFETCH(int, length);
+    TestEnv env;
+    loadStudy(env);
+    FakeHost host;
+    host.mode = mode;
+    // Letters a number never holds: no row reads it as a number.
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(char('a' + i % 26));
+    ServerResponse(reply.arg(text), host);
+    QCOMPARE(host.calls, QStringList{"ResetReception"});
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    const QList<QStringList> entries = env.errLogEntries();
+    QCOMPARE(entries.size(), 1);
+    const QString kept =
+        length > 65536 ? QStringLiteral("\"%1\" (the first 65536 of %2 characters)").arg(text.left(65536)).arg(length)
+                       : QStringLiteral("\"%1\"").arg(text);
+    const QString desc = entries.first().at(1);
+    QVERIFY2(desc == logged.arg(kept), qPrintable(desc.left(200) + QStringLiteral("...") + desc.right(100)));
 }
 
 QTEST_MAIN(TestServerMessages)

@@ -140,6 +140,7 @@ private slots:
     void exportIsTheGoldenFile();
     void importOfAnOlderInstallation();
     void roundTripOfTheGoldenStudy();
+    void ticketsWithoutADataSet();
     void importedSessionGivesTheSameTariffs_data();
     void importedSessionGivesTheSameTariffs();
     void brokenFilesChangeNothing_data();
@@ -304,6 +305,47 @@ void TestSessionExchange::roundTripOfTheGoldenStudy()
     QVERIFY(env.exec("DELETE FROM TRAFFICTICKETS WHERE TT_DATASETID = 13"));
     QCOMPARE(env.count("TRAFFICTICKETS", QStringLiteral("TT_SESID = %1").arg(second)), 6);
     QCOMPARE(env.count("TRAFFICTICKETS", QStringLiteral("TT_SESID = 2")), 6);
+}
+
+// Tickets that belong to no data set (Save As keeps them so) come in without
+// one; the others get fresh data sets, grouped as the file groups them.
+void TestSessionExchange::ticketsWithoutADataSet()
+{
+    TestEnv env;
+    QVERIFY(env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID) VALUES (1, 40)"));
+    const QString path = env.dir() + QStringLiteral("/tickets.qor");
+    QStringList lines{exfix::kHeader.trimmed()};
+    lines << "XXQOR00XXDATENOW,'Study A',2,2003,'Op''s',12,1.2345,1,0,2,50,40,0,30,20,1,1,0)";
+    lines << "XXQOR15,NULL,'a',30,'A','B','00:01:00',1,0,0)";
+    lines << "XXQOR15,3,'b',30,'A','B','00:02:00',1,0,0)";
+    lines << "XXQOR15,NULL,'c',30,'A','C','00:03:00',2,0,0)";
+    lines << "XXQOR15,9,'d',30,'A','C','00:04:00',2,0,0)";
+    lines << "XXQOR15,3,'e',30,'B','C','00:05:00',3,0,0)";
+    QVERIFY(writeFile(path, lines.join('\n') + '\n'));
+
+    auto datasetsByLocation = [&env](int session) {
+        QStringList out;
+        for (const QVariantList& r : env.rows(
+                 "SELECT TT_CURLOC, TT_DATASETID FROM TRAFFICTICKETS WHERE TT_SESID = ? ORDER BY TT_CURLOC", {session}))
+            out << r.at(0).toString() + QLatin1Char('=') +
+                       (r.at(1).isNull() ? QStringLiteral("none") : r.at(1).toString());
+        return out;
+    };
+    const int first = qorExport::ImportFile(path, QStringLiteral("Tickets"));
+    QVERIFY(first > 1);
+    QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1099)});
+    QCOMPARE(datasetsByLocation(first), (QStringList{"a=none", "b=41", "c=none", "d=42", "e=41"}));
+
+    // Out and in again: the file says NULL, and the tickets stay without one.
+    const QString again = env.dir() + QStringLiteral("/again.qor");
+    QVERIFY(qorExport::ExportSession(again, first));
+    const QString written = cp1252::Decode(readFile(again));
+    QVERIFY2(written.contains(QStringLiteral("\r\nXXQOR15,NULL,'a',30,'A','B','00:01:00',1,0,0)\r\n")),
+             qPrintable(written));
+    const int second = qorExport::ImportFile(again, QStringLiteral("Tickets again"));
+    QVERIFY(second > first);
+    QCOMPARE(datasetsByLocation(second), (QStringList{"a=none", "b=43", "c=none", "d=44", "e=43"}));
+    QCOMPARE(datasetsByLocation(first), (QStringList{"a=none", "b=41", "c=none", "d=42", "e=41"}));
 }
 
 void TestSessionExchange::importedSessionGivesTheSameTariffs_data()

@@ -205,7 +205,7 @@ void frmCat::socQOR_DataArrival()
             if (r.error)
                 replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
             else
-                qorComm::ServerResponse(r.reply, r.xml, *this);
+                qorComm::ServerResponse(r, *this);
             if (!isVisible())
                 break;
         }
@@ -246,21 +246,16 @@ void frmCat::socQOR_ConnectFailed()
     unsetCursor();
     ui->cmdCATSend->setEnabled(false);
     ui->cmdCATReq->setEnabled(false);
-    qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(host, port, why), source("socQOR_ConnectFailed()"));
+    // The host may be a server's redirect: kept as its texts are.
+    qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(qorErrors::LogText(host, u"", u""), port, why),
+                        source("socQOR_ConnectFailed()"));
     showBox([&] { qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {host, port, why}, qorUI::Icon::Warning); });
 }
 
 void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)
 {
-    // The bytes as received, one character per byte, so that the log shows
-    // what could not be read; of a long run, its start.
-    QString trace;
-    if (!bytes.isEmpty()) {
-        trace = QStringLiteral("\ndecryptXML pdata:") +
-                QString::fromLatin1(bytes.first(qMin(bytes.size(), kTraceBytes))) + QLatin1Char('|');
-        if (bytes.size() > kTraceBytes)
-            trace += QStringLiteral("\n(the first %1 of %2 bytes)").arg(kTraceBytes).arg(bytes.size());
-    }
+    // The bytes as received, so that the log shows what could not be read.
+    const QString trace = bytes.isEmpty() ? QString() : QLatin1Char('\n') + qorComm::ReceivedTrace(bytes);
     qorErrors::LogError(5, why + trace, QStringLiteral("qorComm.ServerResponse([string])"));
     showBox([] { qorTrans::ShowMessage(exchangeMsg::kReplyUnreadable, {}, qorUI::Icon::Warning); });
 }

@@ -34,8 +34,6 @@ public:
     static constexpr const char* kDefaultHost = "localhost";
     static constexpr quint16 kDefaultPort = 1001;
     static constexpr int kMaxRedirects = 5;
-    // Of the bytes of a refused reply, those written to the error log.
-    static constexpr qsizetype kTraceBytes = 64 * 1024;
     static void SetDefaultEndpoint(const QString& host, quint16 port);
     // No data within this time after Connect closes the form (80 s).
     static void SetWatchdogLimit(int ms);
