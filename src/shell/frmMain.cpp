@@ -12,6 +12,7 @@
 #include "jexTxtDbl.h"
 #include "qorCommandGuard.h"
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
 #include "qorModule_loaders.h"
@@ -210,6 +211,12 @@ void frmMain::closeEvent(QCloseEvent* event)
     if (m_systemEnding) {
         // The desktop session ends: no question, nothing saved.
         event->accept();
+        return;
+    }
+    // A figure being typed is taken as Session > Exit would take it; a
+    // refused one keeps the user in its box.
+    if (!qorFields::FieldBoxes::TakeTyping(this)) {
+        event->ignore();
         return;
     }
     if (askBeforeClosing()) {

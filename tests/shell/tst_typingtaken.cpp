@@ -146,6 +146,7 @@ private slots:
     void figureTakenBeforeAButton();
     void percentageTakenBeforeTheTabChanges();
     void unitCostsComeFromTheTypedFigure();
+    void figureTakenBeforeTheWindowCloses();
 };
 
 void TestTypingTaken::figureTakenBeforeTheTabChanges_data()
@@ -313,6 +314,38 @@ void TestTypingTaken::unitCostsComeFromTheTypedFigure()
     QVERIFY(qorModule::computeCostDistrib());
     qorModule::ComputeUnitCost();
     QCOMPARE(unitCosts(), shown);
+}
+
+// Closing the window takes the figure as Session > Exit does: stored before
+// the question is asked, or refused with the window kept and nothing asked.
+void TestTypingTaken::figureTakenBeforeTheWindowCloses()
+{
+    ShellFixture f;
+    frmLogin* login = f.login();
+    login->show();
+    f.typeLogin("admin", "admin");
+    QVERIFY(login->LoggedIn());
+    showActive(f);
+    QLineEdit* box = f.main->TrafficBox(1);
+    QVERIFY(box->isEnabled());
+
+    typeIn(box, "abc");
+    QVERIFY(!f.main->close());
+    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({qorMsg::kNotANumber}));
+    QCOMPARE(f.env.ui.count("AskYesNo"), 0);
+    QVERIFY(f.main->isVisible());
+    settle();
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    f.env.ui.clear();
+    const int session = gSessionID;
+    typeIn(box, "3333");
+    // Stored before the question, whatever its answer.
+    f.env.ui.yesNoAnswers.enqueue(false);
+    QVERIFY(!f.main->close());
+    QCOMPARE(f.env.ui.count("AskYesNo"), 1);
+    QCOMPARE(f.env.ui.messages(), QStringList());
+    QCOMPARE(stored(f, 1, session).toDouble(), 3333.0);
 }
 
 QTEST_MAIN(TestTypingTaken)
