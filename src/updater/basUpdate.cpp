@@ -800,7 +800,13 @@ Result Run(const Environment& env)
         return Result{Outcome::Refused, 1};
     }
 
-    if (qorUI::AskYesNo(tr(T::kExportFirst), tr(T::kExportFirstTitle), true)) {
+    // Closing the question is no answer: the update goes ahead only on No,
+    // since the sessions not exported first would then be found only in the
+    // kept old database.
+    const qorUI::Answer answer = qorUI::AskYesNoOrClose(tr(T::kExportFirst), tr(T::kExportFirstTitle), true);
+    if (answer == qorUI::Answer::Closed)
+        return Result{Outcome::Closed, 1};
+    if (answer == qorUI::Answer::Yes) {
         const QString program = *folder + QLatin1Char('/') + QLatin1String(kProgram);
         QString error;
         if (!env.launcher->Start(program, *folder, &error)) {
