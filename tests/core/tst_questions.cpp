@@ -25,7 +25,7 @@ struct SeenBox {
 };
 
 // Answers the next question box to appear among the top-level windows by
-// `action`: "Yes", "No" (its buttons), "Enter", "Escape" (keys sent to it) or
+// `action`: "Yes", "No" (its buttons), "Enter", "Escape" (keys typed in its window) or
 // "close button" (the window closed as its title bar's button does).
 void answerNextBox(const QString& action, SeenBox& seen)
 {
@@ -48,9 +48,9 @@ void answerNextBox(const QString& action, SeenBox& seen)
         else if (action == QLatin1String("No"))
             QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
         else if (action == QLatin1String("Enter"))
-            QTest::keyClick(box, Qt::Key_Return);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         else if (action == QLatin1String("Escape"))
-            QTest::keyClick(box, Qt::Key_Escape);
+            QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
         else
             box->windowHandle()->close(); // the way the window system closes it
     });

@@ -122,7 +122,7 @@ void TestFirstQuestion::realBox()
             else if (action == QLatin1String("No"))
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
             else if (action == QLatin1String("Escape"))
-                QTest::keyClick(box, Qt::Key_Escape);
+                QTest::keyClick(box->windowHandle(), Qt::Key_Escape);
             else
                 box->windowHandle()->close(); // as the window system closes it
             return;
