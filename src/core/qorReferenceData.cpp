@@ -1,76 +1,28 @@
-#include "qorReferenceData.h"
+// Merging the reference rows into a database: every row at creation, at a
+// later start only what the database lacks (and the superseded texts), and
+// the fingerprint that tells whether the files changed since. The files are
+// read by qorReferenceData_files.cpp.
+
+#include "qorReferenceData_p.h"
 
 #include "qorErrors.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTextStream>
 
 #include <algorithm>
 
 namespace qorReferenceData {
 
+using namespace detail;
+
 namespace {
-
-QString where(const TsvFile& f, int row)
-{
-    return QStringLiteral("%1:%2: ").arg(f.name).arg(f.lines.value(row));
-}
-
-bool fail(QString* error, const QString& text)
-{
-    if (error)
-        *error = text;
-    return false;
-}
-
-// The column of `name` in the header, or -1 (with the error set).
-int column(const TsvFile& f, const QString& name, QString* error)
-{
-    const int i = f.header.indexOf(name);
-    if (i < 0)
-        fail(error, QStringLiteral("%1: the header has no column \"%2\".").arg(f.name, name));
-    return i;
-}
-
-bool readFile(const QString& root, const QString& relative, TsvFile* out, QString* error)
-{
-    QFile file(QDir(root).filePath(relative));
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(error, QStringLiteral("%1: %2").arg(relative, file.errorString()));
-    QTextStream ts(&file);
-    ts.setEncoding(QStringConverter::Utf8);
-    return ParseTsv(relative, ts.readAll(), out, error);
-}
-
-// The files of a folder under `root`, relative to it, in name order.
-QStringList filesIn(const QString& root, const QString& folder)
-{
-    QStringList out;
-    QDirIterator it(QDir(root).filePath(folder), {QStringLiteral("*.tsv")}, QDir::Files);
-    while (it.hasNext()) {
-        it.next();
-        out << folder + QLatin1Char('/') + it.fileName();
-    }
-    out.sort();
-    return out;
-}
-
-bool toInt(const QString& text, int* value)
-{
-    bool ok = false;
-    *value = text.trimmed().toInt(&ok);
-    return ok;
-}
 
 // Writes the reference rows. At creation every row goes in, user-interface
 // texts numbered from kFirstGuiId. At a later start (sync) only what the
@@ -484,32 +436,6 @@ bool loadTables(Writer& w, const QString& root, QString* error)
     return true;
 }
 
-// The columns of a file of user-interface keys.
-struct KeyColumns {
-    int gui = -1;
-    int index = -1;
-    int text = -1;
-};
-
-bool keyColumns(const TsvFile& f, KeyColumns* c, QString* error)
-{
-    c->gui = column(f, QStringLiteral("gui"), error);
-    c->index = column(f, QStringLiteral("index"), error);
-    c->text = column(f, QStringLiteral("text"), error);
-    return c->gui >= 0 && c->index >= 0 && c->text >= 0;
-}
-
-// A row's key and index (an empty index is 0).
-bool rowKey(const TsvFile& f, int r, const KeyColumns& c, QString* gui, int* index, QString* error)
-{
-    *gui = f.rows[r].value(c.gui).trimmed();
-    *index = 0;
-    const QString indexText = f.rows[r].value(c.index).trimmed();
-    if (gui->isEmpty() || (!indexText.isEmpty() && (!toInt(indexText, index) || *index < 0)))
-        return fail(error, where(f, r) + QStringLiteral("a row needs a key and an index of 0 or more."));
-    return true;
-}
-
 bool loadGui(Writer& w, const QString& root, QString* error)
 {
     struct Seen {
@@ -585,74 +511,6 @@ bool loadSuperseded(Writer& w, const QString& root, QString* error)
     return true;
 }
 
-} // namespace
-
-QString Unescape(const QString& field)
-{
-    if (!field.contains(QLatin1Char('\\')))
-        return field;
-    QString out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const QChar c = field.at(i);
-        if (c == QLatin1Char('\\') && i + 1 < field.size()) {
-            const QChar n = field.at(i + 1);
-            if (n == QLatin1Char('n')) {
-                out += QLatin1Char('\n');
-                ++i;
-                continue;
-            }
-            if (n == QLatin1Char('t')) {
-                out += QLatin1Char('\t');
-                ++i;
-                continue;
-            }
-            if (n == QLatin1Char('\\')) {
-                out += QLatin1Char('\\');
-                ++i;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
-}
-
-bool ParseTsv(const QString& name, const QString& text, TsvFile* out, QString* error)
-{
-    *out = TsvFile{};
-    out->name = name;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    bool haveHeader = false;
-    for (int i = 0; i < lines.size(); ++i) {
-        QString line = lines[i];
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        if (!haveHeader) {
-            for (const QString& h : fields)
-                out->header << h.trimmed();
-            haveHeader = true;
-            continue;
-        }
-        if (fields.size() > out->header.size())
-            return fail(error, QStringLiteral("%1:%2: %3 fields, the header has %4.")
-                                   .arg(name)
-                                   .arg(i + 1)
-                                   .arg(fields.size())
-                                   .arg(out->header.size()));
-        out->rows << fields;
-        out->lines << i + 1;
-    }
-    if (!haveHeader)
-        return fail(error, QStringLiteral("%1: the file has no header.").arg(name));
-    return true;
-}
-
-namespace {
-
 bool write(Writer& w, const QString& root, QString* error)
 {
     return w.start(error) && loadMessages(w, root, error) &&
@@ -664,19 +522,6 @@ bool write(Writer& w, const QString& root, QString* error)
                      QStringLiteral("CE"), QStringLiteral("COSTELEMENT"), error) &&
            loadCountries(w, root, error) && loadTables(w, root, error) && loadGui(w, root, error) &&
            loadSuperseded(w, root, error);
-}
-
-// Every file under `root` (relative path, in name order): what the
-// fingerprint covers.
-QStringList allFiles(const QString& root)
-{
-    QStringList out;
-    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
-    const QDir base(root);
-    while (it.hasNext())
-        out << base.relativeFilePath(it.next());
-    out.sort();
-    return out;
 }
 
 bool storedFingerprint(QSqlDatabase& db, QString* value, QString* error)
@@ -708,34 +553,6 @@ bool Sync(QSqlDatabase& db, const QString& root, int* added, QString* error, int
     if (replaced)
         *replaced = w.replaced();
     return ok;
-}
-
-QString Fingerprint(const QString& root)
-{
-    // The compiled-in files cannot change while the program runs.
-    static QHash<QString, QString> cache;
-    const bool resource = root.startsWith(QLatin1Char(':'));
-    if (resource) {
-        const auto it = cache.constFind(root);
-        if (it != cache.constEnd())
-            return *it;
-    }
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (const QString& name : allFiles(root)) {
-        QFile f(QDir(root).filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray content = f.readAll();
-        hash.addData(name.toUtf8());
-        hash.addData(QByteArray(1, '\0'));
-        hash.addData(QByteArray::number(content.size()));
-        hash.addData(QByteArray(1, '\0'));
-        hash.addData(content);
-    }
-    const QString value = QString::fromLatin1(hash.result().toHex());
-    if (resource)
-        cache.insert(root, value);
-    return value;
 }
 
 bool WriteFingerprint(QSqlDatabase& db, const QString& root, QString* error)
@@ -774,41 +591,6 @@ bool Refresh(QSqlDatabase& db, const QString& root, RefreshReport* report, QStri
     if (report)
         *report = r;
     return true;
-}
-
-QString ShippedMessage(long id, const QString& root)
-{
-    for (const QString& name : filesIn(root, QStringLiteral("messages"))) {
-        TsvFile f;
-        QString ignored;
-        if (!readFile(root, name, &f, &ignored))
-            continue;
-        const int cId = f.header.indexOf(QStringLiteral("id"));
-        const int cText = f.header.indexOf(QStringLiteral("text"));
-        if (cId < 0 || cText < 0)
-            continue;
-        for (const QStringList& row : std::as_const(f.rows))
-            if (row.value(cId).trimmed() == QString::number(id))
-                return Unescape(row.value(cText));
-    }
-    return QString();
-}
-
-bool IsSupersededText(const QString& gui, int index, const QString& text, const QString& root)
-{
-    TsvFile f;
-    KeyColumns c;
-    QString ignored;
-    if (!readFile(root, QStringLiteral("superseded.tsv"), &f, &ignored) || !keyColumns(f, &c, &ignored))
-        return false;
-    for (int r = 0; r < f.rows.size(); ++r) {
-        QString rowGui;
-        int rowIndex = 0;
-        if (rowKey(f, r, c, &rowGui, &rowIndex, &ignored) && rowIndex == index &&
-            rowGui.compare(gui, Qt::CaseInsensitive) == 0 && Unescape(f.rows[r].value(c.text)) == text)
-            return true;
-    }
-    return false;
 }
 
 } // namespace qorReferenceData

@@ -78,6 +78,11 @@ bool AskYesNo(const QString& text, const QString& title, bool defaultYes)
     return UI().AskYesNo(text, title, defaultYes);
 }
 
+Answer AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)
+{
+    return UI().AskYesNoOrClose(text, title, defaultYes);
+}
+
 int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)
 {
     return UI().ShowForm(formName, mode, modal, properties);

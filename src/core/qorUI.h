@@ -14,6 +14,9 @@ class MainWindowPort; // qorMainWindowPort.h
 
 enum class Icon { None, Information, Warning, Critical, Question };
 
+// The answer to a question the user may also close without answering.
+enum class Answer { Yes, No, Closed };
+
 // The title of the program's message boxes.
 QString AppTitle();
 
@@ -27,6 +30,14 @@ public:
     // A Yes/No question; `defaultYes` chooses the default button.
     // Returns true for Yes.
     virtual bool AskYesNo(const QString& text, const QString& title, bool defaultYes) = 0;
+
+    // The same question where closing it (Escape, the window's close button)
+    // is an answer of its own, for a choice where doing nothing is not No.
+    // An implementation that cannot tell answers as AskYesNo.
+    virtual Answer AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)
+    {
+        return AskYesNo(text, title, defaultYes) ? Answer::Yes : Answer::No;
+    }
 
     // File dialogs; an empty result means the user cancelled.
     virtual QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) = 0;
@@ -61,6 +72,7 @@ void SetUserInteraction(UserInteraction* ui);
 // Shorthands through the installed implementation.
 void MsgBox(const QString& text, const QString& title = QString(), Icon icon = Icon::Information);
 bool AskYesNo(const QString& text, const QString& title = QString(), bool defaultYes = true);
+Answer AskYesNoOrClose(const QString& text, const QString& title = QString(), bool defaultYes = true);
 int ShowForm(const QString& formName, const QString& mode = QString(), bool modal = true,
              const QVariantMap& properties = QVariantMap());
 void EndProgram(int exitCode);

@@ -111,6 +111,7 @@ enum class Outcome {
     Refused,     // a message said why; nothing changed
     AlreadyDone, // the installation is at level 2 already
     Started,     // the user chose to export first: TALVEN was started
+    Closed,      // the user closed the question: nothing was done
     StartFailed, // ... but it could not be started
     Updated,     // the installation is at level 2 now
     Failed,      // a step failed; the installation is as before

@@ -101,6 +101,19 @@ bool RecordingUI::AskYesNo(const QString& text, const QString& title, bool defau
     return yesNoAnswers.isEmpty() ? defaultYes : yesNoAnswers.dequeue();
 }
 
+qorUI::Answer RecordingUI::AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)
+{
+    if (closeNextQuestion) {
+        closeNextQuestion = false;
+        record(QStringLiteral("AskYesNo"), text, title.isEmpty() ? qorUI::AppTitle() : title);
+        events.last().properties.insert(QStringLiteral("closable"), true);
+        return qorUI::Answer::Closed;
+    }
+    const bool yes = AskYesNo(text, title, defaultYes);
+    events.last().properties.insert(QStringLiteral("closable"), true);
+    return yes ? qorUI::Answer::Yes : qorUI::Answer::No;
+}
+
 QString RecordingUI::GetOpenFileName(const QString& title, const QString& dir, const QString&)
 {
     events.append(UIEvent{QStringLiteral("GetOpenFileName"), QString(), title, {{QStringLiteral("dir"), dir}}});

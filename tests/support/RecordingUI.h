@@ -48,6 +48,10 @@ public:
     // Answers to the next questions, in order; when none is left a question
     // takes its default button.
     QQueue<bool> yesNoAnswers;
+    // The next question that can be closed without an answer is closed
+    // (Escape, the close button), neither Yes nor No; it takes no answer
+    // from yesNoAnswers. Questions that cannot be closed so do not see it.
+    bool closeNextQuestion = false;
     QQueue<QString> openFileNames;
     QQueue<QString> saveFileNames;
     // What happens when a form is shown; forms without a handler count as
@@ -66,6 +70,8 @@ public:
     // --- UserInteraction ------------------------------------------------
     void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
     bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override;
+    // Recorded as "AskYesNo" with the property "closable" true.
+    qorUI::Answer AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes) override;
     QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
     int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;

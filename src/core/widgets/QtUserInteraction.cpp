@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
@@ -52,6 +53,45 @@ QString extensionOf(const QString& filter)
     return ext;
 }
 
+// A Yes/No question. A message box takes Escape and its close button as No;
+// a question that can be closed takes them as neither, and says so.
+class QuestionBox final : public QMessageBox {
+public:
+    QuestionBox(const QString& text, const QString& title, bool defaultYes, bool closable)
+        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+                      QApplication::activeWindow()),
+          m_closable(closable)
+    {
+        setTextFormat(Qt::PlainText);
+        setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    }
+
+    // Whether the question was closed without an answer.
+    bool Closed() const { return m_closed; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (m_closable && event->matches(QKeySequence::Cancel)) {
+            close();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+
+    // Reached by Escape (above) and by the window's close button, not by a
+    // button of the box.
+    void closeEvent(QCloseEvent* event) override
+    {
+        QMessageBox::closeEvent(event);
+        m_closed = m_closable && !isVisible();
+    }
+
+private:
+    const bool m_closable;
+    bool m_closed = false;
+};
+
 } // namespace
 
 void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
@@ -64,11 +104,19 @@ void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI:
 
 bool QtUserInteraction::AskYesNo(const QString& text, const QString& title, bool defaultYes)
 {
-    QMessageBox box(QMessageBox::Question, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
+    QuestionBox box(text, titleOr(title), defaultYes, false);
     return box.exec() == QMessageBox::Yes;
+}
+
+qorUI::Answer QtUserInteraction::AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)
+{
+    QuestionBox box(text, titleOr(title), defaultYes, true);
+    // A box that ended without Yes or No pressed (closed, or its event loop
+    // ended from outside) gave no answer.
+    const int button = box.exec();
+    if (box.Closed() || (button != QMessageBox::Yes && button != QMessageBox::No))
+        return qorUI::Answer::Closed;
+    return button == QMessageBox::Yes ? qorUI::Answer::Yes : qorUI::Answer::No;
 }
 
 QString QtUserInteraction::GetOpenFileName(const QString& title, const QString& dir, const QString& filter)

@@ -13,6 +13,8 @@ class QtUserInteraction final : public qorUI::UserInteraction {
 public:
     void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
     bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override;
+    // Escape and the close button give Closed.
+    qorUI::Answer AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes) override;
     QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override;
     QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override;
     int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override;
