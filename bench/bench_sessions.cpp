@@ -1,7 +1,7 @@
 // Big sessions: Save As and Delete of a session of a million call tickets in
-// 40 data sets, each against the sqlite3 tool doing the same by hand on a
-// copy of the same database in the same run, and the data-set list of the
-// ticket forms at 1M and 3M tickets.
+// 40 data sets and in one data set, each against the sqlite3 tool doing the
+// same by hand on a copy of the same database in the same run, and the
+// data-set list of the ticket forms at 1M and 3M tickets.
 //
 //   saveas   SaveAsSession through the program's own code, against one
 //            hand-written INSERT ... SELECT of the session's tickets (new
@@ -9,6 +9,10 @@
 //            transaction; best of 2 rounds, each on fresh copies of the file.
 //   delete   DeleteSessioninDB of that copy, against its DELETE by hand
 //            (tickets, then the header, in one transaction).
+//   longest  For the session of one data set: the longest stretch in which
+//            the command reported no progress step (from its start to the
+//            first step, between two steps, from the last step to its end),
+//            the time the window can neither repaint nor answer Cancel.
 //   list     qorTraffic::DatasetList at 1M and at 3M tickets against the same
 //            list of a session of the same 40 data sets holding 1,000
 //            tickets, best of 200 each. A list that reads the data sets and
@@ -52,9 +56,29 @@ constexpr int kRounds = 2;
 constexpr int kListRuns = 200;
 
 // The Save As dialog answered with a name; nothing else is shown and the
-// progress is never cancelled (a bench has no user).
+// progress is never cancelled (a bench has no user). The progress steps are
+// timed.
 class BenchUI final : public qorUI::UserInteraction {
 public:
+    // Starts timing a command: the longest stretch without a step since.
+    void Start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+    }
+    // Ends it: the longest stretch in seconds.
+    double Stop()
+    {
+        lap();
+        return double(m_longest) / 1e9;
+    }
+    bool StepProgress(qint64) override
+    {
+        lap();
+        return true;
+    }
+
     void MsgBox(const QString& text, const QString&, qorUI::Icon) override
     {
         std::fprintf(stderr, "bench_sessions: message: %s\n", qPrintable(text));
@@ -71,12 +95,28 @@ public:
         return 1;
     }
     void EndProgram(int) override {}
+
+private:
+    void lap()
+    {
+        if (!m_clock.isValid())
+            return;
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
 };
 
+BenchUI* gUI = nullptr;
+
 // A database made as at first start in `dir` with session 2 holding
-// `tickets` tickets in 40 data sets (in the order an import writes them),
-// and session 3 a tenth as many in 5 data sets of its own.
-bool makeStudy(const QString& dir, qint64 tickets)
+// `tickets` tickets in `datasets` data sets (in the order an import writes
+// them), and session 3 a tenth as many in 5 data sets of its own.
+bool makeStudy(const QString& dir, qint64 tickets, int datasets = kDatasets)
 {
     if (!makeDatabase(dir))
         return false;
@@ -89,8 +129,8 @@ bool makeStudy(const QString& dir, qint64 tickets)
         "'R' || (i * 104729 % 389), (i % 3600 + 1) / 86400.0, 1 + i % 16, i % 2, (i / 2) % 2 FROM n");
     return runOnFile(file, QStringLiteral("INSERT INTO T_SESSION (SE_ID, SE_NAME, SE_TRAFFIC, SE_ACCOUNTANCY) "
                                           "VALUES (2, 'Bench', 1, 2), (3, 'Other', 1, 2)")) &&
-           runOnFile(file, fill.arg(tickets).arg(kSession).arg(1).arg(kDatasets)) &&
-           runOnFile(file, fill.arg(std::max<qint64>(1, tickets / 10)).arg(3).arg(kDatasets + 1).arg(5));
+           runOnFile(file, fill.arg(tickets).arg(kSession).arg(1).arg(datasets)) &&
+           runOnFile(file, fill.arg(std::max<qint64>(1, tickets / 10)).arg(3).arg(datasets + 1).arg(5));
 }
 
 bool copyFile(const QString& from, const QString& to)
@@ -131,11 +171,13 @@ struct Round {
     double saveAsByHand = 0;
     double del = 0;
     double delByHand = 0;
+    double saveAsLongest = 0; // the longest stretch without a progress step
+    double delLongest = 0;
 };
 
 // One round on fresh copies of `study`: ours in `dirA`, by hand in `dirB`.
 bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& dirB, const QString& scratch,
-                     qint64 tickets, bool handFirst, Round& r)
+                     qint64 tickets, int datasets, bool handFirst, Round& r)
 {
     const QString dbA = QDir(dirA).filePath(QLatin1String(qorDatabase::kFileName));
     const QString dbB = QDir(dirB).filePath(QLatin1String(qorDatabase::kFileName));
@@ -176,7 +218,9 @@ bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& d
         qorSession::gSessionID = kSession;
         QElapsedTimer t;
         t.start();
+        gUI->Start();
         copyId = qorSession::SaveAsSession();
+        r.saveAsLongest = gUI->Stop();
         r.saveAs = secondsSince(t);
         closeDatabase();
         return copyId > 3;
@@ -189,7 +233,7 @@ bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& d
     }
     const Copied a = copiedSession(dbA);
     const Copied b = copiedSession(dbB);
-    if (a.tickets != tickets || b.tickets != tickets || a.datasets != kDatasets || b.datasets != kDatasets ||
+    if (a.tickets != tickets || b.tickets != tickets || a.datasets != datasets || b.datasets != datasets ||
         a.shared != 0 || b.shared != 0) {
         std::fprintf(stderr,
                      "bench_sessions: the copies differ from the session (ours %lld tickets in %lld data sets, "
@@ -205,7 +249,9 @@ bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& d
             return false;
         QElapsedTimer t;
         t.start();
+        gUI->Start();
         const bool done = qorSession::DeleteSessioninDB(QString::number(copyId));
+        r.delLongest = gUI->Stop();
         r.del = secondsSince(t);
         closeDatabase();
         return done;
@@ -266,6 +312,7 @@ int main(int argc, char** argv)
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path() + QStringLiteral("/settings"));
     qorErrors::OpenErrLog(tmp.path());
     BenchUI ui;
+    gUI = &ui;
     qorUI::SetUserInteraction(&ui);
     auto folder = [&](const char* name) {
         const QString dir = tmp.path() + QLatin1Char('/') + QLatin1String(name);
@@ -288,18 +335,43 @@ int main(int argc, char** argv)
     const QString studyFile = QDir(study).filePath(QLatin1String(qorDatabase::kFileName));
 
     // --- Save As and Delete ----------------------------------------------------
-    Round best{1e9, 1e9, 1e9, 1e9};
-    for (int i = 0; i < kRounds; ++i) {
-        Round r;
-        if (!saveAsAndDelete(studyFile, dirA, dirB, tmp.path(), tickets, i % 2 == 1, r))
-            return 1;
-        std::fprintf(stderr, "round %d: Save As %.3f s, by hand %.3f s; Delete %.3f s, by hand %.3f s\n", i + 1,
-                     r.saveAs, r.saveAsByHand, r.del, r.delByHand);
-        best.saveAs = std::min(best.saveAs, r.saveAs);
-        best.saveAsByHand = std::min(best.saveAsByHand, r.saveAsByHand);
-        best.del = std::min(best.del, r.del);
-        best.delByHand = std::min(best.delByHand, r.delByHand);
+    // The best times of the rounds, and the longest stretch of any round.
+    auto rounds = [&](const QString& file, int datasets, Round& best) {
+        best = Round{1e9, 1e9, 1e9, 1e9, 0, 0};
+        for (int i = 0; i < kRounds; ++i) {
+            Round r;
+            if (!saveAsAndDelete(file, dirA, dirB, tmp.path(), tickets, datasets, i % 2 == 1, r))
+                return false;
+            std::fprintf(stderr,
+                         "%d data set(s), round %d: Save As %.3f s (longest without a step %.0f ms), by hand %.3f s; "
+                         "Delete %.3f s (longest %.0f ms), by hand %.3f s\n",
+                         datasets, i + 1, r.saveAs, r.saveAsLongest * 1e3, r.saveAsByHand, r.del, r.delLongest * 1e3,
+                         r.delByHand);
+            best.saveAs = std::min(best.saveAs, r.saveAs);
+            best.saveAsByHand = std::min(best.saveAsByHand, r.saveAsByHand);
+            best.del = std::min(best.del, r.del);
+            best.delByHand = std::min(best.delByHand, r.delByHand);
+            best.saveAsLongest = std::max(best.saveAsLongest, r.saveAsLongest);
+            best.delLongest = std::max(best.delLongest, r.delLongest);
+        }
+        return true;
+    };
+    Round best;
+    if (!rounds(studyFile, kDatasets, best))
+        return 1;
+    // The common case: the tickets of one ticket file, one data set.
+    const QString one = folder("one");
+    made.restart();
+    if (!makeStudy(one, tickets, 1)) {
+        std::fprintf(stderr, "bench_sessions: cannot make the database of one data set\n");
+        return 1;
     }
+    std::fprintf(stderr, "made: %lld tickets in one data set in %.1f s\n", static_cast<long long>(tickets),
+                 secondsSince(made));
+    Round single;
+    if (!rounds(QDir(one).filePath(QLatin1String(qorDatabase::kFileName)), 1, single))
+        return 1;
+    QFile::remove(QDir(one).filePath(QLatin1String(qorDatabase::kFileName)));
 
     // --- The data-set list -------------------------------------------------------
     List atSmall;
@@ -322,6 +394,10 @@ int main(int argc, char** argv)
     bool pass = true;
     pass &= report("sessions.saveas.ratio", best.saveAs / best.saveAsByHand, 1.3);
     pass &= report("sessions.delete.ratio", best.del / best.delByHand, 1.3);
+    pass &= report("sessions.saveas.one_dataset.ratio", single.saveAs / single.saveAsByHand, 1.3);
+    pass &= report("sessions.delete.one_dataset.ratio", single.del / single.delByHand, 1.3);
+    pass &= report("sessions.saveas.one_dataset.longest_ms", single.saveAsLongest * 1e3, 500, "%.0f");
+    pass &= report("sessions.delete.one_dataset.longest_ms", single.delLongest * 1e3, 500, "%.0f");
     pass &= report("sessions.datasetlist.1m.ratio", atStudy.best / atSmall.best, 2.0);
     pass &= report("sessions.datasetlist.3m.ratio", atBig.best / atSmall.best, 2.0);
     pass &= report("sessions.datasetlist.3m_ms", atBig.best * 1e3, 100, "%.1f");

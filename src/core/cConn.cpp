@@ -147,6 +147,34 @@ bool execOnShared(const QString& sql, QString* error = nullptr)
 }
 } // namespace
 
+cCacheScope::cCacheScope(qint64 kib)
+{
+    if (!qorDatabase::IsOpen())
+        return;
+    QSqlQuery q(qorDatabase::Shared());
+    if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
+        return;
+    const qint64 was = q.value(0).toLongLong();
+    // A negative size counts KiB, a positive one pages.
+    qint64 wasKib = -was;
+    if (was > 0) {
+        if (!q.exec(QStringLiteral("PRAGMA page_size")) || !q.next())
+            return;
+        wasKib = was * q.value(0).toLongLong() / 1024;
+    }
+    q.finish();
+    if (wasKib >= kib)
+        return;
+    if (execOnShared(QStringLiteral("PRAGMA cache_size = %1").arg(-kib)))
+        m_was = QString::number(was);
+}
+
+cCacheScope::~cCacheScope()
+{
+    if (!m_was.isEmpty() && qorDatabase::IsOpen())
+        execOnShared(QStringLiteral("PRAGMA cache_size = ") + m_was);
+}
+
 cTransaction::cTransaction()
 {
     if (!qorDatabase::IsOpen()) {

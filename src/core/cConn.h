@@ -93,6 +93,23 @@ private:
     bool m_was;
 };
 
+// Gives the shared connection a page cache of at least `kib` KiB for a scope
+// and puts back the size it had on every way out: a command that writes one
+// big index in random order (the tickets of one big data set) would read
+// each page again and again through the default 2 MB. SQLite takes the
+// memory only as pages are read, and gives back what is over once the size
+// is put back.
+class cCacheScope {
+public:
+    explicit cCacheScope(qint64 kib);
+    ~cCacheScope();
+    cCacheScope(const cCacheScope&) = delete;
+    cCacheScope& operator=(const cCacheScope&) = delete;
+
+private:
+    QString m_was; // the size as the pragma gave it; empty when unchanged
+};
+
 // A transaction on the shared connection: what the three instances write
 // between its start and Commit() lands whole; without Commit() (an early
 // return, an exception, an explicit Rollback()) it is undone whole.

@@ -218,3 +218,9 @@ bool cStatement::Fail(const QString& source)
     qorErrors::LogError(m_lastError, source);
     return false;
 }
+
+bool cStatement::FlushCache()
+{
+    sqlite3* db = sharedHandle();
+    return db && sqlite3_db_cacheflush(db) == SQLITE_OK;
+}

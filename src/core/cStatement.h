@@ -56,6 +56,13 @@ public:
     // so that binding it again gives the very same value.
     QVariant ColumnValue(int column) const;
 
+    // Writes the pages that the open transaction changed so far from the
+    // connection's cache to the database file: they stay part of the
+    // transaction (a rollback undoes them), and its commit has less to write
+    // at once. False when SQLite could not (another process reading): the
+    // pages are then left to the commit.
+    static bool FlushCache();
+
     // The id of the last row inserted on the connection.
     qint64 LastInsertId() const;
 

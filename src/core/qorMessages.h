@@ -41,6 +41,7 @@ constexpr long kDeleteFailed = 1044;
 constexpr long kConfirmDelete = 1190; // Yes/No before a session is deleted
 constexpr long kListFailed = 1059;
 constexpr long kOthersPrivateSession = 1255; // a command given another user's private session
+constexpr long kOwnLoginGone = 1259;         // the logged-in user's login was deleted meanwhile
 
 // The title of every Yes/No question.
 constexpr long kQuestionTitle = 78342;

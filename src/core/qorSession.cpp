@@ -344,6 +344,15 @@ bool MayUseSession(int sessionId)
     return false;
 }
 
+std::optional<bool> OwnLoginExists()
+{
+    SessionConnScope conn;
+    QVariant v;
+    if (!gSessionConn.GetValue(QStringLiteral("SELECT 1 FROM USERS WHERE U_ID=?"), v, {qlonglong(gUserID)}))
+        return std::nullopt;
+    return !v.isNull();
+}
+
 // --- Getters of the current session ----------------------------------------------
 
 void getTraffic()

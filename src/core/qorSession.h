@@ -128,6 +128,14 @@ bool SessionVisibleTo(int sessionId, long userId);
 // exist passes: each command has its own answer to that.
 bool MayUseSession(int sessionId);
 
+// Whether the logged-in user's login (gUserID) exists, read now through the
+// session store's connection: the program of a login that an administrator
+// deleted meanwhile runs on with what it read at login, and nothing may be
+// made private to that login any more (nobody could open it). Nothing when
+// the read failed: the database's text has been shown and gSessionConn's
+// LastError holds it.
+std::optional<bool> OwnLoginExists();
+
 // --- Getters of a given session ------------------------------------------------
 QString GetSessionName(int sessionId);
 QString GetCountryNamefromSes(int sessionId);
@@ -191,13 +199,17 @@ void clearAllData();
 // The commands return a session id; making it current is the caller's step.
 
 // Shows the new-session dialog and inserts the header it leaves. The new id,
-// or 0 when the user cancelled or the insert failed.
+// or 0 when the user cancelled, the insert failed, or the session was to be
+// private and the user's login no longer exists (message 1259, nothing
+// written).
 int CreateNewSession();
 // Shows the Save As dialog and copies the current session under the new name,
-// whole or not at all, with progress per table and per data set of tickets.
-// The new id; -1 when the user cancelled, in the dialog or during the copy
-// (nothing is written, nothing told); after a failure (the user is told) the
-// current session when it still exists, else 1.
+// whole or not at all, with progress per table and per chunk of tickets
+// (within a data set too). The new id; -1 when the user cancelled, in the
+// dialog or during the copy (nothing is written, nothing told), or when the
+// copy was to be private and the user's login no longer exists (message
+// 1259, nothing written); after a failure (the user is told) the current
+// session when it still exists, else 1.
 int SaveAsSession();
 // Shows the sessions the user may open (public ones, the user's private ones,
 // newest first). The chosen id; -1 when the user cancelled or chose nothing;
@@ -208,7 +220,7 @@ int OpenSession();
 // there is nothing to delete, and after a failure; -1 when cancelled.
 int DeleteSession();
 // Deletes a session's rows in every per-session table and its header, in one
-// transaction, with progress per table and per data set of tickets. False
+// transaction, with progress per table and per chunk of tickets. False
 // when nothing was deleted: on a failure (the user is told) or a cancel
 // (nothing told); the base session is never deleted.
 bool DeleteSessioninDB(const QString& sessionId);

@@ -6,6 +6,7 @@
 #include "qorSession_p.h"
 
 #include "cConn.h"
+#include "cStatement.h"
 #include "modUtility.h"
 #include "qorErrors.h"
 #include "qorSettings.h"
@@ -17,6 +18,7 @@
 #include <QLocale>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -99,101 +101,168 @@ bool copyableColumns(const QString& table, const QStringList& skip, QStringList&
     return true;
 }
 
-// How a long session command ended.
-enum class Outcome { Done, Failed, Cancelled };
+// How a long session command ended. Refused: the user may not do it (told
+// by the command, not logged).
+enum class Outcome { Done, Failed, Cancelled, Refused };
 
 // The progress of Save As and Delete, as long work shows it (a window with
-// Cancel once the work lasts): one step per table and one per data set of
-// tickets.
+// Cancel once the work lasts): one step per table and one per chunk of
+// tickets (gTicketChunk), whatever data sets they are in.
 class CommandProgress {
 public:
     // `textKey`: the text of the window; none shows no window.
-    CommandProgress(const char* textKey, qint64 datasets)
+    CommandProgress(const char* textKey, qint64 tickets) : m_chunk(std::max<qint64>(1, gTicketChunk))
     {
         if (textKey)
             m_scope.emplace(QString(),
                             qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(textKey), 0),
-                            qint64(std::size(kSessionTables)) + datasets);
+                            qint64(std::size(kSessionTables)) + (tickets + m_chunk - 1) / m_chunk);
     }
-    // False once the user cancelled.
+    // A table done. False once the user cancelled.
     bool Step() { return !m_scope || m_scope->Step(++m_done); }
+    // How many tickets the chunk under way still takes.
+    qint64 ChunkLeft() const { return m_chunk - m_tickets % m_chunk; }
+    // `tickets` more tickets done: a step when they end a chunk. Every few
+    // chunks the pages changed so far are written out (still undone by a
+    // rollback): else the big cache would leave them all to the commit, one
+    // long stretch without a step.
+    bool Tickets(qint64 tickets)
+    {
+        m_tickets += tickets;
+        if (m_tickets % m_chunk != 0)
+            return true;
+        if ((m_tickets / m_chunk) % kFlushChunks == 0)
+            cStatement::FlushCache(); // what stays unwritten is left to the commit
+        return Step();
+    }
+    // Every ticket done: a step for the last chunk when it was not whole.
+    bool TicketsDone() { return m_tickets % m_chunk == 0 || Step(); }
 
 private:
+    static constexpr qint64 kFlushChunks = 10;
+
     std::optional<qorUI::ProgressScope> m_scope;
+    qint64 m_chunk;
     qint64 m_done = 0;
+    qint64 m_tickets = 0;
 };
 
-// The data sets of a session's tickets (a null id for tickets without one);
-// a failure is logged under `source`.
-bool sessionDatasets(int sessionId, QVariantList& out, const QString& source)
+// What the work of a session command is given: the (data set, location)
+// pairs of the session's tickets, its progress, and the database's reason
+// when a statement of its own (not one of gSessionConn's) failed.
+struct CommandContext {
+    QList<qorTicketSets::Dataset> ticketSets;
+    CommandProgress& progress;
+    std::optional<ErrInfo> failure;
+
+    Outcome Fail(const ErrInfo& error)
+    {
+        failure = error;
+        return Outcome::Failed;
+    }
+};
+
+using CommandWork = std::function<Outcome(CommandContext& context)>;
+
+// The page cache a command on `tickets` tickets is given: enough for the
+// ticket indexes that one big data set writes in random order, within
+// reason (cCacheScope never gives less than the connection has).
+qint64 cacheKibFor(qint64 tickets)
 {
-    ErrInfo error;
-    if (qorTicketSets::SessionDatasetIds(gSessionConn, sessionId, out, &error))
-        return true;
-    qorErrors::LogError(error, source);
-    return false;
+    constexpr qint64 kBytesPerTicket = 96;
+    constexpr qint64 kMaxKib = 512 * 1024;
+    return std::min(tickets * kBytesPerTicket / 1024, kMaxKib);
 }
 
-// The work of a session command on the data sets of `sessionId`.
-using CommandWork = std::function<Outcome(const QVariantList& datasets, CommandProgress& progress)>;
-
 // Runs a session command in one transaction with its progress (`progressKey`,
-// or none): committed when the work is done, undone when it failed or was
-// cancelled. A failure is logged under `source`, with `what` when no
-// statement failed.
+// or none): committed when the work is done, undone when it failed, was
+// refused or was cancelled. A failure is logged under `source`, with `what`
+// when no statement failed.
 Outcome runCommand(int sessionId, const char* progressKey, const QString& source, const QString& what,
                    const CommandWork& work)
 {
     SessionConnScope conn;
-    QVariantList datasets;
-    if (!sessionDatasets(sessionId, datasets, source))
-        return Outcome::Failed;
-    CommandProgress progress(progressKey, datasets.size());
+    // The tickets are found in the transaction too: nothing written between
+    // their reading and the work escapes it.
     cTransaction tx;
+    if (!tx.IsActive()) {
+        qorErrors::LogError(5, tx.LastError(), source);
+        return Outcome::Failed;
+    }
+    QList<qorTicketSets::Dataset> sets;
+    ErrInfo error;
+    qint64 tickets = -1;
+    if (!qorTicketSets::SessionDatasets(gSessionConn, sessionId, sets, &error) ||
+        (tickets = qorTicketSets::SessionTicketCount(gSessionConn, sessionId, &error)) < 0) {
+        qorErrors::LogError(error, source);
+        return Outcome::Failed;
+    }
+    CommandProgress progress(progressKey, tickets);
+    cCacheScope cache(cacheKibFor(tickets));
     cQuietScope quiet(gSessionConn);
-    Outcome outcome = tx.IsActive() ? work(datasets, progress) : Outcome::Failed;
+    CommandContext context{sets, progress, std::nullopt};
+    Outcome outcome = work(context);
     if (outcome == Outcome::Done && !tx.Commit())
         outcome = Outcome::Failed;
     if (outcome != Outcome::Done)
         tx.Rollback();
-    if (outcome == Outcome::Failed)
-        logFailure(source, what);
+    if (outcome == Outcome::Failed) {
+        if (context.failure)
+            qorErrors::LogError(*context.failure, source);
+        else
+            logFailure(source, what);
+    }
     return outcome;
 }
 
 // Copies the tickets of the source session data set by data set, each under a
 // new data-set id (the largest in use plus 1), so that work on the copy's
 // tickets, which is done by data-set id, never reaches the source's. Tickets
-// without a data set stay without one. Each data set is read through the
-// index on (session, data set, location): the copy reads each ticket once.
-Outcome copyTickets(int newId, int sourceId, const QStringList& columns, const QVariantList& datasets,
-                    CommandProgress& progress)
+// without a data set stay without one. The tickets are read in runs through
+// the index on (session, data set, location): each is read once, and no
+// statement copies more than a chunk of them.
+Outcome copyTickets(int newId, int sourceId, const QStringList& columns, CommandContext& c)
 {
     const QString list = columns.join(QLatin1Char(','));
-    const QString sql = QStringLiteral("INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,%1) SELECT ?,?,%1 FROM "
-                                       "TRAFFICTICKETS WHERE TT_SESID=? AND TT_DATASETID IS ?")
-                            .arg(list);
-    for (const QVariant& dataset : datasets) {
-        QVariant target = NullValue();
-        if (!dataset.isNull()) {
-            bool ok = false;
-            target = modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
-                         .toLongLong(&ok);
-            if (!ok)
-                return Outcome::Failed;
+    cStatement copy(gSessionConn,
+                    QStringLiteral("INSERT INTO TRAFFICTICKETS (TT_SESID,TT_DATASETID,%1) SELECT ?,?,%1 FROM "
+                                   "TRAFFICTICKETS WHERE ")
+                            .arg(list) +
+                        qorTicketSets::TicketRuns::RunCondition());
+    if (!copy.IsValid())
+        return c.Fail(copy.LastError());
+    qorTicketSets::TicketRuns runs(gSessionConn, sourceId, c.ticketSets);
+    qorTicketSets::TicketRun run;
+    std::optional<QVariant> dataset; // the data set under way
+    while (runs.Next(c.progress.ChunkLeft(), run)) {
+        if (!dataset || run.dataset != *dataset) {
+            dataset = run.dataset;
+            QVariant target = NullValue();
+            if (!run.dataset.isNull()) {
+                bool ok = false;
+                target = modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
+                             .toLongLong(&ok);
+                if (!ok)
+                    return Outcome::Failed;
+            }
+            copy.Bind(1, qint64(newId));
+            copy.Bind(2, target);
         }
-        if (gSessionConn.Execute(sql, {newId, target, sourceId, dataset.isNull() ? NullValue() : dataset}) != 1)
-            return Outcome::Failed;
-        if (!progress.Step())
+        qorTicketSets::TicketRuns::BindRun(copy, 3, sourceId, run);
+        if (!copy.Run())
+            return c.Fail(copy.LastError());
+        if (!c.progress.Tickets(run.tickets))
             return Outcome::Cancelled;
     }
-    return Outcome::Done;
+    if (runs.Failed())
+        return c.Fail(runs.Error());
+    return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
 }
 
 // The rows of every per-session table of `sourceId`, copied to `newId`.
 // Stops at the first failure or cancel; the caller's transaction undoes the
 // rest.
-Outcome copyRows(int newId, int sourceId, const QVariantList& datasets, CommandProgress& progress)
+Outcome copyRows(int newId, int sourceId, CommandContext& c)
 {
     for (const SessionTable& t : kSessionTables) {
         const QString table = QLatin1String(t.table);
@@ -206,7 +275,7 @@ Outcome copyRows(int newId, int sourceId, const QVariantList& datasets, CommandP
         if (!copyableColumns(table, skip, columns))
             return Outcome::Failed;
         if (tickets) {
-            const Outcome o = copyTickets(newId, sourceId, columns, datasets, progress);
+            const Outcome o = copyTickets(newId, sourceId, columns, c);
             if (o != Outcome::Done)
                 return o;
         } else {
@@ -219,43 +288,74 @@ Outcome copyRows(int newId, int sourceId, const QVariantList& datasets, CommandP
             if (gSessionConn.Execute(sql, {newId, sourceId}) != 1)
                 return Outcome::Failed;
         }
-        if (!progress.Step())
+        if (!c.progress.Step())
             return Outcome::Cancelled;
     }
     return Outcome::Done;
 }
 
-// Deletes the rows of a session in every per-session table, the tickets data
-// set by data set, then its header. Stops at the first failure or cancel; the
-// caller's transaction undoes the rest.
-Outcome deleteRows(int id, const QVariantList& datasets, CommandProgress& progress)
+// Deletes the tickets of a session in runs through the index on (session,
+// data set, location), no more than a chunk a statement.
+Outcome deleteTickets(int id, CommandContext& c)
+{
+    cStatement del(gSessionConn,
+                   QStringLiteral("DELETE FROM TRAFFICTICKETS WHERE ") + qorTicketSets::TicketRuns::RunCondition());
+    if (!del.IsValid())
+        return c.Fail(del.LastError());
+    qorTicketSets::TicketRuns runs(gSessionConn, id, c.ticketSets);
+    qorTicketSets::TicketRun run;
+    while (runs.Next(c.progress.ChunkLeft(), run)) {
+        qorTicketSets::TicketRuns::BindRun(del, 1, id, run);
+        if (!del.Run())
+            return c.Fail(del.LastError());
+        if (!c.progress.Tickets(run.tickets))
+            return Outcome::Cancelled;
+    }
+    if (runs.Failed())
+        return c.Fail(runs.Error());
+    return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
+}
+
+// Deletes the rows of a session in every per-session table, the tickets in
+// runs, then its header. Stops at the first failure or cancel; the caller's
+// transaction undoes the rest.
+Outcome deleteRows(int id, CommandContext& c)
 {
     for (const SessionTable& t : kSessionTables) {
         if (qstrcmp(t.table, kTicketTable) == 0) {
-            for (const QVariant& dataset : datasets) {
-                if (gSessionConn.Execute(
-                        QStringLiteral("DELETE FROM TRAFFICTICKETS WHERE TT_SESID=? AND TT_DATASETID IS ?"),
-                        {id, dataset.isNull() ? NullValue() : dataset}) != 1)
-                    return Outcome::Failed;
-                if (!progress.Step())
-                    return Outcome::Cancelled;
-            }
+            const Outcome o = deleteTickets(id, c);
+            if (o != Outcome::Done)
+                return o;
         }
         const QString sql =
             QStringLiteral("DELETE FROM %1 WHERE %2=?").arg(QLatin1String(t.table), QLatin1String(t.column));
         if (gSessionConn.Execute(sql, {id}) != 1)
             return Outcome::Failed;
-        if (!progress.Step())
+        if (!c.progress.Step())
             return Outcome::Cancelled;
     }
     return gSessionConn.Execute(QStringLiteral("DELETE FROM T_SESSION WHERE SE_ID=?"), {id}) == 1 ? Outcome::Done
                                                                                                   : Outcome::Failed;
 }
 
+// Message 1259: the logged-in user's login no longer exists.
+void tellOwnLoginGone()
+{
+    qorTrans::ShowMessageTitled(qorMsg::kOwnLoginGone, kCommandTitle, {gUserName}, qorUI::Icon::Warning);
+}
+
 // A copy of the current session's header under a new name and timestamp,
-// owned by the user when private. The new id, or 0 on a failure.
+// owned by the user when private. The new id; 0 on a failure; -1 when it was
+// to be private and the user's login no longer exists (nothing written).
 int copyHeader(const QString& name, bool isPrivate)
 {
+    if (isPrivate) {
+        const std::optional<bool> login = OwnLoginExists();
+        if (!login)
+            return 0;
+        if (!*login)
+            return -1;
+    }
     QStringList columns;
     if (!copyableColumns(QStringLiteral("T_SESSION"),
                          {QStringLiteral("SE_ID"), QStringLiteral("SE_TIMESTAMP"), QStringLiteral("SE_NAME"),
@@ -334,17 +434,42 @@ int CreateNewSession()
     if (name.isEmpty())
         return 0;
 
+    const QString source = Source("CreateNewSession()");
     SessionConnScope conn;
+    // The owner's login is read in the same transaction as the header is
+    // written: a login deleted meanwhile owns nothing.
+    cTransaction tx;
+    if (!tx.IsActive()) {
+        qorErrors::LogError(5, tx.LastError(), source);
+        return 0;
+    }
+    if (h.isPrivate) {
+        const std::optional<bool> login = OwnLoginExists();
+        if (!login) {
+            qorErrors::LogError(gSessionConn.LastError(), source);
+            return 0;
+        }
+        if (!*login) {
+            tx.Rollback();
+            tellOwnLoginGone();
+            return 0;
+        }
+    }
     const QVariant owner = h.isPrivate ? QVariant(qlonglong(gUserID)) : NullValue();
     if (gSessionConn.Execute(QStringLiteral("INSERT INTO T_SESSION(SE_TIMESTAMP,SE_NAME,SE_STATUS,SE_COUNTRYID,"
                                             "SE_YEAR,SE_OPNAME,SE_GCC,SE_TRAFFIC,SE_ACCOUNTANCY,SE_UID,SE_ISGSM) "
                                             "VALUES (?,?,0,?,?,?,?,?,?,?,?)"),
                              {nowText(), name, qlonglong(h.countryId), h.year, h.opName,
                               modUtility::RoundHalfEven(h.gcc, 4), h.traffic, h.accountancy, owner, h.isGSM}) != 1) {
-        qorErrors::LogError(gSessionConn.LastError(), Source("CreateNewSession()"));
+        qorErrors::LogError(gSessionConn.LastError(), source);
         return 0;
     }
-    return gSessionConn.LastInsertId().toInt();
+    const int id = gSessionConn.LastInsertId().toInt();
+    if (!tx.Commit()) {
+        qorErrors::LogError(5, tx.LastError(), source);
+        return 0;
+    }
+    return id;
 }
 
 int SaveAsSession()
@@ -363,13 +488,17 @@ int SaveAsSession()
     int newId = 0;
     const Outcome outcome =
         runCommand(gSessionID, "prgSaSCopy", Source("SaveAsSession()"),
-                   QStringLiteral("Session %1 could not be copied.").arg(gSessionID),
-                   [&](const QVariantList& datasets, CommandProgress& progress) {
+                   QStringLiteral("Session %1 could not be copied.").arg(gSessionID), [&](CommandContext& context) {
                        newId = copyHeader(name, isPrivate);
-                       return newId > 0 ? copyRows(newId, gSessionID, datasets, progress) : Outcome::Failed;
+                       if (newId < 0)
+                           return Outcome::Refused;
+                       return newId > 0 ? copyRows(newId, gSessionID, context) : Outcome::Failed;
                    });
-    // A cancelled copy leaves everything as it was, the current session too.
-    if (outcome == Outcome::Cancelled)
+    // A cancelled or refused copy leaves everything as it was, the current
+    // session too.
+    if (outcome == Outcome::Refused)
+        tellOwnLoginGone();
+    if (outcome == Outcome::Cancelled || outcome == Outcome::Refused)
         return -1;
     if (outcome != Outcome::Done) {
         qorTrans::ShowMessageTitled(qorMsg::kCopyFailed, kCommandTitle, {}, qorUI::Icon::Warning);
@@ -384,9 +513,7 @@ bool CopySessioninDB(int newId, int sourceId)
         return false;
     return runCommand(sourceId, nullptr, Source("CopySessioninDB([integer],[integer])"),
                       QStringLiteral("Session %1 could not be copied.").arg(sourceId),
-                      [&](const QVariantList& datasets, CommandProgress& progress) {
-                          return copyRows(newId, sourceId, datasets, progress);
-                      }) == Outcome::Done;
+                      [&](CommandContext& context) { return copyRows(newId, sourceId, context); }) == Outcome::Done;
 }
 
 int OpenSession()
@@ -427,9 +554,9 @@ bool DeleteSessioninDB(const QString& sessionId)
     if (!MayUseSession(id))
         return false;
 
-    const Outcome outcome = runCommand(
-        id, "prgDelSession", source, QStringLiteral("Session %1 could not be deleted.").arg(id),
-        [&](const QVariantList& datasets, CommandProgress& progress) { return deleteRows(id, datasets, progress); });
+    const Outcome outcome =
+        runCommand(id, "prgDelSession", source, QStringLiteral("Session %1 could not be deleted.").arg(id),
+                   [&](CommandContext& context) { return deleteRows(id, context); });
     // A cancelled delete leaves the session whole, and nothing to tell.
     if (outcome == Outcome::Failed)
         qorTrans::ShowMessageTitled(qorMsg::kDeleteFailed, kCommandTitle, {}, qorUI::Icon::Warning);

@@ -22,4 +22,12 @@ Read ReadFirst(cConn& conn, const QString& sql, const QVariantList& binds, QVari
 // A bound NULL.
 QVariant NullValue();
 
+// Tickets per progress step of Save As and Delete: no statement of theirs
+// copies or deletes more, so that the window repaints and Cancel answers
+// between two statements, a tenth of a second or so apart at a million
+// tickets in one data set. Tests set it
+// smaller.
+inline constexpr qint64 kTicketChunk = 10000;
+inline qint64 gTicketChunk = kTicketChunk;
+
 } // namespace qorSession::detail

@@ -4,7 +4,9 @@
 #include "modUtility.h"
 #include "qorUI.h"
 
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace qorTicketSets {
@@ -125,6 +127,93 @@ bool SessionDatasetIds(cConn& conn, int session, QVariantList& out, ErrInfo* err
         if (out.isEmpty() || out.constLast() != d.id)
             out << d.id;
     return true;
+}
+
+} // namespace qorTicketSets
+
+namespace qorTicketSets {
+
+qint64 SessionTicketCount(cConn& conn, int session, ErrInfo* error)
+{
+    cStatement st(conn, QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = ?"));
+    st.Bind(1, qint64(session));
+    if (st.IsValid() && st.Next())
+        return st.ColumnInt(0);
+    if (error)
+        *error = st.LastError();
+    return -1;
+}
+
+QString TicketRuns::RunCondition()
+{
+    return QStringLiteral("TT_SESID = ? AND TT_DATASETID IS ? AND TT_CURLOC IS ? AND rowid BETWEEN ? AND ?");
+}
+
+void TicketRuns::BindRun(cStatement& st, int first, int session, const TicketRun& run)
+{
+    st.Bind(first, qint64(session));
+    st.Bind(first + 1, run.dataset);
+    st.Bind(first + 2, run.location);
+    st.Bind(first + 3, run.from);
+    st.Bind(first + 4, run.upTo);
+}
+
+TicketRuns::TicketRuns(cConn& conn, int session, QList<Dataset> sets)
+    : m_conn(conn), m_session(session), m_sets(std::move(sets)), m_from(std::numeric_limits<qint64>::min())
+{
+}
+
+TicketRuns::~TicketRuns() = default;
+
+bool TicketRuns::Next(qint64 limit, TicketRun& run)
+{
+    if (m_failed)
+        return false;
+    if (!m_find) {
+        // The run's last ticket and how many it holds, from no more index
+        // entries than that; the location compares as its column does,
+        // without regard to case, as SessionDatasets lists it.
+        m_find = std::make_unique<cStatement>(
+            m_conn, QStringLiteral("SELECT COUNT(*), MAX(r) FROM (SELECT rowid AS r FROM TRAFFICTICKETS WHERE "
+                                   "TT_SESID = ? AND TT_DATASETID IS ? AND TT_CURLOC IS ? AND rowid >= ? "
+                                   "ORDER BY rowid LIMIT ?)"));
+    }
+    if (!m_find->IsValid()) {
+        m_failed = true;
+        m_error = m_find->LastError();
+        return false;
+    }
+    while (m_set < m_sets.size()) {
+        const Dataset& set = m_sets.at(m_set);
+        m_find->Reset();
+        m_find->Bind(1, qint64(m_session));
+        m_find->Bind(2, set.id);
+        m_find->Bind(3, set.location);
+        m_find->Bind(4, m_from);
+        m_find->Bind(5, std::max<qint64>(1, limit));
+        if (!m_find->Next()) {
+            m_failed = true;
+            m_error = m_find->LastError();
+            return false;
+        }
+        const qint64 count = m_find->ColumnInt(0);
+        const qint64 last = m_find->ColumnInt(1);
+        m_find->Reset();
+        if (count > 0) {
+            run = TicketRun{set.id, set.location, m_from, last, count};
+            // A short run is the last of its (data set, location).
+            if (count < limit || last == std::numeric_limits<qint64>::max()) {
+                ++m_set;
+                m_from = std::numeric_limits<qint64>::min();
+            } else {
+                m_from = last + 1;
+            }
+            return true;
+        }
+        ++m_set;
+        m_from = std::numeric_limits<qint64>::min();
+    }
+    return false;
 }
 
 } // namespace qorTicketSets

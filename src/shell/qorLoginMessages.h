@@ -24,6 +24,7 @@ constexpr long kLoginGone = 1192;
 constexpr long kDeleteLoginWithSessions = 1256; // Yes/No: its private sessions go to the administrator
 constexpr long kOwnLoginOwnsSessions = 1257;
 constexpr long kNotAdministrator = 1258;
-constexpr long kOwnLoginGone = 1259; // the logged-in user's login was deleted meanwhile
+// The logged-in user's login deleted meanwhile (1259) is qorMsg::kOwnLoginGone:
+// the session commands tell it too.
 
 } // namespace loginMsg

@@ -3,6 +3,7 @@
 #include "cConn.h"
 #include "qorErrors.h"
 #include "qorLoginMessages.h"
+#include "qorMessages.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 
@@ -30,7 +31,7 @@ bool RequireAdministrator(const QString& title)
         return false;
     }
     if (admin.isNull()) {
-        qorTrans::ShowMessageTitled(loginMsg::kOwnLoginGone, title, {qorSession::gUserName}, qorUI::Icon::Warning);
+        qorTrans::ShowMessageTitled(qorMsg::kOwnLoginGone, title, {qorSession::gUserName}, qorUI::Icon::Warning);
         return false;
     }
     if (admin.toLongLong() == 0) {

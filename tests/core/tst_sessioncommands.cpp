@@ -160,7 +160,7 @@ void addTicketsInSeveralDataSets(const TestEnv& env)
 
 // Session 5 whole (every table) with tickets in five data sets, one of them
 // no data set at all, and session 6 beside it: a command on session 5 runs
-// 25 steps, one per table (20) and per data set (5).
+// 21 steps, one per table (20) and one for its few tickets (one chunk).
 void addSessionToCancel(const TestEnv& env)
 {
     addSession(env, 5, "Source", QVariant());
@@ -175,8 +175,8 @@ void addCancelSteps()
 {
     QTest::addColumn<int>("cancelAt");
     QTest::newRow("at the first table") << 1;
-    QTest::newRow("between two data sets") << 19;
-    QTest::newRow("at the last step") << 25;
+    QTest::newRow("after the tickets") << 18;
+    QTest::newRow("at the last step") << 21;
 }
 
 // Every row of every session, tickets one by one.
@@ -375,6 +375,7 @@ void TestSessionCommands::sessionNameOf()
 void TestSessionCommands::createNewSessionInsertsTheDialogsHeader()
 {
     TestEnv env;
+    QVERIFY(env.exec("INSERT INTO USERS (U_ID, U_NAME) VALUES (2, 'bea')"));
     gUserID = 2;
     gSessionCreated = false;
     QString modeShown;
@@ -561,10 +562,11 @@ void TestSessionCommands::saveAsCopiesEachTicketOnceWithItsDataSetApart()
     // The original and the other session are as they were.
     QCOMPARE(env.rows("SELECT rowid, * FROM TRAFFICTICKETS WHERE TT_SESID <> ? ORDER BY rowid", {copy}), before);
 
-    // The copy went by table and by data set: one step each, in order.
+    // The copy went by table and by chunk of tickets: one step each, in
+    // order; these few tickets are one chunk.
     QCOMPARE(env.ui.count("BeginProgress"), 1);
     QCOMPARE(env.ui.count("EndProgress"), 1);
-    const qint64 steps = sessionTables().size() - 1 + 3; // every table but the header, three data sets
+    const qint64 steps = sessionTables().size() - 1 + 1; // every table but the header, one chunk
     QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(),
              steps);
     QList<qint64> expected;
@@ -602,6 +604,7 @@ void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
     // Whatever the source's owner: a public one, then the user's own.
     addSession(env, 5, "Public", QVariant());
     addSession(env, 6, "Own", 2);
+    QVERIFY(env.exec("INSERT INTO USERS (U_ID, U_NAME) VALUES (2, 'bea')"));
     gSessionID = 5;
     gUserID = 2;
 
@@ -787,7 +790,7 @@ void TestSessionCommands::deleteCancelledLeavesTheSessionWhole()
     env.ui.cancelAtStep = -1;
     QVERIFY(DeleteSessioninDB("5"));
     QCOMPARE(rowsOfSession(env, 5), 0);
-    QCOMPARE(env.ui.progressSteps.size(), sessionTables().size() - 1 + 5);
+    QCOMPARE(env.ui.progressSteps.size(), sessionTables().size() - 1 + 1);
     QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 6"), 1);
 }
 

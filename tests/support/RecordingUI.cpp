@@ -149,6 +149,8 @@ void RecordingUI::BeginProgress(const QString& title, const QString& text, qint6
 bool RecordingUI::StepProgress(qint64 value)
 {
     progressSteps << value;
+    if (onStep)
+        onStep(value);
     return cancelAtStep < 0 || progressSteps.size() < cancelAtStep;
 }
 

@@ -63,6 +63,9 @@ public:
     int cancelAtStep = -1;
     // The values reported by StepProgress since the last BeginProgress.
     QList<qint64> progressSteps;
+    // Called for every step (after recording), e.g. to read how far the work
+    // is at that moment.
+    std::function<void(qint64 value)> onStep;
     // Called for every message box (after recording), e.g. to fail a test on
     // an unexpected message.
     std::function<void(const QString& text)> onMessage;
