@@ -2,7 +2,8 @@
 // each form with real mouse clicks and keys (so that the focus moves as it
 // does for a user): each showing starts in the form's first entry box, and
 // leaving a form by Cancel, Escape or its close button runs no check of the
-// box the user was in and stores nothing.
+// box the user was in and stores nothing, while OK clicked over a box that
+// refuses what it holds keeps the user in the box.
 
 #include "FormDriver.h"
 #include "GoldenStudy.h"
@@ -69,6 +70,17 @@ QWidget* controlOf(const QWidget* form, const QString& address)
     return qorForms::Control(form, parts.at(0), parts.size() > 1 ? parts.at(1).toInt() : -1);
 }
 
+// The user clicks into a box of a shown form and types over what it holds.
+void typeOver(QLineEdit* entry, const QString& text)
+{
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+    QVERIFY(entry->hasFocus());
+    entry->selectAll();
+    QTest::keyClicks(entry, text);
+    QCOMPARE(entry->text(), text);
+}
+
 struct FormCase {
     const char* form;
     const char* mode;
@@ -119,19 +131,28 @@ private slots:
                 qorForms::Unload(name);
     }
 
+    // Leaving by Cancel, Escape or the close button: the form goes without a
+    // word. A click on OK instead, while the box holds what it refuses: the
+    // box's message, once; the user stays in the box and the form open.
+    // Nothing stored either way.
     void leavingRunsNoCheckAndStoresNothing_data()
     {
         QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("mode");
         QTest::addColumn<QString>("box");
         QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("way"); // a Cancel button's name, "Escape" or "close"
+        QTest::addColumn<QString>("way"); // a button's name, "Escape" or "close"
+        QTest::addColumn<bool>("kept");   // the button acts on what is typed
         for (const FormCase& c : kForms) {
             for (const QString& way :
                  {QString::fromLatin1(c.cancel), QStringLiteral("Escape"), QStringLiteral("close")})
                 QTest::addRow("%s %s, %s", c.form, c.box, qPrintable(way))
                     << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
-                    << QString::fromLatin1(c.text) << way;
+                    << QString::fromLatin1(c.text) << way << false;
+            if (c.ok)
+                QTest::addRow("%s %s, %s", c.form, c.box, c.ok)
+                    << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
+                    << QString::fromLatin1(c.text) << QString::fromLatin1(c.ok) << true;
         }
     }
 
@@ -142,6 +163,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, text);
         QFETCH(QString, way);
+        QFETCH(bool, kept);
         TestEnv env;
         loadInputs(env);
         makeCurrent(2);
@@ -152,76 +174,27 @@ private slots:
         const QList<QVariantList> before = wholeDatabase(env);
         env.ui.clear();
 
-        // The user clicks into the box and types over what it holds.
-        QTest::mouseClick(entry, Qt::LeftButton);
-        settle();
-        QVERIFY(entry->hasFocus());
-        entry->selectAll();
-        QTest::keyClicks(entry, text);
-        QCOMPARE(entry->text(), text);
+        typeOver(entry, text);
 
         if (way == QLatin1String("Escape")) {
             QTest::keyClick(entry, Qt::Key_Escape);
         } else if (way == QLatin1String("close")) {
             f->close();
         } else {
-            auto* cancel = qobject_cast<QPushButton*>(controlOf(f, way));
-            QVERIFY(cancel);
-            QTest::mouseClick(cancel, Qt::LeftButton);
+            auto* button = qobject_cast<QPushButton*>(controlOf(f, way));
+            QVERIFY(button);
+            QTest::mouseClick(button, Qt::LeftButton);
         }
         settle();
 
-        QVERIFY2(!f || !f->isVisible(), "the form stayed");
-        QCOMPARE(env.ui.messages(), QStringList());
-        QCOMPARE(wholeDatabase(env), before);
-    }
-
-    // A click on OK while the box the user is in holds what it refuses: the
-    // box's message, once; the user stays in the box and the form stays
-    // open, nothing stored.
-    void refusedBoxStopsTheButtonClicked_data()
-    {
-        QTest::addColumn<QString>("form");
-        QTest::addColumn<QString>("mode");
-        QTest::addColumn<QString>("box");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<QString>("ok");
-        for (const FormCase& c : kForms)
-            if (c.ok)
-                QTest::addRow("%s %s", c.form, c.box)
-                    << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
-                    << QString::fromLatin1(c.text) << QString::fromLatin1(c.ok);
-    }
-
-    void refusedBoxStopsTheButtonClicked()
-    {
-        QFETCH(QString, form);
-        QFETCH(QString, mode);
-        QFETCH(QString, box);
-        QFETCH(QString, text);
-        QFETCH(QString, ok);
-        TestEnv env;
-        loadInputs(env);
-        makeCurrent(2);
-        QPointer<QWidget> f = showForm(form, mode, {});
-        QVERIFY(f);
-        auto* entry = qobject_cast<QLineEdit*>(controlOf(f, box));
-        QVERIFY(entry);
-        const QList<QVariantList> before = wholeDatabase(env);
-        env.ui.clear();
-
-        QTest::mouseClick(entry, Qt::LeftButton);
-        settle();
-        entry->selectAll();
-        QTest::keyClicks(entry, text);
-        auto* button = qobject_cast<QPushButton*>(controlOf(f, ok));
-        QVERIFY(button);
-        QTest::mouseClick(button, Qt::LeftButton);
-        settle();
-
-        QVERIFY2(f && f->isVisible(), "the form closed");
-        QCOMPARE(env.ui.messages().size(), 1);
-        QCOMPARE(f->focusWidget(), entry);
+        if (kept) {
+            QVERIFY2(f && f->isVisible(), "the form closed");
+            QCOMPARE(env.ui.messages().size(), 1);
+            QCOMPARE(f->focusWidget(), entry);
+        } else {
+            QVERIFY2(!f || !f->isVisible(), "the form stayed");
+            QCOMPARE(env.ui.messages(), QStringList());
+        }
         QCOMPARE(wholeDatabase(env), before);
     }
 
