@@ -139,9 +139,8 @@ private slots:
     void figureTakenBeforeTheTabChanges_data();
     void figureTakenBeforeTheTabChanges();
     void refusedFigureKeepsThePage();
+    void figureTakenBeforeAMenuCommand_data();
     void figureTakenBeforeAMenuCommand();
-    void refusedFigureRunsNoMenuCommand();
-    void figureTakenBeforeAMenuCommandByKeyboard();
     void figureTakenBeforeAButton_data();
     void figureTakenBeforeAButton();
     void percentageTakenBeforeTheTabChanges();
@@ -189,59 +188,47 @@ void TestTypingTaken::refusedFigureKeepsThePage()
     QCOMPARE(stored(f, 1).toDouble(), 1001000.0);
 }
 
+void TestTypingTaken::figureTakenBeforeAMenuCommand_data()
+{
+    QTest::addColumn<bool>("byMouse");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<long>("refusal"); // 0: the figure is taken
+    QTest::newRow("mouse, a figure") << true << "4444" << 0L;
+    QTest::newRow("mouse, no number") << true << "abc" << qorMsg::kNotANumber;
+    QTest::newRow("keyboard, a figure") << false << "4444" << 0L;
+    QTest::newRow("keyboard, negative") << false << "-5" << qorMsg::kNegativeTrafficAmount;
+}
+
+// Session > Save As: the copy and the source hold the figure typed just
+// before; a refused figure runs no command. Either way the menus are closed
+// and the user is back in the box.
 void TestTypingTaken::figureTakenBeforeAMenuCommand()
 {
-    ShellFixture f;
-    showSession(f);
-    answerSaveAs(f, "Copy");
-    typeIn(f.main->TrafficBox(1), "4444");
-    chooseByMouse(f, "mnuSession", "mnuSaveas");
-    const QVariant copy = sessionNamed(f, "Copy");
-    QVERIFY(!copy.isNull());
-    QCOMPARE(stored(f, 1).toDouble(), 4444.0);
-    QCOMPARE(stored(f, 1, copy.toInt()).toDouble(), 4444.0);
-    QCOMPARE(f.env.ui.messages(), QStringList());
-}
-
-void TestTypingTaken::refusedFigureRunsNoMenuCommand()
-{
-    ShellFixture f;
-    showSession(f);
-    answerSaveAs(f, "Copy");
-    QLineEdit* box = f.main->TrafficBox(1);
-    typeIn(box, "abc");
-    chooseByMouse(f, "mnuSession", "mnuSaveas");
-    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({qorMsg::kNotANumber}));
-    QVERIFY(!f.env.ui.forms().contains("frmSaveAsSession"));
-    QVERIFY(sessionNamed(f, "Copy").isNull());
-    settle();
-    QVERIFY(box->hasFocus());
-}
-
-void TestTypingTaken::figureTakenBeforeAMenuCommandByKeyboard()
-{
+    QFETCH(bool, byMouse);
+    QFETCH(QString, typed);
+    QFETCH(long, refusal);
     ShellFixture f;
     showSession(f);
     answerSaveAs(f, "Copy");
     QLineEdit* box = f.main->TrafficBox(2);
-    typeIn(box, "4444");
-    chooseByKeyboard(f, "mnuSession", "mnuSaveas");
+    typeIn(box, typed);
+    if (byMouse)
+        chooseByMouse(f, "mnuSession", "mnuSaveas");
+    else
+        chooseByKeyboard(f, "mnuSession", "mnuSaveas");
     const QVariant copy = sessionNamed(f, "Copy");
-    QVERIFY(!copy.isNull());
-    QCOMPARE(stored(f, 2).toDouble(), 4444.0);
-    QCOMPARE(stored(f, 2, copy.toInt()).toDouble(), 4444.0);
-    // The menus are closed and the user is back in the window.
-    QVERIFY(!QApplication::activePopupWidget());
-    QCOMPARE(QApplication::focusWidget(), box);
-
-    // Refused: no command, the user stays in the box.
-    f.env.ui.clear();
-    answerSaveAs(f, "Second");
-    typeIn(box, "-5");
-    chooseByKeyboard(f, "mnuSession", "mnuSaveas");
-    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({qorMsg::kNegativeTrafficAmount}));
-    QVERIFY(sessionNamed(f, "Second").isNull());
-    QCOMPARE(stored(f, 2).toDouble(), 4444.0);
+    if (refusal == 0) {
+        QCOMPARE(f.env.ui.messages(), QStringList());
+        QVERIFY(!copy.isNull());
+        QCOMPARE(stored(f, 2).toDouble(), typed.toDouble());
+        QCOMPARE(stored(f, 2, copy.toInt()).toDouble(), typed.toDouble());
+    } else {
+        QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts({refusal}));
+        QVERIFY(!f.env.ui.forms().contains("frmSaveAsSession"));
+        QVERIFY(copy.isNull());
+        QCOMPARE(stored(f, 2).toDouble(), 1001000.0);
+    }
+    settle();
     QVERIFY(!QApplication::activePopupWidget());
     QCOMPARE(QApplication::focusWidget(), box);
 }
