@@ -19,6 +19,25 @@
 using basUpdate::Outcome;
 namespace T = basUpdate::texts;
 
+namespace {
+
+// What the run left: TALVEN started or not, the installation updated or as
+// it was before.
+template <class Snapshot>
+void checkAfter(UpdaterFixture& fx, const Snapshot& before, bool started, bool updated)
+{
+    QCOMPARE(fx.launcher.programs, started ? QStringList{fx.inst + QStringLiteral("/talven")} : QStringList());
+    if (updated) {
+        QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
+        QCOMPARE(fx.settings(), UpdaterFixture::expectedUpdatedSettings(before));
+    } else {
+        QCOMPARE(fx.tree(), before.tree);
+        QCOMPARE(fx.settings(), before.settings);
+    }
+}
+
+} // namespace
+
 class TestFirstQuestion : public QObject {
     Q_OBJECT
 private slots:
@@ -64,14 +83,7 @@ void TestFirstQuestion::answers()
     QCOMPARE(fx.env.ui.events.first().text, QString::fromUtf8(T::kExportFirst));
     QCOMPARE(fx.env.ui.events.first().title, QString::fromUtf8(T::kExportFirstTitle));
     QCOMPARE(fx.env.ui.events.first().properties.value(QStringLiteral("closable")), QVariant(true));
-    QCOMPARE(fx.launcher.programs, started ? QStringList{fx.inst + QStringLiteral("/talven")} : QStringList());
-    if (updated) {
-        QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
-        QCOMPARE(fx.settings(), UpdaterFixture::expectedUpdatedSettings(before));
-    } else {
-        QCOMPARE(fx.tree(), before.tree);
-        QCOMPARE(fx.settings(), before.settings);
-    }
+    checkAfter(fx, before, started, updated);
 }
 
 void TestFirstQuestion::realBox_data()
@@ -133,14 +145,7 @@ void TestFirstQuestion::realBox()
     QCOMPARE(basUpdate::RunUpdater(fx.environment()), status);
     QCOMPARE(question, QString::fromUtf8(T::kExportFirst));
     QCOMPARE(formShown, updated);
-    QCOMPARE(fx.launcher.programs, started ? QStringList{fx.inst + QStringLiteral("/talven")} : QStringList());
-    if (updated) {
-        QCOMPARE(fx.tree(), fx.expectedUpdatedTree(before));
-        QCOMPARE(fx.settings(), UpdaterFixture::expectedUpdatedSettings(before));
-    } else {
-        QCOMPARE(fx.tree(), before.tree);
-        QCOMPARE(fx.settings(), before.settings);
-    }
+    checkAfter(fx, before, started, updated);
 }
 
 QTEST_MAIN(TestFirstQuestion)
