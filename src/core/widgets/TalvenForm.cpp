@@ -1,6 +1,7 @@
 #include "TalvenForm.h"
 
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -55,6 +56,9 @@ void TalvenForm::showEvent(QShowEvent* event)
     }
     qorForms::ShowLabelsAsText(this);
     qorForms::NoteShown(this);
+    // A box that cannot be typed into looks locked and is passed over by
+    // the focus; the activation may lock or free others.
+    qorFields::SetDisplayOnlyBoxes(this);
     Form_Activate();
     // Each showing starts at the beginning, wherever the focus was when the
     // form last closed. The window keeps the box as its focus widget until

@@ -7,8 +7,9 @@
 //
 // What every form does alike at each showing, here and not form by form: the
 // focus starts in the form's first entry box (after the activate handler,
-// which may lock or free boxes), and its Cancel buttons take no focus from a
-// click, so that leaving by Cancel runs no check of the box the user was in.
+// which may lock or free boxes), a box that cannot be typed into looks locked
+// and takes no focus, and its Cancel buttons take no focus from a click, so
+// that leaving by Cancel runs no check of the box the user was in.
 
 #include <QDialog>
 #include <QPointer>
