@@ -11,7 +11,6 @@
 #include "frmSplash.h"
 #include "jexTxtDbl.h"
 #include "qorErrors.h"
-#include "qorFieldBoxes.h"
 #include "qorModule.h"
 #include "qorModule_help.h"
 #include "qorModule_loaders.h"
@@ -58,7 +57,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     // The header shows the session, as the tabs' boxes of figures the
     // program computed show them: none of these boxes (read-only in the
     // design) can be typed into, and they look it and take no focus.
-    qorFields::SetDisplayOnlyBoxes(this);
+    qorForms::LockDisplayBoxes(this);
 
     // The tab strip, numbered from 1 as the term keys number its tabs.
     for (const char* caption : {"Traffic Estimation", "Cost of Elements", "Unit Costs", "Tariffs / Simulation"})

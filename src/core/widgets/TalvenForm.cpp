@@ -58,7 +58,7 @@ void TalvenForm::showEvent(QShowEvent* event)
     qorForms::NoteShown(this);
     // A box that cannot be typed into looks locked and is passed over by
     // the focus; the activation may lock or free others.
-    qorFields::SetDisplayOnlyBoxes(this);
+    qorForms::LockDisplayBoxes(this);
     Form_Activate();
     // Each showing starts at the beginning, wherever the focus was when the
     // form last closed. The window keeps the box as its focus widget until
@@ -192,6 +192,16 @@ void ShowLabelsAsText(QWidget* root)
 {
     for (QLabel* label : root->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+}
+
+void LockDisplayBoxes(QWidget* root)
+{
+    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
+        const QWidget* parent = box->parentWidget();
+        if (box->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
+            !qobject_cast<const QAbstractSpinBox*>(parent))
+            qorFields::SetDisplayOnly(box);
+    }
 }
 
 void NoteShown(QWidget* form)

@@ -136,6 +136,11 @@ bool IsCancelButton(const QWidget* button);
 // as markup: captions come from the term table, which users edit, and labels
 // show names. Forms get it at each showing; windows of another kind call it.
 void ShowLabelsAsText(QWidget* root);
+// Every box under `root` that cannot be typed into (read-only, as designed or
+// set since) is display-only: the locked look, no focus (qorFields::
+// SetDisplayOnly). The editors of lists and spin boxes are theirs and left
+// alone. Forms get it at each showing; windows of another kind call it.
+void LockDisplayBoxes(QWidget* root);
 
 // Makes a control array: gives every widget the name `name` and the "index"
 // `first`, `first` + 1, ... in order.

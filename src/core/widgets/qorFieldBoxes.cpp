@@ -4,9 +4,7 @@
 #include "modUtility.h"
 #include "qorTrans.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -56,18 +54,6 @@ void SetDisplayOnly(QLineEdit* box, bool displayOnly)
     }
     box->setReadOnly(displayOnly);
     SetLockColour(box, displayOnly);
-}
-
-void SetDisplayOnlyBoxes(QWidget* root)
-{
-    if (!root)
-        return;
-    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
-        const QWidget* parent = box->parentWidget();
-        if (box->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
-            !qobject_cast<const QAbstractSpinBox*>(parent))
-            SetDisplayOnly(box);
-    }
 }
 
 namespace {

@@ -48,11 +48,6 @@ bool IsLockColour(const QWidget* box);
 // click nor Tab enters it), with the locked look. With false the box is free
 // again: typed into, entered as it was before, white.
 void SetDisplayOnly(QLineEdit* box, bool displayOnly = true);
-// Every box under `root` that cannot be typed into (read-only, as designed or
-// set since) becomes display-only; the editors of lists and spin boxes are
-// theirs and left alone. Forms get it at each showing; windows of another
-// kind call it.
-void SetDisplayOnlyBoxes(QWidget* root);
 
 // Whether a focus change of this reason is the user entering or leaving a box
 // (false when another window, a menu or a message box took the focus).
