@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 
+#include "DrawnText.h"
 #include "GoldenStudy.h"
 #include "TermCheck.h"
 #include "frmAbout.h"
@@ -728,8 +729,11 @@ void TestMainWindow::newLanguageMarksEveryUntranslatedControl()
     }
     notRed.removeDuplicates();
     QCOMPARE(notRed, QStringList());
-    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"})
-        QVERIFY2(f.main->findChild<QPushButton*>(QString::fromLatin1(name))->property("untranslated").toBool(), name);
+    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"}) {
+        auto* button = f.main->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(button->property("untranslated").toBool(), name);
+        QVERIFY2(DrawnTextColours(button) == QList<QColor>{qorTrans::kUntranslatedColour}, name);
+    }
     qorModule::gLangID = 1;
 }
 
