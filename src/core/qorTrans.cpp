@@ -47,7 +47,7 @@ void SetLookupObserver(LookupObserver observer)
     g_observer = std::move(observer);
 }
 
-QString GetTermValue(cConn& conn, long langId, const QString& gui, int index)
+Term LookUpTerm(cConn& conn, long langId, const QString& gui, int index)
 {
     const QString source = QStringLiteral("qorTrans.GetTermValue([cConn],[long],[string],[integer])");
     const QString sql = QStringLiteral("SELECT TE_TERM FROM TERM WHERE TE_GUI = ? AND TE_LANGID = ? AND TE_INDEX = ? ");
@@ -58,29 +58,36 @@ QString GetTermValue(cConn& conn, long langId, const QString& gui, int index)
         if (g_observer)
             g_observer(gui, index, langId, false);
         qorErrors::LogError(conn.LastError(), source);
-        return QString();
+        return {};
     }
     if (g_observer)
         g_observer(gui, index, langId, !v.isNull());
     if (v.isNull())
-        return QStringLiteral("No entry for %1 in language %2").arg(gui).arg(langId);
+        return {QStringLiteral("No entry for %1 in language %2").arg(gui).arg(langId)};
     const QString text = v.toString();
     if (!IsBlank(text) || langId == kMasterLangID)
-        return text;
+        return {text};
     QVariant master;
     if (!readText(conn, sql, {gui, qlonglong(kMasterLangID), index}, &master)) {
         qorErrors::LogError(conn.LastError(), source);
-        return QString();
+        return {};
     }
     if (master.isNull()) {
         // Only the blank of a language made from a master row that has gone since.
         qorErrors::LogError(0, QStringLiteral("No master text for %1 (%2).").arg(gui).arg(index), source);
-        return QString();
+        return {};
     }
     if (IsBlank(master.toString()))
-        return text;
-    qorModule::gUntranslated = 1;
-    return master.toString();
+        return {text};
+    return {master.toString(), true};
+}
+
+QString GetTermValue(cConn& conn, long langId, const QString& gui, int index)
+{
+    const Term term = LookUpTerm(conn, langId, gui, index);
+    if (term.untranslated)
+        qorModule::gUntranslated = 1;
+    return term.text;
 }
 
 QString GetMessage(long id)

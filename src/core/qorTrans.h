@@ -41,6 +41,17 @@ inline constexpr long kQuestionTitleID = 78342;
 // failure is logged and gives "".
 QString GetTermValue(cConn& conn, long langId, const QString& gui, int index);
 
+// What a lookup of (gui, index) gives: the text GetTermValue gives, and
+// whether it is the language-1 text standing in for one not yet translated.
+struct Term {
+    QString text;
+    bool untranslated = false;
+};
+// GetTermValue's lookup, telling its own fall-back instead of raising
+// gUntranslated: what shows the text marks it by this lookup alone, whatever
+// other lookups ran in between.
+Term LookUpTerm(cConn& conn, long langId, const QString& gui, int index);
+
 // Watches every GetTermValue: the key, the language, and whether a row of that
 // language was found. For the tests that check a form's keys; nullptr stops.
 using LookupObserver = std::function<void(const QString& gui, int index, long langId, bool found)>;

@@ -11,6 +11,7 @@
 #include "qorSession.h"
 #include "qorSettings.h"
 #include "qorTrans.h"
+#include "qorTransForms.h"
 #include "qorUI.h"
 
 #include <QFontMetrics>
@@ -121,15 +122,18 @@ void frmAAT::Form_Activate()
 void frmAAT::ShowFields()
 {
     if (!validFigure(QStringLiteral("frmAAT.ShowFields()"))) {
-        ui->fraAAT->setTitle(QString());
+        qorTrans::ShowCaption(ui->fraAAT, QString(), false);
         return;
     }
+    // The frame says what is detailed, for which element: marked when
+    // either text is not yet translated.
     const long lang = qorModule::gLangID;
-    ui->fraAAT->setTitle(
-        qorTrans::GetTermValue(gConn, lang, Amortisation() ? QStringLiteral("lblAAAmo") : QStringLiteral("lblAARunMai"),
-                               0) +
-        QStringLiteral(" - ") +
-        qorTrans::GetTermValue(gConn, lang, QStringLiteral("grdCostDistrib%1_0").arg(m_element), 0));
+    const qorTrans::Term what = qorTrans::LookUpTerm(
+        gConn, lang, Amortisation() ? QStringLiteral("lblAAAmo") : QStringLiteral("lblAARunMai"), 0);
+    const qorTrans::Term element =
+        qorTrans::LookUpTerm(gConn, lang, QStringLiteral("grdCostDistrib%1_0").arg(m_element), 0);
+    qorTrans::ShowCaption(ui->fraAAT, what.text + QStringLiteral(" - ") + element.text,
+                          what.untranslated || element.untranslated);
 
     const Layout& at = Amortisation() ? kAmortisationLayout : kMaintenanceLayout;
     const int e = m_element;

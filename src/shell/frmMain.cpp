@@ -56,11 +56,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->layMHeader->setColumnStretch(1, 3);
     ui->layMHeader->setColumnStretch(3, 2);
     ui->jexMRate->setPrecision(4);
-    // The header shows the session; the Tab key goes past it.
-    for (QWidget* w : {static_cast<QWidget*>(ui->txtMOperName), static_cast<QWidget*>(ui->txtMCountry),
-                       static_cast<QWidget*>(ui->txtMYear), static_cast<QWidget*>(ui->txtMCurr),
-                       static_cast<QWidget*>(ui->jexMRate)})
-        w->setFocusPolicy(Qt::ClickFocus);
+    // The header shows the session, as the tabs' boxes of figures the
+    // program computed show them: none of these boxes (read-only in the
+    // design) can be typed into, and they look it and take no focus.
+    qorForms::LockDisplayBoxes(this);
 
     // The tab strip, numbered from 1 as the term keys number its tabs.
     for (const char* caption : {"Traffic Estimation", "Cost of Elements", "Unit Costs", "Tariffs / Simulation"})

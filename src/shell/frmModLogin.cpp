@@ -67,6 +67,11 @@ void frmModLogin::Form_Activate()
     label->setText(m_versionShown);
 }
 
+QWidget* frmModLogin::EntryFocus() const
+{
+    return ui->cbMLLogin;
+}
+
 void frmModLogin::Initialize()
 {
     // A second call (the menu chosen again while the dialog is open) must not

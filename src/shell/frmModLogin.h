@@ -31,6 +31,9 @@ public:
 
 protected:
     void reject() override;
+    // The work starts by choosing a login: each showing puts the focus on
+    // the list, not on the password box that comes first among the boxes.
+    QWidget* EntryFocus() const override;
 
 private:
     void chkMLRespon_Click();

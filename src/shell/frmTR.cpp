@@ -219,7 +219,7 @@ void frmTR::SaveDetail()
     }
 }
 
-void frmTR::SendToItem(const QString& text)
+void frmTR::SendToItem(const QString& text, bool untranslated)
 {
     QTreeWidgetItem* key = ui->ListView1->currentItem();
     if (!key)
@@ -242,23 +242,30 @@ void frmTR::SendToItem(const QString& text)
                 // Check boxes take their text from the translation only.
                 if (gui.startsWith(QLatin1String("chk")))
                     break;
-                qorTrans::SetCaption(o, text);
+                qorTrans::ShowCaption(o, text, untranslated);
                 break;
             case CaptionKind::Option:
                 if (qorTrans::ControlIndex(o) == index)
-                    qorTrans::SetCaption(o, text);
+                    qorTrans::ShowCaption(o, text, untranslated);
                 break;
             case CaptionKind::ComboText:
-                qorTrans::SetCaption(o, text);
+                qorTrans::ShowCaption(o, text, untranslated);
                 break;
             case CaptionKind::Tabs:
-                qorTrans::SetTabCaption(o, index, text);
+                qorTrans::ShowTabCaption(o, index, text, untranslated);
                 break;
             case CaptionKind::None:
                 break;
             }
         }
     }
+}
+
+bool frmTR::inCurrentLanguage(const QTreeWidgetItem* line)
+{
+    // The line's key ends with its language: "K" + TE_ID + "|" + TE_LANGID.
+    const QString key = line->data(0, kKeyRole).toString();
+    return key.section(QLatin1Char('|'), 1).toLong() == qorModule::gLangID;
 }
 
 QTreeWidgetItem* frmTR::currentLine() const
@@ -357,13 +364,13 @@ void frmTR::cmdTRSend2DB_Click()
 void frmTR::cmdTRSend2Form_Click()
 {
     if (QTreeWidgetItem* line = currentLine())
-        SendToItem(line->text(0));
+        SendToItem(line->text(0), !inCurrentLanguage(line));
 }
 
 void frmTR::cmdTRRequery_Click()
 {
     if (QTreeWidgetItem* line = currentLine())
-        SendToItem(line->data(0, kTagRole).toString());
+        SendToItem(line->data(0, kTagRole).toString(), !inCurrentLanguage(line));
     for (int i = 0; i < ui->ListView2->topLevelItemCount(); ++i) {
         QTreeWidgetItem* line = ui->ListView2->topLevelItem(i);
         line->setText(0, line->data(0, kTagRole).toString());

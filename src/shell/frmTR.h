@@ -26,9 +26,10 @@ public:
 
     void QueryDetail();
     void SaveDetail();
-    // Puts `text` on every live form or control bearing the selected key;
-    // writes nothing.
-    void SendToItem(const QString& text);
+    // Puts `text` on every live form or control bearing the selected key,
+    // marked as a text not yet translated when `untranslated` (a line of
+    // another language than the one shown); writes nothing.
+    void SendToItem(const QString& text, bool untranslated = false);
     void SynchronizeAll();
 
     void ListView1_ItemClick();
@@ -52,6 +53,8 @@ private:
     // The line of ListView2 the buttons act on: the selected one, else the
     // first.
     QTreeWidgetItem* currentLine() const;
+    // Whether a line holds the text of the language the program shows.
+    static bool inCurrentLanguage(const QTreeWidgetItem* line);
 
     std::unique_ptr<Ui::frmTR> ui;
 };

@@ -6,6 +6,7 @@
 #include "jexTxtDbl.h"
 #include "modUtility.h"
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 
@@ -198,8 +199,13 @@ void NegativeColored(QLineEdit* box, double value)
 {
     if (!box)
         return;
+    if (value >= 0) {
+        qorFields::SetLockColour(box, box->isReadOnly());
+        return;
+    }
     QPalette p = box->palette();
-    p.setColor(QPalette::Base, value < 0 ? QColor(255, 192, 192) : QColor(255, 255, 255));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+        p.setColor(g, QPalette::Base, QColor(255, 192, 192));
     box->setPalette(p);
 }
 

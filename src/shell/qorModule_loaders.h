@@ -30,7 +30,8 @@ void PopulateSimulParams();
 // session's stored parameters count the interurban service in the access
 // deficit and hold a current interurban price, hidden otherwise.
 void ShowInterurbanPrice();
-// Light red behind a negative value, white otherwise.
+// Light red behind a negative value, otherwise the box's own look: locked
+// for a box that cannot be typed into (the tariffs), white for another.
 void NegativeColored(QLineEdit* box, double value);
 
 // The grid row of unit-cost id 1 to 21 (the group rows 7, 12 and 19 left

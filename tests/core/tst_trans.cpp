@@ -4,6 +4,7 @@
 
 #include "TalvenForm.h"
 #include "TermCheck.h"
+#include "DrawnText.h"
 #include "TestEnv.h"
 #include "cConn.h"
 #include "qorSettings.h"
@@ -172,8 +173,9 @@ bool isRed(QObject* o)
 {
     if (!o->property("untranslated").toBool())
         return false;
+    // The title as it is drawn, in the colour of its state.
     if (auto* box = qobject_cast<QGroupBox*>(o))
-        return box->styleSheet().contains(QStringLiteral("::title:enabled { color: #ff0000; }"));
+        return DrawnTextColours(box) == QList<QColor>{box->isEnabled() ? kRed : qorTrans::kUntranslatedDisabledColour};
     // The look of the control while usable.
     auto* w = qobject_cast<QWidget*>(o);
     return !w || w->palette().color(QPalette::Active, QPalette::ButtonText) == kRed ||
@@ -525,6 +527,7 @@ void TestTrans::marksAreTakenAwayAgain()
     QVERIFY(!t.tabMain->tabBar()->tabTextColor(1).isValid());
     QVERIFY(!t.mnuOpen->property("untranslated").toBool());
     QVERIFY(!isRed(frame));
+    QVERIFY(!DrawnTextColours(frame).contains(kRed));
     QCOMPARE(frame->styleSheet(), QStringLiteral("QGroupBox { font-weight: bold; }"));
     QVERIFY(t.cboCountry->palette().color(QPalette::PlaceholderText) != kRed);
 
@@ -570,9 +573,9 @@ void TestTrans::markedDisabledControlKeepsItsDisabledLook()
     }
     // The frame's title likewise, by its state.
     QVERIFY(isRed(frame));
-    QVERIFY(!frame->styleSheet().contains(QStringLiteral("::title {")));
-    QVERIFY(frame->styleSheet().contains(
-        QStringLiteral("::title:disabled { color: %1; }").arg(kUntranslatedDisabledColour.name())));
+    QCOMPARE(DrawnTextColours(frame), QList<QColor>{kUntranslatedDisabledColour});
+    frame->setEnabled(true);
+    QCOMPARE(DrawnTextColours(frame), QList<QColor>{kRed});
     delete t.form;
 }
 

@@ -8,6 +8,7 @@
 #include "TermCheck.h"
 #include "TestEnv.h"
 
+#include "cConn.h"
 #include "costForms.h"
 #include "frmAA.h"
 #include "frmAAT.h"
@@ -17,6 +18,8 @@
 #include "qorMessages.h"
 #include "qorSession.h"
 #include "qorSettings.h"
+#include "qorTrans.h"
+#include "qorTransForms.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -96,6 +99,7 @@ private slots:
     {
         qorForms::Unload(QStringLiteral("frmAAT"));
         qorForms::Unload(QStringLiteral("frmAA"));
+        qorForms::SetCreatedHook(nullptr);
         qorModule::gLangID = 1;
     }
 
@@ -428,6 +432,43 @@ private slots:
         qorModule::gLangID = 1;
         t = openTool(6, 1);
         QCOMPARE(t->findChild<QGroupBox*>("fraAAT")->title(), QStringLiteral("Amortisation - Other"));
+    }
+
+    void frameIsMarkedByWhatItShows_data()
+    {
+        QTest::addColumn<bool>("detailTranslated");
+        QTest::addColumn<bool>("elementTranslated");
+        QTest::newRow("both translated") << true << true;
+        QTest::newRow("the detail not yet") << false << true;
+        QTest::newRow("the element not yet") << true << false;
+    }
+
+    // The frame's title is made at each showing from what is detailed and
+    // for which element: it is marked as a text not yet translated by these
+    // two texts, not by the frame's own key, which it never shows.
+    void frameIsMarkedByWhatItShows()
+    {
+        QFETCH(bool, detailTranslated);
+        QFETCH(bool, elementTranslated);
+        TestEnv env;
+        openAccountancy(env);
+        QVERIFY(env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Second')"));
+        QVERIFY(
+            env.exec("INSERT INTO TERM (TE_ID,TE_LANGID,TE_GUI,TE_TERM,TE_INDEX,TE_COMMENT) SELECT TE_ID, 2, "
+                     "TE_GUI, CASE TE_GUI WHEN 'lblAAAmo' THEN ? WHEN 'grdCostDistrib4_0' THEN ? ELSE ' ' END, "
+                     "TE_INDEX, TE_COMMENT FROM TERM WHERE TE_LANGID = 1",
+                     {detailTranslated ? "Amortissement" : " ", elementTranslated ? "Commutation nationale" : " "}));
+        qorModule::gLangID = 2;
+        // Made by the registry in the language, so translated as it is made.
+        qorTrans::TranslateAll();
+        frmAAT* t = openTool(4, 1);
+        auto* frame = t->findChild<QGroupBox*>("fraAAT");
+        QCOMPARE(frame->title(), (detailTranslated ? QStringLiteral("Amortissement") : QStringLiteral("Amortisation")) +
+                                     QStringLiteral(" - ") +
+                                     (elementTranslated ? QStringLiteral("Commutation nationale")
+                                                        : qorTrans::GetTermValue(gConn, 1, "grdCostDistrib4_0", 0)));
+        QCOMPARE(frame->property("untranslated").toBool(), !(detailTranslated && elementTranslated));
+        qorForms::SetCreatedHook(nullptr);
     }
 
     void captionKeysExist()

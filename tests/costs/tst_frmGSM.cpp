@@ -2,19 +2,25 @@
 // fee, the stored inputs and results, the refusals that store nothing, and
 // the inefficiency form opened after a successful OK.
 
+#include "DrawnText.h"
 #include "EntryFormTesting.h"
 #include "FormDriver.h"
 #include "TermCheck.h"
 #include "TestEnv.h"
 
 #include "costEntryMessages.h"
+#include "cConn.h"
 #include "costForms.h"
+#include "frmCL.h"
 #include "frmGSM.h"
 #include "modUtility.h"
 #include "qorMessages.h"
 #include "qorSession.h"
+#include "qorSettings.h"
 #include "qorTrans.h"
+#include "qorTransForms.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,7 +91,12 @@ private slots:
         RegisterOffered();
     }
 
-    void cleanup() { qorForms::Unload(QStringLiteral("frmGSM")); }
+    void cleanup()
+    {
+        qorForms::Unload(QStringLiteral("frmGSM"));
+        qorForms::SetCreatedHook(nullptr);
+        qorModule::gLangID = 1;
+    }
 
     void calculeTrafic_data()
     {
@@ -401,6 +412,54 @@ private slots:
         // A new form, loaded from the database.
         f = openGSM();
         QCOMPARE(f->Box(0)->text(), QStringLiteral("0"));
+    }
+
+    void untranslatedLabelsAreMarked_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("first showing in the language") << false;
+        QTest::newRow("after a change of language") << true;
+    }
+
+    // In a language with only the number of stations translated, every
+    // other label of the form shows its English text in red, the session's
+    // line over the boxes too, however the form came to show it.
+    void untranslatedLabelsAreMarked()
+    {
+        QFETCH(bool, shownBefore);
+        TestEnv env;
+        makeSession(env);
+        QVERIFY(env.exec("INSERT INTO LANG (LA_ID, LA_NAME) VALUES (2, 'Deutsch')"));
+        QVERIFY(env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) SELECT TE_ID, 2, "
+                         "TE_GUI, CASE TE_GUI WHEN 'lblGSM1' THEN 'Anzahl der Stationen' ELSE ' ' END, TE_INDEX, "
+                         "TE_COMMENT FROM TERM WHERE TE_LANGID = 1"));
+        qorTrans::TranslateAll();
+        if (shownBefore) {
+            frmGSM* f = openGSM();
+            QCOMPARE(f->findChild<QLabel*>("lblGSM2")->property("untranslated"), QVariant());
+            f->hide();
+        }
+        qorModule::SwitchLanguage(2);
+        frmGSM* f = openGSM();
+        const QStringList english{"lblGSMTitle", "lblGSM2", "lblGSM3", "lblGSM4", "lblGSM5", "lblGSM6", "lblGSM7"};
+        for (const QString& name : english) {
+            auto* label = f->findChild<QLabel*>(name);
+            QVERIFY2(label && label->isVisible(), qPrintable(name));
+            QCOMPARE(label->text(), qorTrans::GetTermValue(gConn, 1, name, 0));
+            QVERIFY2(label->property("untranslated").toBool(), qPrintable(name));
+            QCOMPARE(DrawnTextColours(label), QList<QColor>{qorTrans::kUntranslatedColour});
+        }
+        QCOMPARE(f->findChild<QLabel*>("lblGSMTitle")->text(),
+                 QStringLiteral("Radio network and customers of the session"));
+        auto* translated = f->findChild<QLabel*>("lblGSM1");
+        QCOMPARE(translated->text(), QStringLiteral("Anzahl der Stationen"));
+        QVERIFY(!translated->property("untranslated").toBool());
+        QVERIFY(!DrawnTextColours(translated).contains(qorTrans::kUntranslatedColour));
+        auto* frame = f->findChild<QGroupBox*>("frame1");
+        QVERIFY(frame->property("untranslated").toBool());
+        QCOMPARE(DrawnTextColours(frame), QList<QColor>{qorTrans::kUntranslatedColour});
+        qorModule::SwitchLanguage(1);
+        QVERIFY(!f->findChild<QLabel*>("lblGSM2")->property("untranslated").toBool());
     }
 };
 

@@ -453,8 +453,11 @@ void TestFrmCI::rateOfAnElementWithoutItsRowIsReadOnly()
     frmCI* form = st.show();
     QVERIFY(rate(form, 2)->isReadOnly());
     QVERIFY(qorFields::IsLockColour(rate(form, 2)));
-    for (int e : {1, 3, 4, 5})
+    QCOMPARE(rate(form, 2)->focusPolicy(), Qt::NoFocus);
+    for (int e : {1, 3, 4, 5}) {
         QVERIFY(!rate(form, e)->isReadOnly());
+        QCOMPARE(rate(form, e)->focusPolicy(), Qt::StrongFocus);
+    }
     // Passing through the box, twice, says nothing and stores nothing.
     for (int pass = 0; pass < 2; ++pass) {
         focus(rate(form, 2), QEvent::FocusIn);
@@ -470,6 +473,7 @@ void TestFrmCI::rateOfAnElementWithoutItsRowIsReadOnly()
     QCOMPARE(st.show(), form);
     QVERIFY(!rate(form, 2)->isReadOnly());
     QVERIFY(!qorFields::IsLockColour(rate(form, 2)));
+    QCOMPARE(rate(form, 2)->focusPolicy(), Qt::StrongFocus);
 }
 
 void TestFrmCI::okSaysWhyWhenTheSessionIsGone()

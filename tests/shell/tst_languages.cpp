@@ -3,6 +3,8 @@
 // texts, trying them on the live window, and synchronising the term table
 // with the forms.
 
+#include "ShellFixture.h"
+#include "DrawnText.h"
 #include "TermCheck.h"
 #include "FormControls.h"
 #include "TestEnv.h"
@@ -113,6 +115,7 @@ private slots:
     void synchronisation();
     void keyListTellsTheIndexesApart();
     void translateApplicationInDebugMode();
+    void mainWindowMarksFollowEveryPath();
     void texts();
 };
 
@@ -451,6 +454,68 @@ void TestLanguages::translateApplicationInDebugMode()
     click(&editor, "cmdTRTranslate");
     QCOMPARE(env.ui.messages(), QStringList{qorTrans::GetMessage(1004).replace("%1", "Leer")});
     QCOMPARE(qorModule::gLangID, 2);
+}
+
+// Whatever shows a caption on the live main window (a change of language,
+// a text tried from the term editor), the mark follows the text shown: red
+// for an English text standing in, black for a translation.
+void TestLanguages::mainWindowMarksFollowEveryPath()
+{
+    ShellFixture f;
+    QVERIFY(f.initialized);
+    f.env.logIn(); // an administrator
+    seedLanguages(f.env);
+    QVERIFY(f.env.exec("UPDATE TERM SET TE_TERM = 'Kostenorientiert' WHERE TE_LANGID = 2 AND TE_GUI = 'cmdTSCompTar'"));
+    f.main->show();
+    auto* simulate = child<QPushButton>(f.main, "cmdTSSim");
+    auto* costOriented = child<QPushButton>(f.main, "cmdTSCompTar");
+    // As the button is drawn.
+    const auto red = [](QPushButton* b) {
+        return b->property("untranslated").toBool() &&
+               DrawnTextColours(b) == QList<QColor>{qorTrans::kUntranslatedColour};
+    };
+    const auto black = [](QPushButton* b) {
+        return !b->property("untranslated").toBool() && !DrawnTextColours(b).isEmpty() &&
+               !DrawnTextColours(b).contains(qorTrans::kUntranslatedColour);
+    };
+    const auto changeLanguage = [](const QString& name) {
+        QWidget* form = qorForms::Form("frmCL");
+        form->show();
+        auto* combo = child<QComboBox>(form, "cboCLLang");
+        combo->setCurrentIndex(combo->findText(name));
+        click(form, "cmdCLOK");
+    };
+
+    changeLanguage("Deutsch");
+    QCOMPARE(qorModule::gLangID, 2);
+    QVERIFY(simulate->isEnabled());
+    QCOMPARE(simulate->text(), QStringLiteral("Simulate"));
+    QVERIFY(red(simulate));
+    QCOMPARE(costOriented->text(), QStringLiteral("Kostenorientiert"));
+    QVERIFY(black(costOriented));
+
+    // A translation tried on the window shows as one; the English text
+    // tried back shows as standing in.
+    auto* editor = static_cast<frmTR*>(qorForms::Form("frmTR"));
+    editor->show();
+    QVERIFY(selectKey(*editor, "cmdTSSim"));
+    auto* lines = child<QTreeWidget>(editor, "ListView2");
+    QTreeWidgetItem* german = lineOf(*editor, "Deutsch");
+    german->setText(0, "Simulieren");
+    lines->setCurrentItem(german);
+    click(editor, "cmdTRSend2Form");
+    QCOMPARE(simulate->text(), QStringLiteral("Simulieren"));
+    QVERIFY(black(simulate));
+    lines->setCurrentItem(lineOf(*editor, "English"));
+    click(editor, "cmdTRSend2Form");
+    QCOMPARE(simulate->text(), QStringLiteral("Simulate"));
+    QVERIFY(red(simulate));
+    editor->hide();
+
+    changeLanguage("English");
+    QCOMPARE(qorModule::gLangID, 1);
+    QVERIFY(black(simulate));
+    QVERIFY(black(costOriented));
 }
 
 void TestLanguages::texts()

@@ -4,6 +4,7 @@
 // rows, the colours of the tariffs and the message on negative traffic.
 
 #include "ShellFixture.h"
+#include "qorFieldBoxes.h"
 
 #include "GoldenStudy.h"
 #include "jexTxtDbl.h"
@@ -296,24 +297,26 @@ void TestLoaders::tariffColours()
     QVERIFY(f.env.exec("INSERT INTO TARIFF VALUES (3, 9, -9, 0)"));
     QVERIFY(f.env.exec("INSERT INTO TARIFF VALUES (3, 11, 0.3, 0.1)"));
     qorSession::SetSession(3);
-    const QColor lightRed(255, 192, 192), white(255, 255, 255);
+    // Light red behind a negative tariff; otherwise the tariff boxes, which
+    // only show figures, look locked.
+    const QColor lightRed(255, 192, 192);
     auto base = [](QLineEdit* box) { return box->palette().color(QPalette::Base); };
     QCOMPARE(f.main->TariffBox(1)->text(), QStringLiteral("-0.5000"));
     QCOMPARE(base(f.main->TariffBox(1)), lightRed);
     QCOMPARE(f.main->ProfitLossBox(1)->text(), QStringLiteral("1.5000"));
-    QCOMPARE(base(f.main->TariffBox(2)), white);
+    QVERIFY(qorFields::IsLockColour(f.main->TariffBox(2)));
     QCOMPARE(f.main->TariffBox(7)->text(), QStringLiteral("-0.1000"));
     QCOMPARE(base(f.main->TariffBox(7)), lightRed);
     // The colour follows the tariff, not the profit or loss.
     QCOMPARE(f.main->ProfitLossBox(11)->text(), QStringLiteral("-0.2000"));
-    QCOMPARE(base(f.main->TariffBox(11)), white);
+    QVERIFY(qorFields::IsLockColour(f.main->TariffBox(11)));
     // Service 9 is shown nowhere; a service without a row shows 0.
     QVERIFY(!f.main->TariffBox(9));
     QCOMPARE(f.main->TariffBox(16)->text(), QStringLiteral("0.0000"));
     QCOMPARE(f.main->ProfitLossBox(16)->text(), QStringLiteral("0.0000"));
     // Another session: the light red goes with the figure.
     qorSession::SetSession(1);
-    QCOMPARE(base(f.main->TariffBox(1)), white);
+    QVERIFY(qorFields::IsLockColour(f.main->TariffBox(1)));
 }
 
 void TestLoaders::noParametersShowZeros()

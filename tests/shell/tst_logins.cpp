@@ -98,6 +98,7 @@ private slots:
     void deletionsThatKeepTheLogin_data();
     void deletionsThatKeepTheLogin();
     void newIdIsNoneThatSessionsHold();
+    void manageLoginStartsInItsList();
     void texts();
 };
 
@@ -452,6 +453,35 @@ void TestLogins::newIdIsNoneThatSessionsHold()
     QCOMPARE(createThroughTheDialog(env, "newbie"), 10);
     env.logIn(10);
     QCOMPARE(openList(env), QList<int>{1});
+}
+
+// Managing a login starts by choosing it: each showing puts the focus on the
+// list, wherever the user was when the dialog last closed.
+void TestLogins::manageLoginStartsInItsList()
+{
+    TestEnv env;
+    addUser(env, 2, "plain", false, false);
+    env.logIn(1);
+    frmModLogin form;
+    auto* list = child<QComboBox>(&form, "cbMLLogin");
+    auto* password = child<QLineEdit>(&form, "txtMLPassword");
+    for (int showing = 1; showing <= 2; ++showing) {
+        // As the administration menu shows it.
+        form.show();
+        form.Initialize();
+        form.activateWindow();
+        // (The offscreen platform does not always activate a window shown
+        // again: the control that has the focus while the form is active.)
+        (void)QTest::qWaitFor([&form] { return form.isActiveWindow(); }, 500);
+        QCOMPARE(form.focusWidget(), list);
+        QCOMPARE(list->currentText(), QStringLiteral("admin"));
+        // The user goes on to the password, then closes the dialog.
+        QTest::mouseClick(password, Qt::LeftButton);
+        QCOMPARE(form.focusWidget(), password);
+        QTest::keyClicks(password, "secret");
+        QTest::mouseClick(child<QPushButton>(&form, "cmdCLok"), Qt::LeftButton);
+        QVERIFY(!form.isVisible());
+    }
 }
 
 void TestLogins::texts()

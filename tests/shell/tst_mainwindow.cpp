@@ -5,6 +5,7 @@
 
 #include "ShellFixture.h"
 
+#include "DrawnText.h"
 #include "GoldenStudy.h"
 #include "TermCheck.h"
 #include "frmAbout.h"
@@ -82,6 +83,9 @@ private slots:
     void unitCostsBelowStatusTwo();
     void unitCostsFromStatusTwo();
     void costBoxesAreShownOnly();
+    void boxesThatOnlyShowAreLocked_data();
+    void boxesThatOnlyShowAreLocked();
+    void tariffParametersStayOpen();
     void tariffsByTheCurrentTariffsAnswer_data();
     void tariffsByTheCurrentTariffsAnswer();
     void tariffFailureBelowStatusThreeShowsOneMessage();
@@ -173,6 +177,84 @@ void TestMainWindow::costBoxesAreShownOnly()
         QCOMPARE(box->focusPolicy(), Qt::NoFocus);
         QTest::mouseClick(box, Qt::LeftButton);
         QVERIFY(!box->hasFocus());
+    }
+}
+
+void TestMainWindow::boxesThatOnlyShowAreLocked_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name");
+    // The header, over every tab; the traffic method; the tariff tab's
+    // results (the tariffs, the profits or losses, the access deficit).
+    for (const char* name : {"txtMOperName", "txtMCountry", "txtMYear", "txtMCurr", "jexMRate", "txtTEMethod"})
+        QTest::addRow("%s", name) << 1 << QString::fromLatin1(name);
+    for (const char* name :
+         {"txtTSTarUrb1",    "txtTSTarInterurban1", "txtTSTarIntOut1", "txtTSTarIntIn1", "txtTSTarSregOut1",
+          "txtTSTarSregIn1", "txtTSInt2Int",        "txtTSInt2Sreg",   "txtTSSreg2Sreg", "txtTSNatInS",
+          "txtTSNatInD",     "txtTSNatOut",         "txtTSNat2Nat",    "txtTSInt2Nat",   "txtTSNat2Int",
+          "txtTSPLUrban1",   "txtTSPLInterurban1",  "txtTSPLIntOut1",  "txtTSPLIntIn1",  "txtTSPLSregOut1",
+          "txtTSPLSregIn1",  "txtTSPLNatInS",       "txtTSPLNatInD",   "txtTSPLNatOut",  "txtTSPLNat2Nat",
+          "txtTSPLInt2Nat",  "txtTSPLNat2Int",      "txtTSAccDef",     "txtMOperName"})
+        QTest::addRow("tariff tab: %s", name) << 4 << QString::fromLatin1(name);
+}
+
+// A box that only shows what the program read or computed cannot be typed
+// into, and says so: it looks locked, and neither a click nor the Tab key
+// puts the focus in it.
+void TestMainWindow::boxesThatOnlyShowAreLocked()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, name);
+    ShellFixture f;
+    // The study's operator and country by name, so that every box shows
+    // something.
+    golden::loadInputs(f.env);
+    QVERIFY(f.env.exec("INSERT INTO TERM (TE_ID, TE_LANGID, TE_GUI, TE_TERM, TE_INDEX, TE_COMMENT) "
+                       "VALUES (9901, 1, 'cntrZZ', 'Goldland', 0, 'COUNTRY')"));
+    QVERIFY(f.env.exec("UPDATE COUNTRY SET CO_NAMEID = 9901 WHERE CO_ID = ?", {golden::kCountry}));
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_OPNAME = 'Goldtel' WHERE SE_ID = ?", {golden::kSession}));
+    golden::loadDistribution(f.env);
+    golden::loadTrafficEq(f.env);
+    golden::loadCosts(f.env);
+    QVERIFY(f.env.exec("UPDATE T_SESSION SET SE_STATUS = 2 WHERE SE_ID = 2"));
+    qorSession::SetSession(golden::kSession);
+    f.main->show();
+    tabs(f)->setCurrentIndex(tab - 1);
+    QCOMPARE(f.main->CurrentTab(), tab);
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    auto* box = f.main->findChild<QLineEdit*>(name);
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QVERIFY(box->isEnabled());
+    const QString shown = box->text();
+    QVERIFY(!shown.isEmpty());
+    QVERIFY(box->isReadOnly());
+    QCOMPARE(box->focusPolicy(), Qt::NoFocus);
+    QVERIFY(qorFields::IsLockColour(box));
+    QTest::mouseClick(box, Qt::LeftButton);
+    QVERIFY(!box->hasFocus());
+    QTest::keyClicks(box, "99");
+    QCOMPARE(box->text(), shown);
+    QVERIFY(f.env.ui.messages().isEmpty());
+}
+
+// The simulation's parameters are typed on the same tab: they stay open.
+void TestMainWindow::tariffParametersStayOpen()
+{
+    ShellFixture f;
+    loadGolden(f, 2);
+    f.main->show();
+    tabs(f)->setCurrentIndex(3);
+    f.main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.main));
+    for (const char* name : {"jexTSFare", "jexTSConTax", "jexTSContr", "jexTSRec", "jexTSPriUrb"}) {
+        auto* box = f.main->findChild<jexTxtDbl*>(name);
+        QVERIFY2(box && box->isVisible(), name);
+        QVERIFY2(!box->isReadOnly(), name);
+        QVERIFY2(!qorFields::IsLockColour(box), name);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QVERIFY2(box->hasFocus(), name);
     }
 }
 
@@ -405,7 +487,8 @@ void TestMainWindow::fillSessInfoFillsTheHeader()
     QCOMPARE(text("txtMCurr"), QStringLiteral("CHF"));
     QCOMPARE(text("jexMRate"), QStringLiteral("1.8765"));
     QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), 1.87654);
-    QVERIFY(!f.main->findChild<jexTxtDbl*>("jexMRate")->isEnabled());
+    // The rate is shown, never typed here.
+    QVERIFY(f.main->findChild<jexTxtDbl*>("jexMRate")->isReadOnly());
     QCOMPARE(text("jexTEPercUrb"), QStringLiteral("40.00"));
     QCOMPARE(text("jexTEPercDbl"), QStringLiteral("35.50"));
     QCOMPARE(text("jexTEPercProv"), QStringLiteral("20.00"));
@@ -646,8 +729,11 @@ void TestMainWindow::newLanguageMarksEveryUntranslatedControl()
     }
     notRed.removeDuplicates();
     QCOMPARE(notRed, QStringList());
-    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"})
-        QVERIFY2(f.main->findChild<QPushButton*>(QString::fromLatin1(name))->property("untranslated").toBool(), name);
+    for (const char* name : {"cmdTSCompTar", "cmdTSSim", "cmdTSRebalance", "cmdTSCurPrice", "cmdTSReport"}) {
+        auto* button = f.main->findChild<QPushButton*>(QString::fromLatin1(name));
+        QVERIFY2(button->property("untranslated").toBool(), name);
+        QVERIFY2(DrawnTextColours(button) == QList<QColor>{qorTrans::kUntranslatedColour}, name);
+    }
     qorModule::gLangID = 1;
 }
 

@@ -7,6 +7,7 @@
 
 #include "TermCheck.h"
 #include "modUtility.h"
+#include "qorFieldBoxes.h"
 #include "qorTransForms.h"
 
 #include <QCheckBox>
@@ -102,6 +103,8 @@ private slots:
     void frameCloseIsCancel();
     void captionsInTheCurrentLanguage();
     void walkingThroughTheDialogs();
+    void currencyBoxIsLocked_data();
+    void currencyBoxIsLocked();
 };
 
 void TestSessionDialogs::listsShowTheSessions_data()
@@ -510,6 +513,49 @@ void TestSessionDialogs::walkingThroughTheDialogs()
         QTest::keyClick(w, Qt::Key_Escape);
         QVERIFY(!w->isVisible());
     }
+}
+
+void TestSessionDialogs::currencyBoxIsLocked_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("new session") << "NEW";
+    QTest::newRow("session settings") << "UPDATE";
+}
+
+// The currency follows the country chosen: its box cannot be typed into, and
+// says so: it looks locked and neither a click nor Tab enters it.
+void TestSessionDialogs::currencyBoxIsLocked()
+{
+    QFETCH(QString, mode);
+    ShellFixture f;
+    SetSession(1);
+    qorForms::Show(QStringLiteral("frmGetSesName"), mode, false, {});
+    QWidget* d = qorForms::Existing(QStringLiteral("frmGetSesName"));
+    QVERIFY(QTest::qWaitForWindowActive(d));
+    auto* countries = d->findChild<QComboBox*>("cboNSCountry");
+    const int swiss = countries->findData(216);
+    QVERIFY(swiss >= 0);
+    countries->setCurrentIndex(swiss);
+    emit countries->activated(swiss);
+    auto* currency = d->findChild<QLineEdit*>("txtNSCurr");
+    QCOMPARE(currency->text(), QStringLiteral("CHF"));
+    QVERIFY(currency->isReadOnly());
+    QCOMPARE(currency->focusPolicy(), Qt::NoFocus);
+    QVERIFY(qorFields::IsLockColour(currency));
+    QTest::mouseClick(currency, Qt::LeftButton);
+    QVERIFY(!currency->hasFocus());
+    QTest::keyClicks(currency, "EUR");
+    QCOMPARE(currency->text(), QStringLiteral("CHF"));
+    // Tab goes round the dialog without stopping in it.
+    QWidget* start = QApplication::focusWidget();
+    QVERIFY(start);
+    for (int i = 0; i < 40; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != currency);
+        if (QApplication::focusWidget() == start)
+            break;
+    }
+    QVERIFY(f.env.ui.messages().isEmpty());
 }
 
 QTEST_MAIN(TestSessionDialogs)

@@ -2,6 +2,7 @@
 
 #include "qorCommandGuard.h"
 #include "qorErrors.h"
+#include "qorFieldBoxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -58,6 +59,9 @@ void TalvenForm::showEvent(QShowEvent* event)
     }
     qorForms::ShowLabelsAsText(this);
     qorForms::NoteShown(this);
+    // A box that cannot be typed into looks locked and is passed over by
+    // the focus; the activation may lock or free others.
+    qorForms::LockDisplayBoxes(this);
     Form_Activate();
     // Each showing starts at the beginning, wherever the focus was when the
     // form last closed. The window keeps the box as its focus widget until
@@ -191,6 +195,16 @@ void ShowLabelsAsText(QWidget* root)
 {
     for (QLabel* label : root->findChildren<QLabel*>())
         label->setTextFormat(Qt::PlainText);
+}
+
+void LockDisplayBoxes(QWidget* root)
+{
+    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
+        const QWidget* parent = box->parentWidget();
+        if (box->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
+            !qobject_cast<const QAbstractSpinBox*>(parent))
+            qorFields::SetDisplayOnly(box);
+    }
 }
 
 void NoteShown(QWidget* form)

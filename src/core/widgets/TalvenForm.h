@@ -7,8 +7,9 @@
 //
 // What every form does alike at each showing, here and not form by form: the
 // focus starts in the form's first entry box (after the activate handler,
-// which may lock or free boxes), and its Cancel buttons take no focus from a
-// click, so that leaving by Cancel runs no check of the box the user was in.
+// which may lock or free boxes), a box that cannot be typed into looks locked
+// and takes no focus, and its Cancel buttons take no focus from a click, so
+// that leaving by Cancel runs no check of the box the user was in.
 
 #include <QDialog>
 #include <QPointer>
@@ -138,6 +139,11 @@ bool DiscardsTyping(const QWidget* button);
 // as markup: captions come from the term table, which users edit, and labels
 // show names. Forms get it at each showing; windows of another kind call it.
 void ShowLabelsAsText(QWidget* root);
+// Every box under `root` that cannot be typed into (read-only, as designed or
+// set since) is display-only: the locked look, no focus (qorFields::
+// SetDisplayOnly). The editors of lists and spin boxes are theirs and left
+// alone. Forms get it at each showing; windows of another kind call it.
+void LockDisplayBoxes(QWidget* root);
 
 // Makes a control array: gives every widget the name `name` and the "index"
 // `first`, `first` + 1, ... in order.

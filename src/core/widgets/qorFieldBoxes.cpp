@@ -52,13 +52,22 @@ bool IsLockColour(const QWidget* box)
            box->palette().color(QPalette::Active, QPalette::Base) == kLocked;
 }
 
-void SetDisplayOnly(QLineEdit* box)
+void SetDisplayOnly(QLineEdit* box, bool displayOnly)
 {
     if (!box)
         return;
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    SetLockColour(box, true);
+    // The focus a box took before it was locked, given back when it is freed.
+    static const char* const kFreeFocusProperty = "talvenFreeFocusPolicy";
+    if (displayOnly) {
+        if (box->focusPolicy() != Qt::NoFocus)
+            box->setProperty(kFreeFocusProperty, int(box->focusPolicy()));
+        box->setFocusPolicy(Qt::NoFocus);
+    } else {
+        const QVariant free = box->property(kFreeFocusProperty);
+        box->setFocusPolicy(free.isValid() ? Qt::FocusPolicy(free.toInt()) : Qt::StrongFocus);
+    }
+    box->setReadOnly(displayOnly);
+    SetLockColour(box, displayOnly);
 }
 
 namespace {

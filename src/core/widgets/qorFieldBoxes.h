@@ -48,9 +48,10 @@ namespace qorFields {
 void SetLockColour(QWidget* box, bool locked);
 bool IsLockColour(const QWidget* box);
 
-// A box that only shows a figure: read-only, passed over by the focus, with
-// the locked look.
-void SetDisplayOnly(QLineEdit* box);
+// A box that only shows a figure: read-only, passed over by the focus (no
+// click nor Tab enters it), with the locked look. With false the box is free
+// again: typed into, entered as it was before, white.
+void SetDisplayOnly(QLineEdit* box, bool displayOnly = true);
 
 // The leave check of a plain box that holds a number: what is no number (or
 // an emptied box) is refused with its message, and the user stays in it.

@@ -8,6 +8,7 @@
 #include "qorUI.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,7 +17,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QSqlQuery>
+#include <QStyleFactory>
+#include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QWidget>
@@ -139,40 +144,129 @@ QList<QPalette::ColorRole> textRoles(const QWidget* w)
     return {};
 }
 
+// A marked group box's title: drawn in the colours of a text not yet
+// translated, the rest as the application's style draws it. The style is
+// given to the group box alone; a style set on a widget does not reach the
+// controls inside, as a colour or a style sheet would (a style sheet would
+// also take the inside controls' own marks away whenever it changed).
+class UntranslatedTitleStyle : public QProxyStyle {
+public:
+    UntranslatedTitleStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+        if (control != CC_GroupBox || !box) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        QStyleOptionGroupBox marked(*box);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            marked.palette.setColor(group, QPalette::WindowText, kUntranslatedColour);
+        marked.palette.setColor(QPalette::Disabled, QPalette::WindowText, kUntranslatedDisabledColour);
+        marked.textColor = (box->state & State_Enabled) ? kUntranslatedColour : kUntranslatedDisabledColour;
+        QProxyStyle::drawComplexControl(control, &marked, painter, widget);
+    }
+};
+
+QStyle* untranslatedTitleStyle()
+{
+    static QPointer<UntranslatedTitleStyle> style;
+    if (!style) {
+        style = new UntranslatedTitleStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+void applyMark(QWidget* w)
+{
+    QPalette p = w->palette();
+    for (QPalette::ColorRole role : textRoles(w)) {
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            p.setColor(group, role, kUntranslatedColour);
+        p.setColor(QPalette::Disabled, role, kUntranslatedDisabledColour);
+    }
+    w->setPalette(p);
+}
+
+// Keeps the mark of a marked control when something else sets its colours
+// after the translation (a form giving a label a colour of its own at each
+// showing): the colours set become the control's own, given back when the
+// mark goes, and the text stays red meanwhile.
+class MarkKeeper : public QObject {
+public:
+    static MarkKeeper& instance()
+    {
+        static MarkKeeper keeper;
+        return keeper;
+    }
+    // Sets the marked colours without taking them for the control's own.
+    void apply(QWidget* w)
+    {
+        ++m_applying;
+        applyMark(w);
+        --m_applying;
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange && m_applying == 0) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            const QList<QPalette::ColorRole> roles = w ? textRoles(w) : QList<QPalette::ColorRole>();
+            if (w && !roles.isEmpty() && w->property(kMarkProperty).toBool() &&
+                w->palette().color(QPalette::Active, roles.first()) != kUntranslatedColour) {
+                w->setProperty(kHadPaletteProperty, w->testAttribute(Qt::WA_SetPalette));
+                w->setProperty(kSavedPaletteProperty, QVariant::fromValue(w->palette()));
+                apply(w);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int m_applying = 0;
+};
+
 void markWidget(QWidget* w, bool red)
 {
     const bool marked = w->property(kMarkProperty).toBool();
     auto* box = qobject_cast<QGroupBox*>(w);
     const QList<QPalette::ColorRole> roles = textRoles(w);
-    if (red && !marked) {
+    if (red && !marked && !roles.isEmpty()) {
         w->setProperty(kHadPaletteProperty, w->testAttribute(Qt::WA_SetPalette));
         w->setProperty(kSavedPaletteProperty, QVariant::fromValue(w->palette()));
-        w->setProperty(kSavedStyleProperty, w->styleSheet());
+        w->installEventFilter(&MarkKeeper::instance());
     }
+    if (red && !marked && box)
+        w->setProperty(kSavedStyleProperty, w->styleSheet());
     if (red) {
-        if (box) {
+        const QString ownSheet = w->property(kSavedStyleProperty).toString();
+        if (box && ownSheet.isEmpty()) {
             // Only the title: the controls inside keep their colours.
-            const QString rule =
-                QStringLiteral("QGroupBox#%1::title:enabled { color: %2; }\n"
-                               "QGroupBox#%1::title:disabled { color: %3; }")
-                    .arg(w->objectName(), kUntranslatedColour.name(), kUntranslatedDisabledColour.name());
-            const QString own = w->property(kSavedStyleProperty).toString();
-            w->setStyleSheet(own.isEmpty() ? rule : own + QLatin1Char('\n') + rule);
+            if (w->style() != untranslatedTitleStyle())
+                w->setStyle(untranslatedTitleStyle());
+        } else if (box) {
+            // A frame drawn by a style sheet of its own has its title
+            // coloured by a rule added to it.
+            w->setStyleSheet(ownSheet +
+                             QStringLiteral("\nQGroupBox#%1::title:enabled { color: %2; }\n"
+                                            "QGroupBox#%1::title:disabled { color: %3; }")
+                                 .arg(w->objectName(), kUntranslatedColour.name(), kUntranslatedDisabledColour.name()));
         } else if (!roles.isEmpty()) {
             // Red for the active and inactive looks; a disabled control is
             // marked too, in a pale red, so that it still looks disabled.
-            QPalette p = w->palette();
-            for (QPalette::ColorRole role : roles) {
-                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-                    p.setColor(group, role, kUntranslatedColour);
-                p.setColor(QPalette::Disabled, role, kUntranslatedDisabledColour);
-            }
-            w->setPalette(p);
+            MarkKeeper::instance().apply(w);
         }
     } else if (marked) {
         // Back to what the control had: its own palette, or the one it
         // inherits (so a dark theme keeps its light text).
-        if (box)
+        w->removeEventFilter(&MarkKeeper::instance());
+        if (box && w->property(kSavedStyleProperty).toString().isEmpty())
+            w->setStyle(nullptr);
+        else if (box)
             w->setStyleSheet(w->property(kSavedStyleProperty).toString());
         else if (w->property(kHadPaletteProperty).toBool())
             w->setPalette(w->property(kSavedPaletteProperty).value<QPalette>());
@@ -301,6 +395,11 @@ bool setCaption(QObject* o, const QString& text)
     return true;
 }
 
+void markTab(QTabBar* bar, int i, bool untranslated)
+{
+    bar->setTabTextColor(i, untranslated ? kUntranslatedColour : QColor());
+}
+
 void translateTabs(QObject* o, const QString& name)
 {
     QTabBar* bar = qobject_cast<QTabBar*>(o);
@@ -310,14 +409,13 @@ void translateTabs(QObject* o, const QString& name)
     if (!bar)
         return;
     for (int i = 0; i < bar->count(); ++i) {
-        const QString text = GetTermValue(gTransConn, qorModule::gLangID, name, i + 1);
+        const Term term = LookUpTerm(gTransConn, qorModule::gLangID, name, i + 1);
         if (tabs)
-            tabs->setTabText(i, text);
+            tabs->setTabText(i, term.text);
         else
-            bar->setTabText(i, text);
+            bar->setTabText(i, term.text);
         // Each tab shows its own fallback.
-        bar->setTabTextColor(i, qorModule::gUntranslated ? kUntranslatedColour : QColor());
-        qorModule::gUntranslated = 0;
+        markTab(bar, i, term.untranslated);
     }
 }
 
@@ -328,23 +426,28 @@ void translateControl(QObject* o)
     if (auto* a = qobject_cast<QAction*>(o); a && a->isSeparator())
         return;
     const long lang = qorModule::gLangID;
+    // The mark follows this control's own lookup: a lookup made meanwhile
+    // (by a handler that a new caption sets off) neither marks nor clears it.
+    Term term;
     if (prefix == QLatin1String("lbl") || prefix == QLatin1String("cmd") || prefix == QLatin1String("frm") ||
         prefix == QLatin1String("mnu") || prefix == QLatin1String("chk")) {
-        setCaption(o, GetTermValue(gTransConn, lang, name, 0));
+        term = LookUpTerm(gTransConn, lang, name, 0);
+        setCaption(o, term.text);
     } else if (prefix == QLatin1String("fra")) {
-        QString text = GetTermValue(gTransConn, lang, name, 0);
-        if (IsBlank(text))
-            text.clear();
-        setCaption(o, text);
+        term = LookUpTerm(gTransConn, lang, name, 0);
+        setCaption(o, IsBlank(term.text) ? QString() : term.text);
     } else if (prefix == QLatin1String("opt")) {
-        setCaption(o, GetTermValue(gTransConn, lang, name, o->property("index").toInt()));
+        term = LookUpTerm(gTransConn, lang, name, o->property("index").toInt());
+        setCaption(o, term.text);
     } else if (prefix == QLatin1String("cbo")) {
-        if (qobject_cast<QComboBox*>(o))
-            setCaption(o, GetTermValue(gTransConn, lang, name, 0));
+        if (qobject_cast<QComboBox*>(o)) {
+            term = LookUpTerm(gTransConn, lang, name, 0);
+            setCaption(o, term.text);
+        }
     } else if (prefix == QLatin1String("tab")) {
         translateTabs(o, name);
     }
-    MarkUntranslated(o);
+    MarkUntranslated(o, term.untranslated);
 }
 
 void translateOnCreation(const QString& name, QWidget* form)
@@ -370,24 +473,44 @@ void MarkUntranslated(QObject* ctrl)
     // The flag belongs to the lookup made for this control, whatever the
     // control can show.
     qorModule::gUntranslated = 0;
+    MarkUntranslated(ctrl, red);
+}
+
+void MarkUntranslated(QObject* ctrl, bool untranslated)
+{
     if (!ctrl)
         return;
     if (auto* w = qobject_cast<QWidget*>(ctrl))
-        markWidget(w, red);
-    if (red)
+        markWidget(w, untranslated);
+    if (untranslated)
         ctrl->setProperty(kMarkProperty, true);
     else if (ctrl->property(kMarkProperty).isValid())
         ctrl->setProperty(kMarkProperty, QVariant());
+}
+
+bool ShowCaption(QObject* control, const QString& text, bool untranslated)
+{
+    if (!SetCaption(control, text))
+        return false;
+    MarkUntranslated(control, untranslated);
+    return true;
+}
+
+void ShowTabCaption(QObject* control, int number, const QString& text, bool untranslated)
+{
+    SetTabCaption(control, number, text);
+    auto* tabs = qobject_cast<QTabWidget*>(control);
+    if (QTabBar* bar = tabs ? tabs->tabBar() : qobject_cast<QTabBar*>(control);
+        bar && number >= 1 && number <= bar->count())
+        markTab(bar, number - 1, untranslated);
 }
 
 void TranslateForm(QWidget* frm)
 {
     if (!frm || frm->objectName() == QLatin1String("frmTR") || frm->property(kOwnTranslationProperty).toBool())
         return;
-    frm->setWindowTitle(GetTermValue(gTransConn, qorModule::gLangID, frm->objectName(), 0));
-    // A title bar cannot be coloured: its lookup must not colour the first
-    // control.
-    qorModule::gUntranslated = 0;
+    // A title bar cannot be coloured.
+    frm->setWindowTitle(LookUpTerm(gTransConn, qorModule::gLangID, frm->objectName(), 0).text);
     for (QObject* o : Controls(frm))
         translateControl(o);
     GiveMnemonics(frm);

@@ -41,6 +41,18 @@ inline const QColor kUntranslatedDisabledColour{230, 150, 150};
 // Marks `ctrl` red when the last lookup fell back to language 1 (and clears
 // that flag), else takes a red mark away again.
 void MarkUntranslated(QObject* ctrl);
+// The same by a lookup's own result (LookUpTerm): red when `untranslated`.
+void MarkUntranslated(QObject* ctrl, bool untranslated);
+
+// Shows a caption that code made from its own lookups, after the translation
+// of the form (a frame titled by what the form shows), and marks the control
+// as the translation would: red when a lookup it was made of fell back to
+// language 1. False for a control without a caption. Whatever sets a caption
+// on a live control goes through here, so that no path leaves a mark that
+// does not fit the text shown.
+bool ShowCaption(QObject* control, const QString& text, bool untranslated);
+// The same for one tab (numbered from 1) of a tab bar or tab widget.
+void ShowTabCaption(QObject* control, int number, const QString& text, bool untranslated);
 
 // A window that sets its own texts at every showing (the report windows)
 // carries this dynamic property, true: the translation of forms leaves it

@@ -163,11 +163,9 @@ void frmCI::PopulateData()
         return true;
     });
     // A rate can only be given to an element that has its accounting row;
-    // the other boxes look locked as the figures do.
-    for (int e = 1; e <= 5; ++e) {
-        m_aagr[e]->setReadOnly(!m_hasRow[e]);
-        qorFields::SetLockColour(m_aagr[e], !m_hasRow[e]);
-    }
+    // the other boxes are locked as the figures are.
+    for (int e = 1; e <= 5; ++e)
+        qorFields::SetDisplayOnly(m_aagr[e], !m_hasRow[e]);
 }
 
 void frmCI::jexCIAAGR_LostFocus(int element)
