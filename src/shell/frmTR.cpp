@@ -51,7 +51,7 @@ bool inUseOn(const QWidget* form, const QString& gui, int index)
     if (form->objectName() == gui)
         return true;
     for (QObject* o : qorTrans::Controls(form)) {
-        if (o->objectName() != gui)
+        if (qorTrans::TermKey(o) != gui)
             continue;
         switch (qorTrans::KindOf(gui)) {
         case CaptionKind::Caption:
@@ -235,7 +235,7 @@ void frmTR::SendToItem(const QString& text, bool untranslated)
             return;
         }
         for (QObject* o : qorTrans::Controls(form)) {
-            if (o->objectName() != gui)
+            if (qorTrans::TermKey(o) != gui)
                 continue;
             switch (qorTrans::KindOf(gui)) {
             case CaptionKind::Caption:
@@ -427,7 +427,7 @@ void frmTR::SynchronizeAll()
         if (!qorTrans::TermExists(one, QString(), form->objectName()))
             qorTrans::vInsertTerm(form->objectName(), masterText(form->windowTitle()));
         for (QObject* o : qorTrans::Controls(form)) {
-            const QString name = o->objectName();
+            const QString name = qorTrans::TermKey(o);
             switch (qorTrans::KindOf(name)) {
             case CaptionKind::Caption:
             case CaptionKind::ComboText:

@@ -441,16 +441,18 @@ private slots:
         }
         qorModule::SwitchLanguage(2);
         frmGSM* f = openGSM();
-        const QStringList english{"lblGSMTitle", "lblGSM2", "lblGSM3", "lblGSM4", "lblGSM5", "lblGSM6", "lblGSM7"};
+        // The session's line and the buttons by the keys their design gives
+        // them.
+        const QStringList english{"Label1",  "lblGSM2", "lblGSM3",  "lblGSM4",     "lblGSM5",
+                                  "lblGSM6", "lblGSM7", "OKButton", "CancelButton"};
         for (const QString& name : english) {
-            auto* label = f->findChild<QLabel*>(name);
-            QVERIFY2(label && label->isVisible(), qPrintable(name));
-            QCOMPARE(label->text(), qorTrans::GetTermValue(gConn, 1, name, 0));
-            QVERIFY2(label->property("untranslated").toBool(), qPrintable(name));
-            QCOMPARE(DrawnTextColours(label), QList<QColor>{qorTrans::kUntranslatedColour});
+            auto* control = f->findChild<QWidget*>(name);
+            QVERIFY2(control && control->isVisible(), qPrintable(name));
+            QCOMPARE(qorTrans::Caption(control), qorTrans::GetTermValue(gConn, 1, qorTrans::TermKey(control), 0));
+            QVERIFY2(control->property("untranslated").toBool(), qPrintable(name));
+            QCOMPARE(DrawnTextColours(control), QList<QColor>{qorTrans::kUntranslatedColour});
         }
-        QCOMPARE(f->findChild<QLabel*>("lblGSMTitle")->text(),
-                 QStringLiteral("Radio network and customers of the session"));
+        QCOMPARE(f->findChild<QLabel*>("Label1")->text(), QStringLiteral("Radio network and customers of the session"));
         auto* translated = f->findChild<QLabel*>("lblGSM1");
         QCOMPARE(translated->text(), QStringLiteral("Anzahl der Stationen"));
         QVERIFY(!translated->property("untranslated").toBool());

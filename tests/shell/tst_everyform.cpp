@@ -70,7 +70,7 @@ QStringList wronglyMarked(const TestEnv& env, const QWidget* window)
 {
     QStringList wrong;
     for (QObject* o : qorTrans::Controls(window)) {
-        const QString name = o->objectName();
+        const QString name = qorTrans::TermKey(o);
         const qorTrans::CaptionKind kind = qorTrans::KindOf(name);
         if (kind != qorTrans::CaptionKind::Caption && kind != qorTrans::CaptionKind::Option &&
             kind != qorTrans::CaptionKind::ComboText)
@@ -111,7 +111,7 @@ QStringList textsWithoutKey(const QWidget* window)
     static const QRegularExpression word(QStringLiteral("[A-Za-z]{2}"));
     QStringList out;
     for (const QLabel* l : window->findChildren<QLabel*>()) {
-        const QString name = l->objectName();
+        const QString name = qorTrans::TermKey(l);
         if (qorTrans::KindOf(name) != qorTrans::CaptionKind::None || name.startsWith(QLatin1String("label")) ||
             name.startsWith(QLatin1String("pnl")) || name == QLatin1String("lbtVersion") || name.isEmpty())
             continue;

@@ -421,7 +421,7 @@ void translateTabs(QObject* o, const QString& name)
 
 void translateControl(QObject* o)
 {
-    const QString name = o->objectName();
+    const QString name = TermKey(o);
     const QString prefix = name.left(3);
     if (auto* a = qobject_cast<QAction*>(o); a && a->isSeparator())
         return;
@@ -524,6 +524,14 @@ void GiveMnemonics(QWidget* form)
         giveLetters(bar->actions());
     for (QMenu* menu : form->findChildren<QMenu*>())
         giveLetters(menu->actions());
+}
+
+QString TermKey(const QObject* control)
+{
+    if (!control)
+        return QString();
+    const QString key = control->property(kTermKeyProperty).toString();
+    return key.isEmpty() ? control->objectName() : key;
 }
 
 CaptionKind KindOf(const QString& controlName)

@@ -103,6 +103,12 @@ void RefreshForm(const QString& formName, QWidget* form);
 // name.
 enum class CaptionKind { None, Caption, Option, ComboText, Tabs };
 CaptionKind KindOf(const QString& controlName);
+// The key a control is translated by: its name, or, for a control whose name
+// is of no kind the translation knows (the design's "Label1", "OKButton"),
+// the key its property kTermKeyProperty gives, set where the form's controls
+// are laid out.
+inline constexpr char kTermKeyProperty[] = "termKey";
+QString TermKey(const QObject* control);
 // Sets or reads what a control shows as its caption (label, button, group
 // box, menu, action, window title; the placeholder of a combo box); Set is
 // false for a control that has none.
