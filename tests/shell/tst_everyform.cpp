@@ -1,6 +1,7 @@
 // What holds for every form of the program and its main window, shown as the
 // program shows them, on a complete study: a box that cannot be typed into
-// looks locked and takes no focus, and in a language still being translated
+// looks locked and takes no focus, every Cancel button carries the mark of the
+// buttons that throw typing away, and in a language still being translated
 // every control whose text stands in for one not yet translated is marked,
 // whether the form was made in that language or before the change to it.
 
@@ -137,6 +138,20 @@ QStringList readOnlyBoxesNotLocked(const QWidget* window)
     return out;
 }
 
+// The buttons of a window that leave it as Cancel does and do not carry the
+// mark of the buttons that throw typing away, or carry it and still take the
+// focus from a click (and so would leave the box being typed in).
+QStringList cancelButtonsUnmarked(const QWidget* window)
+{
+    QStringList out;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        const bool marked = qorForms::DiscardsTyping(b);
+        if ((b->text() == QLatin1String("Cancel") && !marked) || (marked && b->focusPolicy() != Qt::TabFocus))
+            out << window->objectName() + QLatin1Char('.') + b->objectName();
+    }
+    return out;
+}
+
 // The golden study, current and complete up to its costs; an administrator
 // logged in.
 void loadStudy(ShellFixture& f)
@@ -171,6 +186,7 @@ private slots:
         qorModule::gLangID = 1;
     }
     void boxesThatCannotBeTypedIntoAreLocked();
+    void cancelButtonsThrowTypingAway();
     void untranslatedTextsAreMarked_data();
     void untranslatedTextsAreMarked();
 };
@@ -189,6 +205,22 @@ void TestEveryForm::boxesThatCannotBeTypedIntoAreLocked()
     });
     QVERIFY(forms > 20);
     QVERIFY2(notLocked.isEmpty(), qPrintable(notLocked.join(", ")));
+}
+
+void TestEveryForm::cancelButtonsThrowTypingAway()
+{
+    ShellFixture f;
+    QVERIFY(f.initialized);
+    loadStudy(f);
+    QStringList unmarked;
+    int cancels = 0;
+    showEachForm([&](QWidget* form) {
+        for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+            cancels += qorForms::DiscardsTyping(b) ? 1 : 0;
+        unmarked << cancelButtonsUnmarked(form);
+    });
+    QVERIFY(cancels > 15);
+    QVERIFY2(unmarked.isEmpty(), qPrintable(unmarked.join(", ")));
 }
 
 void TestEveryForm::untranslatedTextsAreMarked_data()
