@@ -215,6 +215,34 @@ Outcome runCommand(int sessionId, const char* progressKey, const QString& source
     return outcome;
 }
 
+// Runs `st` once for each run of the session's tickets (no more than the
+// chunk under way), the run's condition bound from parameter `runParam` on,
+// and steps the progress by its tickets. `beforeRun`, when given, binds what
+// a run needs besides; any outcome but Done from it stops the walk.
+Outcome walkTicketRuns(int sessionId, cStatement& st, int runParam, CommandContext& c,
+                       const std::function<Outcome(const qorTicketSets::TicketRun&)>& beforeRun = {})
+{
+    if (!st.IsValid())
+        return c.Fail(st.LastError());
+    qorTicketSets::TicketRuns runs(gSessionConn, sessionId, c.ticketSets);
+    qorTicketSets::TicketRun run;
+    while (runs.Next(c.progress.ChunkLeft(), run)) {
+        if (beforeRun) {
+            const Outcome o = beforeRun(run);
+            if (o != Outcome::Done)
+                return o;
+        }
+        qorTicketSets::TicketRuns::BindRun(st, runParam, sessionId, run);
+        if (!st.Run())
+            return c.Fail(st.LastError());
+        if (!c.progress.Tickets(run.tickets))
+            return Outcome::Cancelled;
+    }
+    if (runs.Failed())
+        return c.Fail(runs.Error());
+    return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
+}
+
 // Copies the tickets of the source session data set by data set, each under a
 // new data-set id (the largest in use plus 1), so that work on the copy's
 // tickets, which is done by data-set id, never reaches the source's. Tickets
@@ -229,34 +257,23 @@ Outcome copyTickets(int newId, int sourceId, const QStringList& columns, Command
                                    "TRAFFICTICKETS WHERE ")
                             .arg(list) +
                         qorTicketSets::TicketRuns::RunCondition());
-    if (!copy.IsValid())
-        return c.Fail(copy.LastError());
-    qorTicketSets::TicketRuns runs(gSessionConn, sourceId, c.ticketSets);
-    qorTicketSets::TicketRun run;
     std::optional<QVariant> dataset; // the data set under way
-    while (runs.Next(c.progress.ChunkLeft(), run)) {
-        if (!dataset || run.dataset != *dataset) {
-            dataset = run.dataset;
-            QVariant target = NullValue();
-            if (!run.dataset.isNull()) {
-                bool ok = false;
-                target = modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
-                             .toLongLong(&ok);
-                if (!ok)
-                    return Outcome::Failed;
-            }
-            copy.Bind(1, qint64(newId));
-            copy.Bind(2, target);
+    return walkTicketRuns(sourceId, copy, 3, c, [&](const qorTicketSets::TicketRun& run) {
+        if (dataset && run.dataset == *dataset)
+            return Outcome::Done;
+        dataset = run.dataset;
+        QVariant target = NullValue();
+        if (!run.dataset.isNull()) {
+            bool ok = false;
+            target = modUtility::NextID(gSessionConn, QLatin1String(kTicketTable), QLatin1String(kDatasetColumn))
+                         .toLongLong(&ok);
+            if (!ok)
+                return Outcome::Failed;
         }
-        qorTicketSets::TicketRuns::BindRun(copy, 3, sourceId, run);
-        if (!copy.Run())
-            return c.Fail(copy.LastError());
-        if (!c.progress.Tickets(run.tickets))
-            return Outcome::Cancelled;
-    }
-    if (runs.Failed())
-        return c.Fail(runs.Error());
-    return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
+        copy.Bind(1, qint64(newId));
+        copy.Bind(2, target);
+        return Outcome::Done;
+    });
 }
 
 // The rows of every per-session table of `sourceId`, copied to `newId`.
@@ -300,20 +317,7 @@ Outcome deleteTickets(int id, CommandContext& c)
 {
     cStatement del(gSessionConn,
                    QStringLiteral("DELETE FROM TRAFFICTICKETS WHERE ") + qorTicketSets::TicketRuns::RunCondition());
-    if (!del.IsValid())
-        return c.Fail(del.LastError());
-    qorTicketSets::TicketRuns runs(gSessionConn, id, c.ticketSets);
-    qorTicketSets::TicketRun run;
-    while (runs.Next(c.progress.ChunkLeft(), run)) {
-        qorTicketSets::TicketRuns::BindRun(del, 1, id, run);
-        if (!del.Run())
-            return c.Fail(del.LastError());
-        if (!c.progress.Tickets(run.tickets))
-            return Outcome::Cancelled;
-    }
-    if (runs.Failed())
-        return c.Fail(runs.Error());
-    return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
+    return walkTicketRuns(id, del, 1, c);
 }
 
 // Deletes the rows of a session in every per-session table, the tickets in

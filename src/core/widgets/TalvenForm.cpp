@@ -97,6 +97,13 @@ Registry& registry()
     return r;
 }
 
+// The editor of a list or spin box is that control's own, no box of the form.
+bool isEditorOfOther(const QLineEdit* edit)
+{
+    const QWidget* parent = edit->parentWidget();
+    return qobject_cast<const QComboBox*>(parent) || qobject_cast<const QAbstractSpinBox*>(parent);
+}
+
 QPointer<QWidget> g_lastShown;
 CreatedHook g_createdHook;
 PropertyErrorHook g_propertyErrorHook;
@@ -199,12 +206,9 @@ void ShowLabelsAsText(QWidget* root)
 
 void LockDisplayBoxes(QWidget* root)
 {
-    for (QLineEdit* box : root->findChildren<QLineEdit*>()) {
-        const QWidget* parent = box->parentWidget();
-        if (box->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
-            !qobject_cast<const QAbstractSpinBox*>(parent))
+    for (QLineEdit* box : root->findChildren<QLineEdit*>())
+        if (box->isReadOnly() && !isEditorOfOther(box))
             qorFields::SetDisplayOnly(box);
-    }
 }
 
 void NoteShown(QWidget* form)
@@ -307,12 +311,8 @@ namespace {
 
 bool isEntryBox(const QWidget* w)
 {
-    if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
-        // The editor of a list or spin box is that control's own.
-        const QWidget* parent = edit->parentWidget();
-        return !edit->isReadOnly() && !qobject_cast<const QComboBox*>(parent) &&
-               !qobject_cast<const QAbstractSpinBox*>(parent);
-    }
+    if (auto* edit = qobject_cast<const QLineEdit*>(w))
+        return !edit->isReadOnly() && !isEditorOfOther(edit);
     if (auto* spin = qobject_cast<const QAbstractSpinBox*>(w))
         return !spin->isReadOnly();
     if (auto* combo = qobject_cast<const QComboBox*>(w))

@@ -203,7 +203,6 @@ bool FieldBoxes::TakeTyping(const QWidget* window)
     return true;
 }
 
-
 void RefuseNegative(QLineEdit* box, long messageId)
 {
     if (auto* jex = qobject_cast<jexTxtDbl*>(box))
