@@ -50,7 +50,17 @@ bool jexTxtDblModel::Holds(const QString& text) const
 
 jexTxtDblModel::Outcome jexTxtDblModel::Validate(const QString& text)
 {
+    // A new attempt to leave the box: a refusal says why again.
+    m_told = false;
     return checkEntry(text);
+}
+
+void jexTxtDblModel::tell(long messageId)
+{
+    if (m_told)
+        return;
+    m_told = true;
+    qorTrans::ShowMessage(messageId);
 }
 
 jexTxtDblModel::Outcome jexTxtDblModel::Leave(const QString& text)
@@ -64,7 +74,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
         // An emptied box is told once and gets its last accepted number back
         // (so that leaving it again has nothing to tell); the focus goes on
         // where the user sent it.
-        qorTrans::ShowMessage(qorMsg::kNotANumber);
+        tell(qorMsg::kNotANumber);
         m_value = m_accepted;
         m_sql = modUtility::SqlText(m_value);
         m_formatted = modUtility::FormatNumber(m_value, m_precision);
@@ -75,9 +85,7 @@ jexTxtDblModel::Outcome jexTxtDblModel::checkEntry(const QString& text)
     const modUtility::EntryCheck entry =
         untouched(text) ? modUtility::EntryCheck::Number : modUtility::CheckEntry(text);
     if (entry != modUtility::EntryCheck::Number) {
-        if (!m_errorPending)
-            qorTrans::ShowMessage(entry == modUtility::EntryCheck::OutOfRange ? qorMsg::kOutOfRange
-                                                                               : qorMsg::kNotANumber);
+        tell(entry == modUtility::EntryCheck::OutOfRange ? qorMsg::kOutOfRange : qorMsg::kNotANumber);
         m_errorPending = true;
         return Outcome{true, QString()};
     }
@@ -133,12 +141,11 @@ jexTxtDblModel::Outcome jexTxtDblModel::valueCheck(const QString& text, bool qui
         }
         return out;
     }
-    // A refused number stays stored until it is corrected.
+    // A refused number stays stored until it is corrected, and the box
+    // keeps the text typed: shown formatted, it would look taken.
     if (!quiet) {
-        if (!m_errorPending)
-            qorTrans::ShowMessage(refused);
+        tell(refused);
         m_errorPending = true;
     }
-    out.keepFocus = true;
-    return out;
+    return Outcome{true, QString()};
 }

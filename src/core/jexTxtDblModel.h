@@ -1,8 +1,8 @@
 #pragma once
 // The logic of the numeric text box jexTxtDbl, free of widgets: the number it
 // holds, its SQL text, the checks run when the box is entered and left, and
-// the one-message-per-wrong-entry rule. The widget passes its text in and
-// shows the text it gets back.
+// the rule of one message per attempt to leave a box that refuses what it
+// holds. The widget passes its text in and shows the text it gets back.
 
 #include <QString>
 
@@ -45,11 +45,12 @@ public:
     // text to show for editing (the number at full precision), or `shown`
     // itself while an error is pending.
     QString Enter(const QString& shown);
-    // Before the focus moves on: a text that is no number shows message 1109
-    // (1199 for a number beyond 15 significant digits), once per wrong entry,
-    // and keeps the focus; an emptied box shows 1109 once and gets its last
-    // accepted number back, the focus going on; a number goes through the
-    // value check (its range, its sign for an amount).
+    // Before the focus moves on, the first step of an attempt to leave the
+    // box: a text that is no number shows message 1109 (1199 for a number
+    // beyond 15 significant digits) and keeps the focus; an emptied box shows
+    // 1109 and gets its last accepted number back, the focus going on; a
+    // number goes through the value check (its range, its sign for an
+    // amount). A refused text stays as typed (null outcome text).
     Outcome Validate(const QString& text);
     // The user typed in the box: what the box shows is to be read anew, even
     // when the box was taken without the focus leaving it (Enter).
@@ -64,8 +65,8 @@ public:
     // range, or an accepted entry) or a typed number it would accept; false
     // while a refused entry waits to be corrected.
     bool Holds(const QString& text) const;
-    // After the focus moved on: the same check (each wrong entry is told
-    // once, whichever of the two runs first).
+    // After the focus moved on: the same check, within the same attempt
+    // (each attempt says why once, whichever of the two tells it).
     Outcome Leave(const QString& text);
     // The form-wide check: whether the text is a number within the range of
     // Behavior. A number is read as the value check reads it, but nothing is
@@ -74,6 +75,8 @@ public:
 
 private:
     Outcome checkEntry(const QString& text);
+    // Shows a refusal's message, once within an attempt to leave the box.
+    void tell(long messageId);
     Outcome valueCheck(const QString& text, bool quiet, bool* accepted = nullptr);
     // The message that refuses a number, 0 when it is accepted.
     long refusal(double value) const;
@@ -92,6 +95,8 @@ private:
     QString m_behavior;
     long m_negativeMessage = 0;
     bool m_errorPending = false;
+    // A message was shown within the current attempt to leave the box.
+    bool m_told = false;
     bool m_valueTaken = false;
     // The text last shown for the value, formatted: reading it back would
     // lose the decimals that Precision hides.

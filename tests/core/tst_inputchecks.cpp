@@ -354,8 +354,8 @@ void TestInputChecks::okRefusesAnOutOfRangePercentage()
     QTest::keyClicks(form.jexPerc, "150");
     QTest::mouseClick(form.cmdOK, Qt::LeftButton);
     settle();
-    // The box says what is wrong once, OK says nothing was saved.
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079, 1040}));
+    // The box says what is wrong; the click that left it goes no further.
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
     QCOMPARE(form.saved, 0);
     QCOMPARE(env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = 1").toDouble(), 0.0);
     QVERIFY(form.jexPerc->hasFocus());
@@ -366,7 +366,7 @@ void TestInputChecks::okRefusesAnOutOfRangePercentage()
     settle();
     QCOMPARE(form.saved, 1);
     QCOMPARE(env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = 1").toDouble(), 15.0);
-    QCOMPARE(env.ui.messages().size(), 2);
+    QCOMPARE(env.ui.messages().size(), 1);
 }
 
 void TestInputChecks::fillListEmptiesTheListFirst()

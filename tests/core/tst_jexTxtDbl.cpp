@@ -73,7 +73,7 @@ private slots:
     void writtenValueIsShownFormatted_data();
     void writtenValueIsShownFormatted();
     void newBoxHoldsZero();
-    void notANumberIsReportedOnce();
+    void notANumberIsReportedAtEachAttempt();
     void percentageOutOfRangeStaysUntilCorrected();
     void signedPercentageBounds_data();
     void signedPercentageBounds();
@@ -144,7 +144,7 @@ void TestJexTxtDbl::newBoxHoldsZero()
     QCOMPARE(m.Behavior(), QString());
 }
 
-void TestJexTxtDbl::notANumberIsReportedOnce()
+void TestJexTxtDbl::notANumberIsReportedAtEachAttempt()
 {
     TestEnv env;
     jexTxtDblModel m;
@@ -154,11 +154,15 @@ void TestJexTxtDbl::notANumberIsReportedOnce()
     QVERIFY(o.keepFocus);
     QVERIFY(o.text.isNull()); // the typed text stays for correcting
     QVERIFY(m.ErrorPending());
-    // The focus comes back, the user leaves again without correcting.
+    // Leaving goes on within the same attempt: nothing more is told.
+    QVERIFY(m.Leave("abc").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    // The focus comes back, the user tries to leave again without
+    // correcting: told again.
     QCOMPARE(m.Enter("abc"), QStringLiteral("abc"));
     o = m.Validate("abc");
     QVERIFY(o.keepFocus);
-    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109, 1109}));
     QCOMPARE(env.ui.events.at(0).title, qorUI::AppTitle());
     QCOMPARE(m.RawValue(), 7.0);
     QCOMPARE(m.DbValue(), QStringLiteral("7"));
@@ -178,17 +182,17 @@ void TestJexTxtDbl::percentageOutOfRangeStaysUntilCorrected()
     m.Enter("");
     jexTxtDblModel::Outcome o = m.Validate("150");
     QVERIFY(o.keepFocus);
-    QCOMPARE(o.text, QStringLiteral("150.00"));
+    QVERIFY(o.text.isNull()); // what was typed stays: it is not taken
     QCOMPARE(m.RawValue(), 150.0);
     QCOMPARE(m.DbValue(), QStringLiteral("150"));
     QVERIFY(!m.ValueTaken());
     // Leaving after the validation reports nothing more.
-    o = m.Leave(o.text);
+    o = m.Leave("150");
     QVERIFY(o.keepFocus);
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1079}));
     QCOMPARE(m.RawValue(), 150.0);
     // Back in the box, the text stays as it is while the error is pending.
-    QCOMPARE(m.Enter("150.00"), QStringLiteral("150.00"));
+    QCOMPARE(m.Enter("150"), QStringLiteral("150"));
     o = m.Validate("100");
     QVERIFY(!o.keepFocus);
     QCOMPARE(m.RawValue(), 100.0);
@@ -232,8 +236,8 @@ void TestJexTxtDbl::refusedValueKeepsItsDecimals()
     m.SetPrecision(0);
     m.Enter("");
     const jexTxtDblModel::Outcome o = m.Validate("150.4");
-    QCOMPARE(o.text, QStringLiteral("150"));
-    m.Leave(o.text);
+    QVERIFY(o.text.isNull());
+    m.Leave(QStringLiteral("150.4"));
     QCOMPARE(m.RawValue(), 150.4);
     QCOMPARE(m.DbValue(), QStringLiteral("150.4"));
 }
@@ -270,8 +274,8 @@ void TestJexTxtDbl::largeNumberGivesPlainSqlText()
     QVERIFY(env.ui.messages().isEmpty());
 }
 
-// Leaving says what validating says: one message, 1109, whatever Message
-// the form's design gave the box.
+// Leaving says what validating says: 1109, whatever Message the form's
+// design gave the box; once within an attempt, again at the next.
 void TestJexTxtDbl::leavingWithoutValidationShowsTheMessage()
 {
     TestEnv env;
@@ -280,8 +284,9 @@ void TestJexTxtDbl::leavingWithoutValidationShowsTheMessage()
     m.Enter("");
     QVERIFY(m.Leave("x").keepFocus);
     QVERIFY(m.Leave("x").keepFocus);
-    QVERIFY(m.Validate("x").keepFocus);
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109}));
+    QVERIFY(m.Validate("x").keepFocus);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109, 1109}));
 }
 
 void TestJexTxtDbl::emptiedBoxGetsItsNumberBack_data()
@@ -497,10 +502,10 @@ void TestJexTxtDbl::typingTextAndLeavingKeepsTheFocus()
     QVERIFY(w.box->hasFocus());
     QCOMPARE(w.box->text(), QStringLiteral("abc"));
     QCOMPARE(w.box->RawValue(), 5.0);
-    // Trying again reports nothing new; the focus still comes back.
+    // Trying again says why again; the focus still comes back.
     QTest::keyClick(w.box, Qt::Key_Tab);
     settle();
-    QCOMPARE(env.ui.messages().size(), 1);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1109, 1109}));
     QVERIFY(w.box->hasFocus());
     // The box the focus passed through on its way did not complain.
     QCOMPARE(w.second->RawValue(), 0.0);

@@ -317,13 +317,16 @@ private slots:
             typeInto(qorForms::ControlAs<QLineEdit>(f, box, index), QStringLiteral("-5"));
         }
         // A negative amount is refused as its box is left, with the box's own
-        // message; the user is kept in the box, so a click on OK does
-        // nothing more.
+        // message; the user is kept in the box, so a click on OK is one more
+        // attempt to leave it: the message again, and nothing more.
         QStringList expected;
-        if (refusal != 0)
-            expected = TestEnv::messageTexts(QList<long>(index == 0 ? 6 : 1, refusal));
-        else
+        if (refusal != 0) {
+            QCOMPARE(env.ui.messages(), TestEnv::messageTexts(QList<long>(index == 0 ? 6 : 1, refusal)));
+            expected = TestEnv::messageTexts({refusal});
+        } else {
             expected = QStringList{QStringLiteral("ArrayDoubleToPercentage: value of input array negative.")};
+        }
+        env.ui.clear();
         click(f, "cmdAAOK");
         QVERIFY2(env.ui.messages() == expected, qPrintable(env.ui.messages().join(" | ")));
         QCOMPARE(snapshot(env), before);

@@ -7,6 +7,7 @@
 
 #include "ShellFixture.h"
 
+#include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "jexTxtDbl.h"
 #include "qorMessages.h"
@@ -144,6 +145,8 @@ private slots:
     void figureTakenBeforeAButton_data();
     void figureTakenBeforeAButton();
     void percentageTakenBeforeTheTabChanges();
+    void refusedPercentageStopsEachClick_data();
+    void refusedPercentageStopsEachClick();
     void unitCostsComeFromTheTypedFigure();
     void figureTakenBeforeTheWindowCloses();
 };
@@ -273,6 +276,53 @@ void TestTypingTaken::percentageTakenBeforeTheTabChanges()
     clickTab(f, 2);
     QCOMPARE(f.env.scalar("SELECT SE_PERCURB FROM T_SESSION WHERE SE_ID = ?", {kSession}).toDouble(), 55.0);
     QCOMPARE(f.main->CurrentTab(), 2);
+}
+
+void TestTypingTaken::refusedPercentageStopsEachClick_data()
+{
+    QTest::addColumn<bool>("realBoxes");
+    QTest::newRow("modal boxes") << true;
+    QTest::newRow("seam") << false;
+}
+
+// "-5" in a percentage box, then Generate Report twice and another tab: the
+// range message each time, no report, the button not left down, the page
+// kept, the box still showing what was typed (never as if taken) and the
+// stored share unchanged.
+void TestTypingTaken::refusedPercentageStopsEachClick()
+{
+    QFETCH(bool, realBoxes);
+    ShellFixture f;
+    // The report's button shows while a report of that name is built in.
+    qorForms::Register("TrafficReport", [] { return new TalvenForm; });
+    f.main->UpdateMenus();
+    showSession(f);
+    jexTxtDbl* box = f.main->ParameterBox("jexTEPercDbl");
+    auto* report = f.main->findChild<QPushButton*>("cmdTEGenRep");
+    QVERIFY(box && report);
+    typeIn(box, "-5");
+    f.env.ui.realModalBoxes = realBoxes;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        UserClick(f.env.ui, report);
+        QCOMPARE(f.env.ui.kinds(), QStringList(attempt, QStringLiteral("MsgBox")));
+        QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts(QList<long>(attempt, qorMsg::kPercentRange)));
+        QVERIFY2(!report->isDown(), "the button was left pressed");
+        QCOMPARE(box->text(), QStringLiteral("-5"));
+        QTRY_COMPARE(f.main->focusWidget(), box);
+    }
+    // A click on another tab (which takes no focus) is one more attempt.
+    clickTab(f, 2);
+    QCOMPARE(f.env.ui.messages(), TestEnv::messageTexts(QList<long>(3, qorMsg::kPercentRange)));
+    QCOMPARE(f.main->CurrentTab(), 1);
+    QCOMPARE(box->text(), QStringLiteral("-5"));
+    QCOMPARE(f.env.scalar("SELECT SE_PERCDBLTRAN FROM T_SESSION WHERE SE_ID = ?", {kSession}).toDouble(), 35.0);
+    // Mended, the click is the button's.
+    f.env.ui.realModalBoxes = false;
+    box->selectAll();
+    QTest::keyClicks(box, "5");
+    UserClick(f.env.ui, report);
+    QCOMPARE(f.env.ui.forms(), QStringList{"TrafficReport"});
+    QCOMPARE(f.env.scalar("SELECT SE_PERCDBLTRAN FROM T_SESSION WHERE SE_ID = ?", {kSession}).toDouble(), 5.0);
 }
 
 // The unit costs the Unit Costs tab computes come from the figure typed just

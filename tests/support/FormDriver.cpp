@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 void DriveForm(RecordingUI& ui, const QString& name, const FormScript& script)
 {
@@ -80,4 +81,24 @@ void DriveModalForm(RecordingUI& ui, const QString& name, const ModalScript& scr
 void RegisterOffered()
 {
     qorModule::RegisterOfferedForms();
+}
+
+void UserClick(RecordingUI& ui, QWidget* target)
+{
+    QWindow* window = target->window()->windowHandle();
+    QVERIFY(window);
+    const QPoint at = target->mapTo(target->window(), target->rect().center());
+    bool released = false;
+    ui.whileBoxOpen = [&](QWidget*) {
+        if (!released) {
+            released = true;
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        }
+    };
+    QTest::mousePress(window, Qt::LeftButton, {}, at);
+    if (!released)
+        QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+    ui.whileBoxOpen = nullptr;
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
 }

@@ -78,3 +78,9 @@ QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk);
 
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
+
+// A click as the window system delivers it, on the window of `target`: the
+// press gives the focus to what is clicked; when that brings a message box up
+// (the seam's real modal boxes), the mouse button is let go while the box is
+// open, over the window it blocks, as a user does before reading the box.
+void UserClick(RecordingUI& ui, QWidget* target);

@@ -1,5 +1,11 @@
 #include "RecordingUI.h"
 
+#include "QtUserInteraction.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 const QStringList& RecordingUI::mainWindowKinds()
 {
     static const QStringList k = {QStringLiteral("FillSessInfo"),
@@ -93,12 +99,43 @@ void RecordingUI::MsgBox(const QString& text, const QString& title, qorUI::Icon 
     events.last().icon = icon;
     if (onMessage)
         onMessage(text);
+    if (realModalBoxes)
+        showReal([&] { QtUserInteraction().MsgBox(text, title, icon); }, QMessageBox::Ok);
 }
 
 bool RecordingUI::AskYesNo(const QString& text, const QString& title, bool defaultYes)
 {
     record(QStringLiteral("AskYesNo"), text, title.isEmpty() ? qorUI::AppTitle() : title);
-    return yesNoAnswers.isEmpty() ? defaultYes : yesNoAnswers.dequeue();
+    const bool yes = yesNoAnswers.isEmpty() ? defaultYes : yesNoAnswers.dequeue();
+    if (!realModalBoxes)
+        return yes;
+    bool answered = yes;
+    showReal([&] { answered = QtUserInteraction().AskYesNo(text, title, defaultYes); },
+             yes ? QMessageBox::Yes : QMessageBox::No);
+    return answered;
+}
+
+void RecordingUI::showReal(const std::function<void()>& show, int answer)
+{
+    const int serial = ++m_realBoxes;
+    QTimer::singleShot(0, [this, serial, answer] { closeRealBox(serial, answer); });
+    show();
+    ++m_realBoxes; // a closer still waiting has nothing more to close
+}
+
+void RecordingUI::closeRealBox(int serial, int answer)
+{
+    if (serial != m_realBoxes)
+        return;
+    // The box is looked for once its own event loop runs.
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) {
+        QTimer::singleShot(10, [this, serial, answer] { closeRealBox(serial, answer); });
+        return;
+    }
+    if (whileBoxOpen)
+        whileBoxOpen(box);
+    box->done(answer);
 }
 
 qorUI::Answer RecordingUI::AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QWidget;
+
 struct UIEvent {
     QString kind;           // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
                             // "ShowForm", "EndProgram", or a main-window operation
@@ -69,6 +71,13 @@ public:
     // Called for every message box (after recording), e.g. to fail a test on
     // an unexpected message.
     std::function<void(const QString& text)> onMessage;
+    // Messages and questions are also shown as the program shows them, in
+    // real modal boxes (with their own event loop), each closed by a timer
+    // with the answer the script gives; `whileBoxOpen` runs while the box is
+    // up, before it closes (e.g. the mouse button let go over the blocked
+    // window, as a user does after a press that brought a box up).
+    bool realModalBoxes = false;
+    std::function<void(QWidget* box)> whileBoxOpen;
 
     // --- UserInteraction ------------------------------------------------
     void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
@@ -116,5 +125,9 @@ public:
     static const QStringList& mainWindowKinds();
 
 private:
+    // Shows a real box of the program's own kind and closes it with `answer`.
+    void showReal(const std::function<void()>& show, int answer);
+    void closeRealBox(int serial, int answer);
+    int m_realBoxes = 0;
     void record(const QString& kind, const QString& text = QString(), const QString& title = QString());
 };

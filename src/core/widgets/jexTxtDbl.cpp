@@ -1,6 +1,7 @@
 #include "jexTxtDbl.h"
 #include "qorFieldBoxes.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -77,10 +78,8 @@ void jexTxtDbl::keepFocus()
         if (!self)
             return;
         self->m_refocusQueued = false;
-        if (self->isVisible() && self->isEnabled() && !self->hasFocus()) {
-            self->setFocus(Qt::OtherFocusReason);
-            self->selectAll();
-        }
+        if (!self->hasFocus())
+            qorFields::PutFocusBack(self);
     });
 }
 
@@ -117,13 +116,26 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
     if (isWindowSwitch(event->reason()) || m_leaving || (m_enteredShown && !window()->isVisible()) ||
         qorFields::IsFocusTakenAway(event->reason()))
         return;
+    // Another box that refused what was typed takes the focus back: the user
+    // made no attempt to leave this one.
+    if (qorFields::IsFocusPutBack()) {
+        if (!m_model.ErrorPending())
+            m_inside = false;
+        return;
+    }
+    // What takes the focus is known now, not after a refusal's message.
+    const QPointer<QWidget> taker = QApplication::focusWidget();
     if (!leave())
-        qorFields::NoteRefusedLeave(event->reason());
+        qorFields::NoteRefusedLeave(event->reason(), taker);
 }
 
 bool jexTxtDbl::TakeTyping()
 {
-    if (!m_inside || m_leaving)
+    if (m_leaving)
+        return true;
+    // A box still holding what it refused is not left until it is mended,
+    // whether or not the focus went away and came back meanwhile.
+    if (!m_inside && !m_model.ErrorPending())
         return true;
     return leave();
 }
@@ -137,7 +149,10 @@ bool jexTxtDbl::leave()
     if (!validated.keepFocus || !validated.text.isNull())
         apply(m_model.Leave(text()));
     m_leaving = false;
-    return !m_model.ErrorPending();
+    // Refused, the user stays in the box: Enter or a command takes it again.
+    const bool taken = !m_model.ErrorPending();
+    m_inside = !taken;
+    return taken;
 }
 
 void jexTxtDbl::keyPressEvent(QKeyEvent* event)

@@ -5,10 +5,10 @@
 // typed when the box is left (message 1109 for a text that is no number,
 // 1199 for one beyond 15 significant digits, 1079 or 1091 for a percentage
 // out of range, the box's own message for a negative amount; the focus stays
-// in the box and each wrong entry is reported once). An emptied box is told
-// once and gets its last accepted number back. Enter in the box takes it as
-// leaving would before the dialog's default button runs, and is swallowed
-// when the box refuses what was typed.
+// in the box, the text stays as typed, and each attempt to leave says why
+// once). An emptied box is told so and gets its last accepted number back.
+// Enter in the box takes it as leaving would before the dialog's default
+// button runs, and is swallowed when the box refuses what was typed.
 //
 // Designer: promote a QLineEdit to "jexTxtDbl", header "jexTxtDbl.h". Its own
 // properties (Precision, Alignment, Message, Behavior, RawValue) are set as

@@ -137,11 +137,9 @@ private:
     {
         if (!button->isEnabled() || qorForms::DiscardsTyping(button))
             return false;
-        // The click gave the button the focus, and the box the user left
-        // refused what was typed: the click goes no further.
-        if (ClickRefused(button))
-            return true;
-        // A button that takes no focus leaves the box unleft: take it here.
+        // A press that moved the focus has taken the box already (a refusal
+        // stopped it before it came here); one on a button that takes no
+        // focus leaves the box unleft: take it here.
         return !FieldBoxes::TakeTyping(m_window);
     }
 

@@ -7,8 +7,9 @@
 //     page;
 //   - a menu item chosen by mouse or keyboard, an action's shortcut: a
 //     refusal closes the menu and runs no command;
-//   - a click on a button, or its mnemonic: a refusal runs nothing, and so
-//     does a click whose focus change the box refused.
+//   - a click on a button, or its mnemonic: a refusal runs nothing (a click
+//     whose focus change the box refused is stopped by the box itself:
+//     qorFields::NoteRefusedLeave).
 // Buttons that throw typing away (qorForms::DiscardsTyping) act at once.
 //
 //   qorFields::GuardCommands(this); // once the window's widgets exist

@@ -15,6 +15,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace qorFields {
 
 namespace {
@@ -22,9 +24,32 @@ namespace {
 const QColor kLocked(0xFF, 0xFF, 0x00);
 const QColor kFree(0xFF, 0xFF, 0xFF);
 
-// The button a click gave the focus to while the box it left refused what
-// was typed.
-QPointer<QWidget> g_refusedClick;
+// The widget a press gave the focus to while the box it left refused what
+// was typed: that press goes no further.
+QPointer<QWidget> g_refusedPress;
+
+// Stops the press whose focus change a box refused, before any widget or
+// its own filters see it. The refusal runs while the press is being
+// delivered (the focus moves first), and a real message box runs its own
+// event loop meanwhile: by the time the press reaches the widget, only what
+// was noted before the message can tell it apart.
+class PressStopper final : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!g_refusedPress || !watched->isWidgetType() ||
+            (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
+            return false;
+        auto* w = static_cast<QWidget*>(watched);
+        QWidget* taker = g_refusedPress;
+        // The focus goes to the widget pressed, to a parent of it, or to the
+        // part of it that takes its focus.
+        if (w != taker && !taker->isAncestorOf(w) && !w->isAncestorOf(taker))
+            return false;
+        g_refusedPress = nullptr;
+        return true;
+    }
+};
 
 // Every FieldBoxes alive, so that a window's commands can find the box being
 // typed in whichever form part watches it.
@@ -119,20 +144,21 @@ bool PutLastValueBack(QLineEdit* box)
     return true;
 }
 
-void NoteRefusedLeave(Qt::FocusReason reason)
+void NoteRefusedLeave(Qt::FocusReason reason, QWidget* taker)
 {
-    // The focus went to the clicked button before the box was told it was
-    // left (and before a message box could take it again).
-    QWidget* taker = QApplication::focusWidget();
-    g_refusedClick = reason == Qt::MouseFocusReason && qobject_cast<QAbstractButton*>(taker) ? taker : nullptr;
-}
-
-bool ClickRefused(const QWidget* target)
-{
-    if (!target || g_refusedClick != target)
-        return false;
-    g_refusedClick = nullptr;
-    return true;
+    if (reason != Qt::MouseFocusReason || !taker)
+        return;
+    static PressStopper* stopper = [] {
+        auto* s = new PressStopper;
+        s->setParent(qApp);
+        qApp->installEventFilter(s);
+        return s;
+    }();
+    Q_UNUSED(stopper);
+    g_refusedPress = taker;
+    // The press is delivered right after its focus change; a note left
+    // after that (a focus moved by a click that was no press) stops nothing.
+    QTimer::singleShot(0, qApp, [] { g_refusedPress = nullptr; });
 }
 
 bool CheckNumberBox(QLineEdit* box)
@@ -153,15 +179,36 @@ bool IsFocusTakenAway(Qt::FocusReason reason)
     return reason == Qt::OtherFocusReason && !QApplication::focusWidget();
 }
 
+namespace {
+
+// Set while the program puts the focus back into a box that refused what
+// was typed.
+bool g_puttingBack = false;
+
+} // namespace
+
+bool IsFocusPutBack()
+{
+    return g_puttingBack;
+}
+
+void PutFocusBack(QLineEdit* box)
+{
+    if (!box || !box->isVisible() || !box->isEnabled())
+        return;
+    if (!box->hasFocus()) {
+        const bool outer = g_puttingBack;
+        g_puttingBack = true;
+        box->setFocus(Qt::OtherFocusReason);
+        g_puttingBack = outer;
+    }
+    box->selectAll();
+}
+
 void RefocusLater(QLineEdit* box)
 {
     QPointer<QLineEdit> p(box);
-    QTimer::singleShot(0, box, [p] {
-        if (p && p->isVisible() && p->isEnabled()) {
-            p->setFocus(Qt::OtherFocusReason);
-            p->selectAll();
-        }
-    });
+    QTimer::singleShot(0, box, [p] { PutFocusBack(p); });
 }
 
 FieldBoxes::FieldBoxes(QWidget* form) : QObject(form), m_form(form)
@@ -192,13 +239,20 @@ bool FieldBoxes::TakeTyping(const QWidget* window)
         if (!boxes->LeaveEntered())
             return false;
     }
-    // A numeric box that no FieldBoxes watches takes its typing itself.
-    auto* numeric = qobject_cast<jexTxtDbl*>(QApplication::focusWidget());
-    if (numeric && numeric->window() == window) {
-        for (FieldBoxes* boxes : std::as_const(allBoxes()))
-            if (boxes->find(numeric))
-                return true;
-        return numeric->TakeTyping();
+    // A numeric box that no FieldBoxes watches takes its typing itself: the
+    // one being typed in, and any still holding what it refused, wherever
+    // the focus went since (another window, a click that moved no focus).
+    QList<jexTxtDbl*> numerics;
+    if (auto* typed = qobject_cast<jexTxtDbl*>(QApplication::focusWidget()); typed && typed->window() == window)
+        numerics << typed;
+    for (jexTxtDbl* box : window->findChildren<jexTxtDbl*>())
+        if (box->Model().ErrorPending() && box->isVisible() && !numerics.contains(box))
+            numerics << box;
+    for (jexTxtDbl* numeric : std::as_const(numerics)) {
+        const bool watched = std::any_of(allBoxes().cbegin(), allBoxes().cend(),
+                                         [numeric](const FieldBoxes* boxes) { return boxes->find(numeric); });
+        if (!watched && !numeric->TakeTyping())
+            return false;
     }
     return true;
 }
@@ -223,7 +277,7 @@ void FieldBoxes::Add(QLineEdit* box, const LeaveCheck& onLeave, const Entered& o
 {
     if (!box)
         return;
-    m_boxes.append(Box{box, box, onLeave, onEnter, box->text(), QString()});
+    m_boxes.append(Box{box, box, onLeave, onEnter, box->text()});
     noteValue(box);
     box->installEventFilter(this);
     // Typing on in a box taken by Enter (the focus never left it) is a new
@@ -299,9 +353,24 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
         return QObject::eventFilter(watched, event);
     if (m_entered == box)
         m_entered = nullptr;
+    // The focus taken back by a box that refused what was typed is no
+    // attempt to leave this one: no one typed in it since it was entered.
+    if (IsFocusPutBack()) {
+        if (auto* jex = qobject_cast<jexTxtDbl*>(box)) {
+            static_cast<QObject*>(jex)->event(event);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     const Box copy = *b; // the handler may change the list
-    if (!leave(copy, static_cast<QFocusEvent*>(event)))
-        NoteRefusedLeave(fe->reason());
+    // What takes the focus is known now; a refusal's message box takes it
+    // again and gives it back elsewhere.
+    const QPointer<QWidget> taker = QApplication::focusWidget();
+    if (!leave(copy, static_cast<QFocusEvent*>(event))) {
+        NoteRefusedLeave(fe->reason(), taker);
+        // The user stays in the box: it is still the one being typed in.
+        m_entered = copy.box;
+    }
     // The numeric box has had the event already.
     if (qobject_cast<jexTxtDbl*>(box))
         return true;
@@ -321,20 +390,14 @@ bool FieldBoxes::leave(const Box& b, QFocusEvent* event)
     } else if (const long negative = box->property(kNegativeMessageProperty).toLongLong(); negative != 0 && !Busy()) {
         // A plain box holding an amount refuses a negative one.
         bool ok = false;
-        Box* kept = find(box);
         if (modUtility::ParseNumber(box->text(), &ok) < 0 && ok) {
-            // Told once per wrong entry, refused every time.
-            if (!kept || kept->refusedText != box->text())
-                qorTrans::ShowMessage(negative);
-            if (kept)
-                kept->refusedText = box->text();
+            // Each attempt to leave says why.
+            qorTrans::ShowMessage(negative);
             if (m_valueBack)
                 PutLastValueBack(box);
             RefocusLater(box);
             return false;
         }
-        if (kept)
-            kept->refusedText.clear();
     }
     if (b.onLeave && !Busy() && !b.onLeave(box)) {
         if (m_valueBack)
@@ -355,9 +418,13 @@ bool FieldBoxes::LeaveEntered()
     const Box copy = *b;
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     const bool taken = leave(copy, &out);
-    if (taken)
+    if (taken) {
         if (Box* still = find(copy.box))
             still->entryText = copy.box->text();
+    } else if (find(copy.box)) {
+        // The user stays in the box: the next command takes it again.
+        m_entered = copy.box;
+    }
     return taken;
 }
 

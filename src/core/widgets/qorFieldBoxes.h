@@ -15,6 +15,8 @@
 //     first calls LeaveEntered() (a mnemonic presses it without Enter);
 //   - a plain box marked by RefuseNegative() refuses a negative amount on
 //     leaving, with its own message;
+//   - each attempt to leave a box that refuses what it holds says why, once,
+//     and the user stays in the box: the next command takes it again;
 //   - each box keeps the last number it held when it was entered or left
 //     (kLastValueProperty): an emptied number box gets it back
 //     (modUtility::CheckControl), and with SetValueBack() every refused
@@ -23,8 +25,8 @@
 //     no handler;
 //   - the box being typed in is taken before a page of its window changes or
 //     a menu command or button acts (TakeTyping, run by the window's command
-//     guard, qorCommandGuard.h); a click whose focus change a box refused
-//     does nothing more (ClickRefused).
+//     guard, qorCommandGuard.h); a press whose focus change a box refused
+//     goes no further (NoteRefusedLeave).
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
@@ -58,12 +60,11 @@ void SetDisplayOnly(QLineEdit* box, bool displayOnly = true);
 bool CheckNumberBox(QLineEdit* box);
 
 // A box that refused what was typed as the user left it notes the leaving
-// here: when a click on a button took the focus, that click must do nothing
-// more (ClickRefused).
-void NoteRefusedLeave(Qt::FocusReason reason);
-// Whether the focus that a click gave to `target` was refused by the box it
-// left (the user was kept in the box). Answers once per refusal.
-bool ClickRefused(const QWidget* target);
+// here, with `taker`, the widget that took the focus (read before the
+// refusal's message, which moves the focus): when the leaving was a press of
+// the mouse on `taker`, that press goes no further (no button left down, no
+// click), whatever widget it was and whatever message box came between.
+void NoteRefusedLeave(Qt::FocusReason reason, QWidget* taker);
 
 // Whether a focus change of this reason is the user entering or leaving a box
 // (false when another window, a menu or a message box took the focus).
@@ -77,6 +78,12 @@ bool IsFocusTakenAway(Qt::FocusReason reason);
 // Puts the focus back into `box` with its text selected, once the current
 // event is over.
 void RefocusLater(QLineEdit* box);
+// The same at once. The box the focus leaves meanwhile runs no leave check:
+// the program moved the focus, not the user (two refused boxes would
+// otherwise take it from each other, each saying why, without end).
+void PutFocusBack(QLineEdit* box);
+// Whether the focus is being put back into a box that refused what was typed.
+bool IsFocusPutBack();
 
 // A box that holds an amount (a cost, an asset value, an amortisation, a
 // price) refuses a negative number on leaving with message `messageId`: a
@@ -156,7 +163,6 @@ private:
         LeaveCheck onLeave;
         Entered onEnter;
         QString entryText;
-        QString refusedText; // a negative amount already told
     };
     // Whether the box's form is shown and the box with it.
     bool living(const QLineEdit* box) const;
