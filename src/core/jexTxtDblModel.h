@@ -6,7 +6,6 @@
 
 #include <QString>
 
-
 class jexTxtDblModel {
 public:
     // What the widget does after a check.

@@ -140,9 +140,9 @@ void TestInputChecks::checkControl_data()
                                       << "-100" << true << true << "-100.00" << QList<long>{} << false;
     QTest::newRow("no number, reported") << "2"
                                          << "abc" << true << false << "abc" << QList<long>{1109} << true;
-    QTest::newRow("beyond fifteen digits, reported") << ""
-                                                     << "1e300" << true << false << "1e300" << QList<long>{1199}
-                                                     << true;
+    QTest::newRow("beyond fifteen digits, reported")
+        << ""
+        << "1e300" << true << false << "1e300" << QList<long>{1199} << true;
     QTest::newRow("comma not grouping, reported") << ""
                                                   << "1,5" << true << false << "1,5" << QList<long>{1109} << true;
     QTest::newRow("no number, quiet") << "2"

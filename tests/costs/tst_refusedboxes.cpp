@@ -35,9 +35,9 @@ void settle()
 }
 
 // A form as the program shows it, in front and active.
-QWidget* showForm(const QString& name, const QString& mode)
+QWidget* showForm(const QString& name, const QString& mode, const QVariantMap& properties)
 {
-    if (qorForms::Show(name, mode, false, {}) < 0)
+    if (qorForms::Show(name, mode, false, properties) < 0)
         return nullptr;
     QWidget* form = qorForms::Form(name);
     settle();
@@ -76,6 +76,7 @@ void TestRefusedBoxes::refusedBoxStopsEachClick_data()
 {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QVariantMap>("properties");
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("ok");
     QTest::addColumn<int>("message");
@@ -84,25 +85,33 @@ void TestRefusedBoxes::refusedBoxStopsEachClick_data()
         const char* name;
         const char* form;
         const char* mode;
+        QVariantMap properties;
         const char* box;
         const char* ok;
         long message;
     };
     const Case cases[] = {
-        {"general accountancy", "frmGA", "", "txtGAPur", "cmdGAOK", qorMsg::kNegativeCost},
-        {"general accountancy, assets", "frmGA", "", "txtGANFANFA", "cmdGAOK", qorMsg::kNegativeAsset},
-        {"asset details", "frmAA", "", "txtAAAmm:1", "cmdAAOK", qorMsg::kNegativeAmortisation},
-        {"geographical correction", "frmGCC", "", "txtGCCapCost", "cmdGCOK", qorMsg::kNegativeCost},
-        {"cost evaluation", "frmDISC", "2", "txtDICProCli", "cmdDIOK", qorMsg::kNegativeCost},
-        {"current tariffs", "frmCurTar", "", "jexCTUrban", "cmdCTOK", qorMsg::kNegativePrice},
-        {"current tariffs, share", "frmCurTar", "", "jexCTContr", "cmdCTOK", qorMsg::kPercentRange},
-        {"commercial data", "frmCD", "", "jexCDNorUrb", "cmdCDOK", qorMsg::kNegativePrice},
+        {"general accountancy", "frmGA", "", {}, "txtGAPur", "cmdGAOK", qorMsg::kNegativeCost},
+        {"general accountancy, assets", "frmGA", "", {}, "txtGANFANFA", "cmdGAOK", qorMsg::kNegativeAsset},
+        {"asset details", "frmAA", "", {}, "txtAAAmm:1", "cmdAAOK", qorMsg::kNegativeAmortisation},
+        {"amortisation table",
+         "frmAAT",
+         "",
+         {{"Element", 1}, {"DetailType", 1}},
+         "txtAATValue:1",
+         "cmdAATOK",
+         qorMsg::kNegativeAmortisation},
+        {"geographical correction", "frmGCC", "", {}, "txtGCCapCost", "cmdGCOK", qorMsg::kNegativeCost},
+        {"cost evaluation", "frmDISC", "2", {}, "txtDICProCli", "cmdDIOK", qorMsg::kNegativeCost},
+        {"current tariffs", "frmCurTar", "", {}, "jexCTUrban", "cmdCTOK", qorMsg::kNegativePrice},
+        {"current tariffs, share", "frmCurTar", "", {}, "jexCTContr", "cmdCTOK", qorMsg::kPercentRange},
+        {"commercial data", "frmCD", "", {}, "jexCDNorUrb", "cmdCDOK", qorMsg::kNegativePrice},
     };
     for (const Case& c : cases)
         for (const bool real : {true, false})
             QTest::addRow("%s, %s", c.name, real ? "modal boxes" : "seam")
-                << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
-                << QString::fromLatin1(c.ok) << int(c.message) << real;
+                << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << c.properties
+                << QString::fromLatin1(c.box) << QString::fromLatin1(c.ok) << int(c.message) << real;
 }
 
 // "-5" typed, then OK clicked twice: the box's message each time, OK's
@@ -112,6 +121,7 @@ void TestRefusedBoxes::refusedBoxStopsEachClick()
 {
     QFETCH(QString, form);
     QFETCH(QString, mode);
+    QFETCH(QVariantMap, properties);
     QFETCH(QString, box);
     QFETCH(QString, ok);
     QFETCH(int, message);
@@ -119,7 +129,7 @@ void TestRefusedBoxes::refusedBoxStopsEachClick()
     TestEnv env;
     loadInputs(env);
     makeCurrent(2);
-    QPointer<QWidget> f = showForm(form, mode);
+    QPointer<QWidget> f = showForm(form, mode, properties);
     QVERIFY(f);
     const QStringList address = box.split(QLatin1Char(':'));
     auto* entry = qorForms::ControlAs<QLineEdit>(f, address.at(0), address.size() > 1 ? address.at(1).toInt() : -1);

@@ -16,12 +16,12 @@
 class QWidget;
 
 struct UIEvent {
-    QString kind;           // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
-                            // "ShowForm", "EndProgram", or a main-window operation
-    QString text;           // message or question text, form name, trace line, ...
-    QString title;          // box title, form mode, ...
-    QVariantMap properties; // properties a form was shown with; "dir" of a file dialog
-    bool modal = false;     // a form shown modally
+    QString kind;                         // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
+                                          // "ShowForm", "EndProgram", or a main-window operation
+    QString text;                         // message or question text, form name, trace line, ...
+    QString title;                        // box title, form mode, ...
+    QVariantMap properties;               // properties a form was shown with; "dir" of a file dialog
+    bool modal = false;                   // a form shown modally
     qorUI::Icon icon = qorUI::Icon::None; // the icon of a message box
 };
 

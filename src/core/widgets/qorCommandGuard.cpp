@@ -166,8 +166,8 @@ void GuardCommands(QWidget* window)
 {
     if (!window)
         return;
-    auto* guard = static_cast<CommandGuard*>(
-        window->findChild<QObject*>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly));
+    auto* guard =
+        static_cast<CommandGuard*>(window->findChild<QObject*>(QLatin1String(kGuardName), Qt::FindDirectChildrenOnly));
     if (!guard)
         guard = new CommandGuard(window);
     for (QTabBar* bar : window->findChildren<QTabBar*>())
