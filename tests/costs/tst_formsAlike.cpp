@@ -3,7 +3,14 @@
 // does for a user): each showing starts in the form's first entry box, and
 // leaving a form by Cancel, Escape or its close button runs no check of the
 // box the user was in and stores nothing, while OK clicked over a box that
-// refuses what it holds keeps the user in the box.
+// refuses what it holds keeps the user in the box. A box that refuses what
+// was typed stops the click that left it, every time: each attempt to leave
+// it says why, once, the button clicked is not left pressed and does
+// nothing, and the box keeps what was typed, for the user to mend. Clicks
+// come through the window system: the press brings the refusal's box up,
+// and the button is let go while it is open (the window under it is blocked
+// then). Messages are real modal boxes, each with its own event loop, or the
+// test seam's, which return at once.
 
 #include "FormDriver.h"
 #include "GoldenStudy.h"
@@ -11,15 +18,18 @@
 
 #include "costForms.h"
 #include "modelForms.h"
+#include "qorMessages.h"
 #include "qorModule_forms.h"
 #include "qorModule_startup.h"
 #include "qorSession.h"
 #include "trafficForms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -259,7 +269,98 @@ private slots:
             QVERIFY(!f->isVisible());
         }
     }
+
+    void refusedBoxStopsEachClick_data();
+    void refusedBoxStopsEachClick();
 };
+
+void TestFormsAlike::refusedBoxStopsEachClick_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QVariantMap>("properties");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<int>("message");
+    QTest::addColumn<bool>("realBoxes");
+    struct Case {
+        const char* name;
+        const char* form;
+        const char* mode;
+        QVariantMap properties;
+        const char* box;
+        const char* ok;
+        long message;
+    };
+    const Case cases[] = {
+        {"general accountancy", "frmGA", "", {}, "txtGAPur", "cmdGAOK", qorMsg::kNegativeCost},
+        {"general accountancy, assets", "frmGA", "", {}, "txtGANFANFA", "cmdGAOK", qorMsg::kNegativeAsset},
+        {"asset details", "frmAA", "", {}, "txtAAAmm:1", "cmdAAOK", qorMsg::kNegativeAmortisation},
+        {"amortisation table",
+         "frmAAT",
+         "",
+         {{"Element", 1}, {"DetailType", 1}},
+         "txtAATValue:1",
+         "cmdAATOK",
+         qorMsg::kNegativeAmortisation},
+        {"geographical correction", "frmGCC", "", {}, "txtGCCapCost", "cmdGCOK", qorMsg::kNegativeCost},
+        {"cost evaluation", "frmDISC", "2", {}, "txtDICProCli", "cmdDIOK", qorMsg::kNegativeCost},
+        {"current tariffs", "frmCurTar", "", {}, "jexCTUrban", "cmdCTOK", qorMsg::kNegativePrice},
+        {"current tariffs, share", "frmCurTar", "", {}, "jexCTContr", "cmdCTOK", qorMsg::kPercentRange},
+        {"commercial data", "frmCD", "", {}, "jexCDNorUrb", "cmdCDOK", qorMsg::kNegativePrice},
+    };
+    for (const Case& c : cases)
+        for (const bool real : {true, false})
+            QTest::addRow("%s, %s", c.name, real ? "modal boxes" : "seam")
+                << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << c.properties
+                << QString::fromLatin1(c.box) << QString::fromLatin1(c.ok) << int(c.message) << real;
+}
+
+// "-5" typed, then OK clicked twice: the box's message each time, OK's
+// handler never run, the button not left down, the box still holding what
+// was typed with the focus in it. Mended, the next click is OK's again.
+void TestFormsAlike::refusedBoxStopsEachClick()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, mode);
+    QFETCH(QVariantMap, properties);
+    QFETCH(QString, box);
+    QFETCH(QString, ok);
+    QFETCH(int, message);
+    QFETCH(bool, realBoxes);
+    TestEnv env;
+    loadInputs(env);
+    makeCurrent(2);
+    QPointer<QWidget> f = showForm(form, mode, properties);
+    QVERIFY(f);
+    auto* entry = qobject_cast<QLineEdit*>(controlOf(f, box));
+    auto* button = f->findChild<QAbstractButton*>(ok);
+    QVERIFY(entry && button);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    env.ui.realModalBoxes = realBoxes;
+    typeOver(entry, QStringLiteral("-5"));
+    env.ui.clear();
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        UserClick(env.ui, button);
+        QVERIFY2(f && f->isVisible(), "the form closed");
+        QCOMPARE(env.ui.kinds(), QStringList(attempt, QStringLiteral("MsgBox")));
+        QCOMPARE(env.ui.messages(), TestEnv::messageTexts(QList<long>(attempt, message)));
+        QVERIFY2(!button->isDown(), "the button was left pressed");
+        QCOMPARE(clicked.size(), 0);
+        QCOMPARE(entry->text(), QStringLiteral("-5"));
+        // (The offscreen platform leaves the window inactive once a modal box
+        // closed: the box is where the focus goes when it is active again.)
+        QTRY_COMPARE(f->focusWidget(), entry);
+    }
+
+    // Mended: the click is OK's.
+    entry->selectAll();
+    QTest::keyClicks(entry, QStringLiteral("5"));
+    env.ui.realModalBoxes = false;
+    UserClick(env.ui, button);
+    QCOMPARE(clicked.size(), 1);
+}
 
 QTEST_MAIN(TestFormsAlike)
 #include "tst_formsAlike.moc"
