@@ -13,6 +13,11 @@
 //            the command reported no progress step (from its start to the
 //            first step, between two steps, from the last step to its end),
 //            the time the window can neither repaint nor answer Cancel.
+//   rss      For the session of one data set: the resident memory of a
+//            process of its own (as the program is after its start) after
+//            Save As, or Delete, of the session less before it, the database
+//            open in both. The command's page cache grows with the tickets;
+//            once the command is over, the program is back near its size.
 //   list     qorTraffic::DatasetList at 1M and at 3M tickets against the same
 //            list of a session of the same 40 data sets holding 1,000
 //            tickets, best of 200 each. A list that reads the data sets and
@@ -24,6 +29,7 @@
 //            list must also open at once as a user sees it: within 100 ms.
 //
 // Usage: bench_sessions [tickets]        (default 1000000; the big list 3x)
+//        bench_sessions --memory saveas|delete <folder>   (run by the bench)
 
 #include "BenchSupport.h"
 
@@ -41,6 +47,8 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -269,6 +277,70 @@ bool saveAsAndDelete(const QString& study, const QString& dirA, const QString& d
     return true;
 }
 
+// The process's resident memory in MB; -1 when it cannot be read.
+double residentMb()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    if (!f)
+        return -1;
+    long long size = 0;
+    long long resident = -1;
+    const int read = std::fscanf(f, "%lld %lld", &size, &resident);
+    std::fclose(f);
+    if (read != 2 || resident < 0)
+        return -1;
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// `bench_sessions --memory <command> <folder>`: Save As ("saveas") or Delete
+// ("delete") of session 2 of the database in the folder, in this process of
+// its own; prints the resident MB before and after the command.
+int memoryRun(const QString& command, const QString& dir)
+{
+    if (!openDatabase(dir))
+        return 1;
+    qorSession::gSessionID = kSession;
+    const double before = residentMb();
+    const bool done = command == QLatin1String("saveas") ? qorSession::SaveAsSession() > 3
+                                                         : qorSession::DeleteSessioninDB(QString::number(kSession));
+    const double after = residentMb();
+    closeDatabase();
+    if (!done || before < 0 || after < 0)
+        return 1;
+    std::printf("%.1f %.1f\n", before, after);
+    return 0;
+}
+
+// What `command` leaves in the resident memory of a process of its own, run
+// on a fresh copy of `file` in `dir`: MB after it less before it.
+bool memoryGrowth(const QString& file, const QString& dir, const QString& scratch, const char* command, double& mb)
+{
+    const QString db = QDir(dir).filePath(QLatin1String(qorDatabase::kFileName));
+    const QString out = scratch + QStringLiteral("/memory.txt");
+    if (!copyFile(file, db))
+        return false;
+    const Run run = spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--memory"),
+                           QLatin1String(command), dir},
+                          QString(), out);
+    QFile::remove(db);
+    QFile f(out);
+    if (!run.ok || !f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "bench_sessions: the %s in a process of its own failed\n", command);
+        return false;
+    }
+    const QStringList values = QString::fromUtf8(f.readAll()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    bool before = false;
+    bool after = false;
+    const double rssBefore = values.value(0).toDouble(&before);
+    const double rssAfter = values.value(1).trimmed().toDouble(&after);
+    if (!before || !after)
+        return false;
+    std::fprintf(stderr, "%s in a process of its own: resident %.1f MB before, %.1f MB after (peak %.1f MB)\n",
+                 command, rssBefore, rssAfter, double(run.maxRssKb) / 1024.0);
+    mb = rssAfter - rssBefore;
+    return true;
+}
+
 struct List {
     double best = 0;      // seconds, best of kListRuns
     double scan = 0;      // the scan of every ticket that the list once was
@@ -306,7 +378,6 @@ int main(int argc, char** argv)
     qorModule::gLangID = 1;
     qorModule::gDebug = QStringLiteral("0");
     qorSession::gUserID = 1;
-    const qint64 tickets = argc > 1 ? std::max(1000LL, std::atoll(argv[1])) : 1000000;
 
     QTemporaryDir tmp;
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, tmp.path() + QStringLiteral("/settings"));
@@ -314,6 +385,9 @@ int main(int argc, char** argv)
     BenchUI ui;
     gUI = &ui;
     qorUI::SetUserInteraction(&ui);
+    if (argc == 4 && qstrcmp(argv[1], "--memory") == 0)
+        return memoryRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    const qint64 tickets = argc > 1 ? std::max(1000LL, std::atoll(argv[1])) : 1000000;
     auto folder = [&](const char* name) {
         const QString dir = tmp.path() + QLatin1Char('/') + QLatin1String(name);
         QDir().mkpath(dir);
@@ -369,9 +443,15 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "made: %lld tickets in one data set in %.1f s\n", static_cast<long long>(tickets),
                  secondsSince(made));
     Round single;
-    if (!rounds(QDir(one).filePath(QLatin1String(qorDatabase::kFileName)), 1, single))
+    const QString oneFile = QDir(one).filePath(QLatin1String(qorDatabase::kFileName));
+    if (!rounds(oneFile, 1, single))
         return 1;
-    QFile::remove(QDir(one).filePath(QLatin1String(qorDatabase::kFileName)));
+    double saveAsRss = 0;
+    double deleteRss = 0;
+    if (!memoryGrowth(oneFile, dirA, tmp.path(), "saveas", saveAsRss) ||
+        !memoryGrowth(oneFile, dirA, tmp.path(), "delete", deleteRss))
+        return 1;
+    QFile::remove(oneFile);
 
     // --- The data-set list -------------------------------------------------------
     List atSmall;
@@ -398,6 +478,8 @@ int main(int argc, char** argv)
     pass &= report("sessions.delete.one_dataset.ratio", single.del / single.delByHand, 1.3);
     pass &= report("sessions.saveas.one_dataset.longest_ms", single.saveAsLongest * 1e3, 500, "%.0f");
     pass &= report("sessions.delete.one_dataset.longest_ms", single.delLongest * 1e3, 500, "%.0f");
+    pass &= report("sessions.saveas.one_dataset.rss_growth_mb", saveAsRss, 40, "%.0f");
+    pass &= report("sessions.delete.one_dataset.rss_growth_mb", deleteRss, 40, "%.0f");
     pass &= report("sessions.datasetlist.1m.ratio", atStudy.best / atSmall.best, 2.0);
     pass &= report("sessions.datasetlist.3m.ratio", atBig.best / atSmall.best, 2.0);
     pass &= report("sessions.datasetlist.3m_ms", atBig.best * 1e3, 100, "%.1f");

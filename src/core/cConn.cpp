@@ -1,5 +1,6 @@
 #include "cConn.h"
 
+#include "cStatement.h"
 #include "modUtility.h"
 #include "qorDatabase.h"
 #include "qorSettings.h"
@@ -147,9 +148,9 @@ bool execOnShared(const QString& sql, QString* error = nullptr)
 }
 } // namespace
 
-cCacheScope::cCacheScope(qint64 kib)
+void cCacheScope::Raise(qint64 kib)
 {
-    if (!qorDatabase::IsOpen())
+    if (!m_was.isEmpty() || !qorDatabase::IsOpen())
         return;
     QSqlQuery q(qorDatabase::Shared());
     if (!q.exec(QStringLiteral("PRAGMA cache_size")) || !q.next())
@@ -173,6 +174,7 @@ cCacheScope::~cCacheScope()
 {
     if (!m_was.isEmpty() && qorDatabase::IsOpen())
         execOnShared(QStringLiteral("PRAGMA cache_size = ") + m_was);
+    cStatement::ReleaseMemory();
 }
 
 cTransaction::cTransaction()

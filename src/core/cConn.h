@@ -93,18 +93,22 @@ private:
     bool m_was;
 };
 
-// Gives the shared connection a page cache of at least `kib` KiB for a scope
-// and puts back the size it had on every way out: a command that writes one
-// big index in random order (the tickets of one big data set) would read
-// each page again and again through the default 2 MB. SQLite takes the
-// memory only as pages are read, and gives back what is over once the size
-// is put back.
+// The memory of a big command on the shared connection, for a scope. Raise()
+// gives the connection a page cache of at least `kib` KiB: a command that
+// writes one big index in random order (the tickets of one big data set)
+// would read each page again and again through the default 2 MB. SQLite
+// takes the memory only as pages are read. On every way out the scope puts
+// back the size the cache had and gives the memory back (cStatement::
+// ReleaseMemory), so that the program is near its size before the command.
 class cCacheScope {
 public:
-    explicit cCacheScope(qint64 kib);
+    cCacheScope() = default;
     ~cCacheScope();
     cCacheScope(const cCacheScope&) = delete;
     cCacheScope& operator=(const cCacheScope&) = delete;
+
+    // Once for a scope; never gives less than the connection has.
+    void Raise(qint64 kib);
 
 private:
     QString m_was; // the size as the pragma gave it; empty when unchanged

@@ -8,6 +8,10 @@
 
 #include <sqlite3.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 sqlite3* sharedHandle()
@@ -223,4 +227,15 @@ bool cStatement::FlushCache()
 {
     sqlite3* db = sharedHandle();
     return db && sqlite3_db_cacheflush(db) == SQLITE_OK;
+}
+
+void cStatement::ReleaseMemory()
+{
+    if (sqlite3* db = sharedHandle())
+        sqlite3_db_release_memory(db);
+#if defined(__GLIBC__)
+    // glibc keeps freed memory in its heap; SQLite's pages are small
+    // blocks, so a big cache freed would stay with the process until it ends.
+    malloc_trim(0);
+#endif
 }

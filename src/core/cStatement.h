@@ -63,6 +63,11 @@ public:
     // pages are then left to the commit.
     static bool FlushCache();
 
+    // Gives back what the shared connection's cache holds and does not use
+    // now, and the heap's free pages to the system (where the C library can),
+    // so that the program returns near its size once a big command is over.
+    static void ReleaseMemory();
+
     // The id of the last row inserted on the connection.
     qint64 LastInsertId() const;
 

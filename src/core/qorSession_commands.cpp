@@ -105,23 +105,47 @@ bool copyableColumns(const QString& table, const QStringList& skip, QStringList&
 // by the command, not logged).
 enum class Outcome { Done, Failed, Cancelled, Refused };
 
+// A text of the session commands' progress window, in the user's language.
+QString progressText(const char* key)
+{
+    return qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(key), 0);
+}
+
 // The progress of Save As and Delete, as long work shows it (a window with
-// Cancel once the work lasts): one step per table and one per chunk of
-// tickets (gTicketChunk), whatever data sets they are in.
+// Cancel once the work lasts). It opens before the session's tickets are
+// counted, which takes long in a big session too, and steps once per chunk
+// of tickets counted (gTicketChunk) with nothing done yet; once they are
+// counted, one step per table and one per chunk of tickets, whatever data
+// sets they are in.
 class CommandProgress {
 public:
     // `textKey`: the text of the window; none shows no window.
-    CommandProgress(const char* textKey, qint64 tickets) : m_chunk(std::max<qint64>(1, gTicketChunk))
+    explicit CommandProgress(const char* textKey) : m_chunk(std::max<qint64>(1, gTicketChunk))
     {
         if (textKey)
-            m_scope.emplace(QString(),
-                            qorTrans::GetTermValue(gTransConn, qorModule::gLangID, QLatin1String(textKey), 0),
-                            qint64(std::size(kSessionTables)) + (tickets + m_chunk - 1) / m_chunk);
+            m_scope.emplace(QString(), progressText(textKey), 0);
+    }
+    // How many tickets the chunk under way still takes.
+    qint64 ChunkLeft() const { return m_chunk - m_tickets % m_chunk; }
+    // `tickets` more counted: a step when they end a chunk. False once the
+    // user cancelled.
+    bool Counted(qint64 tickets)
+    {
+        m_tickets += tickets;
+        return m_tickets % m_chunk != 0 || !m_scope || m_scope->Step(0);
+    }
+    // Every ticket counted: how many there are. The work's steps are known
+    // from here on.
+    qint64 CountDone()
+    {
+        const qint64 tickets = m_tickets;
+        m_tickets = 0;
+        if (m_scope)
+            m_scope->SetMaximum(qint64(std::size(kSessionTables)) + (tickets + m_chunk - 1) / m_chunk);
+        return tickets;
     }
     // A table done. False once the user cancelled.
     bool Step() { return !m_scope || m_scope->Step(++m_done); }
-    // How many tickets the chunk under way still takes.
-    qint64 ChunkLeft() const { return m_chunk - m_tickets % m_chunk; }
     // `tickets` more tickets done: a step when they end a chunk. Every few
     // chunks the pages changed so far are written out (still undone by a
     // rollback): else the big cache would leave them all to the commit, one
@@ -137,6 +161,13 @@ public:
     }
     // Every ticket done: a step for the last chunk when it was not whole.
     bool TicketsDone() { return m_tickets % m_chunk == 0 || Step(); }
+    // The user cancelled: the window says so, and is painted, before the
+    // work is undone, which holds the program a while in a big session.
+    void Cancelling()
+    {
+        if (m_scope)
+            m_scope->SetText(progressText("prgCancelling"));
+    }
 
 private:
     static constexpr qint64 kFlushChunks = 10;
@@ -163,6 +194,7 @@ struct CommandContext {
 };
 
 using CommandWork = std::function<Outcome(CommandContext& context)>;
+using RunWork = std::function<Outcome(const qorTicketSets::TicketRun& run)>;
 
 // The page cache a command on `tickets` tickets is given: enough for the
 // ticket indexes that one big data set writes in random order, within
@@ -174,10 +206,35 @@ qint64 cacheKibFor(qint64 tickets)
     return std::min(tickets * kBytesPerTicket / 1024, kMaxKib);
 }
 
+// Calls `onRun` for each run of the session's tickets, none beyond the end
+// of the chunk under way; any outcome but Done from it stops the walk.
+Outcome eachTicketRun(int sessionId, CommandContext& c, const RunWork& onRun)
+{
+    qorTicketSets::TicketRuns runs(gSessionConn, sessionId, c.ticketSets);
+    qorTicketSets::TicketRun run;
+    while (runs.Next(c.progress.ChunkLeft(), run)) {
+        const Outcome o = onRun(run);
+        if (o != Outcome::Done)
+            return o;
+    }
+    return runs.Failed() ? c.Fail(runs.Error()) : Outcome::Done;
+}
+
+// Counts the session's tickets run by run, as the work will go through them,
+// with a step after each chunk: a single count would hold the program as
+// long as it reads the whole index.
+Outcome countTickets(int sessionId, CommandContext& c)
+{
+    return eachTicketRun(sessionId, c, [&](const qorTicketSets::TicketRun& run) {
+        return c.progress.Counted(run.tickets) ? Outcome::Done : Outcome::Cancelled;
+    });
+}
+
 // Runs a session command in one transaction with its progress (`progressKey`,
 // or none): committed when the work is done, undone when it failed, was
 // refused or was cancelled. A failure is logged under `source`, with `what`
-// when no statement failed.
+// when no statement failed. The memory the command took is given back on
+// every way out.
 Outcome runCommand(int sessionId, const char* progressKey, const QString& source, const QString& what,
                    const CommandWork& work)
 {
@@ -189,21 +246,22 @@ Outcome runCommand(int sessionId, const char* progressKey, const QString& source
         qorErrors::LogError(5, tx.LastError(), source);
         return Outcome::Failed;
     }
-    QList<qorTicketSets::Dataset> sets;
-    ErrInfo error;
-    qint64 tickets = -1;
-    if (!qorTicketSets::SessionDatasets(gSessionConn, sessionId, sets, &error) ||
-        (tickets = qorTicketSets::SessionTicketCount(gSessionConn, sessionId, &error)) < 0) {
-        qorErrors::LogError(error, source);
-        return Outcome::Failed;
-    }
-    CommandProgress progress(progressKey, tickets);
-    cCacheScope cache(cacheKibFor(tickets));
+    CommandProgress progress(progressKey);
+    cCacheScope cache;
     cQuietScope quiet(gSessionConn);
-    CommandContext context{sets, progress, std::nullopt};
-    Outcome outcome = work(context);
+    CommandContext context{{}, progress, std::nullopt};
+    ErrInfo error;
+    if (!qorTicketSets::SessionDatasets(gSessionConn, sessionId, context.ticketSets, &error))
+        context.Fail(error);
+    Outcome outcome = context.failure ? Outcome::Failed : countTickets(sessionId, context);
+    if (outcome == Outcome::Done) {
+        cache.Raise(cacheKibFor(progress.CountDone()));
+        outcome = work(context);
+    }
     if (outcome == Outcome::Done && !tx.Commit())
         outcome = Outcome::Failed;
+    if (outcome == Outcome::Cancelled)
+        progress.Cancelling();
     if (outcome != Outcome::Done)
         tx.Rollback();
     if (outcome == Outcome::Failed) {
@@ -219,27 +277,23 @@ Outcome runCommand(int sessionId, const char* progressKey, const QString& source
 // chunk under way), the run's condition bound from parameter `runParam` on,
 // and steps the progress by its tickets. `beforeRun`, when given, binds what
 // a run needs besides; any outcome but Done from it stops the walk.
-Outcome walkTicketRuns(int sessionId, cStatement& st, int runParam, CommandContext& c,
-                       const std::function<Outcome(const qorTicketSets::TicketRun&)>& beforeRun = {})
+Outcome walkTicketRuns(int sessionId, cStatement& st, int runParam, CommandContext& c, const RunWork& beforeRun = {})
 {
     if (!st.IsValid())
         return c.Fail(st.LastError());
-    qorTicketSets::TicketRuns runs(gSessionConn, sessionId, c.ticketSets);
-    qorTicketSets::TicketRun run;
-    while (runs.Next(c.progress.ChunkLeft(), run)) {
+    const Outcome o = eachTicketRun(sessionId, c, [&](const qorTicketSets::TicketRun& run) {
         if (beforeRun) {
-            const Outcome o = beforeRun(run);
-            if (o != Outcome::Done)
-                return o;
+            const Outcome b = beforeRun(run);
+            if (b != Outcome::Done)
+                return b;
         }
         qorTicketSets::TicketRuns::BindRun(st, runParam, sessionId, run);
         if (!st.Run())
             return c.Fail(st.LastError());
-        if (!c.progress.Tickets(run.tickets))
-            return Outcome::Cancelled;
-    }
-    if (runs.Failed())
-        return c.Fail(runs.Error());
+        return c.progress.Tickets(run.tickets) ? Outcome::Done : Outcome::Cancelled;
+    });
+    if (o != Outcome::Done)
+        return o;
     return c.progress.TicketsDone() ? Outcome::Done : Outcome::Cancelled;
 }
 

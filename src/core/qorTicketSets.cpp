@@ -133,17 +133,6 @@ bool SessionDatasetIds(cConn& conn, int session, QVariantList& out, ErrInfo* err
 
 namespace qorTicketSets {
 
-qint64 SessionTicketCount(cConn& conn, int session, ErrInfo* error)
-{
-    cStatement st(conn, QStringLiteral("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = ?"));
-    st.Bind(1, qint64(session));
-    if (st.IsValid() && st.Next())
-        return st.ColumnInt(0);
-    if (error)
-        *error = st.LastError();
-    return -1;
-}
-
 QString TicketRuns::RunCondition()
 {
     return QStringLiteral("TT_SESID = ? AND TT_DATASETID IS ? AND TT_CURLOC IS ? AND rowid BETWEEN ? AND ?");

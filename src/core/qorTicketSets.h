@@ -32,10 +32,6 @@ bool SessionDatasets(cConn& conn, int session, QList<Dataset>& out, ErrInfo* err
 // id for tickets without one).
 bool SessionDatasetIds(cConn& conn, int session, QVariantList& out, ErrInfo* error = nullptr);
 
-// How many tickets the session has, counted through the index. -1 when the
-// count failed (`error` holds why; nothing is shown).
-qint64 SessionTicketCount(cConn& conn, int session, ErrInfo* error = nullptr);
-
 // A run of tickets of one (data set, location) of a session: those whose
 // rowid lies from `from` to `upTo`, `tickets` of them.
 struct TicketRun {

@@ -137,6 +137,16 @@ bool StepProgress(qint64 value)
     return UI().StepProgress(value);
 }
 
+void SetProgressMaximum(qint64 maximum)
+{
+    UI().SetProgressMaximum(maximum);
+}
+
+void SetProgressText(const QString& text)
+{
+    UI().SetProgressText(text);
+}
+
 void EndProgress()
 {
     UI().EndProgress();

@@ -57,9 +57,14 @@ public:
     // Progress of long work (an import, an export, a long report): Begin
     // opens it with a title, a text and the number of steps (0: unknown),
     // Step reports how far the work is and returns false once the user
-    // cancelled, End closes it. The default shows nothing and never cancels.
+    // cancelled, End closes it. Work that learns its size only once begun
+    // sets the maximum then; the text changes with what the work does (its
+    // undoing after a cancel is shown before it runs). The default shows
+    // nothing and never cancels.
     virtual void BeginProgress(const QString& /*title*/, const QString& /*text*/, qint64 /*maximum*/) {}
     virtual bool StepProgress(qint64 /*value*/) { return true; }
+    virtual void SetProgressMaximum(qint64 /*maximum*/) {}
+    virtual void SetProgressText(const QString& /*text*/) {}
     virtual void EndProgress() {}
 };
 
@@ -78,6 +83,8 @@ int ShowForm(const QString& formName, const QString& mode = QString(), bool moda
 void EndProgram(int exitCode);
 void BeginProgress(const QString& title, const QString& text, qint64 maximum);
 bool StepProgress(qint64 value);
+void SetProgressMaximum(qint64 maximum);
+void SetProgressText(const QString& text);
 void EndProgress();
 
 // The question a save dialog asks about a file that exists (%1: the file).
@@ -102,6 +109,8 @@ public:
     ProgressScope& operator=(const ProgressScope&) = delete;
     // False once the user cancelled.
     bool Step(qint64 value) { return StepProgress(value); }
+    void SetMaximum(qint64 maximum) { SetProgressMaximum(maximum); }
+    void SetText(const QString& text) { SetProgressText(text); }
 };
 
 // Whether EndProgram was called in this run, and with which status.

@@ -1,19 +1,49 @@
 // Progress of long work: the Qt side shows a cancellable dialog and reports
-// the cancel; the recording side cancels at a scripted step; the scope always
-// ends what it began.
+// the cancel, learns its size once begun, and shows a new text painted at
+// once, after a cancel too; the recording side cancels at a scripted step;
+// the scope always ends what it began.
 
 #include "QtUserInteraction.h"
 #include "TestEnv.h"
 #include "qorUI.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
+
+namespace {
+
+QProgressDialog* progressDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QProgressDialog*>(w))
+            return d;
+    return nullptr;
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+};
+
+} // namespace
 
 class TestProgress : public QObject {
     Q_OBJECT
 private slots:
     void cancelInTheDialogStopsTheWork();
+    void sizeKnownOnlyOnceBegun();
+    void newTextPaintedAtOnceAfterACancel();
     void recordedProgressCancelsAtItsStep();
     void scopeEndsOnEveryWayOut();
 };
@@ -39,6 +69,57 @@ void TestProgress::cancelInTheDialogStopsTheWork()
         QVERIFY(!qobject_cast<QProgressDialog*>(w));
     // Without progress, nothing is cancelled.
     QVERIFY(qtUi.StepProgress(3));
+}
+
+void TestProgress::sizeKnownOnlyOnceBegun()
+{
+    QtUserInteraction qtUi;
+    qtUi.BeginProgress("Copy", "Copying", 0);
+    QProgressDialog* dialog = progressDialog();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->maximum(), 0); // a busy bar until the size is known
+    QVERIFY(qtUi.StepProgress(0));
+    const qint64 maximum = qint64(5) << 32; // beyond int
+    qtUi.SetProgressMaximum(maximum);
+    QVERIFY(dialog->maximum() > 0);
+    dialog->show();
+    QTest::qWait(60);
+    QVERIFY(qtUi.StepProgress(maximum / 2));
+    QCOMPARE(dialog->value(), dialog->maximum() / 2);
+    qtUi.EndProgress();
+    QVERIFY(!progressDialog());
+}
+
+void TestProgress::newTextPaintedAtOnceAfterACancel()
+{
+    QtUserInteraction qtUi;
+    qtUi.BeginProgress("Delete", "Deleting", 10);
+    QProgressDialog* dialog = progressDialog();
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QPushButton* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::qWait(60);
+    QVERIFY(!qtUi.StepProgress(3));
+
+    // What the work does after the cancel shows in the window, painted
+    // before the call returns: no event loop runs while the work is undone.
+    auto* label = dialog->findChild<QLabel*>();
+    QVERIFY(label);
+    PaintCounter painted;
+    label->installEventFilter(&painted);
+    qtUi.SetProgressText("Undoing");
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->labelText(), QStringLiteral("Undoing"));
+    QVERIFY(painted.paints > 0);
+    label->removeEventFilter(&painted);
+    qtUi.EndProgress();
+    QVERIFY(!progressDialog());
+    // Without progress, a text goes nowhere.
+    qtUi.SetProgressText("Nothing");
+    qtUi.SetProgressMaximum(3);
 }
 
 void TestProgress::recordedProgressCancelsAtItsStep()

@@ -1,16 +1,22 @@
 // Save As and Delete of a session whose tickets are all in one data set: the
-// tickets go in chunks, with a progress step after each, so that the window
-// repaints and Cancel answers within the data set too; a cancel at any chunk
-// rolls the whole command back; the copy is the source's, chunk or not; the
-// command has the page cache it needs and gives it back.
+// progress opens before the tickets are counted, and the count and the work
+// go in chunks, with a progress step after each, so that the window repaints
+// and Cancel answers within the data set too; a cancel at any chunk says so
+// before it rolls the whole command back; the copy is the source's, chunk or
+// not; the command has the page cache it needs and gives it and its memory
+// back.
 
 #include "TestEnv.h"
 #include "cConn.h"
+#include "qorDatabase.h"
 #include "qorSession.h"
 #include "qorSession_p.h"
 #include "qorTrans.h"
 
+#include <QSqlDriver>
 #include <QtTest>
+
+#include <sqlite3.h>
 
 using namespace qorSession;
 
@@ -79,6 +85,37 @@ qint64 cacheSize(const TestEnv& env)
     return env.scalar("PRAGMA cache_size").toLongLong();
 }
 
+// The bytes of memory that the shared connection's page cache holds.
+qint64 cacheMemory()
+{
+    const QVariant handle = qorDatabase::Shared().driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return -1;
+    int now = 0;
+    int highest = 0;
+    sqlite3_db_status(*static_cast<sqlite3* const*>(handle.data()), SQLITE_DBSTATUS_CACHE_USED, &now, &highest, 0);
+    return now;
+}
+
+// The maximum of the progress once the tickets were counted; -1 when it was
+// never set.
+qint64 countedMaximum(const TestEnv& env)
+{
+    const qsizetype at = env.ui.kinds().indexOf("ProgressMaximum");
+    return at < 0 ? -1 : env.ui.events.at(at).properties.value("maximum").toLongLong();
+}
+
+// The progress calls of a command that ran to its end, in order.
+const QStringList kProgressDone{"BeginProgress", "ProgressMaximum", "EndProgress"};
+
+// The progress calls recorded, in order.
+QStringList progressCalls(const TestEnv& env)
+{
+    QStringList out = env.ui.kinds();
+    out.removeIf([](const QString& kind) { return !kind.contains(QLatin1String("Progress")); });
+    return out;
+}
+
 void playSaveAs(TestEnv& env, const QString& name)
 {
     env.ui.formHandlers["frmSaveAsSession"] = [name](const QString&, const QVariantMap&) {
@@ -102,6 +139,12 @@ qint64 chunksOf(qint64 tickets, qint64 chunk)
     return (tickets + chunk - 1) / chunk;
 }
 
+// The steps of the count: one per whole chunk, nothing done yet.
+QList<qint64> countSteps(qint64 tickets, qint64 chunk)
+{
+    return QList<qint64>(tickets / chunk, 0);
+}
+
 } // namespace
 
 class TestSessionChunks : public QObject {
@@ -119,7 +162,9 @@ private slots:
     void failureWithinTheDataSetUndoesAll_data();
     void failureWithinTheDataSetUndoesAll();
     void copySessioninDBGoesByChunksToo();
+    void theCommandsHaveTheCacheTheyNeed_data();
     void theCommandsHaveTheCacheTheyNeed();
+    void aSmallSessionKeepsTheCacheAsItIs();
 };
 
 void TestSessionChunks::init()
@@ -156,9 +201,12 @@ void TestSessionChunks::saveAsStepsWithinTheDataSet()
     const auto otherBefore =
         env.rows("SELECT rowid, * FROM TRAFFICTICKETS WHERE TT_SESID <> ? ORDER BY rowid", {kSource});
     const int largestSet = env.scalar("SELECT MAX(TT_DATASETID) FROM TRAFFICTICKETS").toInt();
-    // How many tickets the copy holds at each step, read as the step comes.
+    // How many tickets the copy holds at each step, read as the step comes,
+    // and whether the tickets were counted by then.
     QList<qint64> copied;
+    QList<bool> counted;
     env.ui.onStep = [&](qint64) {
+        counted << env.ui.kinds().contains("ProgressMaximum");
         copied << env.scalar("SELECT COUNT(*) FROM TRAFFICTICKETS WHERE TT_SESID = (SELECT MAX(SE_ID) FROM "
                              "T_SESSION) AND TT_SESID NOT IN (?, ?)",
                              {kSource, kOther})
@@ -172,13 +220,18 @@ void TestSessionChunks::saveAsStepsWithinTheDataSet()
     QCOMPARE(env.ui.count("MsgBox"), 0);
     QVERIFY(env.errLogEntries().isEmpty());
 
-    // A step per table and per chunk of tickets, counted so from the start.
+    // The progress opens before the count, its size unknown, and steps once a
+    // chunk while the tickets are counted; then a step per table and per
+    // chunk of tickets, counted so once the tickets are.
     const qint64 chunks = chunksOf(kTickets, chunk);
-    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(),
-             kTables + chunks);
-    QCOMPARE(env.ui.progressSteps, stepsUpTo(kTables + chunks));
+    const QList<qint64> counting = countSteps(kTickets, chunk);
+    QCOMPARE(progressCalls(env), kProgressDone);
+    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(), 0);
+    QCOMPARE(countedMaximum(env), kTables + chunks);
+    QCOMPARE(env.ui.progressSteps, counting + stepsUpTo(kTables + chunks));
+    QCOMPARE(counted, QList<bool>(counting.size(), false) + QList<bool>(kTables + chunks, true));
     // The chunk steps come while the data set is being copied, a chunk apart.
-    QList<qint64> expected(kTablesBeforeTickets, 0);
+    QList<qint64> expected(counting.size() + kTablesBeforeTickets, 0);
     for (qint64 i = 1; i <= chunks; ++i)
         expected << std::min(i * chunk, kTickets);
     expected << QList<qint64>(kTables - kTablesBeforeTickets, kTickets);
@@ -214,8 +267,11 @@ void TestSessionChunks::deleteStepsWithinTheDataSet()
     QVERIFY(DeleteSessioninDB(QString::number(kSource)));
     QCOMPARE(env.ui.count("MsgBox"), 0);
     const qint64 chunks = chunksOf(kTickets, chunk);
-    QCOMPARE(env.ui.progressSteps, stepsUpTo(kTables + chunks));
-    QList<qint64> expected(kTablesBeforeTickets, kTickets);
+    const QList<qint64> counting = countSteps(kTickets, chunk);
+    QCOMPARE(progressCalls(env), kProgressDone);
+    QCOMPARE(countedMaximum(env), kTables + chunks);
+    QCOMPARE(env.ui.progressSteps, counting + stepsUpTo(kTables + chunks));
+    QList<qint64> expected(counting.size() + kTablesBeforeTickets, kTickets);
     for (qint64 i = 1; i <= chunks; ++i)
         expected << kTickets - std::min(i * chunk, kTickets);
     expected << QList<qint64>(kTables - kTablesBeforeTickets, 0);
@@ -230,10 +286,12 @@ void TestSessionChunks::cancelWithinTheDataSetUndoesAll_data()
 {
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<int>("cancelAt");
-    const int first = kTablesBeforeTickets + 1;
-    const int last = kTablesBeforeTickets + int(chunksOf(kTickets, 7));
+    const int counting = int(countSteps(kTickets, 7).size());
+    const int first = counting + kTablesBeforeTickets + 1;
+    const int last = counting + kTablesBeforeTickets + int(chunksOf(kTickets, 7));
     for (const bool saveAs : {true, false}) {
         const char* command = saveAs ? "Save As" : "Delete";
+        QTest::addRow("%s, while the tickets are counted", command) << saveAs << counting / 2;
         QTest::addRow("%s, at the first chunk", command) << saveAs << first;
         QTest::addRow("%s, in the middle of the data set", command) << saveAs << (first + last) / 2;
         QTest::addRow("%s, at the last chunk", command) << saveAs << last;
@@ -253,6 +311,10 @@ void TestSessionChunks::cancelWithinTheDataSetUndoesAll()
         if (env.ui.progressSteps.size() == cancelAt)
             ticketsAtCancel = env.count("TRAFFICTICKETS");
     };
+    // The window says that the command is being cancelled before it is
+    // undone.
+    int ticketsAtText = -1;
+    env.ui.onProgressText = [&](const QString&) { ticketsAtText = env.count("TRAFFICTICKETS"); };
     env.ui.cancelAtStep = cancelAt;
     gSessionID = kSource;
 
@@ -262,15 +324,27 @@ void TestSessionChunks::cancelWithinTheDataSetUndoesAll()
     } else {
         QVERIFY(!DeleteSessioninDB(QString::number(kSource)));
     }
-    // The cancel came within the data set, part of it done.
+    // The cancel came while the tickets were counted, nothing done, or
+    // within the data set, part of it done.
     const int total = int(kTickets) + 9;
-    QVERIFY2(saveAs ? ticketsAtCancel > total : ticketsAtCancel < total, qPrintable(QString::number(ticketsAtCancel)));
+    const bool whileCounting = cancelAt <= countSteps(kTickets, 7).size();
+    if (whileCounting)
+        QCOMPARE(ticketsAtCancel, total);
+    else
+        QVERIFY2(saveAs ? ticketsAtCancel > total : ticketsAtCancel < total,
+                 qPrintable(QString::number(ticketsAtCancel)));
     QCOMPARE(env.ui.progressSteps.size(), cancelAt);
+    QStringList progress{"BeginProgress", "ProgressText", "EndProgress"};
+    if (!whileCounting)
+        progress.insert(1, "ProgressMaximum");
+    QCOMPARE(progressCalls(env), progress);
+    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("ProgressText")).text,
+             QStringLiteral("Cancelling: undoing what was done..."));
+    QCOMPARE(ticketsAtText, ticketsAtCancel);
 
     QCOMPARE(everything(env), before);
     QCOMPARE(env.ui.count("MsgBox"), 0);
     QVERIFY(env.errLogEntries().isEmpty());
-    QCOMPARE(env.ui.count("EndProgress"), 1);
     QCOMPARE(cacheSize(env), cacheBefore);
     QVERIFY(!gSessionConn.Quiet());
     QVERIFY(!gSessionConn.Connected());
@@ -329,37 +403,69 @@ void TestSessionChunks::copySessioninDBGoesByChunksToo()
     QCOMPARE(env.ui.count("BeginProgress"), 0);
 }
 
+void TestSessionChunks::theCommandsHaveTheCacheTheyNeed_data()
+{
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<int>("cancelAt");
+    // The steps of kMany tickets in chunks of kManyChunk: 3 while counting,
+    // then 17 tables before the tickets' 3 chunks; the cancel comes at the
+    // second chunk.
+    for (const bool saveAs : {true, false}) {
+        const char* command = saveAs ? "Save As" : "Delete";
+        QTest::addRow("%s", command) << saveAs << -1;
+        QTest::addRow("%s, cancelled", command) << saveAs << 3 + kTablesBeforeTickets + 2;
+    }
+}
+
 void TestSessionChunks::theCommandsHaveTheCacheTheyNeed()
 {
+    QFETCH(bool, saveAs);
+    QFETCH(int, cancelAt);
     // Enough tickets that their indexes outgrow the default cache of 2 MB.
     constexpr qint64 kMany = 60000;
+    // What a cache holds that was given back: a few pages at most.
+    constexpr qint64 kFewPages = 256 * 1024;
     TestEnv env;
     addSessions(env, kMany);
     detail::gTicketChunk = 20000;
     const qint64 before = cacheSize(env);
+    // The cache's size at each step of the work, and the most memory it held.
     QList<qint64> during;
-    env.ui.onStep = [&](qint64) { during << cacheSize(env); };
+    qint64 largest = 0;
+    env.ui.onStep = [&](qint64 value) {
+        if (value > 0)
+            during << cacheSize(env);
+        largest = std::max(largest, cacheMemory());
+    };
+    env.ui.cancelAtStep = cancelAt;
     gSessionID = kSource;
     playSaveAs(env, "Copy");
-    const int copy = SaveAsSession();
-    QVERIFY(copy > kOther);
-    QCOMPARE(ticketsOf(env, copy), int(kMany));
+    const int copy = saveAs ? SaveAsSession() : DeleteSessioninDB(QString::number(kSource));
+    // The memory the cache took is given back, not only its size (read
+    // before anything else reads the tickets again).
+    const qint64 after = cacheMemory();
+    QVERIFY2(largest > 4 * kFewPages, qPrintable(QString::number(largest)));
+    QVERIFY2(after < kFewPages, qPrintable(QString::number(after)));
+
+    if (saveAs && cancelAt < 0)
+        QCOMPARE(ticketsOf(env, copy), int(kMany));
+    else
+        QCOMPARE(copy, saveAs ? -1 : int(cancelAt < 0));
+    QCOMPARE(ticketsOf(env, kSource), cancelAt < 0 && !saveAs ? 0 : int(kMany));
     QVERIFY(!during.isEmpty());
     // Negative sizes count KiB: more than before, for the command's length.
     for (qint64 size : std::as_const(during))
         QVERIFY2(size < 0 && -size > -before, qPrintable(QString::number(size)));
     QCOMPARE(cacheSize(env), before);
+}
 
-    during.clear();
-    QVERIFY(DeleteSessioninDB(QString::number(copy)));
-    QVERIFY(!during.isEmpty());
-    for (qint64 size : std::as_const(during))
-        QVERIFY2(size < 0 && -size > -before, qPrintable(QString::number(size)));
-    QCOMPARE(cacheSize(env), before);
-
-    // A small session keeps the cache as it is.
-    QVERIFY(env.exec("DELETE FROM TRAFFICTICKETS WHERE TT_SESID = ? AND rowid > 100", {kSource}));
-    during.clear();
+void TestSessionChunks::aSmallSessionKeepsTheCacheAsItIs()
+{
+    TestEnv env;
+    addSessions(env);
+    const qint64 before = cacheSize(env);
+    QList<qint64> during;
+    env.ui.onStep = [&](qint64) { during << cacheSize(env); };
     QVERIFY(DeleteSessioninDB(QString::number(kSource)));
     QVERIFY(!during.isEmpty());
     for (qint64 size : std::as_const(during))

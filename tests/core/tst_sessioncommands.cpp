@@ -185,16 +185,31 @@ QList<QVariantList> everything(const TestEnv& env)
     return snapshot(env) + env.rows("SELECT rowid, * FROM TRAFFICTICKETS ORDER BY rowid");
 }
 
-// A cancel is no failure: the command stopped at the step of the cancel,
-// nothing is told, nothing is logged, nothing is written, and the session
-// connection is left as it was.
-void verifyCancelled(const TestEnv& env, int cancelAt, const QList<QVariantList>& before)
+// What the database holds when the progress window says that the command
+// is being cancelled.
+void watchCancelling(TestEnv& env, QList<QVariantList>& atCancelling)
+{
+    env.ui.onProgressText = [&env, &atCancelling](const QString&) { atCancelling = everything(env); };
+}
+
+// A cancel is no failure: the command stopped at the step of the cancel, the
+// window said it was being cancelled before what was done was undone
+// (`atCancelling`, from watchCancelling) and closed after it; nothing is told,
+// nothing is logged, nothing is written, and the session connection is left as
+// it was.
+void verifyCancelled(const TestEnv& env, int cancelAt, const QList<QVariantList>& before,
+                     const QList<QVariantList>& atCancelling)
 {
     QCOMPARE(env.ui.progressSteps.size(), cancelAt);
     QCOMPARE(everything(env), before);
     QCOMPARE(env.ui.count("MsgBox"), 0);
     QVERIFY(env.errLogEntries().isEmpty());
+    const QStringList kinds = env.ui.kinds();
+    QCOMPARE(kinds.mid(kinds.size() - 2), (QStringList{"ProgressText", "EndProgress"}));
+    QCOMPARE(env.ui.events.at(kinds.size() - 2).text, QStringLiteral("Cancelling: undoing what was done..."));
+    QCOMPARE(env.ui.count("ProgressText"), 1);
     QCOMPARE(env.ui.count("EndProgress"), 1);
+    QVERIFY(atCancelling != before);
     QVERIFY(!gSessionConn.Quiet());
     QVERIFY(!gSessionConn.Connected());
 }
@@ -566,9 +581,14 @@ void TestSessionCommands::saveAsCopiesEachTicketOnceWithItsDataSetApart()
     // order; these few tickets are one chunk.
     QCOMPARE(env.ui.count("BeginProgress"), 1);
     QCOMPARE(env.ui.count("EndProgress"), 1);
+    QCOMPARE(env.ui.count("ProgressText"), 0);
+    // The window opens before the tickets are counted, its size known once
+    // they are.
     const qint64 steps = sessionTables().size() - 1 + 1; // every table but the header, one chunk
-    QCOMPARE(env.ui.events.at(env.ui.kinds().indexOf("BeginProgress")).properties.value("maximum").toLongLong(),
-             steps);
+    const QStringList kinds = env.ui.kinds();
+    QCOMPARE(env.ui.events.at(kinds.indexOf("BeginProgress")).properties.value("maximum").toLongLong(), 0);
+    QVERIFY(kinds.indexOf("BeginProgress") < kinds.indexOf("ProgressMaximum"));
+    QCOMPARE(env.ui.events.at(kinds.indexOf("ProgressMaximum")).properties.value("maximum").toLongLong(), steps);
     QList<qint64> expected;
     for (qint64 i = 1; i <= steps; ++i)
         expected << i;
@@ -589,13 +609,15 @@ void TestSessionCommands::saveAsCancelledDuringTheCopy()
     const int sessions = env.count("T_SESSION");
     gSessionID = 5;
     env.ui.cancelAtStep = cancelAt;
+    QList<QVariantList> atCancelling;
+    watchCancelling(env, atCancelling);
     playSaveAs(env, "Never", false);
 
     // As a Save As the user cancelled in its dialog: the session stays current.
     QCOMPARE(SaveAsSession(), -1);
     QCOMPARE(env.count("T_SESSION"), sessions);
     QCOMPARE(env.count("T_SESSION", "SE_NAME = 'Never'"), 0);
-    verifyCancelled(env, cancelAt, before);
+    verifyCancelled(env, cancelAt, before, atCancelling);
 }
 
 void TestSessionCommands::saveAsOwnerFollowsThePrivateBox()
@@ -780,9 +802,11 @@ void TestSessionCommands::deleteCancelledLeavesTheSessionWhole()
     addSessionToCancel(env);
     const auto before = everything(env);
     env.ui.cancelAtStep = cancelAt;
+    QList<QVariantList> atCancelling;
+    watchCancelling(env, atCancelling);
 
     QVERIFY(!DeleteSessioninDB("5"));
-    verifyCancelled(env, cancelAt, before);
+    verifyCancelled(env, cancelAt, before, atCancelling);
     if (QTest::currentTestFailed())
         return;
 

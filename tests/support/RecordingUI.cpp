@@ -191,6 +191,19 @@ bool RecordingUI::StepProgress(qint64 value)
     return cancelAtStep < 0 || progressSteps.size() < cancelAtStep;
 }
 
+void RecordingUI::SetProgressMaximum(qint64 maximum)
+{
+    record(QStringLiteral("ProgressMaximum"));
+    events.last().properties.insert(QStringLiteral("maximum"), maximum);
+}
+
+void RecordingUI::SetProgressText(const QString& text)
+{
+    record(QStringLiteral("ProgressText"), text);
+    if (onProgressText)
+        onProgressText(text);
+}
+
 void RecordingUI::EndProgress()
 {
     record(QStringLiteral("EndProgress"));

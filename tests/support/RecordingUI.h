@@ -17,7 +17,9 @@ class QWidget;
 
 struct UIEvent {
     QString kind;                         // "MsgBox", "AskYesNo", "GetOpenFileName", "GetSaveFileName",
-                                          // "ShowForm", "EndProgram", or a main-window operation
+                                          // "ShowForm", "EndProgram", a progress call ("BeginProgress",
+                                          // "ProgressMaximum", "ProgressText", "EndProgress"), or a
+                                          // main-window operation
     QString text;                         // message or question text, form name, trace line, ...
     QString title;                        // box title, form mode, ...
     QVariantMap properties;               // properties a form was shown with; "dir" of a file dialog
@@ -68,6 +70,9 @@ public:
     // Called for every step (after recording), e.g. to read how far the work
     // is at that moment.
     std::function<void(qint64 value)> onStep;
+    // Called when the progress's text changes (after recording), e.g. to
+    // read what the work has left at that moment.
+    std::function<void(const QString& text)> onProgressText;
     // Called for every message box (after recording), e.g. to fail a test on
     // an unexpected message.
     std::function<void(const QString& text)> onMessage;
@@ -90,6 +95,10 @@ public:
     void EndProgram(int exitCode) override;
     void BeginProgress(const QString& title, const QString& text, qint64 maximum) override;
     bool StepProgress(qint64 value) override;
+    // Recorded as "ProgressMaximum" with the property "maximum", and as
+    // "ProgressText" with the text.
+    void SetProgressMaximum(qint64 maximum) override;
+    void SetProgressText(const QString& text) override;
     void EndProgress() override;
 
     // --- MainWindowPort ---------------------------------------------------

@@ -53,6 +53,15 @@ QString extensionOf(const QString& filter)
     return ext;
 }
 
+// What a step counts for in the progress dialog, which counts in int.
+qint64 scaleFor(qint64 maximum)
+{
+    qint64 scale = 1;
+    while (maximum / scale > std::numeric_limits<int>::max())
+        scale *= 2;
+    return scale;
+}
+
 // A Yes/No question. A message box takes Escape and its close button as No;
 // a question that can be closed takes them as neither, and says so.
 class QuestionBox final : public QMessageBox {
@@ -164,9 +173,7 @@ void QtUserInteraction::EndProgram(int exitCode)
 void QtUserInteraction::BeginProgress(const QString& title, const QString& text, qint64 maximum)
 {
     EndProgress();
-    m_scale = 1;
-    while (maximum / m_scale > std::numeric_limits<int>::max())
-        m_scale *= 2;
+    m_scale = scaleFor(maximum);
     m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
                                      QApplication::activeWindow());
     // Its text names files and sessions: shown as text, as every form's labels.
@@ -193,6 +200,30 @@ bool QtUserInteraction::StepProgress(qint64 value)
         m_sinceEvents.restart();
     }
     return !m_progress->wasCanceled();
+}
+
+void QtUserInteraction::SetProgressMaximum(qint64 maximum)
+{
+    if (!m_progress)
+        return;
+    m_scale = scaleFor(maximum);
+    m_progress->setMaximum(int(maximum / m_scale));
+}
+
+void QtUserInteraction::SetProgressText(const QString& text)
+{
+    if (!m_progress)
+        return;
+    m_progress->setLabelText(text);
+    // A cancel hides the dialog, while the work still has its undoing to do.
+    if (m_progress->wasCanceled())
+        m_progress->show();
+    if (m_progress->isVisible()) {
+        m_progress->repaint();
+        // What the window system asks (the window mapped again, its
+        // paint); no input, the work goes on at once.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
 }
 
 void QtUserInteraction::EndProgress()

@@ -21,6 +21,10 @@ public:
     void EndProgram(int exitCode) override;
     void BeginProgress(const QString& title, const QString& text, qint64 maximum) override;
     bool StepProgress(qint64 value) override;
+    void SetProgressMaximum(qint64 maximum) override;
+    // Shown at once, the window repainted before the call returns; after a
+    // cancel, the window is shown again for what the work does next.
+    void SetProgressText(const QString& text) override;
     void EndProgress() override;
 
 private:
