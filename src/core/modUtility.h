@@ -178,7 +178,8 @@ QList<double> ArrayDoubleToPercentage(const QList<double>& values, int decimals)
 // --- Debug trace -----------------------------------------------------------
 
 // In debug mode appends the text, on a line of its own, to the main window's
-// trace box; does nothing otherwise.
+// trace box; does nothing otherwise. A text from outside in it comes as
+// qorErrors::LogText keeps it.
 void DebugMessage(const QString& text);
 
 } // namespace modUtility

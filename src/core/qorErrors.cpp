@@ -245,7 +245,17 @@ void LogError(const QSqlError& err, const QString& source)
 
 namespace {
 
-QString logText(const QString& kept, qsizetype whole, const char* unit, QStringView open, QStringView close)
+// How much of `text`'s start keeps at most `limit` characters: a character of
+// two halves is kept whole or not at all.
+qsizetype keptLength(QStringView text, qsizetype limit)
+{
+    qsizetype keep = qMin(text.size(), limit);
+    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
+        --keep;
+    return keep;
+}
+
+QString quoted(QStringView kept, qsizetype whole, const char* unit, QStringView open, QStringView close)
 {
     QString out;
     out.reserve(open.size() + kept.size() + close.size() + 48);
@@ -259,19 +269,26 @@ QString logText(const QString& kept, qsizetype whole, const char* unit, QStringV
 
 } // namespace
 
+QString QuoteText(QStringView text, Quoting quoting, QStringView open, QStringView close)
+{
+    const qsizetype limit = quoting == Quoting::Message ? kMessageTextLength : kLogTextLength;
+    return quoted(text.first(keptLength(text, limit)), text.size(), "characters", open, close);
+}
+
 QString LogText(QStringView text, QStringView open, QStringView close)
 {
-    qsizetype keep = qMin(text.size(), kLogTextLength);
-    // A character of two halves is kept whole or not at all.
-    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate() && text.at(keep).isLowSurrogate())
-        --keep;
-    return logText(text.first(keep).toString(), text.size(), "characters", open, close);
+    return QuoteText(text, Quoting::Log, open, close);
+}
+
+QString MessageText(QStringView text, QStringView open, QStringView close)
+{
+    return QuoteText(text, Quoting::Message, open, close);
 }
 
 QString LogText(QByteArrayView bytes, QStringView open, QStringView close)
 {
-    return logText(QString::fromLatin1(bytes.first(qMin(bytes.size(), kLogTextLength))), bytes.size(), "bytes", open,
-                   close);
+    return quoted(QString::fromLatin1(bytes.first(qMin(bytes.size(), kLogTextLength))), bytes.size(), "bytes", open,
+                  close);
 }
 
 void ClearErrLog(bool clear)

@@ -8,6 +8,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <utility>
+
 class QSqlError;
 
 // What a procedure's error trap hands to the log: an error number (negative for
@@ -44,6 +46,40 @@ QString LogText(QStringView text, QStringView open = u"\"", QStringView close = 
 // Bytes as received, one character per byte, quoted the same way; their size
 // is counted in bytes.
 QString LogText(QByteArrayView bytes, QStringView open, QStringView close);
+
+// The most of a text from outside that a message box quotes: a box lays out
+// a long line in a time that grows faster than the line, so that a value of
+// megabytes would hold the window for minutes.
+inline constexpr qsizetype kMessageTextLength = 256;
+
+// A text from outside as a message box quotes it: as LogText does, but
+// only its first kMessageTextLength characters, as in
+// "abc..." (the first 256 of 900000 characters).
+QString MessageText(QStringView text, QStringView open = u"\"", QStringView close = u"\"");
+
+// Where a text from outside is quoted: a message box (MessageText), or the
+// error log and the debug trace (LogText).
+enum class Quoting { Message, Log };
+QString QuoteText(QStringView text, Quoting quoting, QStringView open = u"\"", QStringView close = u"\"");
+
+// Why something failed, as a message box and the log tell it: the same
+// words, each text from outside in them quoted as the place allows. A
+// reason that quotes nothing from outside is one text for both.
+struct Reason {
+    QString message;
+    QString log;
+
+    Reason() = default;
+    Reason(const QString& text) : message(text), log(text) {}
+    Reason(QString messageText, QString logText) : message(std::move(messageText)), log(std::move(logText)) {}
+    // The words `tell` gives for each place (a function of Quoting).
+    template <class Tell>
+    static Reason Told(Tell tell)
+    {
+        return Reason(tell(Quoting::Message), tell(Quoting::Log));
+    }
+    bool isEmpty() const { return message.isEmpty() && log.isEmpty(); }
+};
 
 // With True removes every entry; with False leaves the log as it is (every
 // entry is on disk already).

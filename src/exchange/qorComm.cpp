@@ -247,7 +247,9 @@ std::optional<long> messageNumber(const QString& text)
 // Acts on one reply (ServerResponse).
 void respond(Reply r, const QString& xml, CommHost& host)
 {
-    modUtility::DebugMessage(QStringLiteral("server response:") + xml);
+    // A document of megabytes traced whole would hold the window for minutes.
+    if (qorModule::IsDebug())
+        modUtility::DebugMessage(qorErrors::LogText(xml, u"server response:", u""));
     CheckServices(r, ServiceIds());
     auto unreadable = [&host](const QString& why) {
         qorErrors::LogError(5, why, source("ServerResponse([string])"));

@@ -61,7 +61,8 @@ std::optional<double> SessionRate();
 // roots refused (1047), replies that cannot be read refused (1036). The
 // reply as the frame decoder gave it, traced first in a debug run as the
 // bytes it came in (ReceivedTrace); or a document's text, read here. A debug
-// run traces the document as "server response:" and its text.
+// run traces the document as "server response:" and its text (its first
+// 64 KiB, its size noted when longer, as LogText keeps it).
 void ServerResponse(const FrameDecoder::Result& received, CommHost& host);
 void ServerResponse(const QString& xml, CommHost& host);
 

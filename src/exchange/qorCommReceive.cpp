@@ -258,14 +258,19 @@ void ReplyReader::startRoot()
         if (r.type == QLatin1String("ordinal"))
             r.qty = a.value(QLatin1String("qty")).toString();
         if (r.type == QLatin1String("redirect")) {
-            r.host = a.value(QLatin1String("host")).trimmed().toString();
+            const QStringView host = a.value(QLatin1String("host")).trimmed();
             const auto port = wholeNumber(a.value(QLatin1String("port")), 65535);
-            if (r.host.isEmpty())
+            if (host.isEmpty())
                 r.problem = QStringLiteral("a redirect without a host");
+            else if (host.size() > kMaxHostLength)
+                r.problem = QStringLiteral("a redirect to a host name longer than a host name can be: %1")
+                                .arg(qorErrors::LogText(host));
             else if (!port || *port < 1)
                 r.problem = QStringLiteral("a redirect without a valid port");
             else
                 r.port = int(*port);
+            if (r.problem.isEmpty())
+                r.host = host.toString();
         }
     } else if (r.root == QLatin1String("assets")) {
         r.kind = Reply::Assets;
@@ -444,13 +449,13 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     return out;
 }
 
-bool FrameDecoder::refuse(const QByteArray& bytes, const QString& text, QList<Result>& out)
+bool FrameDecoder::refuse(QByteArray bytes, const QString& text, QList<Result>& out)
 {
     const bool told = m_skipping;
     Reset();
     m_skipping = true;
     if (!told)
-        out << Result{true, text, bytes, {}};
+        out << Result{true, text, std::move(bytes), {}};
     return false;
 }
 

@@ -26,6 +26,9 @@ namespace qorComm {
 
 // The deepest any reply of the server goes: a root and its elements.
 inline constexpr int kMaxReplyDepth = 2;
+// The longest host name there is (the name system's limit): a redirect to a
+// longer one is no reply of a server.
+inline constexpr qsizetype kMaxHostLength = 253;
 // Attributes of one element, far more than any of the server's has: the
 // reader compares each attribute with all before it, so that an element of
 // very many would cost it the square of their number.
@@ -89,7 +92,8 @@ struct Reply {
 
 // One reading of a reply's text with a streaming reader: every field checked
 // as it comes (sr a whole number, 17 to 22 for assets; numbers with "." and
-// finite; a redirect's port 1 to 65535 and host not empty; country and
+// finite; a redirect's port 1 to 65535 and host not empty and at most
+// kMaxHostLength characters; country and
 // currency codes of 1 to 8 letters or digits). A root the client does not
 // know is Unknown; a value that is wrong makes the reply Invalid with its
 // problem, while the reading goes on to the document's end.
@@ -201,8 +205,8 @@ private:
     // A document of `length` bytes at the buffer's front, read as `reply`.
     bool taken(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out);
     // Bytes that make no reply: reported once, then dropped with what
-    // follows them.
-    bool refuse(const QByteArray& bytes, const QString& text, QList<Result>& out);
+    // follows them. Taken as a copy: they are often the buffer this empties.
+    bool refuse(QByteArray bytes, const QString& text, QList<Result>& out);
     void restartSearch();
 
     Mode m_mode;

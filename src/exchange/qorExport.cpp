@@ -97,8 +97,16 @@ QString headerValue(const QString& text)
 struct ExportOutcome {
     bool written = false;
     bool cancelled = false;
-    QString reason;
+    qorErrors::Reason reason;
 };
+
+// A row that cannot be written: `what`, then why, its value as each place
+// quotes it.
+qorErrors::Reason unwritable(const QString& what, const LineError& err)
+{
+    return qorErrors::Reason::Told(
+        [&](qorErrors::Quoting q) { return what + DescribeError(err, q) + QLatin1Char('.'); });
+}
 
 ExportOutcome writeSession(const QString& fileName, int sessionId)
 {
@@ -125,7 +133,7 @@ ExportOutcome writeSession(const QString& fileName, int sessionId)
     QByteArray buffer;
     buffer.reserve(kWriteChunk + 4096);
     if (!AppendRecordLine(buffer, kSessionTag, session, lineErr)) {
-        out.reason = QStringLiteral("The session row cannot be written: %1.").arg(DescribeError(lineErr));
+        out.reason = unwritable(QStringLiteral("The session row cannot be written: "), lineErr);
         return out;
     }
     buffer += "\r\n";
@@ -184,8 +192,8 @@ ExportOutcome writeSession(const QString& fileName, int sessionId)
         while (q.Next()) {
             readRow(q, t, values);
             if (!AppendRecordLine(buffer, tag, values, lineErr)) {
-                out.reason = QStringLiteral("A row of %1 cannot be written: %2.")
-                                 .arg(QLatin1String(t.table), DescribeError(lineErr));
+                out.reason =
+                    unwritable(QStringLiteral("A row of %1 cannot be written: ").arg(QLatin1String(t.table)), lineErr);
                 file.cancelWriting();
                 return out;
             }
@@ -303,7 +311,7 @@ void bindValue(cStatement& st, int index, const FileValue& v)
 struct ImportOutcome {
     qint64 newId = 0;
     bool cancelled = false;
-    QString reason;
+    qorErrors::Reason reason;
 };
 
 ImportOutcome readSession(const QString& fileName, const QString& newName)
@@ -327,14 +335,19 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
     const std::span<const FileTable> tables = FileTables();
     LineReader reader(file);
     QByteArray line;
-    auto lineFailure = [&](int tag, const QString& what) {
+    auto lineFailure = [&](int tag, const qorErrors::Reason& what) {
         QString where = QStringLiteral("Line %1").arg(reader.lineNumber);
         if (tag >= 0)
             where += QStringLiteral(", %1 (%2)")
                          .arg(QLatin1String(tables[size_t(tag)].tag), QLatin1String(tables[size_t(tag)].table));
-        out.reason = where + QStringLiteral(": ") + what + QLatin1Char('.');
+        where += QStringLiteral(": ");
+        out.reason = {where + what.message + QLatin1Char('.'), where + what.log + QLatin1Char('.')};
         out.newId = 0;
         return out;
+    };
+    // A line refused for a value: the value as each place quotes it.
+    auto valueFailure = [&](int tag, const LineError& err) {
+        return lineFailure(tag, qorErrors::Reason::Told([&](qorErrors::Quoting q) { return DescribeError(err, q); }));
     };
     auto readFailure = [&]() {
         out.reason = readerReason(reader);
@@ -393,12 +406,12 @@ ImportOutcome readSession(const QString& fileName, const QString& newName)
         if (!ParseRecordLine(QByteArrayView(line), parsed, err)) {
             // The tag, when the line has a known one, helps to find the place.
             const int tag = line.size() >= 7 ? TagIndex(QString::fromLatin1(line.left(7))) : -1;
-            return lineFailure(tag, DescribeError(err));
+            return valueFailure(tag, err);
         }
         const int tag = parsed.tag;
         const FileTable& t = tables[size_t(tag)];
         if (!CheckRowValues(parsed, err))
-            return lineFailure(tag, DescribeError(err));
+            return valueFailure(tag, err);
         if (out.newId == 0 && tag != kSessionTag)
             return lineFailure(tag, QStringLiteral("the session line (XXQOR00) must come first"));
         if (seen[tag] && t.oneRow)
@@ -494,8 +507,8 @@ bool ExportSession(const QString& fileName, int sessionId)
         return false;
     const ExportOutcome out = writeSession(fileName, sessionId);
     if (!out.written && !out.cancelled) {
-        qorErrors::LogError(5, out.reason, kExportSource);
-        qorTrans::ShowMessage(exchangeMsg::kExportFailed, {out.reason}, qorUI::Icon::Warning);
+        qorErrors::LogError(5, out.reason.log, kExportSource);
+        qorTrans::ShowMessage(exchangeMsg::kExportFailed, {out.reason.message}, qorUI::Icon::Warning);
     }
     return out.written;
 }
@@ -515,8 +528,8 @@ int ImportFile(const QString& fileName, const QString& newName)
     if (out.cancelled)
         return 0;
     if (out.newId <= 0) {
-        qorErrors::LogError(5, out.reason, kImportSource);
-        qorTrans::ShowMessage(exchangeMsg::kImportFailed, {out.reason}, qorUI::Icon::Warning);
+        qorErrors::LogError(5, out.reason.log, kImportSource);
+        qorTrans::ShowMessage(exchangeMsg::kImportFailed, {out.reason.message}, qorUI::Icon::Warning);
         return 0;
     }
     qorTrans::ShowMessage(exchangeMsg::kImportDone);

@@ -162,7 +162,7 @@ int TagIndex(QAnyStringView tag)
     return -1;
 }
 
-QString DescribeError(const LineError& err)
+QString DescribeError(const LineError& err, qorErrors::Quoting quoting)
 {
     QString out;
     if (err.value > 0) {
@@ -170,7 +170,7 @@ QString DescribeError(const LineError& err)
         if (!err.column.isEmpty())
             out += QStringLiteral(" (%1)").arg(err.column);
         if (!err.text.isNull())
-            out += QStringLiteral(" \"%1\"").arg(err.text);
+            out += QLatin1Char(' ') + qorErrors::QuoteText(err.text, quoting);
         out += QStringLiteral(": ");
     }
     return out + err.what;
@@ -628,8 +628,14 @@ QString HeaderText(const FileHeader& h)
     return out;
 }
 
-bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& reason)
+bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, qorErrors::Reason& reason)
 {
+    // A value of the file is quoted as each place allows.
+    auto refuse = [&reason](const char* pattern, const QString& value) {
+        reason = qorErrors::Reason::Told(
+            [&](qorErrors::Quoting q) { return QString::fromLatin1(pattern).arg(qorErrors::QuoteText(value, q)); });
+        return false;
+    };
     QString values[kHeaderLines];
     for (int i = 0; i < kHeaderLines; ++i) {
         if (i >= lines.size()) {
@@ -652,23 +658,17 @@ bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& re
     }
     FileHeader h;
     h.sessionName = values[0];
-    if (!wholeNumber(values[1], h.countryId)) {
-        reason = QStringLiteral("Line 2: the country id \"%1\" is not a whole number.").arg(values[1]);
-        return false;
-    }
+    if (!wholeNumber(values[1], h.countryId))
+        return refuse("Line 2: the country id %1 is not a whole number.", values[1]);
     h.countryName = values[2];
     h.operatorName = values[3];
     qint64 year = 0;
-    if (!wholeNumber(values[4], year) || year < 0 || year > 9999) {
-        reason = QStringLiteral("Line 5: the year \"%1\" is not a year.").arg(values[4]);
-        return false;
-    }
+    if (!wholeNumber(values[4], year) || year < 0 || year > 9999)
+        return refuse("Line 5: the year %1 is not a year.", values[4]);
     h.year = int(year);
     const QByteArray rate = values[5].toLatin1();
-    if (!ReadNumber(rate, h.fxRate) || values[5].size() != rate.size()) {
-        reason = QStringLiteral("Line 6: the exchange rate \"%1\" is not a number.").arg(values[5]);
-        return false;
-    }
+    if (!ReadNumber(rate, h.fxRate) || values[5].size() != rate.size())
+        return refuse("Line 6: the exchange rate %1 is not a number.", values[5]);
     h.fxRateText = values[5];
     header = h;
     return true;

@@ -10,6 +10,8 @@
 //     XXQOR00XXDATENOW,'Study A',2,2003,'Op''s',12,1.2345,1,0,2,50,40,0,30,20,1,1,0)
 //     XXQOR07,3,25.5)
 
+#include "qorErrors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QAnyStringView>
@@ -75,8 +77,9 @@ struct LineError {
     QString column; // the value's column, when known
     QString text;   // the value as written, when there is one
 };
-// "value 2 (ND_PERC) "abc": not a number" and the like.
-QString DescribeError(const LineError& err);
+// "value 2 (ND_PERC) "abc": not a number" and the like; the value as a
+// message box or the log quotes it (it may be as long as a line).
+QString DescribeError(const LineError& err, qorErrors::Quoting quoting = qorErrors::Quoting::Log);
 
 // A number as the file writes it: rounded to `decimals` places (half to even,
 // as the program's number text rounds), then at most 15 significant digits,
@@ -168,7 +171,8 @@ QString HeaderText(const FileHeader& header);
 // Reads the header from the first six lines (Windows-1252 text, line ends
 // already removed). Each value is everything after the line's first colon,
 // trimmed. False, with `reason` set, when a line is missing, does not carry
-// its key, or the country id, year or rate is not a number.
-bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, QString& reason);
+// its key, or the country id, year or rate is not a number (the value
+// quoted as a message box and the log quote it).
+bool ParseHeader(const QList<QByteArray>& lines, FileHeader& header, qorErrors::Reason& reason);
 
 } // namespace qorExport

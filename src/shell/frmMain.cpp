@@ -74,6 +74,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui:
     ui->layMBody->setColumnStretch(1, 0);
     ui->wdgMGuide->setMinimumWidth(240);
     ui->wdgMGuide->setMaximumWidth(320);
+    // The trace breaks its lines anywhere: a long run without a blank (a
+    // server's value) broken at word boundaries costs a layout time that grows
+    // with the square of its length, a second or more for 64 KiB.
+    ui->txtGuide->setWordWrapMode(QTextOption::WrapAnywhere);
     showTabPage(1);
 
     // The status bar: its first panel carries the user and the session.

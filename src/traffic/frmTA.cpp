@@ -238,7 +238,7 @@ bool frmTA::CountTraffic()
         return true;
     case CountResult::BadDuration:
         qorErrors::LogError(11, r.reason, source("CountTraffic"));
-        qorTrans::ShowMessage(trafficMsg::kDatasetWithoutDays, {r.dataset});
+        qorTrans::ShowMessage(trafficMsg::kDatasetWithoutDays, {qorErrors::MessageText(r.dataset, u"", u"")});
         return false;
     case CountResult::DatabaseError:
         // Logged where it failed.

@@ -5,6 +5,7 @@
 #include "cp1252.h"
 #include "modUtility.h"
 #include "qorDB.h"
+#include "qorErrors.h"
 #include "qorModule.h"
 #include "qorModule_support.h"
 #include "qorSession.h"
@@ -449,7 +450,9 @@ CountResult CountTraffic(int session)
             r.outcome = CountResult::BadDuration;
             if (first)
                 r.dataset = first->at(0).toString() + QStringLiteral(" - ") + first->at(1).toString();
-            r.reason = QStringLiteral("The dataset %1 has tickets without a number of days above 0.").arg(r.dataset);
+            // Its location came from a file, of any length.
+            r.reason = QStringLiteral("The dataset %1 has tickets without a number of days above 0.")
+                           .arg(qorErrors::LogText(r.dataset, u"", u""));
             return false;
         }
         QMap<int, double> amounts;

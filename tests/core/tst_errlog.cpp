@@ -387,30 +387,53 @@ void TestErrLog::linkPlantedWhileTheLogIsInUse()
 
 void TestErrLog::outsideTextsKeptToTheirStart_data()
 {
+    QTest::addColumn<bool>("message"); // quoted in a message box; else in the log
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("kept");
     const QString full(65536, QLatin1Char('x'));
-    QTest::newRow("short") << "abc"
+    QTest::newRow("short") << false << "abc"
                            << "<abc>";
-    QTest::newRow("empty") << ""
+    QTest::newRow("empty") << false << ""
                            << "<>";
-    QTest::newRow("exactly 64 KiB") << full << "<" + full + ">";
-    QTest::newRow("one more") << full + "y"
+    QTest::newRow("exactly 64 KiB") << false << full << "<" + full + ">";
+    QTest::newRow("one more") << false << full + "y"
                               << "<" + full + "> (the first 65536 of 65537 characters)";
     // A character of two halves across the limit is left out whole.
     const QString clef = QString::fromUtf8("\U0001D11E");
-    QTest::newRow("a pair across the limit") << full.left(65535) + clef + "z"
+    QTest::newRow("a pair across the limit") << false << full.left(65535) + clef + "z"
                                              << "<" + full.left(65535) + "> (the first 65535 of 65538 characters)";
+    // A message box quotes a few hundred characters, and says how long the
+    // text was.
+    const QString line(256, QLatin1Char('9'));
+    QTest::newRow("message: short") << true << "abc"
+                                    << "<abc>";
+    QTest::newRow("message: exactly 256") << true << line << "<" + line + ">";
+    QTest::newRow("message: one more") << true << line + "8"
+                                       << "<" + line + "> (the first 256 of 257 characters)";
+    QTest::newRow("message: a pair across the limit")
+        << true << line.left(255) + clef + clef << "<" + line.left(255) + "> (the first 255 of 259 characters)";
+    QTest::newRow("message: a pair just within") << true << line.left(254) + clef + "z"
+                                                 << "<" + line.left(254) + clef + "> (the first 256 of 257 characters)";
+    QTest::newRow("message: 900,000 digits")
+        << true << QString(900000, QLatin1Char('9')) << "<" + line + "> (the first 256 of 900000 characters)";
 }
 
-// Texts from outside are kept to their start, the same way as bytes.
+// Texts from outside are kept to their start, the same way as bytes; a
+// message box keeps less of them than the log.
 void TestErrLog::outsideTextsKeptToTheirStart()
 {
+    QFETCH(bool, message);
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    QCOMPARE(qorErrors::LogText(text, u"<", u">"), kept);
+    const qorErrors::Quoting quoting = message ? qorErrors::Quoting::Message : qorErrors::Quoting::Log;
+    QCOMPARE(qorErrors::QuoteText(text, quoting, u"<", u">"), kept);
+    QCOMPARE(message ? qorErrors::MessageText(text, u"<", u">") : qorErrors::LogText(text, u"<", u">"), kept);
+    // A reason holds each place's form.
+    const qorErrors::Reason reason =
+        qorErrors::Reason::Told([&](qorErrors::Quoting q) { return qorErrors::QuoteText(text, q, u"<", u">"); });
+    QCOMPARE(message ? reason.message : reason.log, kept);
     // Bytes, one character each, counted as bytes.
-    if (QTest::currentDataTag() != QLatin1String("a pair across the limit"))
+    if (!message && QTest::currentDataTag() != QLatin1String("a pair across the limit"))
         QCOMPARE(qorErrors::LogText(QByteArrayView(text.toLatin1()), u"<", u">"),
                  QString(kept).replace("characters)", "bytes)"));
 }

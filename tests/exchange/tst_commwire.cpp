@@ -89,6 +89,8 @@ private slots:
     void decoderDepth();
     void decoderJunkIsRefusedOnce_data();
     void decoderJunkIsRefusedOnce();
+    void decoderGivesTheBytesItRefused_data();
+    void decoderGivesTheBytesItRefused();
     void quickLookAgreesWithTheFullReading();
     void replyReader_data();
     void replyReader();
@@ -507,6 +509,36 @@ void TestCommWire::decoderJunkIsRefusedOnce()
     QCOMPARE(out.at(1).xml, ok);
 }
 
+void TestCommWire::decoderGivesTheBytesItRefused_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain, past the unframed bound")
+        << true << QByteArray("<feedback type='login'>") + QByteArray(20000, 'x');
+    QTest::newRow("plain, no document") << true << QByteArray("this is no reply");
+    QRandomGenerator gen(7);
+    QByteArray junk(17000, '\0');
+    for (char& c : junk)
+        c = char(1 + gen.bounded(255));
+    QTest::newRow("scrambled, past the unframed bound") << false << junk;
+}
+
+// Bytes that make no reply come back with the refusal, all that had come, so
+// that the log can show them.
+void TestCommWire::decoderGivesTheBytesItRefused()
+{
+    QFETCH(bool, plain);
+    QFETCH(QByteArray, bytes);
+    TestEnv env(TestEnv::NoDatabase);
+    qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), plain ? QStringLiteral("n") : QStringLiteral("y"));
+    FrameDecoder d;
+    const QList<FrameDecoder::Result> out = d.Feed(bytes);
+    QCOMPARE(out.size(), 1);
+    QVERIFY(out.first().error);
+    QCOMPARE(out.first().bytes, bytes);
+    QVERIFY(!d.HasPartial());
+}
+
 void TestCommWire::quickLookAgreesWithTheFullReading()
 {
     TestEnv env(TestEnv::NoDatabase);
@@ -594,6 +626,15 @@ void TestCommWire::replyReader_data()
     QTest::newRow("redirect") << "<feedback type='redirect' host='b.example' port='2002'/>" << int(Reply::Feedback)
                               << "redirect|b.example:2002";
     QTest::newRow("redirect no host") << "<feedback type='redirect' port='2002'/>" << int(Reply::Invalid) << "";
+    // A host name is at most 253 characters; a longer one is no host.
+    const QString host(253, QLatin1Char('h'));
+    QTest::newRow("redirect to a host of 253") << "<feedback type='redirect' host='" + host + "' port='2002'/>"
+                                               << int(Reply::Feedback) << "redirect|" + host + ":2002";
+    QTest::newRow("redirect to a host of 254")
+        << "<feedback type='redirect' host='h" + host + "' port='2002'/>" << int(Reply::Invalid) << "";
+    QTest::newRow("redirect to a host of 1,000,000")
+        << "<feedback type='redirect' host='" + QString(1000000, QLatin1Char('h')) + "' port='2002'/>"
+        << int(Reply::Invalid) << "";
     QTest::newRow("redirect port 0") << "<feedback type='redirect' host='h' port='0'/>" << int(Reply::Invalid) << "";
     QTest::newRow("redirect port 70000") << "<feedback type='redirect' host='h' port='70000'/>" << int(Reply::Invalid)
                                          << "";

@@ -608,7 +608,7 @@ void TestExchangeFile::header()
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     FileHeader h;
-    QString reason;
+    qorErrors::Reason reason;
     if (ParseHeader(lines, h, reason)) {
         const auto fields = [](const FileHeader& x) {
             return QStringList{x.sessionName,  QString::number(x.countryId), x.countryName,
@@ -624,10 +624,12 @@ void TestExchangeFile::header()
         QList<QByteArray> againLines = again.split('\n');
         againLines.removeLast();
         FileHeader h2;
-        QVERIFY2(ParseHeader(againLines, h2, reason), qPrintable(reason));
+        QVERIFY2(ParseHeader(againLines, h2, reason), qPrintable(reason.log));
         QCOMPARE(fields(h2), expected);
     } else {
-        QCOMPARE(reason, expected);
+        // A short value is quoted alike in the message and the log.
+        QCOMPARE(reason.message, expected);
+        QCOMPARE(reason.log, expected);
     }
 }
 

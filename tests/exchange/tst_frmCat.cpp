@@ -120,7 +120,6 @@ private slots:
     void noExchangeRate();
     void closeInTheMiddleOfAReply();
     void redirectToASecondServer();
-    void redirectToAHostOfMegabytes();
     void injectionInACountryCode();
     void plainMode();
     void connectTwiceMakesOneConnection();
@@ -366,33 +365,6 @@ void TestFrmCat::redirectToASecondServer()
 
 // A host that no connection reaches, named by the server at any length: the
 // log keeps of it what it keeps of any text of the server.
-void TestFrmCat::redirectToAHostOfMegabytes()
-{
-    TestEnv env;
-    loadStudy(env);
-    TestPeer peer;
-    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
-    const QString host = QString(300000, QLatin1Char('h'));
-    peer.onDocument = [&](TestPeer& p, const QString&) {
-        p.sendFramed(QStringLiteral("<feedback type=\"redirect\" host=\"%1\" port=\"2002\"/>").arg(host));
-    };
-    frmCat form;
-    QSignalSpy failed(form.socket(), &cServerSocket::ConnectFailed);
-    form.setMode(QStringLiteral("REQUEST"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
-    QVERIFY(waitFor(failed));
-    QTRY_COMPARE_WITH_TIMEOUT(env.ui.count("MsgBox"), 1, kWait);
-    const QList<QStringList> entries = env.errLogEntries();
-    QCOMPARE(entries.size(), 1);
-    const QString desc = entries.first().at(1);
-    const QString head = host.left(65536) + QStringLiteral(" (the first 65536 of 300000 characters):2002: ");
-    QVERIFY2(desc.startsWith(head) && desc.size() < head.size() + 200,
-             qPrintable(desc.left(100) + "..." + desc.right(100)));
-    QCOMPARE(entries.first().at(2), QStringLiteral("frmCat.socQOR_ConnectFailed()"));
-    form.CloseForm();
-}
-
 void TestFrmCat::injectionInACountryCode()
 {
     TestEnv env;

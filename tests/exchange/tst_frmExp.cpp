@@ -153,6 +153,8 @@ private slots:
     void unreadableHeader();
     void headerLinesByTheImportsRule_data();
     void headerLinesByTheImportsRule();
+    void longValuesQuotedShort_data();
+    void longValuesQuotedShort();
     void missingFileLeavesQuit();
     void changeStoresTheFileRate();
     void changeRefusedKeepsTheBox();
@@ -564,6 +566,76 @@ void TestFrmExp::headerLinesByTheImportsRule()
         QCOMPARE(qorExport::ImportFile(path, QStringLiteral("Imported")), 0);
         QCOMPARE(env.ui.messages(), QStringList{refused});
     }
+}
+
+void TestFrmExp::longValuesQuotedShort_data()
+{
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QString>("record"); // a line after the session line
+    QTest::addColumn<QString>("value");  // the value refused, as the file writes it
+    QTest::addColumn<QString>("reason"); // in message 1100; %1: the value quoted
+    const QString digits(900000, QLatin1Char('9'));
+    QTest::newRow("a ticket duration of 900,000 digits")
+        << kHeader << "XXQOR15,7,'Geneva'," + digits + ",'A','B','00:03:25',1,0,0)" << digits
+        << "Line 8, XXQOR15 (TRAFFICTICKETS): value 3 (TT_DURATION) %1: not a number.";
+    const QString letters(900000, QLatin1Char('O'));
+    QTest::newRow("an operator of 900,000 letters, not quoted")
+        << kHeader << "XXQOR10," + letters + ",0.1,0.2,1000,2000,0.3,0.4,3)" << letters
+        << "Line 8, XXQOR10 (PRICESEVAL): value 1 (IPE_OPER) %1: a text must be quoted.";
+    QTest::newRow("a call time of 900,000 characters")
+        << kHeader << "XXQOR15,7,'Geneva',30,'A','B','" + digits + "',1,0,0)"
+        << "'" + digits + "'"
+        << "Line 8, XXQOR15 (TRAFFICTICKETS): value 6 (TT_TIME) %1: not a time.";
+    QTest::newRow("a country id of 900,000 digits")
+        << QString(kHeader).replace("CountryID:12", "CountryID:" + digits) << QString() << digits
+        << "Line 2: the country id %1 is not a whole number.";
+    QTest::newRow("a year of 900,000 digits") << QString(kHeader).replace("Year:2003", "Year:" + digits) << QString()
+                                              << digits << "Line 5: the year %1 is not a year.";
+    QTest::newRow("an exchange rate of 900,000 digits")
+        << QString(kHeader).replace("FXRate:1.2345", "FXRate:" + digits) << QString() << digits
+        << "Line 6: the exchange rate %1 is not a number.";
+}
+
+// A value of a file, of any length, is refused with a message that quotes its
+// start and says how long it was; the log keeps its first 64 KiB.
+void TestFrmExp::longValuesQuotedShort()
+{
+    QFETCH(QString, header);
+    QFETCH(QString, record);
+    QFETCH(QString, value);
+    QFETCH(QString, reason);
+    TestEnv env;
+    const QString path = env.dir() + QStringLiteral("/long.qor");
+    QVERIFY(writeFile(path, header +
+                                "XXQOR00XXDATENOW,'Study A',2,2003,'Op''s',12,1.2345,1,0,2,50,40,0,30,20,1,1,0)\n" +
+                                (record.isEmpty() ? QString() : record + "\n")));
+    const int sessions = env.count("T_SESSION");
+    frmExp* f = showForm();
+    env.ui.openFileNames << path;
+    click(f, "cmdExpFile");
+    // A value of the header is refused when the file is chosen, a value of a
+    // record when it is imported.
+    if (!record.isEmpty()) {
+        QCOMPARE(env.ui.count("MsgBox"), 0);
+        click(f, "cmdExpImp");
+    }
+    auto quoted = [&](int kept) {
+        return QStringLiteral("\"%1\" (the first %2 of %3 characters)")
+            .arg(value.left(kept))
+            .arg(kept)
+            .arg(value.size());
+    };
+    const QString pattern = TestEnv::messageTexts({1100}).first();
+    QCOMPARE(env.ui.messages(),
+             QStringList{QString(pattern).replace("%1", QString(reason).replace("%1", quoted(256)))});
+    QVERIFY(env.ui.messages().first().size() < pattern.size() + 500);
+    const QStringList entry = env.errLogEntries().last();
+    QVERIFY2(entry.at(1) == QString(reason).replace("%1", quoted(65536)),
+             qPrintable(entry.at(1).left(100) + "..." + entry.at(1).right(100)));
+    QVERIFY(entry.at(1).size() <= 65536 + 200);
+    QCOMPARE(entry.at(2), record.isEmpty() ? QStringLiteral("frmExp.ReadSession()")
+                                           : QStringLiteral("qorExport.ImportFile([string],[string])"));
+    QCOMPARE(env.count("T_SESSION"), sessions);
 }
 
 void TestFrmExp::missingFileLeavesQuit()

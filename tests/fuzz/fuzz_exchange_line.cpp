@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     // The same bytes as the file's header.
     qorExport::FileHeader header;
-    QString reason;
+    qorErrors::Reason reason;
     if (!qorExport::ParseHeader(line.split('\n'), header, reason) && reason.isEmpty())
         std::abort();
     qorExport::ReadTime(QString::fromLatin1(line));

@@ -440,6 +440,9 @@ void TestMainWindow::debugModeShowsTheTraceBox()
     modUtility::DebugMessage("first line");
     modUtility::DebugMessage("second line");
     QCOMPARE(f.main->findChild<QPlainTextEdit*>("txtGuide")->toPlainText(), QStringLiteral("first line\nsecond line"));
+    // A long run without a blank (a server's value) is broken anywhere: laid
+    // out at word boundaries it would cost a time of the square of its length.
+    QCOMPARE(f.main->findChild<QPlainTextEdit*>("txtGuide")->wordWrapMode(), QTextOption::WrapAnywhere);
     qorModule::gDebug = "0";
 
     ShellFixture normal;

@@ -148,16 +148,20 @@ private slots:
 
     void failedCount_data()
     {
-        QTest::addColumn<bool>("zeroDays");
-        QTest::newRow("a dataset without days") << true;
-        QTest::newRow("a refused row") << false;
+        QTest::addColumn<QString>("location"); // of a dataset without days; none: a refused row
+        QTest::newRow("a dataset without days") << "Rome";
+        // A location as a file gave it, of any length.
+        QTest::newRow("a dataset of a long location without days") << QString(900000, QLatin1Char('R'));
+        QTest::newRow("a refused row") << QString();
     }
 
     // A count that fails keeps the old rows and opens no normalisation; a
-    // dataset without days above 0 is named.
+    // dataset without days above 0 is named, by the start of a long name in
+    // the message and its first 64 KiB in the log.
     void failedCount()
     {
-        QFETCH(bool, zeroDays);
+        QFETCH(QString, location);
+        const bool zeroDays = !location.isEmpty();
         TestEnv env;
         prepare(env);
         oldRows(env);
@@ -165,7 +169,8 @@ private slots:
         if (zeroDays) {
             QVERIFY(
                 env.exec("INSERT INTO TRAFFICTICKETS (TT_SESID, TT_DATASETID, TT_CURLOC, TT_DURATION, TT_CALLERLOC, "
-                         "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES (2, 9, 'Rome', 0, 'A', 'B', 0.01, 2)"));
+                         "TT_RECEIVLOC, TT_TIME, TT_SERVID) VALUES (2, 9, ?, 0, 'A', 'B', 0.01, 2)",
+                         {location}));
         } else {
             QVERIFY(env.exec("CREATE TRIGGER refuse BEFORE INSERT ON TRAFFICVOLUME WHEN NEW.TV_SERVID = 9 "
                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
@@ -179,9 +184,19 @@ private slots:
         QCOMPARE(env.ui.forms(), QStringList());
         QVERIFY(form.isVisible());
         QCOMPARE(qorSession::gValidUC, 1);
+        const QString dataset = "9 - " + location;
+        auto quoted = [&](int kept) {
+            return dataset.size() <= kept ? dataset
+                                          : QStringLiteral("%1 (the first %2 of %3 characters)")
+                                                .arg(dataset.left(kept))
+                                                .arg(kept)
+                                                .arg(dataset.size());
+        };
         if (zeroDays) {
             QCOMPARE(env.ui.messages(), QStringList{modUtility::FillPlaceholders(
-                                            qorTrans::GetMessage(trafficMsg::kDatasetWithoutDays), {"9 - Rome"})});
+                                            qorTrans::GetMessage(trafficMsg::kDatasetWithoutDays), {quoted(256)})});
+            QVERIFY(env.errLogEntries().first()[1].contains(quoted(65536)));
+            QVERIFY(env.errLogEntries().first()[1].size() <= 65536 + 200);
         }
         QCOMPARE(env.errLogEntries().size(), 1);
         QCOMPARE(env.errLogEntries().first()[2], QStringLiteral("frmTA.CountTraffic()"));

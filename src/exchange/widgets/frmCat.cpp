@@ -249,7 +249,10 @@ void frmCat::socQOR_ConnectFailed()
     // The host may be a server's redirect: kept as its texts are.
     qorErrors::LogError(6, QStringLiteral("%1:%2: %3").arg(qorErrors::LogText(host, u"", u""), port, why),
                         source("socQOR_ConnectFailed()"));
-    showBox([&] { qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {host, port, why}, qorUI::Icon::Warning); });
+    showBox([&] {
+        qorTrans::ShowMessage(exchangeMsg::kServerUnreachable, {qorErrors::MessageText(host, u"", u""), port, why},
+                              qorUI::Icon::Warning);
+    });
 }
 
 void frmCat::replyUnreadable(const QString& why, const QByteArray& bytes)

@@ -194,21 +194,19 @@ bool frmExp::ReadSession(const QString& fileName)
     m_countryKnown = false;
     ui->cmdExpFX->setEnabled(false);
 
-    QString reason;
+    QString unread;
     QList<QByteArray> lines;
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        reason = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
-    } else {
-        qorExport::ReadHeaderLines(file, lines, reason);
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        unread = QStringLiteral("The file cannot be read: %1").arg(file.errorString());
+    else
+        qorExport::ReadHeaderLines(file, lines, unread);
+    // A header value refused is quoted short in the message, longer in the log.
+    qorErrors::Reason reason = unread;
     qorExport::FileHeader h;
-    if (reason.isEmpty() && !qorExport::ParseHeader(lines, h, reason)) {
-        // ParseHeader set the reason.
-    }
-    if (!reason.isEmpty()) {
-        qorErrors::LogError(5, reason, source("ReadSession()"));
-        qorTrans::ShowMessage(exchangeMsg::kImportFailed, {reason}, qorUI::Icon::Warning);
+    if (!reason.isEmpty() || !qorExport::ParseHeader(lines, h, reason)) {
+        qorErrors::LogError(5, reason.log, source("ReadSession()"));
+        qorTrans::ShowMessage(exchangeMsg::kImportFailed, {reason.message}, qorUI::Icon::Warning);
         return false;
     }
 
