@@ -74,6 +74,8 @@ private slots:
     void statusBarShowsTheNameAsText();
     void messageBoxesShowTheNameAsText_data();
     void messageBoxesShowTheNameAsText();
+    void longRunWithoutABlankWrapsInTheBox_data();
+    void longRunWithoutABlankWrapsInTheBox();
     void progressTextShowsAsText();
     void captionTriedInTheTermEditorShowsAsText();
     void mainWindowLabelsShowText();
@@ -123,6 +125,51 @@ void TestPlainText::messageBoxesShowTheNameAsText()
     QVERIFY(shown.seen);
     QVERIFY(shown.text.contains(kMarkup));
     QCOMPARE(shown.format, Qt::PlainText);
+}
+
+void TestPlainText::longRunWithoutABlankWrapsInTheBox_data()
+{
+    QTest::addColumn<bool>("question");
+    QTest::newRow("message") << false;
+    QTest::newRow("question") << true;
+}
+
+// A value quoted from a file, 256 digits without a blank: the box breaks it
+// over several lines within its width, every character kept in order,
+// instead of cutting the line off at its edge.
+void TestPlainText::longRunWithoutABlankWrapsInTheBox()
+{
+    QFETCH(bool, question);
+    TestEnv env(TestEnv::NoDatabase);
+    QtUserInteraction real;
+    const QString text = QStringLiteral("Line 8: value \"%1\" (the first 256 of 900000 characters): not a number.")
+                             .arg(QString(256, QLatin1Char('9')));
+    bool seen = false;
+    QString shown;
+    int longest = 0;
+    int room = 0;
+    int lines = 0;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        auto* label = box ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) : nullptr;
+        if (!label)
+            return;
+        seen = true;
+        shown = label->text();
+        // The widest piece the label cannot break, and the room it has.
+        longest = label->minimumSizeHint().width();
+        room = label->width();
+        lines = label->height() / label->fontMetrics().lineSpacing();
+        box->reject();
+    });
+    if (question)
+        real.AskYesNo(text, QString(), false);
+    else
+        real.MsgBox(text, QString(), qorUI::Icon::Warning);
+    QVERIFY(seen);
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
+    QVERIFY2(longest <= room, qPrintable(QStringLiteral("%1 > %2").arg(longest).arg(room)));
+    QVERIFY(lines >= 3);
 }
 
 void TestPlainText::progressTextShowsAsText()

@@ -62,12 +62,32 @@ qint64 scaleFor(qint64 maximum)
     return scale;
 }
 
+// The text as a box shows it: a run of characters without a blank (a
+// number or a name from a file) can be broken every so often, as a label
+// breaks lines only at blanks and would cut such a run off at its edge.
+QString breakable(const QString& text)
+{
+    constexpr int kRun = 60;
+    QString out;
+    out.reserve(text.size() + text.size() / kRun);
+    int run = 0;
+    for (const QChar c : text) {
+        run = c.isSpace() ? 0 : run + 1;
+        if (run > kRun && !c.isLowSurrogate()) {
+            out += QChar(0x200B); // a zero-width break opportunity
+            run = 1;
+        }
+        out += c;
+    }
+    return out;
+}
+
 // A Yes/No question. A message box takes Escape and its close button as No;
 // a question that can be closed takes them as neither, and says so.
 class QuestionBox final : public QMessageBox {
 public:
     QuestionBox(const QString& text, const QString& title, bool defaultYes, bool closable)
-        : QMessageBox(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No,
+        : QMessageBox(QMessageBox::Question, title, breakable(text), QMessageBox::Yes | QMessageBox::No,
                       QApplication::activeWindow()),
           m_closable(closable)
     {
@@ -105,7 +125,7 @@ private:
 
 void QtUserInteraction::MsgBox(const QString& text, const QString& title, qorUI::Icon icon)
 {
-    QMessageBox box(toQt(icon), titleOr(title), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(toQt(icon), titleOr(title), breakable(text), QMessageBox::Ok, QApplication::activeWindow());
     // Messages carry names, file names and the server's texts: never markup.
     box.setTextFormat(Qt::PlainText);
     box.exec();
