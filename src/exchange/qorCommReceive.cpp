@@ -500,12 +500,15 @@ bool FrameDecoder::takeIdle(QList<Result>& out)
 
 bool FrameDecoder::takeScrambled(QList<Result>& out)
 {
-    // The shortest prefix that unscrambles to one document: most lengths are
-    // ruled out by a quick look at a few bytes, the others read once.
+    // The shortest prefix that can be a whole message and unscrambles to one
+    // document: most lengths are ruled out by a quick look at a few bytes,
+    // the others read once. A message cut before its last byte may read as
+    // the same document; taken so, its last byte would be left to spoil what
+    // follows.
     const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
     m_index.Extend(m_buffer, limit);
     for (qsizetype len = m_tried + 1; len <= limit; ++len) {
-        if (!qorSecurity::MayBeMarkup(m_buffer, len, true, m_index))
+        if (!qorSecurity::CanEndAt(m_buffer, len) || !qorSecurity::MayBeMarkup(m_buffer, len, true, m_index))
             continue;
         // Its start first: most lengths that pass the quick look are no
         // document from their first characters on.

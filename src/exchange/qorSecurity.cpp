@@ -186,6 +186,18 @@ std::optional<QString> Unscramble(const QByteArray& bytes)
     return cp1252::Decode(out);
 }
 
+bool CanEndAt(const QByteArray& bytes, qsizetype length)
+{
+    const qsizetype n = qMin(length, bytes.size());
+    if (n < 2)
+        return false;
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
+    const qsizetype q = b[n - 1] % 13 + 1;
+    if (n < q + 2)
+        return false;
+    return (n - 2 - q) % stepOf(b[n - 2]) != 0;
+}
+
 namespace {
 
 // The list of a step's residue: steps 4, 5 and 7 follow one another.

@@ -40,6 +40,12 @@ std::optional<QString> Decipher(const QByteArray& bytes);
 // unscrambling, and the plain mode's code-page text.
 std::optional<QString> Unscramble(const QByteArray& bytes);
 std::optional<QString> PlainText(const QByteArray& bytes);
+// Whether the first `length` bytes can be a whole message of Encipher's,
+// which never puts the fourth key where Decipher removes a filler. A message
+// whose fourth key follows a filler may unscramble to the same text without
+// its last byte (read so, the fourth key stands for the fifth and the filler
+// for the fourth): that reading is told apart by the filler's place.
+bool CanEndAt(const QByteArray& bytes, qsizetype length);
 // What the quick look below needs of the start of a buffer, so that a look
 // at one length costs a few searches, whatever the length: where its 0 bytes
 // are, and the keys and first character that each layout of fillers reads

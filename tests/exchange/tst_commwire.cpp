@@ -85,6 +85,8 @@ private slots:
     void decoderHostile_data();
     void decoderHostile();
     void decoderStale();
+    void decoderMessageWhoseLastByteCanBeCutOff_data();
+    void decoderMessageWhoseLastByteCanBeCutOff();
     void decoderDepth_data();
     void decoderDepth();
     void decoderJunkIsRefusedOnce_data();
@@ -395,6 +397,56 @@ void TestCommWire::decoderStale()
     QVERIFY(d.Feed(bytes.first(10), 1000).isEmpty());
     QVERIFY(!d.Stale(1400));
     QVERIFY(d.Stale(1600));
+}
+
+void TestCommWire::decoderMessageWhoseLastByteCanBeCutOff_data()
+{
+    QTest::addColumn<bool>("inFrame"); // the first reply framed: its header is the message cut off
+    QTest::addColumn<bool>("split");   // the first read ends before the byte cut off
+    QTest::newRow("unframed, then another, in one read") << false << false;
+    QTest::newRow("unframed, the read ending before its last byte") << false << true;
+    QTest::newRow("framed, then another, in one read") << true << false;
+    QTest::newRow("framed, the read ending before its header's last byte") << true << true;
+}
+
+// Drawing 0.5 every time gives keys 10, 128 and 128 and fillers 144: the
+// fourth key follows a filler when the text has 4n + 1 characters, and the
+// message without its last byte unscrambles to the same text. The decoder
+// takes the message whole, and the reply that follows is read too.
+void TestCommWire::decoderMessageWhoseLastByteCanBeCutOff()
+{
+    QFETCH(bool, inFrame);
+    QFETCH(bool, split);
+    TestEnv env(TestEnv::NoDatabase);
+    ScriptedRandom r; // 0.5 every time
+    qorSecurity::SetRandomSource(&r);
+    QString xml = QStringLiteral("<assets><as sr=\"17\">100</as></assets>"); // 37 characters
+    if (inFrame) {
+        // Long enough for a length of four digits: a header of 37 characters.
+        xml = QStringLiteral("<costs>");
+        for (int s = 0; s < 60; ++s)
+            xml += QStringLiteral("<av sr=\"1\">%1.5</av>").arg(s);
+        xml += QStringLiteral("</costs>");
+    }
+    const QByteArray scrambled = qorSecurity::Encipher(xml);
+    const QByteArray first = inFrame ? framed(xml) : scrambled;
+    const QByteArray message = inFrame ? SplitPackage(scrambled).first() : scrambled;
+    const QString cutOff =
+        inFrame ? QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(scrambled.size() - 1) : xml;
+    QCOMPARE(qorSecurity::Unscramble(message.chopped(1)), std::optional<QString>(cutOff));
+    const QString next = QStringLiteral("<feedback type=\"login\">1049</feedback>");
+    const QByteArray stream = first + qorSecurity::Encipher(next);
+
+    FrameDecoder d;
+    const qsizetype at = split ? message.size() - 1 : stream.size();
+    QList<FrameDecoder::Result> out = d.Feed(stream.first(at));
+    out += d.Feed(stream.sliced(at));
+    QCOMPARE(out.size(), 2);
+    QVERIFY(!out.at(0).error);
+    QCOMPARE(out.at(0).xml, xml);
+    QVERIFY(!out.at(1).error);
+    QCOMPARE(out.at(1).xml, next);
+    QVERIFY(!d.HasPartial());
 }
 
 QString nested(int depth)

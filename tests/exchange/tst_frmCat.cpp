@@ -27,6 +27,9 @@
 namespace {
 
 constexpr int kWait = 30000;
+// Longer than any exchange of these tests takes on a slow machine: only a
+// hang waits it out.
+constexpr int kHang = 300000;
 
 // A stand-in for the general accountancy form: only its flag.
 class FakeGA : public QWidget {
@@ -64,17 +67,31 @@ protected:
     }
 };
 
+// The client's keys and fillers all drawn from 0.5.
+class HalfRandom final : public qorSecurity::RandomSource {
+public:
+    double next() override { return 0.5; }
+};
+
+// The client draws from `source` while it lives (nullptr: the program's own).
+struct RandomScope {
+    explicit RandomScope(qorSecurity::RandomSource* source) { qorSecurity::SetRandomSource(source); }
+    ~RandomScope() { qorSecurity::SetRandomSource(nullptr); }
+};
+
 // Waits for a signal, unless it has come already.
 bool waitFor(QSignalSpy& spy)
 {
     return !spy.isEmpty() || spy.wait(kWait);
 }
 
-// Waits, tick by tick of the form's watchdog timer, until `done` holds.
+// Waits, tick by tick of the form's watchdog timer, until `done` holds: as
+// long as the machine needs, short of a hang.
 bool waitTicks(frmCat& form, const std::function<bool()>& done)
 {
     QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
-    for (int i = 0; i < 400 && !done(); ++i)
+    const QDeadlineTimer hang(kHang);
+    while (!done() && !hang.hasExpired())
         if (!ticks.wait(kWait))
             return done();
     return done();
@@ -126,6 +143,7 @@ private slots:
     void securityPanelOfTheMainWindow();
     void feedbackEndsTheExchange_data();
     void feedbackEndsTheExchange();
+    void countryListThenPricesOnOneConnection_data();
     void countryListThenPricesOnOneConnection();
     void redirectToASilentServer();
     void refusedConnection_data();
@@ -261,7 +279,8 @@ void TestFrmCat::silentServer()
     loadStudy(env);
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
-    frmCat::SetWatchdogLimit(200);
+    // The silence is watched from the login on, however long that took.
+    peer.onDocument = [](TestPeer&, const QString&) { frmCat::SetWatchdogLimit(200); };
     frmCat form;
     form.setMode(QStringLiteral("DATASET"));
     form.show();
@@ -512,11 +531,31 @@ void TestFrmCat::feedbackEndsTheExchange()
     QCOMPARE(form.Mode(), QString());
 }
 
+void TestFrmCat::countryListThenPricesOnOneConnection_data()
+{
+    QTest::addColumn<bool>("cuttable");
+    QTest::newRow("keys drawn by chance") << false;
+    // On both sides, keys that let a message whose text has the right length
+    // read as itself without its last byte: the client's dataset header, the
+    // server's login answer and its country list's header.
+    QTest::newRow("messages that read the same without their last byte") << true;
+}
+
 void TestFrmCat::countryListThenPricesOnOneConnection()
 {
+    QFETCH(bool, cuttable);
     TestEnv env;
     loadStudy(env);
     TestPeer peer;
+    HalfRandom half; // keys 10, 128 and 128, fillers 144
+    RandomScope keys(cuttable ? &half : nullptr);
+    if (cuttable) {
+        peer.fourthKey = 40;
+        const QString header = QStringLiteral("<feedback type='ordinal' qty='1234'/>");
+        QCOMPARE(qorSecurity::Unscramble(qorSecurity::Encipher(header).chopped(1)), std::optional<QString>(header));
+        const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+        QCOMPARE(peer.unscramble(peer.scramble(ok).chopped(1)), ok);
+    }
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     peer.onDocument = [](TestPeer& p, const QString& doc) {
         if (doc.startsWith(QLatin1String("<login")))
@@ -559,7 +598,8 @@ void TestFrmCat::redirectToASilentServer()
     loadStudy(env);
     TestPeer a, silent;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), a.port());
-    frmCat::SetWatchdogLimit(300);
+    // Its silence is watched from the login it receives on.
+    silent.onDocument = [](TestPeer&, const QString&) { frmCat::SetWatchdogLimit(300); };
     a.onDocument = [&](TestPeer& p, const QString&) {
         p.sendUnframed(
             QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"%1\"/>").arg(silent.port()));
@@ -604,7 +644,6 @@ void TestFrmCat::refusedConnection()
         port = s.serverPort();
     }
     frmCat::SetDefaultEndpoint(host, port);
-    frmCat::SetWatchdogLimit(200);
     frmCat form;
     HideWatch watch(&form);
     QSignalSpy closed(&watch, &HideWatch::hidden);
@@ -613,6 +652,7 @@ void TestFrmCat::refusedConnection()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     QVERIFY(waitFor(failed));
+    frmCat::SetWatchdogLimit(200);
     QTRY_COMPARE_WITH_TIMEOUT(env.ui.count("MsgBox"), 1, 1000);
     const QString shown = env.ui.messages().first();
     const QString pattern = TestEnv::messageTexts({1171}).first();
@@ -679,7 +719,14 @@ void TestFrmCat::malformedReplies()
     const bool plain = what.startsWith(QLatin1String("plain"));
     if (plain)
         qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
-    frmCat::SetReplyGrace(200);
+    // A pause of the server longer than the grace period leaves a reply
+    // unfinished and ends the dropping of what follows bytes that made no
+    // reply. Rows that wait on such a pause get a short one; in the others'
+    // long streams a loaded machine, not the server, makes the pauses, so
+    // their grace is one that only a hang outlasts.
+    const bool waitsOnAPause =
+        what == QLatin1String("short") || what == QLatin1String("unframed two roots") || what.endsWith("held");
+    frmCat::SetReplyGrace(waitsOnAPause ? 200 : kWait);
     TestPeer peer(plain);
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     auto header = [&](const QString& qty) {
@@ -891,7 +938,9 @@ void TestFrmCat::traceInTheLog()
     TestEnv env;
     loadStudy(env);
     qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
-    frmCat::SetReplyGrace(close ? 30000 : 200);
+    // Short only where the reply is left unfinished while the connection
+    // stays: the pieces of a long run are no pause of the server's.
+    frmCat::SetReplyGrace(sent.startsWith(QLatin1Char('<')) && !close ? 200 : kWait);
     TestPeer peer(true);
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     peer.onDocument = [&](TestPeer& p, const QString&) {
@@ -1005,7 +1054,6 @@ void TestFrmCat::cannotCarryBoxHoldsTheReply()
     QFETCH(bool, reply);
     TestEnv env;
     loadStudy(env);
-    frmCat::SetWatchdogLimit(200);
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     QSignalSpy login(&peer, &TestPeer::documentReceived);
@@ -1016,6 +1064,7 @@ void TestFrmCat::cannotCarryBoxHoldsTheReply()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     QVERIFY(waitFor(login));
+    frmCat::SetWatchdogLimit(200);
 
     bool arrived = false;
     bool shownUnderTheBox = false;

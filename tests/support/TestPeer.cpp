@@ -17,6 +17,20 @@ int stepFor(int k4)
     return k4 <= 85 ? 4 : (k4 <= 170 ? 5 : 7);
 }
 
+// Whether scrambled bytes can be a message whole: the fourth key, before the
+// last byte, is never where a filler goes. Without its last byte a message
+// can read as the same text, its fourth key taken for the fifth and the
+// filler before it for the fourth: a filler's place.
+bool endsAsAMessage(const QByteArray& bytes)
+{
+    const int n = int(bytes.size());
+    if (n < 3)
+        return false;
+    const int leading = quint8(bytes[n - 1]) % 13 + 1;
+    const int fourthAt = n - 2;
+    return fourthAt > leading && (fourthAt - leading) % stepFor(quint8(bytes[fourthAt])) != 0;
+}
+
 bool isDocument(const QString& text)
 {
     if (!text.trimmed().endsWith(QLatin1Char('>')))
@@ -76,7 +90,7 @@ QByteArray TestPeer::scramble(const QString& text) const
         return t;
     // Fixed keys: this side needs no chance.
     const int k[3] = {5, 9, 13};
-    const int k4 = 100, k5 = 40, fill = 77;
+    const int k4 = fourthKey, k5 = 40, fill = 77;
     QByteArray a;
     for (int i = 0, j = 0; j < t.size(); ++i)
         a += (i == 3 || i == 7 || i == 9) ? char(k[i == 3 ? 0 : (i == 7 ? 1 : 2)])
@@ -223,10 +237,13 @@ void TestPeer::onData()
             }
             continue;
         }
-        // Unframed: the shortest prefix that is one document.
+        // Unframed: the shortest prefix that is a whole message and one
+        // document.
         int found = -1;
         QString doc;
         for (int len = 1; len <= m_in.size() && found < 0; ++len) {
+            if (!plain && !endsAsAMessage(m_in.left(len)))
+                continue;
             doc = unscramble(m_in.left(len));
             if (isDocument(doc))
                 found = len;

@@ -25,6 +25,11 @@ public:
     int connections = 0;
     QStringList documents;  // the client's documents, in order
     QStringList violations; // what broke the framing rules
+    // The fourth key of the peer's scrambling; the fifth is 40, every filler
+    // 77. At 40 (its step that of the fillers, its remainder by 13 that of
+    // the fifth), a message whose text has a multiple of 3 characters also
+    // reads as itself without its last byte.
+    int fourthKey = 100;
     // Called with every document of the client.
     std::function<void(TestPeer& peer, const QString& document)> onDocument;
 
