@@ -114,6 +114,8 @@ void TestProgress::newTextPaintedAtOnceAfterACancel()
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->labelText(), QStringLiteral("Undoing"));
     QVERIFY(painted.paints > 0);
+    // Nothing is left to cancel: no Cancel button.
+    QVERIFY(!dialog->findChild<QPushButton*>());
     label->removeEventFilter(&painted);
     qtUi.EndProgress();
     QVERIFY(!progressDialog());

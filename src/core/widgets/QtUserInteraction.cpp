@@ -235,9 +235,12 @@ void QtUserInteraction::SetProgressText(const QString& text)
     if (!m_progress)
         return;
     m_progress->setLabelText(text);
-    // A cancel hides the dialog, while the work still has its undoing to do.
-    if (m_progress->wasCanceled())
+    // A cancel hides the dialog, while the work still has its undoing to do;
+    // there is nothing left to cancel.
+    if (m_progress->wasCanceled()) {
+        m_progress->setCancelButton(nullptr);
         m_progress->show();
+    }
     if (m_progress->isVisible()) {
         m_progress->repaint();
         // What the window system asks (the window mapped again, its
