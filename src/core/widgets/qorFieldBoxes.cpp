@@ -28,6 +28,10 @@ const QColor kFree(0xFF, 0xFF, 0xFF);
 // was typed: that press goes no further.
 QPointer<QWidget> g_refusedPress;
 
+// Set while the program puts the focus back into a box that refused what
+// was typed.
+bool g_puttingBack = false;
+
 // Stops the press whose focus change a box refused, before any widget or
 // its own filters see it. The refusal runs while the press is being
 // delivered (the focus moves first), and a real message box runs its own
@@ -178,14 +182,6 @@ bool IsFocusTakenAway(Qt::FocusReason reason)
     // disabled while it had the focus) goes nowhere.
     return reason == Qt::OtherFocusReason && !QApplication::focusWidget();
 }
-
-namespace {
-
-// Set while the program puts the focus back into a box that refused what
-// was typed.
-bool g_puttingBack = false;
-
-} // namespace
 
 bool IsFocusPutBack()
 {
@@ -354,14 +350,10 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
     if (m_entered == box)
         m_entered = nullptr;
     // The focus taken back by a box that refused what was typed is no
-    // attempt to leave this one: no one typed in it since it was entered.
-    if (IsFocusPutBack()) {
-        if (auto* jex = qobject_cast<jexTxtDbl*>(box)) {
-            static_cast<QObject*>(jex)->event(event);
-            return true;
-        }
+    // attempt to leave this one: no one typed in it since it was entered (a
+    // numeric box tells so itself).
+    if (IsFocusPutBack())
         return QObject::eventFilter(watched, event);
-    }
     const Box copy = *b; // the handler may change the list
     // What takes the focus is known now; a refusal's message box takes it
     // again and gives it back elsewhere.
