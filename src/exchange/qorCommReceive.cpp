@@ -4,6 +4,7 @@
 #include "qorErrors.h"
 #include "qorExportFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -411,6 +412,39 @@ void FrameDecoder::Reset()
     m_pending = -1;
     m_payload.clear();
     m_skipping = false;
+    forgetEnds();
+}
+
+void FrameDecoder::forgetEnds()
+{
+    m_ends.Clear();
+    m_endsAt = 0;
+    m_probes.clear();
+}
+
+bool FrameDecoder::HasPartial() const
+{
+    if (m_skipping)
+        return false;
+    if (m_pending >= 0)
+        return true;
+    if (m_buffer.isEmpty())
+        return false;
+    return !(m_ends.Active() && m_ends.Ends().contains(m_buffer.size() - m_endsAt));
+}
+
+QByteArray FrameDecoder::Unfinished() const
+{
+    if (m_ends.Active()) {
+        // What can be the end of the reply just read belongs to it; a
+        // payload announced by it is not taken before its end is known.
+        qsizetype past = 0;
+        for (const qsizetype e : m_ends.Ends())
+            if (m_endsAt + e <= m_buffer.size())
+                past = e;
+        return m_buffer.sliced(m_endsAt + past);
+    }
+    return m_pending >= 0 ? m_payload : m_buffer;
 }
 
 bool FrameDecoder::Stale(qint64 nowMs) const
@@ -436,14 +470,25 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     // every prefix tried.
     if (m_mode == Mode::AsSetting) {
         const bool secure = qorSecurity::IsSecure();
-        if (secure != m_secure)
+        if (secure != m_secure) {
             restartSearch();
+            forgetEnds();
+        }
         m_secure = secure;
     }
     m_buffer += bytes;
     for (;;) {
+        if (m_ends.Active()) {
+            // Nothing after the reply just read is taken before it is known
+            // where that reply ends.
+            m_ends.Scan(m_buffer, m_endsAt, kMaxUnframed);
+            const std::optional<qsizetype> end = decideEnd(m_pending);
+            if (!end)
+                break;
+            settleEnd(*end);
+        }
         const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);
-        if (!progress)
+        if (!progress || (shallow() && !out.isEmpty()))
             break;
     }
     return out;
@@ -459,17 +504,43 @@ bool FrameDecoder::refuse(QByteArray bytes, const QString& text, QList<Result>& 
     return false;
 }
 
-bool FrameDecoder::taken(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out)
+namespace {
+
+bool isHeader(const Reply& reply)
 {
-    const QByteArray bytes = m_buffer.first(length);
+    return reply.kind == Reply::Feedback && reply.type == QLatin1String("ordinal");
+}
+
+// The highest index a length header announces; nothing for one that
+// announces no length the client takes.
+std::optional<qint64> announced(const Reply& reply)
+{
+    const auto n = wholeNumber(reply.qty, FrameDecoder::kMaxFramed);
+    if (!n || *n < 1)
+        return std::nullopt;
+    return n;
+}
+
+} // namespace
+
+bool FrameDecoder::taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply,
+                         QList<Result>& out)
+{
+    const QByteArray bytes = m_buffer.first(shown);
     m_buffer.remove(0, length);
     restartSearch();
     m_skipping = false;
-    if (reply.kind == Reply::Feedback && reply.type == QLatin1String("ordinal")) {
-        const auto n = wholeNumber(reply.qty, kMaxFramed);
-        if (!n || *n < 1) {
+    if (isHeader(reply)) {
+        const auto n = announced(reply);
+        if (!n) {
             Reset();
             out << Result{true, text, bytes, {}};
+            return false;
+        }
+        if (shallow()) {
+            // A header that announces a length begins a reply: enough for
+            // a look at where bytes begin.
+            out << Result{false, text.trimmed(), bytes, reply};
             return false;
         }
         m_pending = *n;
@@ -478,6 +549,121 @@ bool FrameDecoder::taken(qsizetype length, const QString& text, const Reply& rep
     }
     out << Result{false, text.trimmed(), bytes, reply};
     return true;
+}
+
+bool FrameDecoder::takenScrambled(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out)
+{
+    // A document that ends in blanks also reads cut a few bytes short: the
+    // shortest reading may leave blanks of it behind, which would spoil the
+    // reply after it. Which bytes are its own, the reply that follows them
+    // tells; the document is given at once all the same, since every
+    // reading of it gives the same document.
+    if (shallow() || !m_ends.Start(m_buffer, 0, length))
+        return taken(length, length, text, reply, out);
+    m_probes.clear();
+    m_endsAt = length;
+    m_ends.Scan(m_buffer, m_endsAt, kMaxUnframed);
+    const qint64 payload = isHeader(reply) ? announced(reply).value_or(-1) : -1;
+    if (const std::optional<qsizetype> end = decideEnd(payload)) {
+        forgetEnds();
+        return taken(length + *end, length + *end, text, reply, out);
+    }
+    qsizetype shown = length;
+    for (const qsizetype e : m_ends.Ends())
+        if (length + e <= m_buffer.size())
+            shown = length + e;
+    m_endsAt = 0; // counted from the buffer's front once the reply is taken
+    return taken(length, shown, text, reply, out);
+}
+
+std::optional<qsizetype> FrameDecoder::decideEnd(qint64 payload)
+{
+    const QList<qsizetype>& ends = m_ends.Ends();
+    if (ends.size() == 1 && !m_ends.Open())
+        return ends.first();
+    std::erase_if(m_probes, [&ends](const Probe& p) { return !ends.contains(p.end); });
+    // The end after which the bytes read best: replies and nothing left
+    // over, else the most replies. Bytes after a wrong end may read, by
+    // chance, as the next reply shifted by a byte or two; what follows it
+    // then no longer reads, so two ends after which as many replies read,
+    // with more to come, wait for it. While no reply begins after any end
+    // and bytes still to come may tell, nothing is decided either.
+    bool unknown = m_ends.Open();
+    std::optional<qsizetype> best;
+    After bestAfter;
+    bool tied = false;
+    for (auto it = ends.crbegin(); it != ends.crend(); ++it) {
+        auto probe = std::find_if(m_probes.begin(), m_probes.end(), [e = *it](const Probe& p) { return p.end == e; });
+        if (probe == m_probes.end()) {
+            m_probes.push_back(Probe{*it, 0, After(), nullptr});
+            probe = std::prev(m_probes.end());
+        }
+        const After after = lookAfter(*probe, payload);
+        unknown = unknown || after.kind == After::Unknown;
+        if (after.kind < After::Reads)
+            continue;
+        if (!best || after > bestAfter) {
+            best = *it;
+            bestAfter = after;
+            tied = false;
+        } else if (!(bestAfter > after)) {
+            tied = true; // of ends alike, the longest
+        }
+    }
+    if (best && tied && bestAfter.kind == After::Reads)
+        return std::nullopt;
+    if (best)
+        return best;
+    if (unknown)
+        return std::nullopt;
+    // No reply begins after any of them: the longest, and what follows is
+    // refused as bytes that make no reply.
+    return ends.last();
+}
+
+FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
+{
+    // Bytes that make no reply, or a reply begun for a look at the
+    // deepest level, tell all there is to tell.
+    if (probe.after.kind == After::Fails || (probe.fed > 0 && !probe.decoder))
+        return probe.after;
+    const qsizetype from = m_endsAt + probe.end + probe.fed;
+    if (from >= m_buffer.size())
+        return probe.after;
+    if (!probe.decoder) {
+        probe.decoder = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
+        probe.decoder->m_depth = m_depth + 1;
+        probe.decoder->m_pending = payload;
+        probe.decoder->m_graceMs = m_graceMs;
+    }
+    FrameDecoder& d = *probe.decoder;
+    const QList<Result> out = d.Feed(m_buffer.sliced(from), m_lastByteMs);
+    probe.fed += m_buffer.size() - from;
+    for (const Result& r : out) {
+        if (r.error) {
+            probe.after = After{After::Fails, probe.after.replies};
+            probe.decoder.reset();
+            return probe.after;
+        }
+        ++probe.after.replies;
+    }
+    if (d.shallow())
+        probe.after.kind = probe.after.replies > 0 ? After::Reads : After::Unknown;
+    else
+        probe.after.kind = d.HasPartial() ? (probe.after.replies > 0 ? After::Reads : After::Unknown) : After::Covers;
+    if (d.shallow() && probe.after.replies > 0)
+        probe.decoder.reset(); // what it tells is known
+    return probe.after;
+}
+
+void FrameDecoder::settleEnd(qsizetype end)
+{
+    const qsizetype drop = qMin(m_endsAt + end, m_buffer.size());
+    forgetEnds();
+    if (drop > 0) {
+        m_buffer.remove(0, drop);
+        restartSearch();
+    }
 }
 
 bool FrameDecoder::takeIdle(QList<Result>& out)
@@ -527,7 +713,7 @@ bool FrameDecoder::takeScrambled(QList<Result>& out)
         Reply reply;
         if (ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
             continue;
-        return taken(len, *text, reply, out);
+        return takenScrambled(len, *text, reply, out);
     }
     m_tried = limit;
     if (m_buffer.size() > kMaxUnframed)
@@ -550,7 +736,7 @@ bool FrameDecoder::takePlain(QList<Result>& out)
     case ReplyReader::Status::Done: {
         const qsizetype length = qsizetype(m_plain->End());
         const Reply reply = m_plain->reply();
-        return taken(length, cp1252::Decode(m_buffer.first(length)), reply, out);
+        return taken(length, length, cp1252::Decode(m_buffer.first(length)), reply, out);
     }
     case ReplyReader::Status::Broken:
         return refuse(m_buffer, QString(), out);

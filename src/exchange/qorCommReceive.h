@@ -20,7 +20,9 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace qorComm {
 
@@ -183,10 +185,12 @@ public:
     // Whether bytes of an unfinished reply have waited longer than the grace
     // period since the last byte came.
     bool Stale(qint64 nowMs) const;
-    bool HasPartial() const { return !m_skipping && (!m_buffer.isEmpty() || m_pending >= 0); }
+    // Bytes that can all be the end of the reply just read (its blanks, come
+    // late) are none.
+    bool HasPartial() const;
     // The bytes of the unfinished reply: the payload received of a framed
     // one (its slices' trailers left out), else what has come of it.
-    QByteArray Unfinished() const { return m_pending >= 0 ? m_payload : m_buffer; }
+    QByteArray Unfinished() const;
     // The length announced by the last header; -1 when none is pending.
     qint64 PendingLength() const { return m_pending; }
     void Reset();
@@ -197,13 +201,41 @@ public:
     static bool IsOneDocument(const QString& text);
 
 private:
+    // What the bytes after a possible end of the reply just read make, read
+    // by a decoder of their own: replies (or, after a length header, its
+    // payload and replies), bytes that make none, or not yet anything.
+    struct After {
+        enum Kind { Fails, Unknown, Reads, Covers }; // Covers: replies, and nothing left over
+        Kind kind = Unknown;
+        int replies = 0;
+        bool operator>(const After& o) const { return kind != o.kind ? kind > o.kind : replies > o.replies; }
+    };
+    struct Probe {
+        qsizetype end = 0; // the possible end, past the shortest reading
+        qsizetype fed = 0; // bytes after it read so far
+        After after;
+        std::unique_ptr<FrameDecoder> decoder;
+    };
+
     std::optional<QString> decipher(const QByteArray& bytes) const;
     bool takeIdle(QList<Result>& out);
     bool takeScrambled(QList<Result>& out);
     bool takePlain(QList<Result>& out);
     bool takePending(QList<Result>& out);
-    // A document of `length` bytes at the buffer's front, read as `reply`.
-    bool taken(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out);
+    // A document read at the buffer's front: `length` bytes taken, the
+    // first `shown` of them given with it, read as `reply`.
+    bool taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply, QList<Result>& out);
+    // A scrambled document read from the first `length` bytes: the bytes
+    // that follow may still be blanks of it.
+    bool takenScrambled(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out);
+    // Where the reply just read ends, past its shortest reading, as far as
+    // the bytes so far tell; nothing while they do not. `payload` is the
+    // length a header of it announced, -1 for none.
+    std::optional<qsizetype> decideEnd(qint64 payload);
+    After lookAfter(Probe& probe, qint64 payload);
+    // The reply just read ended `end` bytes past the buffer's front.
+    void settleEnd(qsizetype end);
+    void forgetEnds();
     // Bytes that make no reply: reported once, then dropped with what
     // follows them. Taken as a copy: they are often the buffer this empties.
     bool refuse(QByteArray bytes, const QString& text, QList<Result>& out);
@@ -222,6 +254,17 @@ private:
     bool m_skipping = false;            // dropping the rest of bytes that made no reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
+    // The possible ends of the reply just read, counted from m_endsAt, and
+    // a reading of what follows each.
+    qorSecurity::LongerReadings m_ends;
+    qsizetype m_endsAt = 0;
+    std::vector<Probe> m_probes;
+    // A decoder that reads what follows a possible end for another one is
+    // one level deeper. At the deepest it only tells whether bytes begin
+    // with a reply: it stops at the first, and looks at no longer reading.
+    static constexpr int kDeepest = 2;
+    int m_depth = 0;
+    bool shallow() const { return m_depth >= kDeepest; }
 };
 
 } // namespace qorComm

@@ -198,6 +198,81 @@ bool CanEndAt(const QByteArray& bytes, qsizetype length)
     return (n - 2 - q) % stepOf(b[n - 2]) != 0;
 }
 
+bool LongerReadings::Start(const QByteArray& bytes, qsizetype from, qsizetype length)
+{
+    Clear();
+    if (from < 0 || length < 0 || from + length > bytes.size())
+        return false;
+    const QByteArray message = QByteArray::fromRawData(bytes.constData() + from, length);
+    const qsizetype n = length;
+    if (!CanEndAt(message, n))
+        return false;
+    const auto* b = reinterpret_cast<const quint8*>(message.constData());
+    const qsizetype q = b[n - 1] % 13 + 1;
+    const int s = stepOf(b[n - 2]);
+    std::array<int, 10> head{};
+    qsizetype kept = 0;
+    for (qsizetype x = q; x < n - 2; ++x) {
+        if ((x - q) % s == 0 || b[x] == 0)
+            continue;
+        if (kept < 10)
+            head[size_t(kept)] = b[x];
+        ++kept;
+    }
+    if (kept < 10)
+        return false;
+    m_active = true;
+    m_leading = int(q);
+    m_step = s;
+    m_phase = n - q;
+    m_keys = {head[3], head[7], head[9]};
+    m_last = {char(b[n - 2]), char(b[n - 1])};
+    m_kept = kept;
+    m_ends = {0};
+    return true;
+}
+
+void LongerReadings::Clear()
+{
+    *this = LongerReadings();
+}
+
+void LongerReadings::Scan(const QByteArray& bytes, qsizetype from, qsizetype limit)
+{
+    const qsizetype avail = qMin(bytes.size() - from, limit);
+    while (m_active && !m_broken) {
+        // The reading e bytes longer ends with two keys: the byte before its
+        // last (not at a filler's place) and its last, which must tell the
+        // same fillers as the message's own.
+        const qsizetype e = m_next + 2;
+        if (e > m_checked) {
+            if (e > limit) {
+                m_broken = true;
+                break;
+            }
+            if (e > avail)
+                break;
+            if (byteAt(bytes, from, e - 1) % 13 + 1 == m_leading && stepOf(byteAt(bytes, from, e - 2)) == m_step &&
+                !fillerAt(e - 2)) {
+                m_ends << e;
+                if (m_ends.size() > kMaxEnds)
+                    m_ends.removeFirst();
+            }
+            m_checked = e;
+        }
+        // The byte at m_next is text in every longer reading: only a blank
+        // keeps the text the same document.
+        const int b = byteAt(bytes, from, m_next);
+        if (!fillerAt(m_next) && b != 0) {
+            const int c = (b - m_keys[size_t(m_kept % 3)] + 256) % 256;
+            ++m_kept;
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                m_broken = true;
+        }
+        ++m_next;
+    }
+}
+
 namespace {
 
 // The list of a step's residue: steps 4, 5 and 7 follow one another.

@@ -7,6 +7,7 @@
 // main window's status bar shows "UNSECURE"), anything else scrambles.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <array>
@@ -46,6 +47,52 @@ std::optional<QString> PlainText(const QByteArray& bytes);
 // its last byte (read so, the fourth key stands for the fifth and the filler
 // for the fourth): that reading is told apart by the filler's place.
 bool CanEndAt(const QByteArray& bytes, qsizetype length);
+// The longer readings of a message whose text ends in blanks. Bytes after
+// a message may read, with it, as the same text followed by more blanks: so
+// a message that ends in blanks also reads as itself cut a few bytes short,
+// and only what follows tells where it really ends. Started on the shortest
+// reading and fed what follows it, this gives the lengths past that reading
+// (0 the reading itself) at which the bytes read as its text and blanks.
+class LongerReadings {
+public:
+    // The most longer readings kept: the last ones, since the bytes that end
+    // the run of blanks lie just past the message's own end.
+    static constexpr int kMaxEnds = 8;
+
+    // From the message of `length` bytes of `bytes` at `from`; false (and
+    // nothing to follow) when they are no message.
+    bool Start(const QByteArray& bytes, qsizetype from, qsizetype length);
+    void Clear();
+    bool Active() const { return m_active; }
+    // Reads on into what follows the message: the bytes of `bytes` from
+    // `from` on (the same bytes at every call, grown), at most `limit` of
+    // them.
+    void Scan(const QByteArray& bytes, qsizetype from, qsizetype limit);
+    // The lengths past the message, ascending; 0 (the message) first while
+    // it is kept.
+    const QList<qsizetype>& Ends() const { return m_ends; }
+    // Whether bytes still to come may give a longer reading.
+    bool Open() const { return m_active && !m_broken; }
+
+private:
+    int byteAt(const QByteArray& bytes, qsizetype from, qsizetype x) const
+    {
+        return quint8(x < 0 ? m_last[size_t(x + 2)] : bytes[from + x]);
+    }
+    bool fillerAt(qsizetype x) const { return ((x + m_phase) % m_step + m_step) % m_step == 0; }
+
+    bool m_active = false;
+    bool m_broken = false;
+    int m_leading = 0; // fillers before the body, told by the last byte
+    int m_step = 4;
+    qsizetype m_phase = 0; // a filler at x (from the end) when (x + m_phase) % m_step == 0
+    std::array<int, 3> m_keys{};
+    std::array<char, 2> m_last{}; // the message's two key bytes, text in a longer reading
+    qsizetype m_kept = 0;         // bytes kept up to m_next
+    qsizetype m_next = -2;        // the next byte to read as text, from the end
+    qsizetype m_checked = 0;      // lengths up to this one looked at
+    QList<qsizetype> m_ends;
+};
 // What the quick look below needs of the start of a buffer, so that a look
 // at one length costs a few searches, whatever the length: where its 0 bytes
 // are, and the keys and first character that each layout of fillers reads

@@ -87,6 +87,8 @@ private slots:
     void decoderStale();
     void decoderMessageWhoseLastByteCanBeCutOff_data();
     void decoderMessageWhoseLastByteCanBeCutOff();
+    void decoderRepliesEndingInBlanks_data();
+    void decoderRepliesEndingInBlanks();
     void decoderDepth_data();
     void decoderDepth();
     void decoderJunkIsRefusedOnce_data();
@@ -447,6 +449,136 @@ void TestCommWire::decoderMessageWhoseLastByteCanBeCutOff()
     QVERIFY(!out.at(1).error);
     QCOMPARE(out.at(1).xml, next);
     QVERIFY(!d.HasPartial());
+}
+
+namespace {
+
+// Replies of several kinds and lengths, the i-th of them.
+QString sampleReply(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    case 1:
+        return QStringLiteral("<feedback type=\"dataset\">%1</feedback>").arg(1040 + i % 50);
+    case 2: {
+        QString xml = QStringLiteral("<costs>");
+        for (int s = 1; s <= 1 + i % 5; ++s)
+            xml += QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(s).arg(i);
+        return xml + QStringLiteral("</costs>");
+    }
+    default:
+        return QStringLiteral("<syncSet><country cn_iso_code=\"C%1\" cn_iso_ccy=\"EUR\"/></syncSet>").arg(i % 100);
+    }
+}
+
+// Whether the message, cut one to three bytes short, still reads as the
+// same document: the case a decoder that takes the shortest reading gets
+// wrong.
+bool readsCutShort(const QByteArray& message, const QString& xml)
+{
+    for (int cut = 1; cut <= 3; ++cut) {
+        const std::optional<QString> text = qorSecurity::Unscramble(message.chopped(cut));
+        if (text && text->trimmed() == xml && qorSecurity::CanEndAt(message, message.size() - cut) &&
+            FrameDecoder::IsOneDocument(*text))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void TestCommWire::decoderRepliesEndingInBlanks_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<QString>("how");
+    const QStringList hows{"alone",           "three in one piece",   "last bytes with the next",
+                           "last bytes alone", "framed, then another", "cut anywhere"};
+    const QList<QPair<const char*, QString>> tails{{"CR LF", "\r\n"},
+                                                   {"LF", "\n"},
+                                                   {"a blank", " "},
+                                                   {"blanks and CR LF", "  \r\n"},
+                                                   {"two CR LF", "\r\n\r\n"}};
+    for (const auto& t : tails)
+        for (const QString& how : hows)
+            QTest::addRow("%s, %s", t.first, qPrintable(how)) << t.second << how;
+}
+
+// A server may end its document with a line end or blanks after the root.
+// Such a message also reads as itself cut a few bytes short; the decoder
+// takes it whole all the same, alone, several in one piece, or with its
+// last bytes in a later piece, and the reply after it is read right.
+void TestCommWire::decoderRepliesEndingInBlanks()
+{
+    QFETCH(QString, tail);
+    QFETCH(QString, how);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    r.gen.seed(uint(qHash(tail) ^ qHash(how)));
+    qorSecurity::SetRandomSource(&r);
+    const QString next = QStringLiteral("<feedback type=\"login\">1049</feedback>");
+    int cutShort = 0; // messages that read as themselves cut short
+    for (int i = 0; i < 300; ++i) {
+        const QString xml = sampleReply(i);
+        const QByteArray m1 = qorSecurity::Encipher(xml + tail);
+        cutShort += readsCutShort(m1, xml) ? 1 : 0;
+        const QByteArray m2 = qorSecurity::Encipher(sampleReply(i + 1) + tail);
+        const QByteArray m3 = qorSecurity::Encipher(next);
+        FrameDecoder d;
+        QList<FrameDecoder::Result> out;
+        QStringList wanted{xml, sampleReply(i + 1), next};
+        if (how == QLatin1String("alone")) {
+            out = d.Feed(m1);
+            QCOMPARE(out.size(), 1);
+            QCOMPARE(out.first().bytes, m1); // its bytes all taken
+            QVERIFY(!d.HasPartial());
+            QVERIFY(d.Unfinished().isEmpty());
+            out += d.Feed(m2);
+            out += d.Feed(m3);
+        } else if (how == QLatin1String("three in one piece")) {
+            out = d.Feed(m1 + m2 + m3);
+            QCOMPARE(out.size(), 3);
+            QCOMPARE(out.at(0).bytes, m1);
+            QCOMPARE(out.at(1).bytes, m2);
+        } else if (how == QLatin1String("last bytes with the next")) {
+            const int cut = 1 + i % 3;
+            out = d.Feed(m1.chopped(cut));
+            out += d.Feed(m1.right(cut) + m2 + m3);
+        } else if (how == QLatin1String("last bytes alone")) {
+            const int cut = 1 + i % 3;
+            out = d.Feed(m1.chopped(cut));
+            out += d.Feed(m1.right(cut));
+            QVERIFY(!d.HasPartial());
+            out += d.Feed(m2);
+            out += d.Feed(m3);
+        } else if (how == QLatin1String("cut anywhere")) {
+            const QByteArray stream = m1 + m2 + m3;
+            const qsizetype a = (qsizetype(i) * 7919) % stream.size(), b = (qsizetype(i) * 104729) % stream.size();
+            out = d.Feed(stream.first(qMin(a, b)));
+            out += d.Feed(stream.sliced(qMin(a, b), qMax(a, b) - qMin(a, b)));
+            out += d.Feed(stream.sliced(qMax(a, b)));
+        } else {
+            // A length header that ends in blanks, its payload, and another
+            // reply, in one piece.
+            const QByteArray body = qorSecurity::Encipher(xml);
+            QByteArray stream =
+                qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1) + tail);
+            cutShort += readsCutShort(stream, QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1));
+            const QList<QByteArray> packages = SplitPackage(body);
+            for (qsizetype p = 1; p < packages.size(); ++p)
+                stream += packages.at(p);
+            out = d.Feed(stream + m2 + m3);
+        }
+        QCOMPARE(out.size(), 3);
+        for (int k = 0; k < 3; ++k) {
+            QVERIFY2(!out.at(k).error, qPrintable(QStringLiteral("reply %1 of message %2").arg(k).arg(i)));
+            QCOMPARE(out.at(k).xml, wanted.at(k));
+        }
+        QVERIFY(!d.HasPartial());
+        QVERIFY(d.Unfinished().isEmpty());
+    }
+    // The row met the case it is about.
+    QVERIFY(cutShort > 0);
 }
 
 QString nested(int depth)

@@ -145,6 +145,8 @@ private slots:
     void feedbackEndsTheExchange();
     void countryListThenPricesOnOneConnection_data();
     void countryListThenPricesOnOneConnection();
+    void loginAnswerEndingInALineEnd_data();
+    void loginAnswerEndingInALineEnd();
     void redirectToASilentServer();
     void refusedConnection_data();
     void refusedConnection();
@@ -590,6 +592,60 @@ void TestFrmCat::countryListThenPricesOnOneConnection()
     QCOMPARE(row[0][1].toDouble(), 0.5);
     QCOMPARE(row[0][2].toDouble(), 2.0);
     QCOMPARE(env.ui.mainWindowCalls().count("PopulateUnitCosts"), 1);
+}
+
+void TestFrmCat::loginAnswerEndingInALineEnd_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    QTest::newRow("LF") << QStringLiteral("\n");
+    QTest::newRow("a blank") << QStringLiteral(" ");
+}
+
+// A server that ends its login answer with a line end, scrambled with keys
+// that let the message read as itself a few bytes short: the answer is read
+// whole, and the prices that follow it on the connection are stored.
+void TestFrmCat::loginAnswerEndingInALineEnd()
+{
+    QFETCH(QString, tail);
+    TestEnv env;
+    loadStudy(env);
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    QByteArray answer;
+    for (quint32 seed = 1; answer.isEmpty(); ++seed) {
+        struct Seeded final : qorSecurity::RandomSource {
+            QRandomGenerator gen;
+            double next() override { return gen.generateDouble(); }
+        } keys;
+        keys.gen.seed(seed);
+        RandomScope scope(&keys);
+        const QByteArray bytes = qorSecurity::Encipher(ok + tail);
+        for (int cut = 1; cut <= tail.size() + 1; ++cut)
+            if (qorSecurity::CanEndAt(bytes, bytes.size() - cut) &&
+                qorSecurity::Unscramble(bytes.chopped(cut)).value_or(QString()).trimmed() == ok)
+                answer = bytes;
+    }
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&answer](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendRaw(answer);
+        else if (doc.startsWith(QLatin1String("<dataset")))
+            p.sendFramed(QStringLiteral("<costs><av sr=\"2\">0.25</av><mx sr=\"2\">1</mx></costs>"));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(), QStringList());
+    QCOMPARE(peer.documents.size(), 2);
+    const auto row = env.rows("SELECT UCR_SERVID, UCR_MEANPRICE FROM COSTSRECEIVED WHERE UCR_SESID = 2");
+    QCOMPARE(row.size(), 1);
+    QCOMPARE(row[0][0].toInt(), 2);
+    QCOMPARE(row[0][1].toDouble(), 0.5);
 }
 
 void TestFrmCat::redirectToASilentServer()
