@@ -39,6 +39,7 @@ MainWindowPort g_nullMain;
 UserInteraction* g_ui = nullptr;
 MainWindowPort* g_main = nullptr;
 bool g_endRequested = false;
+quint64 g_messagesShown = 0;
 int g_exitCode = 0;
 
 } // namespace
@@ -70,17 +71,25 @@ void SetMainWindow(MainWindowPort* mainWindow)
 
 void MsgBox(const QString& text, const QString& title, Icon icon)
 {
+    ++g_messagesShown;
     UI().MsgBox(text, title, icon);
 }
 
 bool AskYesNo(const QString& text, const QString& title, bool defaultYes)
 {
+    ++g_messagesShown;
     return UI().AskYesNo(text, title, defaultYes);
 }
 
 Answer AskYesNoOrClose(const QString& text, const QString& title, bool defaultYes)
 {
+    ++g_messagesShown;
     return UI().AskYesNoOrClose(text, title, defaultYes);
+}
+
+quint64 MessagesShown()
+{
+    return g_messagesShown;
 }
 
 int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties)

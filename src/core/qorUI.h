@@ -87,6 +87,11 @@ void SetProgressMaximum(qint64 maximum);
 void SetProgressText(const QString& text);
 void EndProgress();
 
+// How many message boxes and questions have been shown in this run, through
+// whichever implementation: what happened while a press of the mouse was
+// being delivered (a box left, its check saying why) is told by it.
+quint64 MessagesShown();
+
 // The question a save dialog asks about a file that exists (%1: the file).
 inline constexpr long kReplaceFileMessage = 1162;
 

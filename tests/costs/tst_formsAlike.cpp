@@ -6,7 +6,9 @@
 // refuses what it holds keeps the user in the box. A box that refuses what
 // was typed stops the click that left it, every time: each attempt to leave
 // it says why, once, the button clicked is not left pressed and does
-// nothing, and the box keeps what was typed, for the user to mend. Clicks
+// nothing, and the box keeps what was typed, for the user to mend. A box
+// that says why and then takes what it can (an emptied box its last number
+// back) stops that click alike, and the next click acts. Clicks
 // come through the window system: the press brings the refusal's box up,
 // and the button is let go while it is open (the window under it is blocked
 // then). Messages are real modal boxes, each with its own event loop, or the
@@ -17,6 +19,7 @@
 #include "TestEnv.h"
 
 #include "costForms.h"
+#include "modUtility.h"
 #include "modelForms.h"
 #include "qorMessages.h"
 #include "qorModule_forms.h"
@@ -272,6 +275,8 @@ private slots:
 
     void refusedBoxStopsEachClick_data();
     void refusedBoxStopsEachClick();
+    void boxTakenWithAMessageStopsOneClick_data();
+    void boxTakenWithAMessageStopsOneClick();
 };
 
 void TestFormsAlike::refusedBoxStopsEachClick_data()
@@ -360,6 +365,103 @@ void TestFormsAlike::refusedBoxStopsEachClick()
     env.ui.realModalBoxes = false;
     UserClick(env.ui, button);
     QCOMPARE(clicked.size(), 1);
+}
+
+void TestFormsAlike::boxTakenWithAMessageStopsOneClick_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<bool>("realBoxes");
+    struct Case {
+        const char* name;
+        const char* form;
+        const char* mode;
+        const char* box;
+        const char* typed;
+        const char* ok;
+    };
+    // Each box takes what it is left with after saying why: an emptied box
+    // gets its last number back, the erosion form's year is cleared.
+    const Case cases[] = {
+        {"general accountancy, purchases", "frmGA", "", "txtGAPur", "", "cmdGAOK"},
+        {"general accountancy, amortisation", "frmGA", "", "txtGAAmort", "", "cmdGAOK"},
+        {"general accountancy, assets", "frmGA", "", "txtGANFANFA", "", "cmdGAOK"},
+        {"asset details", "frmAA", "", "txtAANFA", "", "cmdAAOK"},
+        {"geographical correction", "frmGCC", "", "txtGCCapCost", "", "cmdGCOK"},
+        {"cost evaluation", "frmDISC", "2", "txtDICProCli", "", "cmdDIOK"},
+        {"inefficiency", "frmInef", "", "jexINAnnGrow", "", "cmdINOK"},
+        {"current tariffs", "frmCurTar", "", "jexCTUrban", "", "cmdCTOK"},
+        {"commercial data", "frmCD", "", "jexCDNorUrb", "", "cmdCDOK"},
+        {"international prices", "frmIPE", "CT", "txtIPETraIn", "", "cmdIPEOK"},
+        {"Erlang matrix", "frmERL", "", "txtERLIntIn", "", "cmdERLOK"},
+        {"erosion rates, year", "frmERO", "", "txtEROYear1", "12x", "cmdEROOK"},
+    };
+    for (const Case& c : cases)
+        for (const bool real : {true, false})
+            QTest::addRow("%s, %s", c.name, real ? "modal boxes" : "seam")
+                << QString::fromLatin1(c.form) << QString::fromLatin1(c.mode) << QString::fromLatin1(c.box)
+                << QString::fromLatin1(c.typed) << QString::fromLatin1(c.ok) << real;
+}
+
+// A box that says why and then takes what it can (an emptied box its last
+// number back) stops the click that left it, as a refusal does: one
+// message, the button not left down, nothing run; the next click is the
+// button's, with nothing more said of the box.
+void TestFormsAlike::boxTakenWithAMessageStopsOneClick()
+{
+    QFETCH(QString, form);
+    QFETCH(QString, mode);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, ok);
+    QFETCH(bool, realBoxes);
+    TestEnv env;
+    loadInputs(env);
+    makeCurrent(2);
+    QPointer<QWidget> f = showForm(form, mode, {});
+    QVERIFY(f);
+    auto* entry = qobject_cast<QLineEdit*>(controlOf(f, box));
+    auto* button = f->findChild<QAbstractButton*>(ok);
+    QVERIFY(entry && button);
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    // An emptied box gets back the number it last took: one typed and left.
+    const bool emptied = typed.isEmpty();
+    if (emptied) {
+        typeOver(entry, QStringLiteral("32"));
+        QTest::keyClick(entry, Qt::Key_Tab);
+        settle();
+        QVERIFY(!entry->hasFocus());
+        QTest::mouseClick(entry, Qt::LeftButton);
+        settle();
+        QVERIFY(entry->hasFocus());
+        entry->selectAll();
+        QTest::keyClick(entry, Qt::Key_Delete);
+        QCOMPARE(entry->text(), QString());
+    } else {
+        typeOver(entry, typed);
+    }
+    env.ui.realModalBoxes = realBoxes;
+    env.ui.clear();
+    const QString said = TestEnv::messageTexts({qorMsg::kNotANumber}).constFirst();
+
+    UserClick(env.ui, button);
+    QCOMPARE(env.ui.kinds(), QStringList{"MsgBox"});
+    QCOMPARE(env.ui.messages(), QStringList{said});
+    QVERIFY2(!button->isDown(), "the button was left pressed");
+    QCOMPARE(clicked.size(), 0);
+    QVERIFY(f && f->isVisible());
+    if (emptied)
+        QCOMPARE(modUtility::ParseNumber(entry->text()), 32.0);
+    else
+        QCOMPARE(entry->text(), QString());
+
+    UserClick(env.ui, button);
+    QVERIFY2(!button->isDown(), "the button was left pressed");
+    QCOMPARE(clicked.size(), 1);
+    QCOMPARE(env.ui.messages().count(said), 1);
 }
 
 QTEST_MAIN(TestFormsAlike)

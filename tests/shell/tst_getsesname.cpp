@@ -534,27 +534,56 @@ void TestGetSesName::countryChoiceSetsCurrencyAndRate()
 void TestGetSesName::changedRateQuestion_data()
 {
     QTest::addColumn<bool>("answer");
-    QTest::newRow("No: the rate comes back") << false;
-    QTest::newRow("Yes: the new rate is stored") << true;
+    QTest::addColumn<QString>("leaving"); // "Tab", or a click on Update with "seam" or "modal boxes"
+    for (const QString leaving : {"Tab", "seam", "modal boxes"}) {
+        QTest::addRow("No: the rate comes back, %s", qPrintable(leaving)) << false << leaving;
+        QTest::addRow("Yes: the new rate is stored, %s", qPrintable(leaving)) << true << leaving;
+    }
 }
 
+// The rate left by a click on Update asks its question as Tab does; that
+// click goes no further (the button not left down), and the next one
+// updates.
 void TestGetSesName::changedRateQuestion()
 {
     QFETCH(bool, answer);
+    QFETCH(QString, leaving);
     ShellFixture f;
     studySession(f);
     QWidget* d = showDialog("UPDATE");
     auto* rate = control<jexTxtDbl>(d, "jexNSRate");
+    QPushButton* update = button(d, "cmdNSUpdate");
     f.env.ui.yesNoAnswers.enqueue(answer);
-    typeInto(rate, "2");
+    const auto stored = [&f] {
+        return f.env
+            .scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004", {qlonglong(kSwitzerland)})
+            .toDouble();
+    };
+    if (leaving == QLatin1String("Tab")) {
+        typeInto(rate, "2");
+    } else {
+        d->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        QTest::mouseClick(rate, Qt::LeftButton);
+        QVERIFY(rate->hasFocus());
+        rate->selectAll();
+        QTest::keyClicks(rate, "2");
+        f.env.ui.realModalBoxes = leaving == QLatin1String("modal boxes");
+        UserClick(f.env.ui, update);
+        QVERIFY2(!update->isDown(), "the button was left pressed");
+        QVERIFY(d->isVisible());
+        QCOMPARE(stored(), 1.5);
+    }
     QCOMPARE(f.env.ui.questions(), QStringList{qorTrans::GetMessage(1086)});
     QCOMPARE(f.env.ui.events.last().title, qorTrans::GetMessage(78342));
     QCOMPARE(rate->RawValue(), answer ? 2.0 : 1.5);
-    QTest::mouseClick(button(d, "cmdNSUpdate"), Qt::LeftButton);
-    QCOMPARE(
-        f.env.scalar("SELECT FX_RATE FROM FXRATE WHERE FX_COUNTRY = ? AND FX_YEAR = 2004", {qlonglong(kSwitzerland)})
-            .toDouble(),
-        answer ? 2.0 : 1.5);
+    if (leaving == QLatin1String("Tab"))
+        QTest::mouseClick(update, Qt::LeftButton);
+    else
+        UserClick(f.env.ui, update);
+    QVERIFY(!update->isDown());
+    QCOMPARE(f.env.ui.questions().size(), 1);
+    QCOMPARE(stored(), answer ? 2.0 : 1.5);
     QCOMPARE(f.main->findChild<jexTxtDbl*>("jexMRate")->RawValue(), answer ? 2.0 : 1.5);
 }
 

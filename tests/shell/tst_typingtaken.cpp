@@ -2,14 +2,17 @@
 // a click on another tab, a menu command chosen by mouse or keyboard, a
 // button. Taken means stored when the box accepts it, or refused with its
 // message, the focus back in the box and nothing done (the page stays, the
-// command does not run). Driven through the real widgets of the shown,
-// active window with mouse clicks and keys.
+// command does not run); a box that says why as it is taken (emptied, it
+// gets its figure back) stops that click, and the next one acts. Driven
+// through the real widgets of the shown, active window with mouse clicks
+// and keys.
 
 #include "ShellFixture.h"
 
 #include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "jexTxtDbl.h"
+#include "modUtility.h"
 #include "qorMessages.h"
 #include "qorModule.h"
 
@@ -147,6 +150,8 @@ private slots:
     void percentageTakenBeforeTheTabChanges();
     void refusedPercentageStopsEachClick_data();
     void refusedPercentageStopsEachClick();
+    void emptiedBoxStopsOneClick_data();
+    void emptiedBoxStopsOneClick();
     void unitCostsComeFromTheTypedFigure();
     void figureTakenBeforeTheWindowCloses();
 };
@@ -323,6 +328,72 @@ void TestTypingTaken::refusedPercentageStopsEachClick()
     UserClick(f.env.ui, report);
     QCOMPARE(f.env.ui.forms(), QStringList{"TrafficReport"});
     QCOMPARE(f.env.scalar("SELECT SE_PERCDBLTRAN FROM T_SESSION WHERE SE_ID = ?", {kSession}).toDouble(), 5.0);
+}
+
+void TestTypingTaken::emptiedBoxStopsOneClick_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("stored"); // what holds the box's figure
+    QTest::addColumn<bool>("onTab");     // a click on the Cost of Elements tab, or on Generate Report
+    QTest::addColumn<bool>("realBoxes");
+    const QString percentage = "SELECT SE_PERCDBLTRAN FROM T_SESSION WHERE SE_ID = 3";
+    const QString urban = "SELECT TV_AMOUNT FROM TRAFFICVOLUME WHERE TV_SESID = 3 AND TV_SERVID = 1";
+    for (const bool real : {true, false}) {
+        const char* way = real ? "modal boxes" : "seam";
+        QTest::addRow("double transit, Generate Report, %s", way) << "jexTEPercDbl" << percentage << false << real;
+        QTest::addRow("urban traffic, Generate Report, %s", way) << "txtTEUrban" << urban << false << real;
+        QTest::addRow("double transit, a tab, %s", way) << "jexTEPercDbl" << percentage << true << real;
+        QTest::addRow("urban traffic, a tab, %s", way) << "txtTEUrban" << urban << true << real;
+    }
+}
+
+// A box emptied, then Generate Report or another tab: the box says so and
+// gets its figure back, and that click goes no further (no report, the
+// button not left down, the page kept); the next one acts, with nothing
+// more said.
+void TestTypingTaken::emptiedBoxStopsOneClick()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, stored);
+    QFETCH(bool, onTab);
+    QFETCH(bool, realBoxes);
+    ShellFixture f;
+    qorForms::Register("TrafficReport", [] { return new TalvenForm; });
+    f.main->UpdateMenus();
+    showSession(f);
+    auto* entry = f.main->findChild<QLineEdit*>(box);
+    auto* report = f.main->findChild<QPushButton*>("cmdTEGenRep");
+    QVERIFY(entry && report);
+    const auto click = [&] {
+        if (onTab)
+            UserClick(f.env.ui, tabs(f), tabs(f)->tabRect(1).center());
+        else
+            UserClick(f.env.ui, report);
+    };
+    const double before = f.env.scalar(stored).toDouble();
+    QTest::mouseClick(entry, Qt::LeftButton);
+    settle();
+    QVERIFY(entry->hasFocus());
+    entry->selectAll();
+    QTest::keyClick(entry, Qt::Key_Delete);
+    QCOMPARE(entry->text(), QString());
+    f.env.ui.realModalBoxes = realBoxes;
+    f.env.ui.clear();
+    const QString said = TestEnv::messageTexts({qorMsg::kNotANumber}).constFirst();
+
+    click();
+    QCOMPARE(f.env.ui.kinds(), QStringList{"MsgBox"});
+    QCOMPARE(f.env.ui.messages(), QStringList{said});
+    QVERIFY2(!report->isDown(), "the button was left pressed");
+    QCOMPARE(f.main->CurrentTab(), 1);
+    QCOMPARE(modUtility::ParseNumber(entry->text()), before);
+
+    click();
+    QVERIFY2(!report->isDown(), "the button was left pressed");
+    QCOMPARE(f.env.ui.forms(), onTab ? QStringList() : QStringList{"TrafficReport"});
+    QCOMPARE(f.main->CurrentTab(), onTab ? 2 : 1);
+    QCOMPARE(f.env.ui.messages(), QStringList{said});
+    QCOMPARE(f.env.scalar(stored).toDouble(), before);
 }
 
 // The unit costs the Unit Costs tab computes come from the figure typed just

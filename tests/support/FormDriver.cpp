@@ -83,11 +83,11 @@ void RegisterOffered()
     qorModule::RegisterOfferedForms();
 }
 
-void UserClick(RecordingUI& ui, QWidget* target)
+void UserClick(RecordingUI& ui, QWidget* target, QPoint point)
 {
     QWindow* window = target->window()->windowHandle();
     QVERIFY(window);
-    const QPoint at = target->mapTo(target->window(), target->rect().center());
+    const QPoint at = target->mapTo(target->window(), point.isNull() ? target->rect().center() : point);
     bool released = false;
     ui.whileBoxOpen = [&](QWidget*) {
         if (!released) {

@@ -83,4 +83,5 @@ void RegisterOffered();
 // press gives the focus to what is clicked; when that brings a message box up
 // (the seam's real modal boxes), the mouse button is let go while the box is
 // open, over the window it blocks, as a user does before reading the box.
-void UserClick(RecordingUI& ui, QWidget* target);
+// `at` is a point of `target` (its centre when null).
+void UserClick(RecordingUI& ui, QWidget* target, QPoint at = QPoint());

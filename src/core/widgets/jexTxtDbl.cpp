@@ -1,7 +1,6 @@
 #include "jexTxtDbl.h"
 #include "qorFieldBoxes.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
@@ -20,6 +19,9 @@ bool isWindowSwitch(Qt::FocusReason reason)
 
 jexTxtDbl::jexTxtDbl(QWidget* parent) : QLineEdit(parent)
 {
+    // Leaving the box may say why: the press that left it then goes no
+    // further.
+    qorFields::StopPressesThatBringMessages();
     QLineEdit::setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(this, &QLineEdit::textEdited, this, [this] {
         m_inside = true;
@@ -123,10 +125,7 @@ void jexTxtDbl::focusOutEvent(QFocusEvent* event)
             m_inside = false;
         return;
     }
-    // What takes the focus is known now, not after a refusal's message.
-    const QPointer<QWidget> taker = QApplication::focusWidget();
-    if (!leave())
-        qorFields::NoteRefusedLeave(event->reason(), taker);
+    leave();
 }
 
 bool jexTxtDbl::TakeTyping()

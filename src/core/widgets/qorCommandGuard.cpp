@@ -2,6 +2,7 @@
 
 #include "TalvenForm.h"
 #include "qorFieldBoxes.h"
+#include "qorUI.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -83,7 +84,11 @@ void closeMenus()
 
 class CommandGuard : public QObject {
 public:
-    explicit CommandGuard(QWidget* window) : QObject(window), m_window(window) { setObjectName(kGuardName); }
+    explicit CommandGuard(QWidget* window) : QObject(window), m_window(window)
+    {
+        setObjectName(kGuardName);
+        StopPressesThatBringMessages();
+    }
 
     void Watch(QObject* o)
     {
@@ -130,17 +135,25 @@ private:
                 return false;
         }
         // A refusal keeps the page: the bar never sees the event.
-        return !FieldBoxes::TakeTyping(m_window);
+        return event->type() == QEvent::MouseButtonPress ? !takeTypingForPress() : !FieldBoxes::TakeTyping(m_window);
     }
 
     bool buttonPressed(QAbstractButton* button)
     {
         if (!button->isEnabled() || qorForms::DiscardsTyping(button))
             return false;
-        // A press that moved the focus has taken the box already (a refusal
+        // A press that moved the focus has taken the box already (a message
         // stopped it before it came here); one on a button that takes no
         // focus leaves the box unleft: take it here.
-        return !FieldBoxes::TakeTyping(m_window);
+        return !takeTypingForPress();
+    }
+
+    // Takes the box being typed in for a press; false when it was refused,
+    // or when a message came up meanwhile (its own loop takes the release).
+    bool takeTypingForPress()
+    {
+        const quint64 before = qorUI::MessagesShown();
+        return FieldBoxes::TakeTyping(m_window) && qorUI::MessagesShown() == before;
     }
 
     bool menuEvent(QMenu* menu, QEvent* event)

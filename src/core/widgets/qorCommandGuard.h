@@ -8,8 +8,11 @@
 //   - a menu item chosen by mouse or keyboard, an action's shortcut: a
 //     refusal closes the menu and runs no command;
 //   - a click on a button, or its mnemonic: a refusal runs nothing (a click
-//     whose focus change the box refused is stopped by the box itself:
-//     qorFields::NoteRefusedLeave).
+//     whose focus change brought a message up is stopped before it comes
+//     here: qorFields::StopPressesThatBringMessages).
+// A press taken here that brings a message up (the box said why, whether it
+// then refused or took what it held) goes no further either: the message's
+// own loop takes the release, and the tab or button would stay down.
 // Buttons that throw typing away (qorForms::DiscardsTyping) act at once.
 //
 //   qorFields::GuardCommands(this); // once the window's widgets exist

@@ -4,6 +4,7 @@
 #include "modUtility.h"
 #include "modUtilityWidgets.h"
 #include "qorTrans.h"
+#include "qorUI.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QPalette>
 #include <QSignalBlocker>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -24,34 +26,82 @@ namespace {
 const QColor kLocked(0xFF, 0xFF, 0x00);
 const QColor kFree(0xFF, 0xFF, 0xFF);
 
-// The widget a press gave the focus to while the box it left refused what
-// was typed: that press goes no further.
-QPointer<QWidget> g_refusedPress;
+// A press of the mouse being delivered: the widget it gave the focus to, and
+// how many messages had been shown when the focus left the box it was in.
+struct FocusPress {
+    QPointer<QWidget> taker;
+    quint64 messages = 0;
+};
+QList<FocusPress> g_focusPresses;
 
 // Set while the program puts the focus back into a box that refused what
 // was typed.
 bool g_puttingBack = false;
 
-// Stops the press whose focus change a box refused, before any widget or
-// its own filters see it. The refusal runs while the press is being
-// delivered (the focus moves first), and a real message box runs its own
-// event loop meanwhile: by the time the press reaches the widget, only what
-// was noted before the message can tell it apart.
+// Stops a press whose focus change brought a message up, before any widget
+// or its own filters see it. The focus moves first, as the press is being
+// delivered; the box it leaves says why in a modal box whose own event loop
+// takes the release meanwhile, so that the press, let through, would leave
+// its button down and no click would follow. Each press is known by the
+// widget it gave the focus to, so that a click on the message itself, made
+// while the first press waits, is told apart from it.
 class PressStopper final : public QObject {
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (!g_refusedPress || !watched->isWidgetType() ||
-            (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick))
-            return false;
-        auto* w = static_cast<QWidget*>(watched);
-        QWidget* taker = g_refusedPress;
+        switch (event->type()) {
+        case QEvent::FocusOut:
+            // (The widget's style is told of it too, once the widget and
+            // its box check are done: only the widget's counts.)
+            if (watched->isWidgetType() && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason)
+                noteFocusChange();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (watched->isWindowType())
+                forgetPressesOn(static_cast<QWindow*>(watched));
+            else if (watched->isWidgetType())
+                return stops(static_cast<QWidget*>(watched));
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    // The focus is already the widget's that takes it; the box that had it
+    // checks what it holds once this event goes on.
+    static void noteFocusChange()
+    {
+        QWidget* taker = QApplication::focusWidget();
+        if (!taker)
+            return;
+        g_focusPresses.removeIf([taker](const FocusPress& p) { return !p.taker || p.taker == taker; });
+        g_focusPresses.append(FocusPress{taker, qorUI::MessagesShown()});
+    }
+
+    // A new press on a window: a focus change noted there before is over,
+    // whatever became of its press.
+    static void forgetPressesOn(const QWindow* window)
+    {
+        g_focusPresses.removeIf([window](const FocusPress& p) {
+            return !p.taker || p.taker->window()->windowHandle() == window;
+        });
+    }
+
+    static bool stops(QWidget* w)
+    {
         // The focus goes to the widget pressed, to a parent of it, or to the
         // part of it that takes its focus.
-        if (w != taker && !taker->isAncestorOf(w) && !w->isAncestorOf(taker))
+        const auto it = std::find_if(g_focusPresses.begin(), g_focusPresses.end(), [w](const FocusPress& p) {
+            return p.taker && (p.taker == w || p.taker->isAncestorOf(w) || w->isAncestorOf(p.taker));
+        });
+        if (it == g_focusPresses.end())
             return false;
-        g_refusedPress = nullptr;
-        return true;
+        const bool messageShown = it->messages != qorUI::MessagesShown();
+        g_focusPresses.erase(it);
+        return messageShown;
     }
 };
 
@@ -148,10 +198,8 @@ bool PutLastValueBack(QLineEdit* box)
     return true;
 }
 
-void NoteRefusedLeave(Qt::FocusReason reason, QWidget* taker)
+void StopPressesThatBringMessages()
 {
-    if (reason != Qt::MouseFocusReason || !taker)
-        return;
     static PressStopper* stopper = [] {
         auto* s = new PressStopper;
         s->setParent(qApp);
@@ -159,10 +207,6 @@ void NoteRefusedLeave(Qt::FocusReason reason, QWidget* taker)
         return s;
     }();
     Q_UNUSED(stopper);
-    g_refusedPress = taker;
-    // The press is delivered right after its focus change; a note left
-    // after that (a focus moved by a click that was no press) stops nothing.
-    QTimer::singleShot(0, qApp, [] { g_refusedPress = nullptr; });
 }
 
 bool CheckNumberBox(QLineEdit* box)
@@ -209,6 +253,7 @@ void RefocusLater(QLineEdit* box)
 
 FieldBoxes::FieldBoxes(QWidget* form) : QObject(form), m_form(form)
 {
+    StopPressesThatBringMessages();
     allBoxes().append(this);
 }
 
@@ -355,14 +400,10 @@ bool FieldBoxes::eventFilter(QObject* watched, QEvent* event)
     if (IsFocusPutBack())
         return QObject::eventFilter(watched, event);
     const Box copy = *b; // the handler may change the list
-    // What takes the focus is known now; a refusal's message box takes it
-    // again and gives it back elsewhere.
-    const QPointer<QWidget> taker = QApplication::focusWidget();
-    if (!leave(copy, static_cast<QFocusEvent*>(event))) {
-        NoteRefusedLeave(fe->reason(), taker);
-        // The user stays in the box: it is still the one being typed in.
+    // The user stays in a box that refused what was typed: it is still the
+    // one being typed in.
+    if (!leave(copy, static_cast<QFocusEvent*>(event)))
         m_entered = copy.box;
-    }
     // The numeric box has had the event already.
     if (qobject_cast<jexTxtDbl*>(box))
         return true;

@@ -25,8 +25,10 @@
 //     no handler;
 //   - the box being typed in is taken before a page of its window changes or
 //     a menu command or button acts (TakeTyping, run by the window's command
-//     guard, qorCommandGuard.h); a press whose focus change a box refused
-//     goes no further (NoteRefusedLeave).
+//     guard, qorCommandGuard.h);
+//   - a press of the mouse whose focus change brought a message up (the box
+//     left said why, whether it then refused what it held or took it) goes
+//     no further (StopPressesThatBringMessages).
 //
 //   m_boxes.Add(ui->txtGANFA, [this](QLineEdit* b) { return nfaLeft(b); });
 //   if (m_boxes.Busy()) return;          // in a change handler
@@ -59,12 +61,15 @@ void SetDisplayOnly(QLineEdit* box, bool displayOnly = true);
 // an emptied box) is refused with its message, and the user stays in it.
 bool CheckNumberBox(QLineEdit* box);
 
-// A box that refused what was typed as the user left it notes the leaving
-// here, with `taker`, the widget that took the focus (read before the
-// refusal's message, which moves the focus): when the leaving was a press of
-// the mouse on `taker`, that press goes no further (no button left down, no
-// click), whatever widget it was and whatever message box came between.
-void NoteRefusedLeave(Qt::FocusReason reason, QWidget* taker);
+// Installs, once for the program, the rule every window shares: a press of
+// the mouse whose focus change brought a message box or a question up (the
+// box it left said why, whether it then refused what it held or took it)
+// goes no further. No widget sees it: no button is left down under the
+// message, no click follows, and the user clicks again once the message is
+// read. With the seam's messages, which return at once, the press stops
+// alike. The field boxes, the numeric boxes and the command guards install
+// it as they are made.
+void StopPressesThatBringMessages();
 
 // Whether a focus change of this reason is the user entering or leaving a box
 // (false when another window, a menu or a message box took the focus).
