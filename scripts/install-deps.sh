@@ -4,8 +4,11 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev libsqlite3-dev sqlite3 poppler-utils"
+# The tests of what only a window system shows: a virtual display, a window
+# manager, and X spoken through libxcb with XTest.
+PACKAGES="$PACKAGES xvfb openbox pkg-config libxcb1-dev libxcb-xtest0-dev"
 # Needed only for `make screenshot` (a look at the running program).
-OPTIONAL_PACKAGES="xvfb xauth imagemagick"
+OPTIONAL_PACKAGES="xauth imagemagick"
 # Needed only for `make sanitize` (the tests built with clang under the
 # address and undefined-behaviour sanitizers).
 SANITIZER_PACKAGES="clang libclang-rt-14-dev"

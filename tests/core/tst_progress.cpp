@@ -1,7 +1,8 @@
 // Progress of long work: the Qt side shows a cancellable dialog and reports
-// the cancel, learns its size once begun, and shows a new text painted at
-// once, after a cancel too; the recording side cancels at a scripted step;
-// the scope always ends what it began.
+// the cancel, which leaves the window where it is, as it is, until the work
+// says what it does next (its undoing, painted at once, without a Cancel
+// button, in the same window); it learns its size once begun; the recording
+// side cancels at a scripted step; the scope always ends what it began.
 
 #include "QtUserInteraction.h"
 #include "TestEnv.h"
@@ -23,55 +24,124 @@ QProgressDialog* progressDialog()
     return nullptr;
 }
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+// Counts the events of one type a widget receives.
+class EventCounter : public QObject {
 public:
-    int paints = 0;
+    EventCounter(QWidget* widget, QEvent::Type type) : m_widget(widget), m_type(type)
+    {
+        widget->installEventFilter(this);
+    }
+    ~EventCounter() override
+    {
+        if (m_widget)
+            m_widget->removeEventFilter(this);
+    }
+    int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        paints += event->type() == QEvent::Paint ? 1 : 0;
+        count += event->type() == m_type ? 1 : 0;
         return false;
     }
+
+private:
+    QPointer<QWidget> m_widget;
+    QEvent::Type m_type;
 };
+
+// How the user cancels.
+enum class Cancel { Button, Escape, CloseButton };
 
 } // namespace
 
 class TestProgress : public QObject {
     Q_OBJECT
 private slots:
-    void cancelInTheDialogStopsTheWork();
-    void sizeKnownOnlyOnceBegun();
-    void newTextPaintedAtOnceAfterACancel();
+    void cancelKeepsTheWindowForTheUndoing_data();
+    void cancelKeepsTheWindowForTheUndoing();
+    void sizeAndTextKnownOnlyOnceBegun();
     void recordedProgressCancelsAtItsStep();
     void scopeEndsOnEveryWayOut();
 };
 
-void TestProgress::cancelInTheDialogStopsTheWork()
+void TestProgress::cancelKeepsTheWindowForTheUndoing_data()
 {
+    QTest::addColumn<Cancel>("how");
+    QTest::newRow("the Cancel button") << Cancel::Button;
+    QTest::newRow("Escape") << Cancel::Escape;
+    QTest::newRow("the window's close button") << Cancel::CloseButton;
+}
+
+void TestProgress::cancelKeepsTheWindowForTheUndoing()
+{
+    QFETCH(Cancel, how);
     QtUserInteraction qtUi;
     qtUi.BeginProgress("Import", "Reading tickets", qint64(5) << 32); // beyond int
     QVERIFY(qtUi.StepProgress(1));
-    QProgressDialog* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<QProgressDialog*>(w))
-            dialog = d;
+    QProgressDialog* dialog = progressDialog();
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Import"));
     QCOMPARE(dialog->labelText(), QStringLiteral("Reading tickets"));
     QVERIFY(dialog->maximum() > 0);
-    dialog->cancel();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    const QRect before = dialog->geometry();
+    EventCounter hides(dialog, QEvent::Hide);
+
+    auto* cancel = dialog->findChild<QPushButton*>();
+    QVERIFY(cancel);
+    switch (how) {
+    case Cancel::Button:
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        break;
+    case Cancel::Escape:
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        break;
+    case Cancel::CloseButton:
+        dialog->close();
+        break;
+    }
     QTest::qWait(60);
     QVERIFY(!qtUi.StepProgress(2));
+    // The window stays where it is until the work says what it does next;
+    // the cancel is taken: Cancel no longer answers.
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->geometry(), before);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Reading tickets"));
+    QVERIFY(!cancel->isEnabled());
+
+    // What the work does after the cancel shows in the same window, painted
+    // before the call returns: no event loop runs while the work is undone.
+    // Nothing is left to cancel: no Cancel button; the text takes its room,
+    // whole, within the window's width.
+    auto* label = dialog->findChild<QLabel*>();
+    QVERIFY(label);
+    EventCounter paints(label, QEvent::Paint);
+    const QString undoing = QStringLiteral("Cancelling: undoing what was done, every ticket read so far...");
+    QVERIFY(label->fontMetrics().horizontalAdvance(undoing) > label->width());
+    qtUi.SetProgressText(undoing);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->geometry(), before);
+    QCOMPARE(label->text(), undoing);
+    QVERIFY(paints.count > 0);
+    QVERIFY(!dialog->findChild<QPushButton*>());
+    QVERIFY(label->geometry().bottom() < dialog->height());
+    const int needed = label->heightForWidth(label->width()); // -1: the text on one line, cut
+    QVERIFY2(needed > 0 && needed <= label->height(),
+             qPrintable(QStringLiteral("%1 of %2").arg(needed).arg(label->height())));
+    QVERIFY(!qtUi.StepProgress(3));
+    QCOMPARE(hides.count, 0);
+
     qtUi.EndProgress();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        QVERIFY(!qobject_cast<QProgressDialog*>(w));
-    // Without progress, nothing is cancelled.
-    QVERIFY(qtUi.StepProgress(3));
+    QVERIFY(!progressDialog());
+    // Without progress, nothing is cancelled and a text goes nowhere.
+    QVERIFY(qtUi.StepProgress(4));
+    qtUi.SetProgressText("Nothing");
+    qtUi.SetProgressMaximum(3);
 }
 
-void TestProgress::sizeKnownOnlyOnceBegun()
+void TestProgress::sizeAndTextKnownOnlyOnceBegun()
 {
     QtUserInteraction qtUi;
     qtUi.BeginProgress("Copy", "Copying", 0);
@@ -86,42 +156,13 @@ void TestProgress::sizeKnownOnlyOnceBegun()
     QTest::qWait(60);
     QVERIFY(qtUi.StepProgress(maximum / 2));
     QCOMPARE(dialog->value(), dialog->maximum() / 2);
+    // A new text without a cancel keeps the Cancel button.
+    qtUi.SetProgressText("Copying the tickets");
+    QCOMPARE(dialog->labelText(), QStringLiteral("Copying the tickets"));
+    QVERIFY(dialog->findChild<QPushButton*>());
+    QVERIFY(qtUi.StepProgress(maximum / 2 + 1));
     qtUi.EndProgress();
     QVERIFY(!progressDialog());
-}
-
-void TestProgress::newTextPaintedAtOnceAfterACancel()
-{
-    QtUserInteraction qtUi;
-    qtUi.BeginProgress("Delete", "Deleting", 10);
-    QProgressDialog* dialog = progressDialog();
-    QVERIFY(dialog);
-    dialog->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dialog));
-    QPushButton* cancel = dialog->findChild<QPushButton*>();
-    QVERIFY(cancel);
-    QTest::mouseClick(cancel, Qt::LeftButton);
-    QTest::qWait(60);
-    QVERIFY(!qtUi.StepProgress(3));
-
-    // What the work does after the cancel shows in the window, painted
-    // before the call returns: no event loop runs while the work is undone.
-    auto* label = dialog->findChild<QLabel*>();
-    QVERIFY(label);
-    PaintCounter painted;
-    label->installEventFilter(&painted);
-    qtUi.SetProgressText("Undoing");
-    QVERIFY(dialog->isVisible());
-    QCOMPARE(dialog->labelText(), QStringLiteral("Undoing"));
-    QVERIFY(painted.paints > 0);
-    // Nothing is left to cancel: no Cancel button.
-    QVERIFY(!dialog->findChild<QPushButton*>());
-    label->removeEventFilter(&painted);
-    qtUi.EndProgress();
-    QVERIFY(!progressDialog());
-    // Without progress, a text goes nowhere.
-    qtUi.SetProgressText("Nothing");
-    qtUi.SetProgressMaximum(3);
 }
 
 void TestProgress::recordedProgressCancelsAtItsStep()

@@ -9,8 +9,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QStyle>
 #include <QTimer>
 
 #include <limits>
@@ -190,12 +194,82 @@ void QtUserInteraction::EndProgram(int exitCode)
         w->hide();
 }
 
+// The window of long work. Its Cancel (the button, Escape, the window's close
+// button) only notes the cancel: QProgressDialog's own hides the window, and
+// a window shown again while the work undoes what it did, the program held,
+// is drawn under a window manager only once the program answers again, after
+// the undoing. So the window stays where it is, as it is drawn, and shows
+// what the work says next.
+class QtUserInteraction::ProgressWindow final : public QProgressDialog {
+public:
+    ProgressWindow(const QString& text, int maximum, QWidget* parent)
+        : QProgressDialog(QString(), QString(), 0, maximum, parent),
+          m_label(new QLabel(this)),
+          m_cancel(new QPushButton(QProgressDialog::tr("Cancel"), this))
+    {
+        m_label->setAlignment(
+            Qt::Alignment(style()->styleHint(QStyle::SH_ProgressDialog_TextLabelAlignment, nullptr, this)));
+        setLabel(m_label);
+        setLabelText(text);
+        setCancelButton(m_cancel);
+        disconnect(this, &QProgressDialog::canceled, this, nullptr);
+        connect(this, &QProgressDialog::canceled, this, &ProgressWindow::noteCancel);
+    }
+
+    bool Cancelled() const { return m_cancelled; }
+
+    // Shows `text`, painted before the call returns. After a cancel there is
+    // nothing left to cancel: the Cancel button goes, and the text takes its
+    // room, wrapped within the window, which keeps its place and size: the
+    // window manager would move or grow it only while the program answers,
+    // and the undoing holds the program.
+    void ShowText(const QString& text)
+    {
+        if (!m_cancelled) {
+            setLabelText(text);
+        } else {
+            const QSize kept = size();
+            setCancelButton(nullptr);
+            m_label->setWordWrap(true);
+            m_label->setText(text);
+            resize(kept); // whatever the dialog made of a button less
+            QResizeEvent same(kept, kept);
+            QProgressDialog::resizeEvent(&same); // lays out what is left
+        }
+        if (isVisible()) {
+            repaint();
+            // Sends the paint to the window system; no input, the work goes
+            // on at once.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    }
+
+protected:
+    // Escape without a Cancel button, and the window's close button.
+    void reject() override { noteCancel(); }
+
+private:
+    // The cancel is taken, and says so at once: the work may turn to its
+    // undoing before the window is painted again.
+    void noteCancel()
+    {
+        m_cancelled = true;
+        if (m_cancel) {
+            m_cancel->setEnabled(false);
+            m_cancel->repaint();
+        }
+    }
+
+    QLabel* m_label;
+    QPointer<QPushButton> m_cancel; // gone once the work undoes
+    bool m_cancelled = false;
+};
+
 void QtUserInteraction::BeginProgress(const QString& title, const QString& text, qint64 maximum)
 {
     EndProgress();
     m_scale = scaleFor(maximum);
-    m_progress = new QProgressDialog(text, QProgressDialog::tr("Cancel"), 0, int(maximum / m_scale),
-                                     QApplication::activeWindow());
+    m_progress = new ProgressWindow(text, int(maximum / m_scale), QApplication::activeWindow());
     // Its text names files and sessions: shown as text, as every form's labels.
     qorForms::ShowLabelsAsText(m_progress);
     m_progress->setWindowTitle(titleOr(title));
@@ -219,7 +293,7 @@ bool QtUserInteraction::StepProgress(qint64 value)
         QCoreApplication::processEvents();
         m_sinceEvents.restart();
     }
-    return !m_progress->wasCanceled();
+    return !m_progress->Cancelled();
 }
 
 void QtUserInteraction::SetProgressMaximum(qint64 maximum)
@@ -232,27 +306,15 @@ void QtUserInteraction::SetProgressMaximum(qint64 maximum)
 
 void QtUserInteraction::SetProgressText(const QString& text)
 {
-    if (!m_progress)
-        return;
-    m_progress->setLabelText(text);
-    // A cancel hides the dialog, while the work still has its undoing to do;
-    // there is nothing left to cancel.
-    if (m_progress->wasCanceled()) {
-        m_progress->setCancelButton(nullptr);
-        m_progress->show();
-    }
-    if (m_progress->isVisible()) {
-        m_progress->repaint();
-        // What the window system asks (the window mapped again, its
-        // paint); no input, the work goes on at once.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
+    if (m_progress)
+        m_progress->ShowText(text);
 }
 
 void QtUserInteraction::EndProgress()
 {
     if (m_progress) {
-        m_progress->close();
+        // Not close(): closing the window is one of the ways to cancel.
+        m_progress->hide();
         delete m_progress.data();
     }
 }

@@ -7,8 +7,6 @@
 #include <QElapsedTimer>
 #include <QPointer>
 
-class QProgressDialog;
-
 class QtUserInteraction final : public qorUI::UserInteraction {
 public:
     void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override;
@@ -23,12 +21,14 @@ public:
     bool StepProgress(qint64 value) override;
     void SetProgressMaximum(qint64 maximum) override;
     // Shown at once, the window repainted before the call returns; after a
-    // cancel, the window is shown again for what the work does next.
+    // cancel (which leaves the window where it is, as it is), without the
+    // Cancel button, for what the work does next.
     void SetProgressText(const QString& text) override;
     void EndProgress() override;
 
 private:
-    QPointer<QProgressDialog> m_progress;
+    class ProgressWindow;
+    QPointer<ProgressWindow> m_progress;
     QElapsedTimer m_sinceEvents;
     qint64 m_scale = 1; // QProgressDialog counts in int
 };
