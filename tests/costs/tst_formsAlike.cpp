@@ -434,12 +434,7 @@ void TestFormsAlike::boxTakenWithAMessageStopsOneClick()
         QTest::keyClick(entry, Qt::Key_Tab);
         settle();
         QVERIFY(!entry->hasFocus());
-        QTest::mouseClick(entry, Qt::LeftButton);
-        settle();
-        QVERIFY(entry->hasFocus());
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Delete);
-        QCOMPARE(entry->text(), QString());
+        QVERIFY(EmptyBox(entry));
     } else {
         typeOver(entry, typed);
     }

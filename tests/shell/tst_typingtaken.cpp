@@ -371,12 +371,7 @@ void TestTypingTaken::emptiedBoxStopsOneClick()
             UserClick(f.env.ui, report);
     };
     const double before = f.env.scalar(stored).toDouble();
-    QTest::mouseClick(entry, Qt::LeftButton);
-    settle();
-    QVERIFY(entry->hasFocus());
-    entry->selectAll();
-    QTest::keyClick(entry, Qt::Key_Delete);
-    QCOMPARE(entry->text(), QString());
+    QVERIFY(EmptyBox(entry));
     f.env.ui.realModalBoxes = realBoxes;
     f.env.ui.clear();
     const QString said = TestEnv::messageTexts({qorMsg::kNotANumber}).constFirst();

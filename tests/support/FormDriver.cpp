@@ -83,6 +83,18 @@ void RegisterOffered()
     qorModule::RegisterOfferedForms();
 }
 
+bool EmptyBox(QLineEdit* box)
+{
+    QTest::mouseClick(box, Qt::LeftButton);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    if (!box->hasFocus())
+        return false;
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    return box->text().isEmpty();
+}
+
 void UserClick(RecordingUI& ui, QWidget* target, QPoint point)
 {
     QWindow* window = target->window()->windowHandle();

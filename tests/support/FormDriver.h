@@ -79,6 +79,10 @@ QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk);
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
 
+// The user clicks into `box` and deletes its whole text; false when the box
+// did not take the focus or kept text.
+[[nodiscard]] bool EmptyBox(QLineEdit* box);
+
 // A click as the window system delivers it, on the window of `target`: the
 // press gives the focus to what is clicked; when that brings a message box up
 // (the seam's real modal boxes), the mouse button is let go while the box is
