@@ -413,6 +413,42 @@ void FrameDecoder::Reset()
     m_payload.clear();
     m_skipping = false;
     forgetEnds();
+    m_paths.clear();
+    m_given.clear();
+    m_delegate.reset();
+}
+
+void FrameDecoder::SetGraceMs(qint64 ms)
+{
+    m_graceMs = ms;
+    for (Path& p : m_paths)
+        p.decoder->SetGraceMs(ms);
+    if (m_delegate)
+        m_delegate->SetGraceMs(ms);
+}
+
+qint64 FrameDecoder::PendingLength() const
+{
+    return reader() ? reader()->PendingLength() : m_pending;
+}
+
+const FrameDecoder* FrameDecoder::reader() const
+{
+    if (m_delegate)
+        return m_delegate.get();
+    return m_paths.empty() ? nullptr : m_paths.front().decoder.get();
+}
+
+void FrameDecoder::setDepth(int depth)
+{
+    m_depth = depth;
+    for (Probe& p : m_probes)
+        if (p.decoder)
+            p.decoder->setDepth(depth + 1);
+    for (Path& p : m_paths)
+        p.decoder->setDepth(depth + 1);
+    if (m_delegate)
+        m_delegate->setDepth(depth);
 }
 
 void FrameDecoder::forgetEnds()
@@ -424,6 +460,8 @@ void FrameDecoder::forgetEnds()
 
 bool FrameDecoder::HasPartial() const
 {
+    if (const FrameDecoder* r = reader())
+        return r->HasPartial();
     if (m_skipping)
         return false;
     if (m_pending >= 0)
@@ -435,6 +473,8 @@ bool FrameDecoder::HasPartial() const
 
 QByteArray FrameDecoder::Unfinished() const
 {
+    if (const FrameDecoder* r = reader())
+        return r->Unfinished();
     if (m_ends.Active()) {
         // What can be the end of the reply just read belongs to it; a
         // payload announced by it is not taken before its end is known.
@@ -449,11 +489,21 @@ QByteArray FrameDecoder::Unfinished() const
 
 bool FrameDecoder::Stale(qint64 nowMs) const
 {
+    if (const FrameDecoder* r = reader())
+        return r->Stale(nowMs);
     return HasPartial() && nowMs - m_lastByteMs > m_graceMs;
 }
 
 QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 nowMs)
 {
+    // A decoder that reads for another through a path of its own passes
+    // that on: one level of them, however many times paths were followed.
+    while (m_delegate && m_delegate->m_delegate)
+        m_delegate = std::move(m_delegate->m_delegate);
+    if (m_delegate)
+        return m_delegate->Feed(bytes, nowMs);
+    if (!m_paths.empty())
+        return feedPaths(bytes, nowMs);
     QList<Result> out;
     if (bytes.isEmpty())
         return out;
@@ -485,6 +535,10 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
             const std::optional<qsizetype> end = decideEnd(m_pending);
             if (!end)
                 break;
+            if (branches(*end)) {
+                startPaths(*end, m_pending, out);
+                break;
+            }
             settleEnd(*end);
         }
         const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);
@@ -565,6 +619,11 @@ bool FrameDecoder::takenScrambled(qsizetype length, const QString& text, const R
     m_ends.Scan(m_buffer, m_endsAt, kMaxUnframed);
     const qint64 payload = isHeader(reply) ? announced(reply).value_or(-1) : -1;
     if (const std::optional<qsizetype> end = decideEnd(payload)) {
+        if (branches(*end)) {
+            taken(length + *end, length + *end, text, reply, out);
+            startPaths(*end, payload, out);
+            return false;
+        }
         forgetEnds();
         return taken(length + *end, length + *end, text, reply, out);
     }
@@ -583,19 +642,19 @@ std::optional<qsizetype> FrameDecoder::decideEnd(qint64 payload)
         return ends.first();
     std::erase_if(m_probes, [&ends](const Probe& p) { return !ends.contains(p.end); });
     // The end after which the bytes read best: replies and nothing left
-    // over, else the most replies. Bytes after a wrong end may read, by
-    // chance, as the next reply shifted by a byte or two; what follows it
-    // then no longer reads, so two ends after which as many replies read,
-    // with more to come, wait for it. While no reply begins after any end
-    // and bytes still to come may tell, nothing is decided either.
+    // over, else the most replies; of ends alike, the longest. While no
+    // reply begins after any end and bytes still to come may tell, nothing
+    // is decided. Bytes after a wrong end may read, by chance, as the next
+    // reply shifted by a byte or two, and the right end's reply may still
+    // be coming: the other ends are followed too while they may prove
+    // right (startPaths).
     bool unknown = m_ends.Open();
     std::optional<qsizetype> best;
     After bestAfter;
-    bool tied = false;
     for (auto it = ends.crbegin(); it != ends.crend(); ++it) {
         auto probe = std::find_if(m_probes.begin(), m_probes.end(), [e = *it](const Probe& p) { return p.end == e; });
         if (probe == m_probes.end()) {
-            m_probes.push_back(Probe{*it, 0, After(), nullptr});
+            m_probes.push_back(Probe{*it, 0, After(), nullptr, {}});
             probe = std::prev(m_probes.end());
         }
         const After after = lookAfter(*probe, payload);
@@ -605,13 +664,8 @@ std::optional<qsizetype> FrameDecoder::decideEnd(qint64 payload)
         if (!best || after > bestAfter) {
             best = *it;
             bestAfter = after;
-            tied = false;
-        } else if (!(bestAfter > after)) {
-            tied = true; // of ends alike, the longest
         }
     }
-    if (best && tied && bestAfter.kind == After::Reads)
-        return std::nullopt;
     if (best)
         return best;
     if (unknown)
@@ -639,6 +693,7 @@ FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
     FrameDecoder& d = *probe.decoder;
     const QList<Result> out = d.Feed(m_buffer.sliced(from), m_lastByteMs);
     probe.fed += m_buffer.size() - from;
+    probe.results += out;
     for (const Result& r : out) {
         if (r.error) {
             probe.after = After{After::Fails, probe.after.replies};
@@ -654,6 +709,100 @@ FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
     if (d.shallow() && probe.after.replies > 0)
         probe.decoder.reset(); // what it tells is known
     return probe.after;
+}
+
+bool FrameDecoder::branches(qsizetype end) const
+{
+    return m_depth == 0 && std::any_of(m_probes.cbegin(), m_probes.cend(), [end](const Probe& p) {
+               return p.end != end && p.after.kind != After::Fails;
+           });
+}
+
+void FrameDecoder::startPaths(qsizetype end, qint64 payload, QList<Result>& out)
+{
+    std::vector<Path> paths;
+    auto follow = [&](Probe& p) {
+        Path path{std::move(p.decoder), std::move(p.results)};
+        if (!path.decoder) { // nothing came after it yet
+            path.decoder = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
+            path.decoder->m_depth = m_depth + 1;
+            path.decoder->m_pending = payload;
+            path.decoder->m_graceMs = m_graceMs;
+        }
+        paths.push_back(std::move(path));
+    };
+    for (Probe& p : m_probes)
+        if (p.end == end)
+            follow(p);
+    for (Probe& p : m_probes)
+        if (p.end != end && p.after.kind != After::Fails)
+            follow(p);
+    // What this decoder held, the paths read from now on.
+    m_buffer.clear();
+    restartSearch();
+    m_pending = -1;
+    m_payload.clear();
+    forgetEnds();
+    m_paths = std::move(paths);
+    m_given.clear();
+    givePaths(out);
+}
+
+QList<FrameDecoder::Result> FrameDecoder::feedPaths(const QByteArray& bytes, qint64 nowMs)
+{
+    m_lastByteMs = nowMs;
+    for (Path& p : m_paths)
+        p.results += p.decoder->Feed(bytes, nowMs);
+    QList<Result> out;
+    givePaths(out);
+    return out;
+}
+
+void FrameDecoder::givePaths(QList<Result>& out)
+{
+    // A path that met bytes that make no reply, or read other replies than
+    // those given, is dropped while another stays.
+    auto fits = [this](const Path& p) {
+        for (qsizetype i = 0; i < p.results.size(); ++i)
+            if (p.results.at(i).error || (i < m_given.size() && p.results.at(i).xml != m_given.at(i)))
+                return false;
+        return true;
+    };
+    std::vector<Path> staying;
+    for (Path& p : m_paths)
+        if (fits(p))
+            staying.push_back(std::move(p));
+    if (staying.empty()) {
+        // Every path broke: the first one's replies up to its refusal are
+        // given, and what follows is dropped as the rest of it.
+        const QList<Result> results = std::move(m_paths.front().results);
+        for (qsizetype i = m_given.size(); i < results.size(); ++i) {
+            out << results.at(i);
+            if (results.at(i).error)
+                break;
+        }
+        Reset();
+        m_skipping = true;
+        return;
+    }
+    m_paths = std::move(staying);
+    // The path that read most leads; of paths alike, the one that led.
+    const auto lead = std::max_element(m_paths.begin(), m_paths.end(), [](const Path& a, const Path& b) {
+        return a.results.size() < b.results.size();
+    });
+    std::rotate(m_paths.begin(), lead, std::next(lead));
+    const Path& first = m_paths.front();
+    for (qsizetype i = m_given.size(); i < first.results.size(); ++i) {
+        out << first.results.at(i);
+        m_given << first.results.at(i).xml;
+    }
+    if (m_paths.size() == 1) {
+        m_delegate = std::move(m_paths.front().decoder);
+        m_delegate->setDepth(m_depth);
+        m_delegate->m_mode = m_mode;
+        m_paths.clear();
+        m_given.clear();
+    }
 }
 
 void FrameDecoder::settleEnd(qsizetype end)

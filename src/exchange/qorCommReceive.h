@@ -17,6 +17,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <array>
@@ -192,9 +193,9 @@ public:
     // one (its slices' trailers left out), else what has come of it.
     QByteArray Unfinished() const;
     // The length announced by the last header; -1 when none is pending.
-    qint64 PendingLength() const { return m_pending; }
+    qint64 PendingLength() const;
     void Reset();
-    void SetGraceMs(qint64 ms) { m_graceMs = ms; }
+    void SetGraceMs(qint64 ms);
 
     // Whether `text` is exactly one well-formed document no deeper than the
     // server's.
@@ -215,6 +216,13 @@ private:
         qsizetype fed = 0; // bytes after it read so far
         After after;
         std::unique_ptr<FrameDecoder> decoder;
+        QList<Result> results; // what it read
+    };
+    // A reading of what follows a reply whose end was decided while another
+    // end could still prove right.
+    struct Path {
+        std::unique_ptr<FrameDecoder> decoder;
+        QList<Result> results;
     };
 
     std::optional<QString> decipher(const QByteArray& bytes) const;
@@ -236,6 +244,16 @@ private:
     // The reply just read ended `end` bytes past the buffer's front.
     void settleEnd(qsizetype end);
     void forgetEnds();
+    // Whether an end other than `end` may still prove right: what follows
+    // is then read along every such end (top level only).
+    bool branches(qsizetype end) const;
+    void startPaths(qsizetype end, qint64 payload, QList<Result>& out);
+    QList<Result> feedPaths(const QByteArray& bytes, qint64 nowMs);
+    void givePaths(QList<Result>& out);
+    // The decoder that reads for this one: the path that stayed, or the
+    // leading path while there are several; nullptr for none.
+    const FrameDecoder* reader() const;
+    void setDepth(int depth);
     // Bytes that make no reply: reported once, then dropped with what
     // follows them. Taken as a copy: they are often the buffer this empties.
     bool refuse(QByteArray bytes, const QString& text, QList<Result>& out);
@@ -265,6 +283,11 @@ private:
     static constexpr int kDeepest = 2;
     int m_depth = 0;
     bool shallow() const { return m_depth >= kDeepest; }
+    // The readings along several ends, the leading one first, and the
+    // replies given from them; once one is left, it reads for this decoder.
+    std::vector<Path> m_paths;
+    QStringList m_given;
+    std::unique_ptr<FrameDecoder> m_delegate;
 };
 
 } // namespace qorComm
