@@ -17,6 +17,7 @@
 #include "qorModule_help.h"
 #include "qorModule_loaders.h"
 #include "qorModule_startup.h"
+#include "qorOutsideText.h"
 #include "qorSession.h"
 #include "qorSettings.h"
 #include "qorSimulation.h"
@@ -349,7 +350,8 @@ void frmMain::SetEnabled()
 
 void frmMain::SetStatusBarLeftText(const QString& text)
 {
-    m_statusPanel->setText(text);
+    m_statusText = text;
+    qorForms::ShowOutsideText(m_statusPanel, text);
 }
 
 void frmMain::SetSecurityText(const QString& text)
@@ -362,6 +364,8 @@ void frmMain::SetStatusBarBold(bool bold)
     QFont f = m_statusPanel->font();
     f.setBold(bold);
     m_statusPanel->setFont(f);
+    // Bold is wider: the text is cut short anew.
+    qorForms::ShowOutsideText(m_statusPanel, m_statusText);
 }
 
 void frmMain::SetAdministrator(bool admin)

@@ -192,6 +192,9 @@ private:
 
     std::unique_ptr<Ui::frmMain> ui;
     QLabel* m_statusPanel = nullptr;
+    // The first panel's whole text (it shows a session's name, of any
+    // length, cut short to the screen).
+    QString m_statusText;
     QLabel* m_securityPanel = nullptr;
     QPointer<frmSplash> m_splash;
     int m_currentTab = 1;

@@ -1,6 +1,7 @@
 #include "Showcondition.h"
 
 #include "basUpdateTexts.h"
+#include "qorOutsideText.h"
 #include "qorUI.h"
 #include "ui_Showcondition.h"
 
@@ -26,7 +27,8 @@ void Showcondition::ShowUpdated(const QString& database, const QString& kept)
         where << QString::fromUtf8(T::kUpdatedDatabase).arg(QDir::toNativeSeparators(database));
     if (!kept.isEmpty())
         where << QString::fromUtf8(T::kUpdatedKept).arg(QDir::toNativeSeparators(kept));
-    ui->Label2->setText(where.join(QStringLiteral("\n\n")));
+    // A path of any length: the form stays within the screen.
+    qorForms::ShowOutsideText(ui->Label2, where.join(QStringLiteral("\n\n")));
     ui->Label2->setVisible(!where.isEmpty());
     adjustSize();
 }

@@ -1,6 +1,6 @@
 // Forms: single instances by name, mode and properties set before showing,
-// and the activation rule (shown, and again after a modal child closed; never
-// after a message box closed).
+// the activation rule (shown, and again after a modal child closed; never
+// after a message box closed), and a form that grows staying on the screen.
 
 #include "QtUserInteraction.h"
 #include "TalvenForm.h"
@@ -9,6 +9,9 @@
 #include "qorUI.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
@@ -43,6 +46,35 @@ public:
     }
 };
 
+// A caption and a list box side by side, in a form that takes the size its
+// controls ask for (as the ticket analysis form does), the list filled as
+// the program fills its lists: by the activation, or by its opener once the
+// form is shown.
+class ListForm : public TalvenForm {
+public:
+    explicit ListForm(bool byActivation) : m_byActivation(byActivation)
+    {
+        auto* layout = new QHBoxLayout(this);
+        layout->setSizeConstraint(QLayout::SetFixedSize);
+        layout->addWidget(new QLabel(QStringLiteral("Reference locality")));
+        list = new QComboBox;
+        layout->addWidget(list);
+    }
+    void Form_Activate() override
+    {
+        CenterForm();
+        if (m_byActivation) {
+            list->clear();
+            list->addItems(entries);
+        }
+    }
+    QComboBox* list;
+    QStringList entries;
+
+private:
+    bool m_byActivation;
+};
+
 // Closes the next modal window to appear (a form or a message box).
 void closeNextModal(int result = QDialog::Accepted)
 {
@@ -64,6 +96,8 @@ private slots:
     void modeAndPropertiesAreSetBeforeTheFormShows();
     void activationRule();
     void formsStayWhereTheyAre();
+    void listOfAnyLengthKeepsTheFormOnScreen_data();
+    void listOfAnyLengthKeepsTheFormOnScreen();
     void unknownFormIsMinusOne();
     void modalWindowDestroyedWhileShown();
     void undeclaredPropertyIsRefused();
@@ -185,6 +219,41 @@ void TestForms::formsStayWhereTheyAre()
     qorForms::Unload("frmCover");
     qorForms::Unload("frmStays");
     qorUI::SetUserInteraction(nullptr);
+}
+
+void TestForms::listOfAnyLengthKeepsTheFormOnScreen_data()
+{
+    QTest::addColumn<bool>("byActivation");
+    QTest::newRow("filled by the activation") << true;
+    QTest::newRow("filled once shown") << false;
+}
+
+// The user moved the form to the right edge of the screen; its list then
+// gets an entry of 900,000 characters, and grows: the form is back on the
+// screen whole, the entry whole in its list.
+void TestForms::listOfAnyLengthKeepsTheFormOnScreen()
+{
+    QFETCH(bool, byActivation);
+    TestEnv env(TestEnv::NoDatabase);
+    ListForm form(byActivation);
+    form.entries = QStringList{QStringLiteral("8 - Capital")};
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect area = form.screen()->availableGeometry();
+    form.move(area.right() + 1 - form.frameGeometry().width(), form.frameGeometry().y());
+    QCoreApplication::processEvents();
+
+    form.entries << QStringLiteral("9 - ") + QString(900000, QLatin1Char('L'));
+    if (byActivation) {
+        form.hide();
+        form.show();
+    } else {
+        form.list->addItem(form.entries.last());
+    }
+    QCoreApplication::processEvents();
+    QVERIFY2(area.contains(form.frameGeometry()),
+             qPrintable(QStringLiteral("%1 wide at %2").arg(form.frameGeometry().width()).arg(form.frameGeometry().x())));
+    QCOMPARE(form.list->itemText(form.list->count() - 1), form.entries.last());
 }
 
 void TestForms::unknownFormIsMinusOne()

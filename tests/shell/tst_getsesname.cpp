@@ -182,7 +182,12 @@ void studySession(ShellFixture& f, int current = 3)
 class TestGetSesName : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { qorForms::Unload(QStringLiteral("frmGetSesName")); }
+    void cleanup()
+    {
+        qorForms::Unload(QStringLiteral("frmGetSesName"));
+        // The stand-in this program registered goes with each test too.
+        qorForms::Unload(QStringLiteral("frmGCC"));
+    }
     void gccButtonShowsOnceTheFormExists();
     void newFromTheMenu();
     void newOpeningLeavesTheCurrentSessionAlone();

@@ -7,14 +7,17 @@
 #include "TermCheck.h"
 
 #include "cConn.h"
+#include "cp1252.h"
 #include "frmNumInf.h"
 #include "frmTA.h"
 #include "modUtility.h"
+#include "qorExport.h"
 #include "qorSession.h"
 #include "qorTrans.h"
 #include "qorTraffic.h"
 #include "trafficMessages.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -22,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -85,6 +89,18 @@ QString tickets(const TestEnv& env, const QString& where)
         out << cells.join(QLatin1Char('|'));
     }
     return out.join(QLatin1Char(';'));
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// A control's place on the screen.
+QRect onScreen(const QWidget* w)
+{
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
 } // namespace
@@ -211,6 +227,93 @@ private slots:
         QVERIFY(!child<QPushButton>(&form, "cmdTACopy")->isEnabled());
         QVERIFY(!child<QGroupBox>(&form, "fraTA11")->isVisible());
         QCOMPARE(env.count("TRAFFICTICKETS"), 6);
+    }
+
+    void longLocationKeepsTheFormOnScreen_data()
+    {
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("calls"); // of the long location
+        // A ticket file's header line holds at most 64 KiB; an exchange
+        // file's line up to a mebibyte.
+        QTest::newRow("ticket file") << "tickets" << 65000 << 2;
+        QTest::newRow("exchange file") << "exchange" << 900000 << 1;
+    }
+
+    // A data set whose location is a long run without a blank, brought by a
+    // file: the data-set page of the ticket analysis form stays on the
+    // screen, its buttons with it, and the data set is there whole to be
+    // chosen from the opened list and deleted.
+    void longLocationKeepsTheFormOnScreen()
+    {
+        QFETCH(QString, route);
+        QFETCH(int, length);
+        QFETCH(int, calls);
+        TestEnv env;
+        prepare(env);
+        const QString location = QStringLiteral("Location").repeated(length / 8);
+        frmTA form;
+        form.show();
+        if (route == QLatin1String("tickets")) {
+            const QString path = env.dir() + QStringLiteral("/long.txt");
+            QVERIFY(writeBytes(path, (location + QStringLiteral(", 7\nA,B,1:00\nB,A,2:30\n")).toUtf8()));
+            env.ui.openFileNames.enqueue(path);
+            click(&form, "cmdTAImport");
+        } else {
+            const QString path = env.dir() + QStringLiteral("/long.qor");
+            const QString text = QStringLiteral("SessionName:Long\r\nCountryID:12\r\nCountryName:Aruba\r\n"
+                                                "Operator:Op\r\nYear:2003\r\nFXRate:1\r\n"
+                                                "XXQOR00XXDATENOW,'Long',2,2003,'Op',12,1,1,0,2,50,40,0,30,20,1,1,0)"
+                                                "\r\nXXQOR15,3,'") +
+                                 location +
+                                 QStringLiteral("',7,'A','B','00:01:00',0,0,0)\r\n"
+                                                "XXQOR15,4,'Port',7,'A','B','00:02:00',0,0,0)\r\n");
+            QByteArray bytes;
+            QVERIFY(cp1252::Encode(text, bytes));
+            QVERIFY(writeBytes(path, bytes));
+            const int session = qorExport::ImportFile(path, QStringLiteral("Long"));
+            QVERIFY(session > 0);
+            qorSession::SetSession(session);
+        }
+        QCOMPARE(env.count("TRAFFICTICKETS", "TT_CURLOC = '" + location + "'"), calls);
+        env.ui.clear();
+
+        click(&form, "cmdTASup");
+        QCoreApplication::processEvents();
+        const QRect screen = form.screen()->availableGeometry();
+        QVERIFY2(screen.contains(form.frameGeometry()),
+                 qPrintable(QStringLiteral("form %1 x %2 on a screen of %3 x %4")
+                                .arg(form.frameGeometry().width())
+                                .arg(form.frameGeometry().height())
+                                .arg(screen.width())
+                                .arg(screen.height())));
+        for (const char* name : {"cboTAFrom", "cmdTADel", "cmdTACanc2", "cmdTAOK", "cmdTACancel"})
+            QVERIFY2(screen.contains(onScreen(child<QWidget>(&form, name))), name);
+
+        // Whole in the list, among another data set, chosen from the opened
+        // list.
+        auto* list = child<QComboBox>(&form, "cboTAFrom");
+        QCOMPARE(list->count(), 2);
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->itemText(i).endsWith(QStringLiteral(" - ") + location))
+                row = i;
+        QVERIFY(row >= 0);
+        list->setCurrentIndex(row == 0 ? list->count() - 1 : 0);
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        QTRY_VERIFY(view->isVisible());
+        QVERIFY2(screen.contains(view->window()->geometry()),
+                 qPrintable(QStringLiteral("opened list %1 wide").arg(view->window()->geometry().width())));
+        const QRect item = view->visualRect(view->model()->index(row, 0));
+        QVERIFY(view->viewport()->rect().intersects(item));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.intersected(view->viewport()->rect()).center());
+        QTRY_VERIFY(!view->isVisible());
+        QCOMPARE(list->currentIndex(), row);
+        click(&form, "cmdTADel");
+        QCOMPARE(env.ui.messages(), QStringList());
+        QCOMPARE(env.count("TRAFFICTICKETS", "TT_CURLOC = '" + location + "'"), 0);
+        QCOMPARE(env.count("TRAFFICTICKETS", "TT_SESID = 3"), 1);
     }
 
     // The pairs of the first dataset, a pair chosen in the pair column, its

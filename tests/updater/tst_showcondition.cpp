@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ private slots:
     void finishEndsTheProgram();
     void programShowsTheFormUntilFinish();
     void programWithoutUpdateShowsNoForm();
+    void longPathsKeepTheFormOnScreen();
 };
 
 void TestShowcondition::designTexts()
@@ -103,6 +105,27 @@ void TestShowcondition::programWithoutUpdateShowsNoForm()
     QCOMPARE(fx.env.ui.messages(), QStringList{QString::fromUtf8(basUpdate::texts::kAlreadyUpgraded)});
     // Drain the pending timer so that it does not reach the next test.
     QCoreApplication::processEvents();
+}
+
+// Paths of thousands of characters (folders of 200): the form stays on the
+// screen with its Finish button, each path shown from its start.
+void TestShowcondition::longPathsKeepTheFormOnScreen()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    const QString folder = QStringLiteral("/") + QString(200, QLatin1Char('d'));
+    const QString database = folder.repeated(20) + QStringLiteral("/talven.db");
+    Showcondition form;
+    form.ShowUpdated(database, database + QStringLiteral(".old"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QRect screen = form.screen()->availableGeometry();
+    QVERIFY2(screen.contains(form.frameGeometry()), qPrintable(QString::number(form.frameGeometry().width())));
+    const auto* finish = form.findChild<QPushButton*>(QStringLiteral("Command1"));
+    QVERIFY(screen.contains(QRect(finish->mapToGlobal(QPoint(0, 0)), finish->size())));
+    const QStringList lines = form.findChild<QLabel*>(QStringLiteral("Label2"))->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 5);
+    for (const QString& path : {lines.at(1), lines.at(4)})
+        QVERIFY(path.startsWith(QDir::toNativeSeparators(folder.left(40))) && path.size() < database.size());
 }
 
 QTEST_MAIN(TestShowcondition)

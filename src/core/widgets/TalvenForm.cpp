@@ -3,6 +3,7 @@
 #include "qorCommandGuard.h"
 #include "qorErrors.h"
 #include "qorFieldBoxes.h"
+#include "qorOutsideText.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -14,6 +15,7 @@
 #include <QTextEdit>
 #include <QHash>
 #include <QLabel>
+#include <QLayout>
 #include <QMetaObject>
 #include <QScreen>
 #include <QShowEvent>
@@ -36,6 +38,21 @@ void TalvenForm::CenterForm()
     frame.moveCenter(area.center());
     move(frame.topLeft());
     m_centred = true;
+}
+
+bool TalvenForm::event(QEvent* event)
+{
+    // A list box's entries may come from outside: bound before the form is
+    // first laid out and placed, so that it is sized and centred by what it
+    // asks for then.
+    if (event->type() == QEvent::Polish)
+        qorForms::BoundListWidths(this);
+    const bool done = QDialog::event(event);
+    // The layout has taken a change of what the controls ask for (a frame
+    // shown, a list filled): a form shown grows, and stays within the screen.
+    if (event->type() == QEvent::LayoutRequest && isVisible())
+        KeepOnScreen();
+    return done;
 }
 
 void TalvenForm::showEvent(QShowEvent* event)
@@ -62,14 +79,35 @@ void TalvenForm::showEvent(QShowEvent* event)
     // A box that cannot be typed into looks locked and is passed over by
     // the focus; the activation may lock or free others.
     qorForms::LockDisplayBoxes(this);
+    // A list box made since the form was first shown is bound too.
+    qorForms::BoundListWidths(this);
     Form_Activate();
+    if (!isVisible())
+        return;
+    // The activation may have filled lists: the form takes the size they ask
+    // for now, and is brought back within the screen where that size took it
+    // past an edge.
+    KeepOnScreen();
     // Each showing starts at the beginning, wherever the focus was when the
     // form last closed. The window keeps the box as its focus widget until
     // the window system makes it active.
-    if (!isVisible())
-        return;
     if (QWidget* start = EntryFocus())
         start->setFocus(Qt::OtherFocusReason);
+}
+
+void TalvenForm::KeepOnScreen()
+{
+    if (layout())
+        layout()->activate();
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    const QRect frame = frameGeometry();
+    if (!area.isValid() || area.contains(frame))
+        return;
+    // A form larger than the screen shows its top left corner: its title bar
+    // and its first controls.
+    const int x = qMax(area.left(), qMin(frame.left(), area.right() + 1 - frame.width()));
+    const int y = qMax(area.top(), qMin(frame.top(), area.bottom() + 1 - frame.height()));
+    move(x, y);
 }
 
 QWidget* TalvenForm::EntryFocus() const

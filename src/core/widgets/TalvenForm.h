@@ -8,8 +8,10 @@
 // What every form does alike at each showing, here and not form by form: the
 // focus starts in the form's first entry box (after the activate handler,
 // which may lock or free boxes), a box that cannot be typed into looks locked
-// and takes no focus, and its Cancel buttons take no focus from a click, so
-// that leaving by Cancel runs no check of the box the user was in.
+// and takes no focus, its Cancel buttons take no focus from a click, so
+// that leaving by Cancel runs no check of the box the user was in, its list
+// boxes never widen it beyond the screen, whatever their entries hold
+// (qorOutsideText.h), and a form that grows stays within the screen.
 
 #include <QDialog>
 #include <QPointer>
@@ -19,6 +21,7 @@
 
 #include <functional>
 
+class QEvent;
 class QShowEvent;
 
 // What every form offers, whatever widget class it derives from.
@@ -44,8 +47,14 @@ public:
     // time it is called; later calls leave the form where it is, so that a
     // form coming back to the front (or moved by the user) stays put.
     void CenterForm();
+    // Lays the form out at the size it asks for now and moves it back within
+    // the screen where that size took it past an edge. Done at each showing,
+    // after the activate handler, and whenever a form shown grows because
+    // its controls ask for more (never for a resize by the user).
+    void KeepOnScreen();
 
 protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // Where a showing puts the focus: the first entry box
     // (qorForms::FirstEntryBox). A form whose work starts elsewhere (the
