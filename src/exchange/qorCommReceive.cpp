@@ -577,8 +577,7 @@ std::optional<qint64> announced(const Reply& reply)
 
 } // namespace
 
-bool FrameDecoder::taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply,
-                         QList<Result>& out)
+bool FrameDecoder::taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply, QList<Result>& out)
 {
     const QByteArray bytes = m_buffer.first(shown);
     m_buffer.remove(0, length);
@@ -713,9 +712,8 @@ FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
 
 bool FrameDecoder::branches(qsizetype end) const
 {
-    return m_depth == 0 && std::any_of(m_probes.cbegin(), m_probes.cend(), [end](const Probe& p) {
-               return p.end != end && p.after.kind != After::Fails;
-           });
+    return m_depth == 0 && std::any_of(m_probes.cbegin(), m_probes.cend(),
+                                       [end](const Probe& p) { return p.end != end && p.after.kind != After::Fails; });
 }
 
 void FrameDecoder::startPaths(qsizetype end, qint64 payload, QList<Result>& out)

@@ -492,13 +492,11 @@ void TestCommWire::decoderRepliesEndingInBlanks_data()
 {
     QTest::addColumn<QString>("tail");
     QTest::addColumn<QString>("how");
-    const QStringList hows{"alone",           "three in one piece",   "last bytes with the next",
-                           "last bytes alone", "framed, then another", "cut anywhere"};
-    const QList<QPair<const char*, QString>> tails{{"CR LF", "\r\n"},
-                                                   {"LF", "\n"},
-                                                   {"a blank", " "},
-                                                   {"blanks and CR LF", "  \r\n"},
-                                                   {"two CR LF", "\r\n\r\n"}};
+    const QStringList hows{
+        "alone",       "three in one piece", "last bytes with the next", "last bytes alone", "framed, then another",
+        "cut anywhere"};
+    const QList<QPair<const char*, QString>> tails{
+        {"CR LF", "\r\n"}, {"LF", "\n"}, {"a blank", " "}, {"blanks and CR LF", "  \r\n"}, {"two CR LF", "\r\n\r\n"}};
     for (const auto& t : tails)
         for (const QString& how : hows)
             QTest::addRow("%s, %s", t.first, qPrintable(how)) << t.second << how;
@@ -561,9 +559,9 @@ void TestCommWire::decoderRepliesEndingInBlanks()
             // A length header that ends in blanks, its payload, and another
             // reply, in one piece.
             const QByteArray body = qorSecurity::Encipher(xml);
-            QByteArray stream =
-                qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1) + tail);
-            cutShort += readsCutShort(stream, QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1));
+            const QString header = QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1);
+            QByteArray stream = qorSecurity::Encipher(header + tail);
+            cutShort += readsCutShort(stream, header);
             const QList<QByteArray> packages = SplitPackage(body);
             for (qsizetype p = 1; p < packages.size(); ++p)
                 stream += packages.at(p);

@@ -70,17 +70,9 @@ frmExp* showForm()
 
 // The seam with the platform's real file dialogs; everything else goes to
 // the recording one.
-class RealFileDialogs final : public qorUI::UserInteraction {
+class RealFileDialogs final : public ForwardingUI {
 public:
-    explicit RealFileDialogs(RecordingUI& recording) : m_rec(recording) {}
-    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override
-    {
-        m_rec.MsgBox(text, title, icon);
-    }
-    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override
-    {
-        return m_rec.AskYesNo(text, title, defaultYes);
-    }
+    explicit RealFileDialogs(RecordingUI& recording) : ForwardingUI(recording) {}
     QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override
     {
         return m_qt.GetOpenFileName(title, dir, filter);
@@ -89,14 +81,8 @@ public:
     {
         return m_qt.GetSaveFileName(title, dir, filter);
     }
-    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override
-    {
-        return m_rec.ShowForm(formName, mode, modal, properties);
-    }
-    void EndProgram(int exitCode) override { m_rec.EndProgram(exitCode); }
 
 private:
-    RecordingUI& m_rec;
     QtUserInteraction m_qt;
 };
 

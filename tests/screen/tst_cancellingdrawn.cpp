@@ -58,16 +58,16 @@ enum class Cancel { Button, Escape, CloseButton };
 
 // What the screen showed of the progress window while the work was undone.
 struct Seen {
-    bool cancelReached = false;  // the user's cancel stopped the work
-    QRect beforeCancel;          // where the window was on the screen
-    QRect whileUndoing;          // where it was once the work turned to undoing
-    QStringList texts;           // the texts its label draws then
-    bool cancelButton = true;    // a Cancel button was left
-    bool drawnAtStart = false;   // the screen came to show the window as it draws itself
-    bool drawnAtEnd = false;     // and still did when the undoing ended
-    int framesDuring = 0;        // screens read while the undoing ran
-    int framesOther = 0;         // of those, screens that showed something else
-    QImage lastOther;            // the last such screen, to look at on failure
+    bool cancelReached = false; // the user's cancel stopped the work
+    QRect beforeCancel;         // where the window was on the screen
+    QRect whileUndoing;         // where it was once the work turned to undoing
+    QStringList texts;          // the texts its label draws then
+    bool cancelButton = true;   // a Cancel button was left
+    bool drawnAtStart = false;  // the screen came to show the window as it draws itself
+    bool drawnAtEnd = false;    // and still did when the undoing ended
+    int framesDuring = 0;       // screens read while the undoing ran
+    int framesOther = 0;        // of those, screens that showed something else
+    QImage lastOther;           // the last such screen, to look at on failure
 };
 
 // Reads the screen over `rect` again and again from a thread of its own
@@ -106,33 +106,11 @@ private:
 // until the window is on the screen, the user cancelled and the cancel
 // reached it. The screen is then watched from the moment the work says it
 // is cancelling to the end of its progress.
-class ScreenUI final : public qorUI::UserInteraction {
+class ScreenUI final : public ForwardingUI {
 public:
-    ScreenUI(RecordingUI& recording, Cancel how) : m_recording(recording), m_how(how) {}
+    ScreenUI(RecordingUI& recording, Cancel how) : ForwardingUI(recording), m_how(how) {}
 
     Seen seen;
-
-    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override
-    {
-        m_recording.MsgBox(text, title, icon);
-    }
-    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override
-    {
-        return m_recording.AskYesNo(text, title, defaultYes);
-    }
-    QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override
-    {
-        return m_recording.GetOpenFileName(title, dir, filter);
-    }
-    QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override
-    {
-        return m_recording.GetSaveFileName(title, dir, filter);
-    }
-    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override
-    {
-        return m_recording.ShowForm(formName, mode, modal, properties);
-    }
-    void EndProgram(int exitCode) override { m_recording.EndProgram(exitCode); }
 
     void BeginProgress(const QString& title, const QString& text, qint64 maximum) override
     {
@@ -201,7 +179,8 @@ private:
             m_x.AskToClose(dialog);
             break;
         }
-        seen.cancelReached = !stepUntil(value, [] { return false; }, ceiling);
+        seen.cancelReached = !stepUntil(
+            value, [] { return false; }, ceiling);
         return !seen.cancelReached;
     }
 
@@ -245,7 +224,6 @@ private:
             seen.lastOther = shown;
     }
 
-    RecordingUI& m_recording;
     const Cancel m_how;
     QtUserInteraction m_window;
     WindowSystem m_x;
@@ -260,9 +238,10 @@ QString keep(const QImage& image)
 {
     if (image.isNull())
         return QStringLiteral("(no screen read)");
-    const QString file = QDir::temp().filePath(QStringLiteral("tst_cancellingdrawn-%1-%2.png")
-                                                   .arg(QCoreApplication::applicationPid())
-                                                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
+    const QString file =
+        QDir::temp().filePath(QStringLiteral("tst_cancellingdrawn-%1-%2.png")
+                                  .arg(QCoreApplication::applicationPid())
+                                  .arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_')));
     image.save(file);
     return file;
 }

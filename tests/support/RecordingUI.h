@@ -27,6 +27,38 @@ struct UIEvent {
     qorUI::Icon icon = qorUI::Icon::None; // the icon of a message box
 };
 
+// A seam that passes every message, question, dialog, form and end of the
+// program on to another (the recording one); a test derives from it to put
+// the program's own implementation in place of a part of it.
+class ForwardingUI : public qorUI::UserInteraction {
+public:
+    explicit ForwardingUI(qorUI::UserInteraction& to) : m_to(to) {}
+    void MsgBox(const QString& text, const QString& title, qorUI::Icon icon) override
+    {
+        m_to.MsgBox(text, title, icon);
+    }
+    bool AskYesNo(const QString& text, const QString& title, bool defaultYes) override
+    {
+        return m_to.AskYesNo(text, title, defaultYes);
+    }
+    QString GetOpenFileName(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return m_to.GetOpenFileName(title, dir, filter);
+    }
+    QString GetSaveFileName(const QString& title, const QString& dir, const QString& filter) override
+    {
+        return m_to.GetSaveFileName(title, dir, filter);
+    }
+    int ShowForm(const QString& formName, const QString& mode, bool modal, const QVariantMap& properties) override
+    {
+        return m_to.ShowForm(formName, mode, modal, properties);
+    }
+    void EndProgram(int exitCode) override { m_to.EndProgram(exitCode); }
+
+private:
+    qorUI::UserInteraction& m_to;
+};
+
 class RecordingUI final : public qorUI::UserInteraction, public qorUI::MainWindowPort {
 public:
     using FormHandler = std::function<int(const QString& mode, const QVariantMap& properties)>;
