@@ -139,9 +139,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QString& name : qorForms::Names())
-            if (name != QLatin1String("frmMain"))
-                qorForms::Unload(name);
+        UnloadFormsButMain();
     }
 
     // Leaving by Cancel, Escape or the close button: the form goes without a

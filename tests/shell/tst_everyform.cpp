@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 
 #include "DrawnText.h"
+#include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "costForms.h"
 #include "exchangeForms.h"
@@ -180,9 +181,7 @@ private slots:
     }
     void cleanup()
     {
-        for (const QString& name : qorForms::Names())
-            if (name != QLatin1String("frmMain"))
-                qorForms::Unload(name);
+        UnloadFormsButMain();
         qorModule::gLangID = 1;
     }
     void boxesThatCannotBeTypedIntoAreLocked();

@@ -9,6 +9,7 @@
 
 #include "ShellFixture.h"
 
+#include "FormDriver.h"
 #include "GoldenStudy.h"
 #include "costForms.h"
 #include "cp1252.h"
@@ -78,9 +79,7 @@ private slots:
     }
     void cleanup()
     {
-        for (const QString& name : qorForms::Names())
-            if (name != QLatin1String("frmMain"))
-                qorForms::Unload(name);
+        UnloadFormsButMain();
     }
     void windowStaysOnScreen_data();
     void windowStaysOnScreen();

@@ -83,6 +83,13 @@ void RegisterOffered()
     qorModule::RegisterOfferedForms();
 }
 
+void UnloadFormsButMain()
+{
+    for (const QString& name : qorForms::Names())
+        if (name != QLatin1String("frmMain"))
+            qorForms::Unload(name);
+}
+
 bool EmptyBox(QLineEdit* box)
 {
     QTest::mouseClick(box, Qt::LeftButton);

@@ -78,6 +78,9 @@ QStringList BoxesNotReached(const QWidget* form, const QList<QWidget*>& walk);
 
 // Registers every form offered so far (idempotent).
 void RegisterOffered();
+// Unloads every form made so far but the main window, so that the next test
+// opens them anew.
+void UnloadFormsButMain();
 
 // The user clicks into `box` and deletes its whole text; false when the box
 // did not take the focus or kept text.
