@@ -611,7 +611,7 @@ bool FrameDecoder::takenScrambled(qsizetype length, const QString& text, const R
     // reply after it. Which bytes are its own, the reply that follows them
     // tells; the document is given at once all the same, since every
     // reading of it gives the same document.
-    if (shallow() || !m_ends.Start(m_buffer, 0, length))
+    if (shallow() || !m_ends.Start(m_buffer, length))
         return taken(length, length, text, reply, out);
     m_probes.clear();
     m_endsAt = length;

@@ -198,16 +198,13 @@ bool CanEndAt(const QByteArray& bytes, qsizetype length)
     return (n - 2 - q) % stepOf(b[n - 2]) != 0;
 }
 
-bool LongerReadings::Start(const QByteArray& bytes, qsizetype from, qsizetype length)
+bool LongerReadings::Start(const QByteArray& bytes, qsizetype length)
 {
     Clear();
-    if (from < 0 || length < 0 || from + length > bytes.size())
+    const qsizetype n = qMin(length, bytes.size());
+    if (!CanEndAt(bytes, n))
         return false;
-    const QByteArray message = QByteArray::fromRawData(bytes.constData() + from, length);
-    const qsizetype n = length;
-    if (!CanEndAt(message, n))
-        return false;
-    const auto* b = reinterpret_cast<const quint8*>(message.constData());
+    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
     const qsizetype q = b[n - 1] % 13 + 1;
     const int s = stepOf(b[n - 2]);
     std::array<int, 10> head{};

@@ -59,9 +59,9 @@ public:
     // the run of blanks lie just past the message's own end.
     static constexpr int kMaxEnds = 8;
 
-    // From the message of `length` bytes of `bytes` at `from`; false (and
-    // nothing to follow) when they are no message.
-    bool Start(const QByteArray& bytes, qsizetype from, qsizetype length);
+    // From the message of the first `length` bytes; false (and nothing to
+    // follow) when they are no message.
+    bool Start(const QByteArray& bytes, qsizetype length);
     void Clear();
     bool Active() const { return m_active; }
     // Reads on into what follows the message: the bytes of `bytes` from
