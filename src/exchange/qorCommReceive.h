@@ -151,6 +151,9 @@ void CheckServices(Reply& reply, const QSet<int>& serviceIds);
 
 // A number of the server: "[sign]digits[.digits][E[sign]digits]", finite.
 std::optional<double> ReadServerNumber(const QString& text);
+// A whole number of the server: at most ten digits, blanks around them
+// allowed, no more than `max`.
+std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 
 class FrameDecoder {
 public:

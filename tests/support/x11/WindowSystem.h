@@ -31,7 +31,7 @@ public:
 
     bool Connected() const { return m_connection != nullptr; }
     // Whether a window manager manages the screen (it says so on the root
-    // window, as the window-manager specification asks).
+    // window, as window managers do).
     bool HasWindowManager();
 
     // The pixels the screen shows in `rect` (screen coordinates); a null
