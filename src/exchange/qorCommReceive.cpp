@@ -323,24 +323,18 @@ FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
     const qsizetype from = m_endsAt + probe.end + probe.fed;
     if (from >= m_buffer.size())
         return probe.after;
-    if (!probe.decoder) {
-        probe.decoder = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
-        probe.decoder->m_depth = m_depth + 1;
-        probe.decoder->m_pending = payload;
-        probe.decoder->m_graceMs = m_graceMs;
-    }
+    if (!probe.decoder)
+        probe.decoder = follower(payload);
     FrameDecoder& d = *probe.decoder;
     const QList<Result> out = d.Feed(m_buffer.sliced(from), m_lastByteMs);
     probe.fed += m_buffer.size() - from;
     probe.results += out;
-    for (const Result& r : out) {
-        if (r.error) {
-            probe.after = After{After::Fails, probe.after.replies};
-            probe.decoder.reset();
-            return probe.after;
-        }
-        ++probe.after.replies;
+    if (std::any_of(out.cbegin(), out.cend(), [](const Result& r) { return r.error; })) {
+        probe.after.kind = After::Fails;
+        probe.decoder.reset();
+        return probe.after;
     }
+    probe.after.replies = int(probe.results.size());
     if (d.shallow())
         probe.after.kind = probe.after.replies > 0 ? After::Reads : After::Unknown;
     else
@@ -348,6 +342,15 @@ FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
     if (d.shallow() && probe.after.replies > 0)
         probe.decoder.reset(); // what it tells is known
     return probe.after;
+}
+
+std::unique_ptr<FrameDecoder> FrameDecoder::follower(qint64 payload) const
+{
+    auto d = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
+    d->m_depth = m_depth + 1;
+    d->m_pending = payload;
+    d->m_graceMs = m_graceMs;
+    return d;
 }
 
 bool FrameDecoder::branches(qsizetype end) const
@@ -361,12 +364,8 @@ void FrameDecoder::startPaths(qsizetype end, qint64 payload, QList<Result>& out)
     std::vector<Path> paths;
     auto follow = [&](Probe& p) {
         Path path{std::move(p.decoder), std::move(p.results)};
-        if (!path.decoder) { // nothing came after it yet
-            path.decoder = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
-            path.decoder->m_depth = m_depth + 1;
-            path.decoder->m_pending = payload;
-            path.decoder->m_graceMs = m_graceMs;
-        }
+        if (!path.decoder) // nothing came after it yet
+            path.decoder = follower(payload);
         paths.push_back(std::move(path));
     };
     for (Probe& p : m_probes)

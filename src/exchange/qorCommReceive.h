@@ -244,6 +244,9 @@ private:
     // length a header of it announced, -1 for none.
     std::optional<qsizetype> decideEnd(qint64 payload);
     After lookAfter(Probe& probe, qint64 payload);
+    // A decoder of one level deeper that reads what follows a possible end
+    // (the payload of `payload` + 1 bytes first, where it is not -1).
+    std::unique_ptr<FrameDecoder> follower(qint64 payload) const;
     // The reply just read ended `end` bytes past the buffer's front.
     void settleEnd(qsizetype end);
     void forgetEnds();
