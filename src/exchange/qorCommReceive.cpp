@@ -127,6 +127,11 @@ QByteArray FrameDecoder::Unfinished() const
     return m_pending >= 0 ? m_payload : m_buffer;
 }
 
+QList<FrameDecoder::Result> FrameDecoder::Settle(qint64)
+{
+    return {};
+}
+
 bool FrameDecoder::Stale(qint64 nowMs) const
 {
     if (const FrameDecoder* r = reader())

@@ -21,6 +21,7 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -186,6 +187,13 @@ public:
     // rest of them and dropped without another error; a document that
     // begins an arrival is still read.
     QList<Result> Feed(const QByteArray& bytes, qint64 nowMs = 0);
+    // What a pause longer than the grace period settles, at `nowMs`: where
+    // the end of a reply is still in doubt, the reading that leaves no byte
+    // unread is taken (a peer that counts a payload's length, not its
+    // highest index, is read so). Gives the replies this completes. A
+    // connection that ended settles as a pause does: pass kEnded.
+    QList<Result> Settle(qint64 nowMs);
+    static constexpr qint64 kEnded = std::numeric_limits<qint64>::max();
     // Whether bytes of an unfinished reply have waited longer than the grace
     // period since the last byte came.
     bool Stale(qint64 nowMs) const;
