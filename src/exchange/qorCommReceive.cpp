@@ -1,6 +1,7 @@
 #include "qorCommReceive.h"
 
-#include "cp1252.h"
+#include "qorCommSearch.h"
+#include "qorSecurity.h"
 
 #include <algorithm>
 #include <cstring>
@@ -9,201 +10,10 @@ namespace qorComm {
 
 namespace {
 
-// The characters of a candidate's start read before the whole of it.
-constexpr qsizetype kStartLook = 64;
-
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-
-} // namespace
-
-// --- Frame decoder -----------------------------------------------------------------
-
-FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain)
-{
-}
-
-std::optional<QString> FrameDecoder::decipher(const QByteArray& bytes) const
-{
-    return m_secure ? qorSecurity::Unscramble(bytes) : qorSecurity::PlainText(bytes);
-}
-
-bool FrameDecoder::IsOneDocument(const QString& text)
-{
-    Reply r;
-    return ReplyReader::ReadWhole(text, r) == ReplyReader::Status::Done;
-}
-
-void FrameDecoder::restartSearch()
-{
-    m_tried = 0;
-    m_spent = 0;
-    m_index.Clear();
-    m_plain.reset();
-    m_plainFed = 0;
-}
-
-void FrameDecoder::Reset()
-{
-    m_buffer.clear();
-    restartSearch();
-    m_pending = -1;
-    m_payload.clear();
-    m_skipping = false;
-    forgetEnds();
-    m_paths.clear();
-    m_given.clear();
-    m_delegate.reset();
-}
-
-void FrameDecoder::SetGraceMs(qint64 ms)
-{
-    m_graceMs = ms;
-    for (Path& p : m_paths)
-        p.decoder->SetGraceMs(ms);
-    if (m_delegate)
-        m_delegate->SetGraceMs(ms);
-}
-
-qint64 FrameDecoder::PendingLength() const
-{
-    return reader() ? reader()->PendingLength() : m_pending;
-}
-
-const FrameDecoder* FrameDecoder::reader() const
-{
-    if (m_delegate)
-        return m_delegate.get();
-    return m_paths.empty() ? nullptr : m_paths.front().decoder.get();
-}
-
-void FrameDecoder::setDepth(int depth)
-{
-    m_depth = depth;
-    for (Probe& p : m_probes)
-        if (p.decoder)
-            p.decoder->setDepth(depth + 1);
-    for (Path& p : m_paths)
-        p.decoder->setDepth(depth + 1);
-    if (m_delegate)
-        m_delegate->setDepth(depth);
-}
-
-void FrameDecoder::forgetEnds()
-{
-    m_ends.Clear();
-    m_endsAt = 0;
-    m_probes.clear();
-}
-
-bool FrameDecoder::HasPartial() const
-{
-    if (const FrameDecoder* r = reader())
-        return r->HasPartial();
-    if (m_skipping)
-        return false;
-    if (m_pending >= 0)
-        return true;
-    if (m_buffer.isEmpty())
-        return false;
-    return !(m_ends.Active() && m_ends.Ends().contains(m_buffer.size() - m_endsAt));
-}
-
-QByteArray FrameDecoder::Unfinished() const
-{
-    if (const FrameDecoder* r = reader())
-        return r->Unfinished();
-    if (m_ends.Active()) {
-        // What can be the end of the reply just read belongs to it; a
-        // payload announced by it is not taken before its end is known.
-        qsizetype past = 0;
-        for (const qsizetype e : m_ends.Ends())
-            if (m_endsAt + e <= m_buffer.size())
-                past = e;
-        return m_buffer.sliced(m_endsAt + past);
-    }
-    return m_pending >= 0 ? m_payload : m_buffer;
-}
-
-QList<FrameDecoder::Result> FrameDecoder::Settle(qint64)
-{
-    return {};
-}
-
-bool FrameDecoder::Stale(qint64 nowMs) const
-{
-    if (const FrameDecoder* r = reader())
-        return r->Stale(nowMs);
-    return HasPartial() && nowMs - m_lastByteMs > m_graceMs;
-}
-
-QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 nowMs)
-{
-    // A decoder that reads for another through a path of its own passes
-    // that on: one level of them, however many times paths were followed.
-    while (m_delegate && m_delegate->m_delegate)
-        m_delegate = std::move(m_delegate->m_delegate);
-    if (m_delegate)
-        return m_delegate->Feed(bytes, nowMs);
-    if (!m_paths.empty())
-        return feedPaths(bytes, nowMs);
-    QList<Result> out;
-    if (bytes.isEmpty())
-        return out;
-    if (m_skipping) {
-        // What is left is the rest of bytes that made no reply; a reply
-        // begins an arrival, or follows a pause.
-        m_buffer.clear();
-        restartSearch();
-        if (nowMs - m_lastByteMs > m_graceMs)
-            m_skipping = false;
-    }
-    m_lastByteMs = nowMs;
-    // The setting is read once for the bytes of one arrival, not once for
-    // every prefix tried.
-    if (m_mode == Mode::AsSetting) {
-        const bool secure = qorSecurity::IsSecure();
-        if (secure != m_secure) {
-            restartSearch();
-            forgetEnds();
-        }
-        m_secure = secure;
-    }
-    m_buffer += bytes;
-    for (;;) {
-        if (m_ends.Active()) {
-            // Nothing after the reply just read is taken before it is known
-            // where that reply ends.
-            m_ends.Scan(m_buffer, m_endsAt, kMaxUnframed);
-            const std::optional<qsizetype> end = decideEnd(m_pending);
-            if (!end)
-                break;
-            if (branches(*end)) {
-                startPaths(*end, m_pending, out);
-                break;
-            }
-            settleEnd(*end);
-        }
-        const bool progress = m_pending >= 0 ? takePending(out) : takeIdle(out);
-        if (!progress || (shallow() && !out.isEmpty()))
-            break;
-    }
-    return out;
-}
-
-bool FrameDecoder::refuse(QByteArray bytes, const QString& text, QList<Result>& out)
-{
-    const bool told = m_skipping;
-    Reset();
-    m_skipping = true;
-    if (!told)
-        out << Result{true, text, std::move(bytes), {}};
-    return false;
-}
-
-namespace {
 
 bool isHeader(const Reply& reply)
 {
@@ -222,364 +32,576 @@ std::optional<qint64> announced(const Reply& reply)
 
 } // namespace
 
-bool FrameDecoder::taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply, QList<Result>& out)
+// A reply read on the way to a place, and the one read before it.
+struct FrameDecoder::Step {
+    Result result;
+    qint64 index = 0; // its place among the replies read since the last reset
+    StepPtr before;   // none once that one is given
+};
+
+// A place where a reading begins: a message, or a framed payload.
+struct FrameDecoder::Node {
+    int serial = 0;
+    qint64 at = 0;      // the stream offset of its first byte
+    qint64 need = -1;   // a payload's announced highest index; -1: a message
+    StepPtr path;       // the last reply read on the way here, while not given
+    qint64 replies = 0; // replies read on the way here
+    int parent = 0;     // the message of whose readings it begins after one
+    bool waiting = false; // until that message's last reading is known
+    bool secure = true; // its bytes are scrambled
+    bool gone = false;  // read to its end, failed, or dropped
+    // A message: its search and, once its shortest reading is known, the
+    // reply it reads as, or the payload it announces.
+    std::unique_ptr<MessageSearch> search;
+    bool read = false;
+    StepPtr reading;
+    qint64 announced = -1;
+    qint64 lastEnd = -1; // the stream offset just past its longest reading
+    // A payload: the stream offset up to which its bytes were counted, the
+    // bytes among them that are no slice's 0x00 trailer, and the offset just
+    // past the one the header's number names (a peer that counts the length).
+    qint64 scanned = 0;
+    qint64 count = 0;
+    qint64 shortEnd = -1;
+
+    // Its replies: those on the way here, and its own reading's.
+    qint64 known() const { return replies + (reading ? 1 : 0); }
+    const Step* last() const { return reading ? reading.get() : path.get(); }
+};
+
+// A reading that met bytes that make no reply.
+struct FrameDecoder::Failure {
+    StepPtr path;
+    qint64 replies = 0;
+    qint64 at = 0;
+    Result error;
+    qint64 until = -1;     // its bytes, taken when told: from `at` to here
+    bool thenSkip = false; // what follows it without a pause is the rest of it
+};
+
+FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain)
 {
-    const QByteArray bytes = m_buffer.first(shown);
-    m_buffer.remove(0, length);
-    restartSearch();
-    m_skipping = false;
-    if (isHeader(reply)) {
-        const auto n = announced(reply);
-        if (!n) {
-            Reset();
-            out << Result{true, text, bytes, {}};
-            return false;
-        }
-        if (shallow()) {
-            // A header that announces a length begins a reply: enough for
-            // a look at where bytes begin.
-            out << Result{false, text.trimmed(), bytes, reply};
-            return false;
-        }
-        m_pending = *n;
-        m_payload.clear();
-        return true;
-    }
-    out << Result{false, text.trimmed(), bytes, reply};
-    return true;
 }
 
-bool FrameDecoder::takenScrambled(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out)
+FrameDecoder::~FrameDecoder() = default;
+
+bool FrameDecoder::IsOneDocument(const QString& text)
 {
-    // A document that ends in blanks also reads cut a few bytes short: the
-    // shortest reading may leave blanks of it behind, which would spoil the
-    // reply after it. Which bytes are its own, the reply that follows them
-    // tells; the document is given at once all the same, since every
-    // reading of it gives the same document.
-    if (shallow() || !m_ends.Start(m_buffer, length))
-        return taken(length, length, text, reply, out);
-    m_probes.clear();
-    m_endsAt = length;
-    m_ends.Scan(m_buffer, m_endsAt, kMaxUnframed);
-    const qint64 payload = isHeader(reply) ? announced(reply).value_or(-1) : -1;
-    if (const std::optional<qsizetype> end = decideEnd(payload)) {
-        if (branches(*end)) {
-            taken(length + *end, length + *end, text, reply, out);
-            startPaths(*end, payload, out);
-            return false;
-        }
-        forgetEnds();
-        return taken(length + *end, length + *end, text, reply, out);
-    }
-    qsizetype shown = length;
-    for (const qsizetype e : m_ends.Ends())
-        if (length + e <= m_buffer.size())
-            shown = length + e;
-    m_endsAt = 0; // counted from the buffer's front once the reply is taken
-    return taken(length, shown, text, reply, out);
+    Reply r;
+    return ReplyReader::ReadWhole(text, r) == ReplyReader::Status::Done;
 }
 
-std::optional<qsizetype> FrameDecoder::decideEnd(qint64 payload)
+void FrameDecoder::Reset()
 {
-    const QList<qsizetype>& ends = m_ends.Ends();
-    if (ends.size() == 1 && !m_ends.Open())
-        return ends.first();
-    std::erase_if(m_probes, [&ends](const Probe& p) { return !ends.contains(p.end); });
-    // The end after which the bytes read best: replies and nothing left
-    // over, else the most replies; of ends alike, the longest. While no
-    // reply begins after any end and bytes still to come may tell, nothing
-    // is decided. Bytes after a wrong end may read, by chance, as the next
-    // reply shifted by a byte or two, and the right end's reply may still
-    // be coming: the other ends are followed too while they may prove
-    // right (startPaths).
-    bool unknown = m_ends.Open();
-    std::optional<qsizetype> best;
-    After bestAfter;
-    for (auto it = ends.crbegin(); it != ends.crend(); ++it) {
-        auto probe = std::find_if(m_probes.begin(), m_probes.end(), [e = *it](const Probe& p) { return p.end == e; });
-        if (probe == m_probes.end()) {
-            m_probes.push_back(Probe{*it, 0, After(), nullptr, {}});
-            probe = std::prev(m_probes.end());
-        }
-        const After after = lookAfter(*probe, payload);
-        unknown = unknown || after.kind == After::Unknown;
-        if (after.kind < After::Reads)
-            continue;
-        if (!best || after > bestAfter) {
-            best = *it;
-            bestAfter = after;
-        }
-    }
-    if (best)
-        return best;
-    if (unknown)
-        return std::nullopt;
-    // No reply begins after any of them: the longest, and what follows is
-    // refused as bytes that make no reply.
-    return ends.last();
-}
-
-FrameDecoder::After FrameDecoder::lookAfter(Probe& probe, qint64 payload)
-{
-    // Bytes that make no reply, or a reply begun for a look at the
-    // deepest level, tell all there is to tell.
-    if (probe.after.kind == After::Fails || (probe.fed > 0 && !probe.decoder))
-        return probe.after;
-    const qsizetype from = m_endsAt + probe.end + probe.fed;
-    if (from >= m_buffer.size())
-        return probe.after;
-    if (!probe.decoder)
-        probe.decoder = follower(payload);
-    FrameDecoder& d = *probe.decoder;
-    const QList<Result> out = d.Feed(m_buffer.sliced(from), m_lastByteMs);
-    probe.fed += m_buffer.size() - from;
-    probe.results += out;
-    if (std::any_of(out.cbegin(), out.cend(), [](const Result& r) { return r.error; })) {
-        probe.after.kind = After::Fails;
-        probe.decoder.reset();
-        return probe.after;
-    }
-    probe.after.replies = int(probe.results.size());
-    if (d.shallow())
-        probe.after.kind = probe.after.replies > 0 ? After::Reads : After::Unknown;
-    else
-        probe.after.kind = d.HasPartial() ? (probe.after.replies > 0 ? After::Reads : After::Unknown) : After::Covers;
-    if (d.shallow() && probe.after.replies > 0)
-        probe.decoder.reset(); // what it tells is known
-    return probe.after;
-}
-
-std::unique_ptr<FrameDecoder> FrameDecoder::follower(qint64 payload) const
-{
-    auto d = std::make_unique<FrameDecoder>(m_secure ? Mode::Scrambled : Mode::Plain);
-    d->m_depth = m_depth + 1;
-    d->m_pending = payload;
-    d->m_graceMs = m_graceMs;
-    return d;
-}
-
-bool FrameDecoder::branches(qsizetype end) const
-{
-    return m_depth == 0 && std::any_of(m_probes.cbegin(), m_probes.cend(),
-                                       [end](const Probe& p) { return p.end != end && p.after.kind != After::Fails; });
-}
-
-void FrameDecoder::startPaths(qsizetype end, qint64 payload, QList<Result>& out)
-{
-    std::vector<Path> paths;
-    auto follow = [&](Probe& p) {
-        Path path{std::move(p.decoder), std::move(p.results)};
-        if (!path.decoder) // nothing came after it yet
-            path.decoder = follower(payload);
-        paths.push_back(std::move(path));
-    };
-    for (Probe& p : m_probes)
-        if (p.end == end)
-            follow(p);
-    for (Probe& p : m_probes)
-        if (p.end != end && p.after.kind != After::Fails)
-            follow(p);
-    // What this decoder held, the paths read from now on.
     m_buffer.clear();
-    restartSearch();
-    m_pending = -1;
-    m_payload.clear();
-    forgetEnds();
-    m_paths = std::move(paths);
-    m_given.clear();
-    givePaths(out);
+    m_base = 0;
+    m_nodes.clear();
+    m_given = 0;
+    m_recent.clear();
+    m_failure.reset();
+    m_skipping = false;
 }
 
-QList<FrameDecoder::Result> FrameDecoder::feedPaths(const QByteArray& bytes, qint64 nowMs)
+void FrameDecoder::SetGraceMs(qint64 ms)
 {
-    m_lastByteMs = nowMs;
-    for (Path& p : m_paths)
-        p.results += p.decoder->Feed(bytes, nowMs);
+    m_graceMs = ms;
+}
+
+QByteArrayView FrameDecoder::from(qint64 at) const
+{
+    return QByteArrayView(m_buffer).sliced(qsizetype(at - m_base));
+}
+
+QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 nowMs)
+{
     QList<Result> out;
-    givePaths(out);
+    if (bytes.isEmpty())
+        return out;
+    const bool paused = nowMs - m_lastByteMs > m_graceMs;
+    if (paused)
+        settle(out);
+    if (m_skipping) {
+        // What is left is the rest of bytes that made no reply; a reply
+        // begins an arrival, or follows a pause.
+        Reset();
+        m_skipping = !paused;
+    }
+    m_lastByteMs = nowMs;
+    m_secureRead = false;
+    if (m_nodes.empty()) {
+        auto first = std::make_unique<Node>();
+        first->at = streamEnd();
+        add(std::move(first));
+    }
+    m_buffer += bytes;
+    advanceAll();
+    if (m_nodes.empty())
+        failAll(out);
+    else
+        give(out, false);
+    trim();
     return out;
 }
 
-void FrameDecoder::givePaths(QList<Result>& out)
+bool FrameDecoder::secureNow()
 {
-    // A path that met bytes that make no reply, or read other replies than
-    // those given, is dropped while another stays.
-    auto fits = [this](const Path& p) {
-        for (qsizetype i = 0; i < p.results.size(); ++i)
-            if (p.results.at(i).error || (i < m_given.size() && p.results.at(i).xml != m_given.at(i)))
+    // A message is read in the mode the setting gives when it begins; the
+    // setting is read once for the bytes of one arrival, and only when a
+    // message begins in them.
+    if (m_mode != Mode::AsSetting)
+        return m_mode == Mode::Scrambled;
+    if (!m_secureRead) {
+        m_secure = qorSecurity::IsSecure();
+        m_secureRead = true;
+    }
+    return m_secure;
+}
+
+QList<FrameDecoder::Result> FrameDecoder::Settle(qint64 nowMs)
+{
+    QList<Result> out;
+    m_secureRead = false;
+    if (nowMs - m_lastByteMs > m_graceMs) {
+        settle(out);
+        trim();
+    }
+    return out;
+}
+
+bool FrameDecoder::Stale(qint64 nowMs) const
+{
+    return HasPartial() && nowMs - m_lastByteMs > m_graceMs;
+}
+
+bool FrameDecoder::HasPartial() const
+{
+    if (m_skipping || m_nodes.empty())
+        return false;
+    const Node* b = best();
+    // No place waits for a reading: bytes after a reply whose end is in
+    // doubt read as nothing yet.
+    if (!b)
+        return true;
+    // Bytes it has not read, or replies two readings disagree on.
+    return unread(*b) > 0 || (b->path && b->path->index >= m_given);
+}
+
+QByteArray FrameDecoder::Unfinished() const
+{
+    if (m_nodes.empty())
+        return QByteArray();
+    if (const Node* b = best())
+        return b->need >= 0 ? payloadOf(*b, streamEnd()) : from(b->at).toByteArray();
+    qint64 front = streamEnd();
+    for (const auto& n : m_nodes)
+        front = qMin(front, n->at);
+    return from(front).toByteArray();
+}
+
+qint64 FrameDecoder::PendingLength() const
+{
+    const Node* b = best();
+    return b ? b->need : -1;
+}
+
+void FrameDecoder::add(std::unique_ptr<Node> node)
+{
+    node->serial = ++m_serial;
+    if (node->path && node->path->index < m_given)
+        node->path = nullptr;
+    if (twin(*node))
+        return;
+    m_nodes.push_back(std::move(node));
+}
+
+void FrameDecoder::drop(Node& n)
+{
+    if (n.gone)
+        return;
+    ++m_dropped;
+    n.gone = true;
+    // The places its readings gave wait no more.
+    if (n.read)
+        for (const auto& o : m_nodes)
+            if (o->parent == n.serial && o->waiting) {
+                o->waiting = false;
+                m_woke = true;
+            }
+}
+
+void FrameDecoder::forgetDropped()
+{
+    std::erase_if(m_nodes, [](const auto& n) { return n->gone; });
+    m_dropped = 0;
+}
+
+bool FrameDecoder::room(const Node& n)
+{
+    // Of the places being read before their first reading, the one that
+    // leaves the most bytes unread goes first.
+    int open = 0;
+    Node* worst = nullptr;
+    for (const auto& o : m_nodes) {
+        if (o->gone || o->read || !(o->search || o->need >= 0))
+            continue;
+        ++open;
+        if (!worst || o->at < worst->at || (o->at == worst->at && o->replies < worst->replies))
+            worst = o.get();
+    }
+    if (open < kMaxOpen)
+        return true;
+    if (worst->at < n.at || (worst->at == n.at && worst->replies < n.replies)) {
+        drop(*worst);
+        return true;
+    }
+    return false;
+}
+
+bool FrameDecoder::twin(const Node& n) const
+{
+    // Another place that reads from the same byte reads the same: the first
+    // one stays.
+    return std::any_of(m_nodes.cbegin(), m_nodes.cend(), [&n](const auto& o) {
+        return o.get() != &n && !o->gone && o->at == n.at && o->need == n.need;
+    });
+}
+
+void FrameDecoder::advanceAll()
+{
+    // Places found on the way are read in the same pass, and those that a
+    // run of blanks held back once it ends.
+    // Places are read in the order found, so that those a few bytes off the
+    // way through end before the way goes far; what they leave is cleared
+    // once it is half of what is held.
+    do {
+        m_woke = false;
+        for (size_t i = 0; i < m_nodes.size();) {
+            Node& n = *m_nodes[i++];
+            if (n.gone)
+                continue;
+            if (n.need >= 0)
+                advancePayload(n);
+            else
+                advanceMessage(n);
+            if (m_dropped * 2 > m_nodes.size()) {
+                i = size_t(std::count_if(m_nodes.cbegin(), m_nodes.cbegin() + qsizetype(i),
+                                         [](const auto& o) { return !o->gone; }));
+                forgetDropped();
+            }
+        }
+        forgetDropped();
+    } while (m_woke);
+}
+
+void FrameDecoder::advanceMessage(Node& n)
+{
+    if (!n.search) {
+        // Nothing the server sends begins with 0x00, a slice's trailer, nor
+        // in plain text with a blank, the end of a line.
+        const qint64 end = streamEnd();
+        while (n.at < end) {
+            const char c = m_buffer.at(qsizetype(n.at - m_base));
+            if (c != '\0' && (!isBlank(c) || secureNow()))
+                break;
+            ++n.at;
+        }
+        if (n.at == end || n.waiting)
+            return;
+        if (twin(n) || !room(n)) {
+            drop(n);
+            return;
+        }
+        n.secure = secureNow();
+        n.search = MessageSearch::Make(n.secure);
+    }
+    n.search->Advance(from(n.at));
+    for (const qsizetype length : n.search->TakeEnds()) {
+        n.lastEnd = n.at + length;
+        readMessage(n, length);
+        if (n.gone)
+            return;
+    }
+    if (n.search->state() == MessageSearch::State::Failed) {
+        fail(n, Result{true, QString(), QByteArray(), {}}, true, streamEnd());
+    } else if (!n.search->Open()) {
+        drop(n);
+    } else if (n.read) {
+        // The run of blanks goes on: the places well before its last
+        // reading are not where the message ends.
+        for (const auto& o : m_nodes)
+            if (o->parent == n.serial && !o->search && o->at < n.lastEnd - qorSecurity::LongerReadings::kEndWindow)
+                drop(*o);
+    }
+}
+
+void FrameDecoder::readMessage(Node& n, qsizetype length)
+{
+    const QByteArray bytes = from(n.at).first(length).toByteArray();
+    if (!n.read) {
+        n.read = true;
+        const Reply& reply = n.search->reply();
+        if (isHeader(reply)) {
+            const std::optional<qint64> payload = announced(reply);
+            if (!payload) {
+                // Every reading of a message is the same document: the
+                // header is refused wherever it ends.
+                fail(n, Result{true, n.search->Text(), bytes, {}}, false);
+                return;
+            }
+            n.announced = *payload;
+        } else {
+            const QString xml = n.search->Text().trimmed();
+            if (givenOtherwise(n.replies, xml)) {
+                drop(n);
+                return;
+            }
+            n.reading = std::make_shared<Step>(Step{Result{false, xml, bytes, reply}, n.replies, n.path});
+        }
+    }
+    auto next = std::make_unique<Node>();
+    next->at = n.at + length;
+    next->parent = n.serial;
+    // While a run of blanks goes on, every byte of it may end the message:
+    // the places it gives are read once it ends.
+    next->waiting = n.search->Open();
+    if (n.announced >= 0) {
+        next->need = n.announced;
+        next->secure = n.secure;
+        next->scanned = next->at;
+        next->path = n.path;
+        next->replies = n.replies;
+    } else {
+        StepPtr step = n.reading;
+        if (step->result.bytes.size() != length) // a longer reading: the same reply, more bytes
+            step = std::make_shared<Step>(
+                Step{Result{false, step->result.xml, bytes, step->result.reply}, step->index, step->before});
+        next->replies = step->index + 1;
+        next->path = std::move(step);
+    }
+    add(std::move(next));
+}
+
+void FrameDecoder::advancePayload(Node& n)
+{
+    // Neither mode's payload holds a 0x00 byte: every one is a slice's
+    // trailer. The bytes between them are counted in runs.
+    const qint64 end = streamEnd();
+    const qint64 need = n.need + 1;
+    const char* data = m_buffer.constData();
+    while (n.scanned < end && n.count < need) {
+        const void* zero = std::memchr(data + (n.scanned - m_base), 0, size_t(end - n.scanned));
+        const qint64 runEnd = zero ? m_base + (static_cast<const char*>(zero) - data) : end;
+        const qint64 run = qMin(runEnd - n.scanned, need - n.count);
+        if (n.count < n.need && n.count + run >= n.need)
+            n.shortEnd = n.scanned + (n.need - n.count);
+        n.count += run;
+        n.scanned += run;
+        if (n.scanned == runEnd && runEnd < end && n.count < need)
+            ++n.scanned; // the trailer
+    }
+    if (n.count < need)
+        return;
+    if (readPayload(n, n.scanned))
+        return;
+    // A peer that counts the length: the last byte taken is the next reply's.
+    if (n.shortEnd >= 0 && readPayload(n, n.shortEnd))
+        return;
+    fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}}, false);
+}
+
+bool FrameDecoder::readPayload(Node& n, qint64 end)
+{
+    const QByteArray payload = payloadOf(n, end);
+    const std::optional<QString> text =
+        n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
+    Reply reply;
+    if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
+        return false;
+    drop(n);
+    if (givenOtherwise(n.replies, text->trimmed()))
+        return true;
+    auto next = std::make_unique<Node>();
+    next->at = end;
+    next->path = std::make_shared<Step>(Step{Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.path});
+    next->replies = n.replies + 1;
+    add(std::move(next));
+    return true;
+}
+
+QByteArray FrameDecoder::payloadOf(const Node& n, qint64 end) const
+{
+    const QByteArrayView bytes = from(n.at).first(qsizetype(end - n.at));
+    QByteArray payload(bytes.size(), Qt::Uninitialized);
+    const auto last = std::copy_if(bytes.begin(), bytes.end(), payload.begin(), [](char c) { return c != '\0'; });
+    payload.truncate(last - payload.begin());
+    return payload;
+}
+
+void FrameDecoder::fail(Node& n, Result error, bool thenSkip, qint64 until)
+{
+    drop(n);
+    // The reading that went furthest tells what made no reply.
+    if (m_failure && (m_failure->replies > n.replies || (m_failure->replies == n.replies && m_failure->at > n.at)))
+        return;
+    m_failure = std::make_unique<Failure>(Failure{n.path, n.replies, n.at, std::move(error), until, thenSkip});
+}
+
+bool FrameDecoder::givenOtherwise(qint64 index, const QString& xml) const
+{
+    // A reply read after another way gave its place: that way and this one
+    // read the same bytes only when they read the same reply.
+    if (index >= m_given)
+        return false;
+    const qint64 k = index - (m_given - m_recent.size());
+    return k < 0 || m_recent.at(qsizetype(k)) != xml;
+}
+
+qint64 FrameDecoder::unread(const Node& n) const
+{
+    // A payload announced is a reply unfinished, even before its first byte.
+    return n.need >= 0 ? n.count + 1 : streamEnd() - n.at;
+}
+
+const FrameDecoder::Node* FrameDecoder::best() const
+{
+    // Of the places waiting for a reading, the one that leaves the fewest
+    // bytes unread; of those alike, the one that read the most replies.
+    const Node* b = nullptr;
+    for (const auto& o : m_nodes) {
+        if (o->gone || o->read)
+            continue;
+        if (!b || unread(*o) < unread(*b) ||
+            (unread(*o) == unread(*b) &&
+             (o->replies > b->replies || (o->replies == b->replies && o->serial < b->serial))))
+            b = o.get();
+    }
+    return b;
+}
+
+void FrameDecoder::give(QList<Result>& out, bool settling)
+{
+    const Node* b = best();
+    if (!b)
+        return;
+    // The replies on its way not yet given, oldest first.
+    std::vector<const Step*> chain;
+    for (const Step* s = b->path.get(); s && s->index >= m_given; s = s->before.get())
+        chain.push_back(s);
+    std::reverse(chain.begin(), chain.end());
+    // Whether a place read the same replies as it where both read one.
+    auto differs = [&](const Step* s) {
+        const qint64 i = s->index - m_given;
+        return i < qint64(chain.size()) && s != chain[size_t(i)] && s->result.xml != chain[size_t(i)]->result.xml;
+    };
+    // Up to the first reply that another place read otherwise, unless a
+    // pause settles it.
+    qsizetype upTo = qsizetype(chain.size());
+    if (!settling)
+        for (const auto& o : m_nodes)
+            for (const Step* s = o->last(); o.get() != b && s && s->index >= m_given; s = s->before.get())
+                if (differs(s))
+                    upTo = qMin(upTo, qsizetype(s->index - m_given));
+    if (upTo == 0)
+        return;
+    const qint64 before = m_given;
+    for (qsizetype i = 0; i < upTo; ++i) {
+        out << chain[size_t(i)]->result;
+        m_recent << chain[size_t(i)]->result.xml;
+    }
+    if (m_recent.size() > kMaxLag)
+        m_recent.remove(0, m_recent.size() - kMaxLag);
+    m_skipping = false;
+    // A place that read another reply in the place of one given, or lags
+    // too far behind, is no way through the bytes the server sent.
+    auto agrees = [&](const Step* last, qint64 known) {
+        if (known < before + upTo - kMaxLag)
+            return false;
+        for (const Step* s = last; s && s->index >= before; s = s->before.get())
+            if (s->index < before + upTo && differs(s))
                 return false;
         return true;
     };
-    std::vector<Path> staying;
-    for (Path& p : m_paths)
-        if (fits(p))
-            staying.push_back(std::move(p));
-    if (staying.empty()) {
-        // Every path broke: the first one's replies up to its refusal are
-        // given, and what follows is dropped as the rest of it.
-        const QList<Result> results = std::move(m_paths.front().results);
-        for (qsizetype i = m_given.size(); i < results.size(); ++i) {
-            out << results.at(i);
-            if (results.at(i).error)
-                break;
+    for (const auto& o : m_nodes)
+        if (o.get() != b && !agrees(o->last(), o->known()))
+            drop(*o);
+    forgetDropped();
+    if (m_failure && !agrees(m_failure->path.get(), m_failure->replies))
+        m_failure.reset();
+    m_given = before + upTo;
+    // What was given is needed no more: the ways end before it.
+    auto cut = [this](StepPtr& last, bool keepLast) {
+        if (last && last->index < m_given && !keepLast) {
+            last = nullptr;
+            return;
         }
+        for (Step* s = last.get(); s; s = s->before.get())
+            if (s->before && s->before->index < m_given) {
+                s->before = nullptr;
+                return;
+            }
+    };
+    for (const auto& o : m_nodes) {
+        cut(o->path, false);
+        cut(o->reading, true);
+    }
+    if (m_failure)
+        cut(m_failure->path, false);
+}
+
+void FrameDecoder::settle(QList<Result>& out)
+{
+    if (m_nodes.empty())
+        return;
+    // A payload one byte short of what its header announced, and nothing
+    // after it: a peer that counts the length.
+    for (size_t i = 0, count = m_nodes.size(); i < count; ++i) {
+        Node& n = *m_nodes[i];
+        if (!n.gone && n.need >= 0 && n.count == n.need && n.shortEnd >= 0)
+            readPayload(n, n.shortEnd);
+    }
+    advanceAll();
+    if (m_nodes.empty())
+        failAll(out);
+    else
+        give(out, true);
+}
+
+void FrameDecoder::failAll(QList<Result>& out)
+{
+    if (!m_failure) {
         Reset();
-        m_skipping = true;
         return;
     }
-    m_paths = std::move(staying);
-    // The path that read most leads; of paths alike, the one that led.
-    const auto lead = std::max_element(m_paths.begin(), m_paths.end(), [](const Path& a, const Path& b) {
-        return a.results.size() < b.results.size();
-    });
-    std::rotate(m_paths.begin(), lead, std::next(lead));
-    const Path& first = m_paths.front();
-    for (qsizetype i = m_given.size(); i < first.results.size(); ++i) {
-        out << first.results.at(i);
-        m_given << first.results.at(i).xml;
+    // The replies read on the way are given, then the bytes that make none
+    // are refused: once, for bytes that made no reply and what follows them.
+    std::vector<const Step*> chain;
+    for (const Step* s = m_failure->path.get(); s && s->index >= m_given; s = s->before.get())
+        chain.push_back(s);
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
+        out << (*it)->result;
+    if (!chain.empty())
+        m_skipping = false;
+    const bool thenSkip = m_failure->thenSkip;
+    if (!thenSkip || !m_skipping) {
+        if (m_failure->until >= 0)
+            m_failure->error.bytes = from(m_failure->at).first(qsizetype(m_failure->until - m_failure->at)).toByteArray();
+        out << m_failure->error;
     }
-    if (m_paths.size() == 1) {
-        m_delegate = std::move(m_paths.front().decoder);
-        m_delegate->setDepth(m_depth);
-        m_delegate->m_mode = m_mode;
-        m_paths.clear();
-        m_given.clear();
-    }
+    Reset();
+    m_skipping = thenSkip;
 }
 
-void FrameDecoder::settleEnd(qsizetype end)
+void FrameDecoder::trim()
 {
-    const qsizetype drop = qMin(m_endsAt + end, m_buffer.size());
-    forgetEnds();
-    if (drop > 0) {
-        m_buffer.remove(0, drop);
-        restartSearch();
+    qint64 front = m_failure && m_failure->until >= 0 ? m_failure->at : streamEnd();
+    for (const auto& n : m_nodes)
+        front = qMin(front, n->at);
+    // Bytes every place has passed go, half the buffer or more at a time.
+    const qint64 drop = front - m_base;
+    if (drop > 0 && drop * 2 >= m_buffer.size()) {
+        m_buffer.remove(0, qsizetype(drop));
+        m_base = front;
     }
-}
-
-bool FrameDecoder::takeIdle(QList<Result>& out)
-{
-    // Nothing the server sends begins with 0x00: such bytes are the trailer
-    // of a reply's last slice; nor, in plain text, with a line end.
-    if (m_tried == 0 && !m_plain) {
-        qsizetype skip = 0;
-        while (skip < m_buffer.size() && (m_buffer.at(skip) == '\0' || (!m_secure && isBlank(m_buffer.at(skip)))))
-            ++skip;
-        if (skip > 0) {
-            m_buffer.remove(0, skip);
-            m_index.Clear();
-        }
-    }
-    if (m_buffer.isEmpty())
-        return false;
-    return m_secure ? takeScrambled(out) : takePlain(out);
-}
-
-bool FrameDecoder::takeScrambled(QList<Result>& out)
-{
-    // The shortest prefix that can be a whole message and unscrambles to one
-    // document: most lengths are ruled out by a quick look at a few bytes,
-    // the others read once. A message cut before its last byte may read as
-    // the same document; taken so, its last byte would be left to spoil what
-    // follows.
-    const qsizetype limit = qMin(m_buffer.size(), kMaxUnframed);
-    m_index.Extend(m_buffer, limit);
-    for (qsizetype len = m_tried + 1; len <= limit; ++len) {
-        if (!qorSecurity::CanEndAt(m_buffer, len) || !qorSecurity::MayBeMarkup(m_buffer, len, true, m_index))
-            continue;
-        // Its start first: most lengths that pass the quick look are no
-        // document from their first characters on.
-        if (const auto start = qorSecurity::UnscrambleStart(m_buffer, len, kStartLook, m_index)) {
-            ReplyReader look;
-            look.Add(*start);
-            if (look.Read() == ReplyReader::Status::Broken)
-                continue;
-        }
-        m_spent += len;
-        if (m_spent > kSearchBudget)
-            return refuse(m_buffer, QString(), out);
-        const std::optional<QString> text = decipher(m_buffer.first(len));
-        if (!text)
-            continue;
-        Reply reply;
-        if (ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
-            continue;
-        return takenScrambled(len, *text, reply, out);
-    }
-    m_tried = limit;
-    if (m_buffer.size() > kMaxUnframed)
-        return refuse(m_buffer, QString(), out);
-    return false;
-}
-
-bool FrameDecoder::takePlain(QList<Result>& out)
-{
-    // Plain text is read as it comes, once: the document ends where its
-    // root does, and text that no document begins with is refused at once.
-    if (!m_plain)
-        m_plain.emplace();
-    const qsizetype upTo = qMin(m_buffer.size(), kMaxUnframed);
-    if (upTo > m_plainFed) {
-        m_plain->Add(cp1252::Decode(m_buffer.sliced(m_plainFed, upTo - m_plainFed)));
-        m_plainFed = upTo;
-    }
-    switch (m_plain->Read()) {
-    case ReplyReader::Status::Done: {
-        const qsizetype length = qsizetype(m_plain->End());
-        const Reply reply = m_plain->reply();
-        return taken(length, length, cp1252::Decode(m_buffer.first(length)), reply, out);
-    }
-    case ReplyReader::Status::Broken:
-        return refuse(m_buffer, QString(), out);
-    case ReplyReader::Status::NeedMore:
-        break;
-    }
-    if (m_buffer.size() > kMaxUnframed)
-        return refuse(m_buffer, QString(), out);
-    return false;
-}
-
-bool FrameDecoder::takePending(QList<Result>& out)
-{
-    // Neither mode's payload holds a 0x00 byte: every one is a slice's
-    // trailer. The bytes between them are taken in runs.
-    const qint64 need = m_pending + 1;
-    const char* data = m_buffer.constData();
-    qsizetype i = 0;
-    while (i < m_buffer.size() && m_payload.size() < need) {
-        const qsizetype room = qsizetype(need - m_payload.size());
-        const void* zero = std::memchr(data + i, 0, size_t(m_buffer.size() - i));
-        const qsizetype runEnd = zero ? static_cast<const char*>(zero) - data : m_buffer.size();
-        const qsizetype run = qMin(runEnd - i, room);
-        m_payload.append(data + i, run);
-        i += run;
-        if (i == runEnd && i < m_buffer.size() && m_payload.size() < need)
-            ++i; // the trailer
-    }
-    m_buffer.remove(0, i);
-    auto finish = [&](const std::optional<QString>& text, bool partial) {
-        Reply reply;
-        if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done) {
-            if (partial)
-                return false; // more may come
-            const QByteArray payload = m_payload;
-            Reset();
-            out << Result{true, {}, payload, {}};
-            return false;
-        }
-        out << Result{false, text->trimmed(), m_payload, reply};
-        m_pending = -1;
-        m_payload.clear();
-        restartSearch();
-        return true;
-    };
-    if (m_payload.size() == need)
-        return finish(decipher(m_payload), false);
-    // A peer that counts the length instead of the highest index: N bytes
-    // that already make a whole document are taken.
-    if (m_payload.size() == m_pending && m_buffer.isEmpty())
-        return finish(decipher(m_payload), true);
-    return false;
 }
 
 } // namespace qorComm

@@ -11,9 +11,8 @@
 // a document type, or text that is no document is unreadable, found so in
 // one pass, in a time that grows with its length whatever its shape.
 
-#include "qorSecurity.h"
-
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -156,6 +155,22 @@ std::optional<double> ReadServerNumber(const QString& text);
 // allowed, no more than `max`.
 std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 
+// The reading of the bytes the server sends, as they arrive, into replies.
+//
+// Where an unframed message ends is not always known when its bytes are:
+// a document that ends in blanks also reads a few bytes shorter, and the
+// bytes that follow it may read as more of its blanks. So the decoder reads
+// the bytes along every split into messages that they allow: a place where
+// a reading begins (a message, or a framed payload) is read once, by one
+// search, and each reading it finds is a place where the next one begins.
+// Each such place carries the replies read on the way to it. Replies are
+// given in order as soon as the split that leaves the fewest bytes unread
+// has read them, unless another split read other replies in their place;
+// a split that did not read a reply already given is dropped. So the time
+// to read a piece grows with its bytes, and the memory held with the bytes
+// of the longest reply still open.
+class MessageSearch;
+
 class FrameDecoder {
 public:
     // How received bytes are read: as the setting "secure" says at each
@@ -166,13 +181,26 @@ public:
     static constexpr qsizetype kMaxUnframed = 16 * 1024;
     // The longest framed reply taken.
     static constexpr qint64 kMaxFramed = 16 * 1024 * 1024;
-    // The reading of candidate lengths an unframed reply may cost, in
-    // characters read, before its bytes count as no reply: far beyond what a
-    // stream of a server costs, reached only by bytes made to look like
-    // markup at length after length.
+    // What reading the candidate lengths of one unframed message in full may
+    // cost, in characters, before its bytes count as no reply: far beyond
+    // what a message of a server costs, reached only by bytes made to look
+    // like the end of a document at length after length.
     static constexpr qint64 kSearchBudget = 64 * kMaxUnframed;
+    // Places where a reading begins read at once, at most: far more than
+    // bytes a server sends give, reached only by bytes made to read in many
+    // ways; the ones that leave the most bytes unread are dropped first.
+    static constexpr int kMaxOpen = 48;
+    // Replies a way through the bytes may read after another way gave them,
+    // at most: a reading that ends a few bytes off the true end can read the
+    // next reply shifted by those bytes, before the true way reads it.
+    static constexpr int kMaxLag = 8;
+    // The time given to Settle() for a connection that ended.
+    static constexpr qint64 kEnded = std::numeric_limits<qint64>::max();
 
     explicit FrameDecoder(Mode mode = Mode::AsSetting);
+    ~FrameDecoder();
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
 
     struct Result {
         bool error = false; // the bytes make no reply: the state was reset
@@ -193,12 +221,11 @@ public:
     // highest index, is read so). Gives the replies this completes. A
     // connection that ended settles as a pause does: pass kEnded.
     QList<Result> Settle(qint64 nowMs);
-    static constexpr qint64 kEnded = std::numeric_limits<qint64>::max();
     // Whether bytes of an unfinished reply have waited longer than the grace
     // period since the last byte came.
     bool Stale(qint64 nowMs) const;
-    // Bytes that can all be the end of the reply just read (its blanks, come
-    // late) are none.
+    // Bytes of an unfinished reply are held: bytes that can all be the end
+    // of the reply just read (its blanks, come late) are none.
     bool HasPartial() const;
     // The bytes of the unfinished reply: the payload received of a framed
     // one (its slices' trailers left out), else what has come of it.
@@ -213,95 +240,49 @@ public:
     static bool IsOneDocument(const QString& text);
 
 private:
-    // What the bytes after a possible end of the reply just read make, read
-    // by a decoder of their own: replies (or, after a length header, its
-    // payload and replies), bytes that make none, or not yet anything.
-    struct After {
-        enum Kind { Fails, Unknown, Reads, Covers }; // Covers: replies, and nothing left over
-        Kind kind = Unknown;
-        int replies = 0;
-        bool operator>(const After& o) const { return kind != o.kind ? kind > o.kind : replies > o.replies; }
-    };
-    struct Probe {
-        qsizetype end = 0; // the possible end, past the shortest reading
-        qsizetype fed = 0; // bytes after it read so far
-        After after;
-        std::unique_ptr<FrameDecoder> decoder;
-        QList<Result> results; // what it read
-    };
-    // A reading of what follows a reply whose end was decided while another
-    // end could still prove right.
-    struct Path {
-        std::unique_ptr<FrameDecoder> decoder;
-        QList<Result> results;
-    };
+    struct Step;
+    struct Node;
+    struct Failure;
+    using StepPtr = std::shared_ptr<Step>;
 
-    std::optional<QString> decipher(const QByteArray& bytes) const;
-    bool takeIdle(QList<Result>& out);
-    bool takeScrambled(QList<Result>& out);
-    bool takePlain(QList<Result>& out);
-    bool takePending(QList<Result>& out);
-    // A document read at the buffer's front: `length` bytes taken, the
-    // first `shown` of them given with it, read as `reply`.
-    bool taken(qsizetype length, qsizetype shown, const QString& text, const Reply& reply, QList<Result>& out);
-    // A scrambled document read from the first `length` bytes: the bytes
-    // that follow may still be blanks of it.
-    bool takenScrambled(qsizetype length, const QString& text, const Reply& reply, QList<Result>& out);
-    // Where the reply just read ends, past its shortest reading, as far as
-    // the bytes so far tell; nothing while they do not. `payload` is the
-    // length a header of it announced, -1 for none.
-    std::optional<qsizetype> decideEnd(qint64 payload);
-    After lookAfter(Probe& probe, qint64 payload);
-    // A decoder of one level deeper that reads what follows a possible end
-    // (the payload of `payload` + 1 bytes first, where it is not -1).
-    std::unique_ptr<FrameDecoder> follower(qint64 payload) const;
-    // The reply just read ended `end` bytes past the buffer's front.
-    void settleEnd(qsizetype end);
-    void forgetEnds();
-    // Whether an end other than `end` may still prove right: what follows
-    // is then read along every such end (top level only).
-    bool branches(qsizetype end) const;
-    void startPaths(qsizetype end, qint64 payload, QList<Result>& out);
-    QList<Result> feedPaths(const QByteArray& bytes, qint64 nowMs);
-    void givePaths(QList<Result>& out);
-    // The decoder that reads for this one: the path that stayed, or the
-    // leading path while there are several; nullptr for none.
-    const FrameDecoder* reader() const;
-    void setDepth(int depth);
-    // Bytes that make no reply: reported once, then dropped with what
-    // follows them. Taken as a copy: they are often the buffer this empties.
-    bool refuse(QByteArray bytes, const QString& text, QList<Result>& out);
-    void restartSearch();
+    qint64 streamEnd() const { return m_base + m_buffer.size(); }
+    QByteArrayView from(qint64 at) const;
+    void add(std::unique_ptr<Node> node);
+    void advanceAll();
+    void advanceMessage(Node& n);
+    void advancePayload(Node& n);
+    void readMessage(Node& n, qsizetype length);
+    bool readPayload(Node& n, qint64 end);
+    QByteArray payloadOf(const Node& n, qint64 end) const;
+    void fail(Node& n, Result error, bool thenSkip, qint64 until = -1);
+    void drop(Node& n);
+    void forgetDropped();
+    bool givenOtherwise(qint64 index, const QString& xml) const;
+    bool secureNow();
+    bool twin(const Node& n) const;
+    bool room(const Node& n);
+    const Node* best() const;
+    qint64 unread(const Node& n) const;
+    void give(QList<Result>& out, bool settling);
+    void settle(QList<Result>& out);
+    void failAll(QList<Result>& out);
+    void trim();
 
     Mode m_mode;
-    bool m_secure = true;               // the mode of the bytes being read
-    QByteArray m_buffer;                // bytes not yet part of a document
-    qsizetype m_tried = 0;              // prefixes of m_buffer up to this length failed
-    qint64 m_spent = 0;                 // characters read in the search of this reply
-    qorSecurity::MarkupIndex m_index;   // of m_buffer's start (scrambled)
-    std::optional<ReplyReader> m_plain; // reading m_buffer (plain)
-    qsizetype m_plainFed = 0;           // bytes of m_buffer given to it
-    qint64 m_pending = -1;              // the announced highest index, -1 when idle
-    QByteArray m_payload;               // payload bytes of the pending reply
-    bool m_skipping = false;            // dropping the rest of bytes that made no reply
+    bool m_secure = true;      // the mode of messages that begin now
+    bool m_secureRead = false; // the setting was read for this arrival
+    QByteArray m_buffer;     // bytes from m_base on that a reading may still need
+    qint64 m_base = 0;       // the stream offset of m_buffer's first byte
+    std::vector<std::unique_ptr<Node>> m_nodes; // the places being read
+    qint64 m_given = 0;      // replies given since the last reset
+    QStringList m_recent;    // the last of them, at most kMaxLag
+    std::unique_ptr<Failure> m_failure; // the best reading that ended in bytes that make no reply
+    bool m_skipping = false; // dropping the rest of bytes that made no reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
-    // The possible ends of the reply just read, counted from m_endsAt, and
-    // a reading of what follows each.
-    qorSecurity::LongerReadings m_ends;
-    qsizetype m_endsAt = 0;
-    std::vector<Probe> m_probes;
-    // A decoder that reads what follows a possible end for another one is
-    // one level deeper. At the deepest it only tells whether bytes begin
-    // with a reply: it stops at the first, and looks at no longer reading.
-    static constexpr int kDeepest = 2;
-    int m_depth = 0;
-    bool shallow() const { return m_depth >= kDeepest; }
-    // The readings along several ends, the leading one first, and the
-    // replies given from them; once one is left, it reads for this decoder.
-    std::vector<Path> m_paths;
-    QStringList m_given;
-    std::unique_ptr<FrameDecoder> m_delegate;
+    int m_serial = 0;
+    bool m_woke = false; // places held back by a run of blanks may be read
+    size_t m_dropped = 0; // places dropped but still held in m_nodes
 };
 
 } // namespace qorComm

@@ -6,10 +6,8 @@
 
 #include <QRandomGenerator>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 
 namespace qorSecurity {
 
@@ -186,7 +184,7 @@ std::optional<QString> Unscramble(const QByteArray& bytes)
     return cp1252::Decode(out);
 }
 
-bool CanEndAt(const QByteArray& bytes, qsizetype length)
+bool CanEndAt(QByteArrayView bytes, qsizetype length)
 {
     const qsizetype n = qMin(length, bytes.size());
     if (n < 2)
@@ -198,7 +196,7 @@ bool CanEndAt(const QByteArray& bytes, qsizetype length)
     return (n - 2 - q) % stepOf(b[n - 2]) != 0;
 }
 
-bool LongerReadings::Start(const QByteArray& bytes, qsizetype length)
+bool LongerReadings::Start(QByteArrayView bytes, qsizetype length)
 {
     Clear();
     const qsizetype n = qMin(length, bytes.size());
@@ -234,7 +232,7 @@ void LongerReadings::Clear()
     *this = LongerReadings();
 }
 
-void LongerReadings::Scan(const QByteArray& bytes, qsizetype from, qsizetype limit)
+void LongerReadings::Scan(QByteArrayView bytes, qsizetype from, qsizetype limit)
 {
     const qsizetype avail = qMin(bytes.size() - from, limit);
     while (m_active && !m_broken) {
@@ -252,7 +250,7 @@ void LongerReadings::Scan(const QByteArray& bytes, qsizetype from, qsizetype lim
             if (byteAt(bytes, from, e - 1) % 13 + 1 == m_leading && stepOf(byteAt(bytes, from, e - 2)) == m_step &&
                 !fillerAt(e - 2)) {
                 m_ends << e;
-                if (m_ends.size() > kMaxEnds)
+                while (m_ends.first() < e - kEndWindow)
                     m_ends.removeFirst();
             }
             m_checked = e;
@@ -268,185 +266,6 @@ void LongerReadings::Scan(const QByteArray& bytes, qsizetype from, qsizetype lim
         }
         ++m_next;
     }
-}
-
-namespace {
-
-// The list of a step's residue: steps 4, 5 and 7 follow one another.
-size_t residueList(int step, qsizetype residue)
-{
-    const size_t first = step == 4 ? 0 : (step == 5 ? 4 : 9);
-    return first + size_t(residue % step);
-}
-
-qsizetype countIn(const std::vector<qint32>& sorted, qsizetype from, qsizetype to)
-{
-    if (to <= from)
-        return 0;
-    const auto lo = std::lower_bound(sorted.begin(), sorted.end(), qint32(from));
-    const auto hi = std::lower_bound(lo, sorted.end(), qint32(to));
-    return qsizetype(hi - lo);
-}
-
-// How far the quick look walks over fillers and zeros for one byte; a walk
-// longer than that leaves the answer to the full reading.
-constexpr int kWalk = 64;
-
-} // namespace
-
-void MarkupIndex::Clear()
-{
-    m_zeros.clear();
-    for (auto& list : m_byResidue)
-        list.clear();
-    m_lastNonZero.clear();
-    m_heads.fill(Head());
-}
-
-void MarkupIndex::Extend(const QByteArray& bytes, qsizetype length)
-{
-    const qsizetype n = qMin(length, bytes.size());
-    if (n <= Size())
-        return;
-    m_lastNonZero.reserve(size_t(n));
-    for (qsizetype x = Size(); x < n; ++x) {
-        if (bytes[x] != 0) {
-            m_lastNonZero.push_back(qint32(x));
-            continue;
-        }
-        m_lastNonZero.push_back(x > 0 ? m_lastNonZero.back() : -1);
-        m_zeros.push_back(qint32(x));
-        for (const int step : {4, 5, 7})
-            m_byResidue[residueList(step, x)].push_back(qint32(x));
-    }
-    // A layout whose ten bytes were not all there may find them now.
-    for (Head& h : m_heads)
-        if (h.known && !h.found)
-            h = Head();
-}
-
-qsizetype MarkupIndex::Zeros(qsizetype from, qsizetype to) const
-{
-    return countIn(m_zeros, from, to);
-}
-
-qsizetype MarkupIndex::Zeros(qsizetype from, qsizetype to, int step, qsizetype residue) const
-{
-    return countIn(m_byResidue[residueList(step, residue)], from, to);
-}
-
-const MarkupIndex::Head& MarkupIndex::HeadOf(const QByteArray& bytes, qsizetype first, int step) const
-{
-    Head& h = m_heads[size_t((first - 1) * 3 + (step == 4 ? 0 : (step == 5 ? 1 : 2)))];
-    if (h.known)
-        return h;
-    h.known = true;
-    int c = 0;
-    for (qsizetype x = first; c < 10 && x < Size(); ++x)
-        if ((x - first) % step != 0 && bytes[x] != 0)
-            h.bytes[size_t(c++)] = quint8(bytes[x]);
-    h.found = c == 10;
-    return h;
-}
-
-bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled)
-{
-    MarkupIndex index;
-    index.Extend(bytes, length);
-    return MayBeMarkup(bytes, length, scrambled, index);
-}
-
-bool MayBeMarkup(const QByteArray& bytes, qsizetype length, bool scrambled, const MarkupIndex& index)
-{
-    // The characters a reader trims from the ends of a text.
-    static const std::array<bool, 256> blank = [] {
-        std::array<bool, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const char c = char(b);
-            const QString s = cp1252::Decode(&c, 1);
-            t[size_t(b)] = s.size() == 1 && s.at(0).isSpace();
-        }
-        return t;
-    }();
-    auto fits = [](int byte, char wanted) { return byte == quint8(wanted) || blank[size_t(byte)]; };
-    const qsizetype n = qMin(length, bytes.size());
-    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
-    if (!scrambled)
-        return n > 0 && fits(b[0], '<') && fits(b[n - 1], '>');
-
-    // Unscramble keeps the bytes between the leading fillers and the last
-    // two that are neither at a filler's place nor 0, and reads them in
-    // order: the first ten give the keys and the first character, the last
-    // one the last character. Only the count of kept bytes is needed for the
-    // rest: the index counts the 0 bytes.
-    if (n < 2 || index.Size() < n)
-        return n >= 2; // no index of these bytes: the full reading decides
-    const qsizetype q = b[n - 1] % 13 + 1;
-    if (n < q + 2)
-        return false;
-    const int s = stepOf(b[n - 2]);
-    const qsizetype end = n - 2;
-    auto isFiller = [&](qsizetype x) { return (x - q) % s == 0; };
-    const qsizetype fillers = (end - q + s - 1) / s;
-    const qsizetype keptZeros = index.Zeros(q, end) - index.Zeros(q, end, s, q);
-    const qsizetype kept = (end - q) - fillers - keptZeros;
-    if (kept < 10)
-        return false;
-    // The first ten kept bytes lie before `end`: there are at least ten.
-    const MarkupIndex::Head& head = index.HeadOf(bytes, q, s);
-    if (!head.found)
-        return true; // the full reading decides
-    const int k[3] = {head.bytes[3], head.bytes[7], head.bytes[9]};
-    // The last character: the last kept byte, or the ninth when the last is
-    // the third key.
-    qsizetype lastIndex = kept - 1;
-    int lastByte = 0;
-    if (reserved(lastIndex)) {
-        lastIndex = 8;
-        lastByte = head.bytes[8];
-    } else {
-        qsizetype x = index.LastNonZero(end - 1);
-        for (int walk = 0; x >= q && isFiller(x); ++walk) {
-            if (walk > kWalk)
-                return true;
-            x = index.LastNonZero(x - 1);
-        }
-        if (x < q)
-            return true;
-        lastByte = b[x];
-    }
-    return fits((head.bytes[0] - k[0] + 256) % 256, '<') && fits((lastByte - k[lastIndex % 3] + 256) % 256, '>');
-}
-
-std::optional<QString> UnscrambleStart(const QByteArray& bytes, qsizetype length, qsizetype count,
-                                       const MarkupIndex& index)
-{
-    const qsizetype n = qMin(length, bytes.size());
-    if (n < 2 || index.Size() < n)
-        return std::nullopt;
-    const auto* b = reinterpret_cast<const quint8*>(bytes.constData());
-    const qsizetype q = b[n - 1] % 13 + 1;
-    if (n < q + 2)
-        return std::nullopt;
-    const int s = stepOf(b[n - 2]);
-    const qsizetype end = n - 2;
-    const MarkupIndex::Head& head = index.HeadOf(bytes, q, s);
-    if (!head.found)
-        return std::nullopt;
-    const int k[3] = {head.bytes[3], head.bytes[7], head.bytes[9]};
-    QByteArray out;
-    out.reserve(count);
-    qsizetype c = 0;
-    for (qsizetype x = q; x < end && out.size() < count; ++x) {
-        if ((x - q) % s == 0 || b[x] == 0)
-            continue;
-        if (!reserved(c))
-            out += char((b[x] - k[c % 3] + 256) % 256);
-        ++c;
-    }
-    if (c < 10 && out.size() < count)
-        return std::nullopt; // too few bytes kept: Unscramble gives nothing
-    return cp1252::Decode(out);
 }
 
 std::optional<QString> ScrambleText(const QString& text)

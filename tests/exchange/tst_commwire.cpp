@@ -7,6 +7,7 @@
 #include "cp1252.h"
 #include "qorCommFraming.h"
 #include "qorCommReceive.h"
+#include "qorCommSearch.h"
 #include "qorSecurity.h"
 #include "qorSettings.h"
 
@@ -89,13 +90,20 @@ private slots:
     void decoderMessageWhoseLastByteCanBeCutOff();
     void decoderRepliesEndingInBlanks_data();
     void decoderRepliesEndingInBlanks();
+    void decoderRefusedHeaderBeforeAReply_data();
+    void decoderRefusedHeaderBeforeAReply();
+    void decoderStreams_data();
+    void decoderStreams();
+    void decoderPeerThatCountsTheLength_data();
+    void decoderPeerThatCountsTheLength();
+    void decoderPayloadWhoseLastByteComesLater();
     void decoderDepth_data();
     void decoderDepth();
     void decoderJunkIsRefusedOnce_data();
     void decoderJunkIsRefusedOnce();
     void decoderGivesTheBytesItRefused_data();
     void decoderGivesTheBytesItRefused();
-    void quickLookAgreesWithTheFullReading();
+    void searchAgreesWithTheFullReading();
     void replyReader_data();
     void replyReader();
 };
@@ -579,6 +587,281 @@ void TestCommWire::decoderRepliesEndingInBlanks()
     QVERIFY(cutShort > 0);
 }
 
+namespace {
+
+// Keys a server may choose: every key 1, the fourth 1 (fillers every four
+// bytes), the fifth 33 and every filler 33. A space then scrambles to 33 too,
+// so that nearly every cut in a run of spaces reads as the same document.
+class BlankKeys final : public qorSecurity::RandomSource {
+public:
+    int drawn = 0;
+    double next() override { return ++drawn == 5 ? 32.0 / 254 : 0.0; }
+};
+
+// A stream of replies as a server writes it, and where each reply's last
+// byte lies.
+struct Stream {
+    QByteArray bytes;
+    QStringList documents;
+    QList<qsizetype> ends; // just past each reply's last byte
+};
+
+struct StreamShape {
+    int framedEvery = 0;   // every n-th reply framed; 0: none
+    QStringList tails;     // after the documents, in turn
+    QStringList headTails; // after the length headers, in turn
+    bool blankKeys = false;
+};
+
+QByteArray scrambledWith(const QString& text, BlankKeys* keys)
+{
+    if (keys)
+        keys->drawn = 0;
+    return qorSecurity::Encipher(text);
+}
+
+// Replies of several kinds and lengths, some long enough for several slices.
+QString streamReply(int i)
+{
+    if (i % 7 == 5) {
+        QString xml = QStringLiteral("<costs>");
+        for (int s = 0; s < 1 + (i * 37) % 400; ++s)
+            xml += QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(1 + s % 16).arg(i + s);
+        return xml + QStringLiteral("</costs>");
+    }
+    return sampleReply(i);
+}
+
+Stream buildStream(int count, const StreamShape& shape, int first = 0)
+{
+    BlankKeys keys;
+    if (shape.blankKeys)
+        qorSecurity::SetRandomSource(&keys);
+    BlankKeys* k = shape.blankKeys ? &keys : nullptr;
+    Stream s;
+    for (int i = first; i < first + count; ++i) {
+        const QString xml = streamReply(i);
+        const QString tail = shape.tails.at(i % shape.tails.size());
+        const QByteArray message = scrambledWith(xml + tail, k);
+        if (shape.framedEvery > 0 && i % shape.framedEvery == 0) {
+            const QString headTail = shape.headTails.at(i % shape.headTails.size());
+            s.bytes += scrambledWith(
+                QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(message.size() - 1) + headTail, k);
+            const QList<QByteArray> packages = SplitPackage(message);
+            for (qsizetype p = 1; p < packages.size(); ++p)
+                s.bytes += packages.at(p);
+            s.ends << s.bytes.size() - (packages.size() > 2 ? 1 : 0); // the last slice's 0x00 follows
+        } else {
+            s.bytes += message;
+            s.ends << s.bytes.size();
+        }
+        s.documents << xml;
+    }
+    return s;
+}
+
+} // namespace
+
+void TestCommWire::decoderRefusedHeaderBeforeAReply_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::newRow("0") << "0";
+    QTest::newRow("not a number") << "abc";
+    QTest::newRow("past the bound") << QString::number(FrameDecoder::kMaxFramed + 1);
+}
+
+// A length header the client refuses, whose message ends in a line end and
+// also reads cut short, with a good reply behind it in the same piece: the
+// header is refused once and the rest of the piece dropped; the next reply
+// is read.
+void TestCommWire::decoderRefusedHeaderBeforeAReply()
+{
+    QFETCH(QString, qty);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    const QString header = QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty);
+    QByteArray message;
+    while (message.isEmpty()) {
+        const QByteArray m = qorSecurity::Encipher(header + QStringLiteral("\r\n"));
+        if (readsCutShort(m, header))
+            message = m;
+    }
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    FrameDecoder d;
+    QList<FrameDecoder::Result> out = d.Feed(message + qorSecurity::Encipher(ok));
+    QCOMPARE(out.size(), 1);
+    QVERIFY(out.first().error);
+    QVERIFY(!d.HasPartial());
+    out = d.Feed(qorSecurity::Encipher(ok));
+    QCOMPARE(out.size(), 1);
+    QVERIFY(!out.first().error);
+    QCOMPARE(out.first().xml, ok);
+}
+
+void TestCommWire::decoderStreams_data()
+{
+    QTest::addColumn<int>("streams");
+    QTest::addColumn<int>("replies");
+    QTest::addColumn<int>("piece"); // bytes a piece; 0: random lengths
+    QTest::addColumn<int>("framedEvery");
+    QTest::addColumn<QStringList>("tails");
+    QTest::addColumn<QStringList>("headTails");
+    QTest::addColumn<bool>("blankKeys");
+    const QStringList none{QString()};
+    const QStringList blanks{QStringLiteral("\r\n"), QString(), QStringLiteral("  \r\n"), QStringLiteral(" "),
+                             QStringLiteral("\n")};
+    const QStringList spaces{QString(200, QLatin1Char(' '))};
+    for (const int piece : {1, 2, 0}) {
+        const QByteArray cut = piece == 0 ? QByteArray("random pieces") : QByteArray::number(piece) + "-byte pieces";
+        QTest::addRow("unframed, no tails, %s", cut.constData()) << 200 << 4 << piece << 0 << none << none << false;
+        QTest::addRow("unframed, blank tails, %s", cut.constData()) << 200 << 4 << piece << 0 << blanks << none << false;
+        QTest::addRow("a third framed, no tails, %s", cut.constData())
+            << 200 << 4 << piece << 3 << none << none << false;
+        QTest::addRow("a third framed, blank tails, %s", cut.constData())
+            << 200 << 4 << piece << 3 << blanks << blanks << false;
+        QTest::addRow("all framed, blank tails, %s", cut.constData())
+            << 200 << 4 << piece << 1 << blanks << blanks << false;
+        QTest::addRow("1,000 replies, blank tails, %s", cut.constData())
+            << 1 << 1000 << piece << 4 << blanks << blanks << false;
+        QTest::addRow("200 spaces every blank of which may end a reading, %s", cut.constData())
+            << 10 << 4 << piece << 3 << spaces << spaces << true;
+    }
+    QTest::newRow("1,000 replies, blank tails, one piece") << 1 << 1000 << 1 << 4 << blanks << blanks << false;
+}
+
+// Streams of replies as a server may write them, cut into pieces as TCP may
+// deliver them: every reply is given once, in order, as soon as its last
+// byte has come, and nothing is left waiting.
+void TestCommWire::decoderStreams()
+{
+    QFETCH(int, streams);
+    QFETCH(int, replies);
+    QFETCH(int, piece);
+    QFETCH(int, framedEvery);
+    QFETCH(QStringList, tails);
+    QFETCH(QStringList, headTails);
+    QFETCH(bool, blankKeys);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    r.gen.seed(uint(qHash(QString::fromLatin1(QTest::currentDataTag()))));
+    QRandomGenerator cuts(11);
+    const bool whole = QByteArray(QTest::currentDataTag()).endsWith("one piece");
+    for (int n = 0; n < streams; ++n) {
+        qorSecurity::SetRandomSource(&r);
+        const Stream s = buildStream(replies, StreamShape{framedEvery, tails, headTails, blankKeys}, n * replies);
+        qorSecurity::SetRandomSource(&r);
+        FrameDecoder d;
+        QStringList got;
+        qint64 now = 1000;
+        for (qsizetype pos = 0; pos < s.bytes.size();) {
+            const qsizetype len = whole ? s.bytes.size() : piece > 0 ? piece : 1 + qsizetype(cuts.bounded(200));
+            const QByteArray bytes = s.bytes.mid(pos, len);
+            pos += bytes.size();
+            for (const FrameDecoder::Result& result : d.Feed(bytes, now += 10)) {
+                if (result.error || got.size() == s.documents.size())
+                    QFAIL(qPrintable(QStringLiteral("stream %1: reply %2 refused or more than were sent")
+                                         .arg(n)
+                                         .arg(got.size())));
+                QCOMPARE(result.xml, s.documents.at(got.size()));
+                got << result.xml;
+            }
+            const qsizetype complete = std::upper_bound(s.ends.cbegin(), s.ends.cend(), pos) - s.ends.cbegin();
+            if (got.size() < complete)
+                QFAIL(qPrintable(QStringLiteral("stream %1: %2 replies given of %3 whose last byte has come")
+                                     .arg(n)
+                                     .arg(got.size())
+                                     .arg(complete)));
+        }
+        QCOMPARE(got, s.documents);
+        QVERIFY(!d.HasPartial());
+        QVERIFY(d.Unfinished().isEmpty());
+        QVERIFY(!d.Stale(now + 100000));
+        QCOMPARE(d.Settle(now + 100000).size(), 0);
+    }
+}
+
+void TestCommWire::decoderPeerThatCountsTheLength_data()
+{
+    QTest::addColumn<QString>("then"); // what follows the payload
+    QTest::newRow("a pause") << "pause";
+    QTest::newRow("the next reply, at once") << "next";
+    QTest::newRow("the end of the connection") << "end";
+}
+
+// A peer that announces the payload's length where the highest index is
+// meant sends one byte fewer than announced: the reply is read once that
+// byte is known not to come, from the byte that follows or from a pause.
+void TestCommWire::decoderPeerThatCountsTheLength()
+{
+    QFETCH(QString, then);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    QString xml = QStringLiteral("<costs>");
+    for (int s = 1; s <= 300; ++s)
+        xml += QStringLiteral("<av sr=\"%1\">0.%1</av>").arg(s);
+    xml += QStringLiteral("</costs>");
+    const QByteArray payload = qorSecurity::Encipher(xml);
+    QList<QByteArray> packages = SplitPackage(payload);
+    packages[0] = qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size()));
+    QByteArray bytes;
+    for (const QByteArray& p : packages)
+        bytes += p;
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    FrameDecoder d;
+    d.SetGraceMs(500);
+    QVERIFY(d.Feed(bytes, 1000).isEmpty());
+    QVERIFY(d.HasPartial());
+    QVERIFY(d.Settle(1400).isEmpty());
+    QList<FrameDecoder::Result> out;
+    if (then == QLatin1String("pause"))
+        out = d.Settle(1600);
+    else if (then == QLatin1String("end"))
+        out = d.Settle(FrameDecoder::kEnded);
+    else
+        out = d.Feed(qorSecurity::Encipher(ok), 1100);
+    QCOMPARE(out.size(), then == QLatin1String("next") ? 2 : 1);
+    QVERIFY(!out.first().error);
+    QCOMPARE(out.first().xml, xml);
+    if (then == QLatin1String("next"))
+        QCOMPARE(out.at(1).xml, ok);
+    QVERIFY(!d.HasPartial());
+    QVERIFY(!d.Stale(5000));
+}
+
+// A payload whose bytes, short of the last, already read as the same
+// document: the reply waits for its last byte, which is not left over.
+void TestCommWire::decoderPayloadWhoseLastByteComesLater()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    int cases = 0;
+    for (int i = 0; cases < 20 && i < 20000; ++i) {
+        const QString xml = sampleReply(i);
+        const QByteArray payload = qorSecurity::Encipher(xml + QStringLiteral("\r\n"));
+        if (!readsCutShort(payload.first(payload.size()), xml) ||
+            qorSecurity::Unscramble(payload.chopped(1)).value_or(QString()).trimmed() != xml)
+            continue;
+        ++cases;
+        QByteArray bytes;
+        for (const QByteArray& p : SplitPackage(payload))
+            bytes += p;
+        FrameDecoder d;
+        QList<FrameDecoder::Result> out = d.Feed(bytes.chopped(1));
+        QVERIFY(out.isEmpty());
+        out = d.Feed(bytes.right(1) + qorSecurity::Encipher(ok));
+        QCOMPARE(out.size(), 2);
+        QCOMPARE(out.at(0).xml, xml);
+        QCOMPARE(out.at(0).bytes, payload);
+        QCOMPARE(out.at(1).xml, ok);
+        QVERIFY(!d.HasPartial());
+    }
+    QCOMPARE(cases, 20);
+}
+
 QString nested(int depth)
 {
     QString xml;
@@ -721,78 +1004,97 @@ void TestCommWire::decoderGivesTheBytesItRefused()
     QVERIFY(!d.HasPartial());
 }
 
-void TestCommWire::quickLookAgreesWithTheFullReading()
+namespace {
+
+// The shortest length at which the bytes unscramble to one whole document,
+// every length read in full; -1 for none.
+qsizetype shortestReading(QByteArrayView bytes)
+{
+    for (qsizetype n = 1; n <= bytes.size(); ++n) {
+        if (!qorSecurity::CanEndAt(bytes, n))
+            continue;
+        const std::optional<QString> text = qorSecurity::Unscramble(bytes.first(n).toByteArray());
+        if (text && FrameDecoder::IsOneDocument(*text))
+            return n;
+    }
+    return -1;
+}
+
+// The readings a search finds in `bytes` fed in pieces of `piece` bytes (0:
+// whole), and whether more may come.
+QList<qsizetype> searchReadings(QByteArrayView bytes, qsizetype piece, MessageSearch::State& state)
+{
+    const auto search = MessageSearch::Make(true);
+    QList<qsizetype> ends;
+    for (qsizetype fed = piece > 0 ? qMin(piece, bytes.size()) : bytes.size();; fed = qMin(fed + piece, bytes.size())) {
+        search->Advance(bytes.first(fed));
+        ends += search->TakeEnds();
+        if (fed == bytes.size())
+            break;
+    }
+    state = search->state();
+    return ends;
+}
+
+} // namespace
+
+// The search for where a message ends finds the shortest length that reads
+// as one whole document, as a reading of every length in full does, however
+// its bytes are cut; and the message's own end is always among its readings.
+// From the first byte of messages (blanks, comments and declarations around
+// their documents), from a few bytes into them, and from random bytes.
+void TestCommWire::searchAgreesWithTheFullReading()
 {
     TestEnv env(TestEnv::NoDatabase);
     SeededRandom r;
     qorSecurity::SetRandomSource(&r);
     QRandomGenerator gen(5);
-    auto markup = [](const QString& t) {
-        const QString trimmed = t.trimmed();
-        return trimmed.startsWith(QLatin1Char('<')) && trimmed.endsWith(QLatin1Char('>'));
-    };
-    // Whole messages, blanks around them included, are always looked at.
-    const QStringList blanks{QString(), QStringLiteral(" "), QStringLiteral("\r\n"), QString(QChar(0xA0))};
-    for (int n = 0; n < 300; ++n) {
-        QString body;
-        const int length = 1 + int(gen.bounded(300));
-        for (int i = 0; i < length; ++i)
-            body += QChar(32 + int(gen.bounded(95)));
-        const QString text = blanks.at(n % 4) + QStringLiteral("<m a=\"") + body.toHtmlEscaped() +
-                             QStringLiteral("\"/>") + blanks.at((n / 4) % 4);
-        const QByteArray scrambled = qorSecurity::Encipher(text);
-        QVERIFY(!scrambled.isEmpty());
-        QVERIFY(qorSecurity::MayBeMarkup(scrambled, scrambled.size(), true));
-        QByteArray plain;
-        QVERIFY(cp1252::Encode(text, plain));
-        QVERIFY(qorSecurity::MayBeMarkup(plain, plain.size(), false));
-    }
-    // Every prefix of a stream (messages, random bytes, zeros): the quick
-    // look rules out only lengths whose full reading is no markup, and it
-    // does rule out nearly all of the others.
-    QByteArray stream;
-    QList<qsizetype> starts;
-    for (int i = 0; i < 6; ++i) {
-        starts << stream.size();
-        const QString message = QStringLiteral("<feedback type=\"login\">ok</feedback>");
-        QByteArray plain;
-        QVERIFY(cp1252::Encode(message, plain));
-        stream += i % 3 == 2 ? plain : qorSecurity::Encipher(message);
-        for (int j = 0; j < 400; ++j)
-            stream += char(i % 2 ? gen.bounded(256) : 60 + gen.bounded(8)); // random, or "<" to "C"
-    }
-    for (const bool scrambled : {true, false}) {
-        int lengths = 0, looked = 0, markups = 0;
-        for (int i = 0; i < starts.size(); ++i) {
-            const QByteArray from = stream.sliced(starts.at(i));
-            // The selectivity is counted on the random bytes only.
-            const bool counted = i % 2 == 1 && i + 1 == starts.size();
-            // One index of the bytes, grown as a stream grows.
-            qorSecurity::MarkupIndex index;
-            for (qsizetype len = 1; len <= from.size(); ++len) {
-                const QByteArray prefix = from.first(len);
-                const std::optional<QString> text =
-                    scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
-                const bool quick = qorSecurity::MayBeMarkup(from, len, scrambled);
-                index.Extend(from, len);
-                QCOMPARE(qorSecurity::MayBeMarkup(from, len, scrambled, index), quick);
-                // The start of a text, read alone, is the text's start.
-                if (scrambled) {
-                    const std::optional<QString> start = qorSecurity::UnscrambleStart(from, len, 16, index);
-                    QCOMPARE(start.has_value(), text.has_value());
-                    if (text)
-                        QCOMPARE(*start, text->left(16));
+    const QStringList before{QString(), QStringLiteral(" "), QStringLiteral("<?xml version='1.0'?>"),
+                             QStringLiteral("<!-- a -->\n")};
+    const QStringList after{QString(), QStringLiteral("\r\n"), QStringLiteral(" <!-- c -->"),
+                            QStringLiteral("<?pi x?>\n"), QStringLiteral("\n\n\n"), QStringLiteral("  ")};
+    int readings = 0, found = 0;
+    for (int i = 0; i < 240; ++i) {
+        const QString text = before.at(i % before.size()) + sampleReply(i) + after.at((i / 4) % after.size());
+        const QByteArray message = qorSecurity::Encipher(text);
+        QByteArray bytes = message;
+        if (i % 3 == 0)
+            bytes += qorSecurity::Encipher(sampleReply(i + 1));
+        else
+            for (int k = 0; k < 40; ++k)
+                bytes += char(i % 3 == 1 ? gen.bounded(256) : 32 + gen.bounded(30));
+        for (const qsizetype start : {qsizetype(0), qsizetype(1), qsizetype(2), qsizetype(1 + i % 13)}) {
+            const QByteArrayView from = QByteArrayView(bytes).sliced(start);
+            const qsizetype wanted = shortestReading(from);
+            readings += wanted >= 0 ? 1 : 0;
+            for (const qsizetype piece : {qsizetype(0), qsizetype(1), qsizetype(7)}) {
+                MessageSearch::State state;
+                const QList<qsizetype> ends = searchReadings(from, piece, state);
+                const QString where = QStringLiteral("message %1 from %2 in pieces of %3").arg(i).arg(start).arg(piece);
+                QCOMPARE_EQ(ends.isEmpty() ? -1 : ends.first(), wanted);
+                if (wanted < 0) {
+                    QVERIFY2(state != MessageSearch::State::Found, qPrintable(where));
+                    continue;
                 }
-                lengths += counted ? 1 : 0;
-                looked += counted && quick ? 1 : 0;
-                if (text && markup(*text)) {
-                    ++markups;
-                    QVERIFY2(quick, qPrintable(QStringLiteral("from %1, length %2").arg(starts.at(i)).arg(len)));
-                }
+                ++found;
+                QVERIFY2(std::is_sorted(ends.cbegin(), ends.cend()), qPrintable(where));
+                // After a root and blanks only: its end is one of them.
+                if (start == 0 && after.at((i / 4) % after.size()).trimmed().isEmpty())
+                    QVERIFY2(ends.contains(message.size()), qPrintable(where));
             }
         }
-        QVERIFY(markups >= 2);
-        QVERIFY2(looked < lengths / 10, qPrintable(QStringLiteral("%1 of %2").arg(looked).arg(lengths)));
+    }
+    QVERIFY(readings >= 240);
+    QVERIFY(found > 0);
+    // Random bytes: no message begins in them, and that is known early.
+    for (int i = 0; i < 200; ++i) {
+        QByteArray junk(600, '\0');
+        for (char& c : junk)
+            c = char(1 + gen.bounded(255));
+        MessageSearch::State state;
+        QVERIFY(searchReadings(junk, 0, state).isEmpty() || shortestReading(junk) >= 0);
+        if (shortestReading(junk) < 0)
+            QCOMPARE(state, MessageSearch::State::Failed);
     }
 }
 

@@ -1,0 +1,55 @@
+#pragma once
+// Where an unframed message of the server that begins at a given byte ends:
+// the lengths at which the bytes from there read as one whole document,
+// found as bytes arrive. Every byte is looked at a bounded number of times,
+// so a search costs time linear in the bytes it reads, and a place where no
+// message can begin is known as such within a few bytes.
+
+#include "qorCommReceive.h"
+
+#include <QByteArrayView>
+
+#include <memory>
+#include <utility>
+
+namespace qorComm {
+
+class MessageSearch {
+public:
+    enum class State {
+        Searching, // no reading yet
+        Found,     // the shortest reading is known; longer ones may follow
+        Failed,    // no message begins here
+    };
+
+    // A search of scrambled messages, or of plain text.
+    static std::unique_ptr<MessageSearch> Make(bool scrambled);
+    virtual ~MessageSearch() = default;
+
+    // Reads on: `bytes` are the bytes from the message's first, the same at
+    // every call and as long or longer.
+    virtual void Advance(QByteArrayView bytes) = 0;
+
+    State state() const { return m_state; }
+    // Whether bytes still to come may give a reading: a first one, or a
+    // longer one (the same document followed by more blanks).
+    virtual bool Open() const = 0;
+    // The lengths of the readings found since the last call, ascending.
+    QList<qsizetype> TakeEnds() { return std::exchange(m_ends, {}); }
+    // The shortest reading: its text and the reply it reads as (Found).
+    const QString& Text() const { return m_text; }
+    const Reply& reply() const { return m_reply; }
+
+protected:
+    void found(qsizetype length, QString text, Reply reply);
+    void failed() { m_state = State::Failed; }
+    void ended(qsizetype length) { m_ends << length; }
+
+private:
+    State m_state = State::Searching;
+    QList<qsizetype> m_ends;
+    QString m_text;
+    Reply m_reply;
+};
+
+} // namespace qorComm
