@@ -100,6 +100,8 @@ void FrameDecoder::Reset()
     m_recent.clear();
     m_failure.reset();
     m_skipping = false;
+    m_dropped = 0;
+    m_woke = false;
 }
 
 void FrameDecoder::SetGraceMs(qint64 ms)
@@ -177,31 +179,27 @@ bool FrameDecoder::HasPartial() const
 {
     if (m_skipping || m_nodes.empty())
         return false;
+    // Bytes the best way has not read, or replies two ways disagree on.
     const Node* b = best();
-    // No place waits for a reading: bytes after a reply whose end is in
-    // doubt read as nothing yet.
-    if (!b)
-        return true;
-    // Bytes it has not read, or replies two readings disagree on.
-    return unread(*b) > 0 || (b->path && b->path->index >= m_given);
+    return unread(*b) > 0 || (b->last() && b->last()->index >= m_given);
 }
 
 QByteArray FrameDecoder::Unfinished() const
 {
     if (m_nodes.empty())
         return QByteArray();
-    if (const Node* b = best())
-        return b->need >= 0 ? payloadOf(*b, streamEnd()) : from(b->at).toByteArray();
-    qint64 front = streamEnd();
-    for (const auto& n : m_nodes)
-        front = qMin(front, n->at);
-    return from(front).toByteArray();
+    const Node* b = best();
+    if (b->need >= 0)
+        return payloadOf(*b, streamEnd());
+    return from(b->read ? b->lastEnd : b->at).toByteArray();
 }
 
 qint64 FrameDecoder::PendingLength() const
 {
-    const Node* b = best();
-    return b ? b->need : -1;
+    const Node* b = m_nodes.empty() ? nullptr : best();
+    if (!b)
+        return -1;
+    return b->need >= 0 ? b->need : (b->read ? b->announced : -1);
 }
 
 void FrameDecoder::add(std::unique_ptr<Node> node)
@@ -459,75 +457,102 @@ bool FrameDecoder::givenOtherwise(qint64 index, const QString& xml) const
 qint64 FrameDecoder::unread(const Node& n) const
 {
     // A payload announced is a reply unfinished, even before its first byte.
-    return n.need >= 0 ? n.count + 1 : streamEnd() - n.at;
+    if (n.need >= 0)
+        return n.count + 1;
+    if (!n.read)
+        return streamEnd() - n.at;
+    return streamEnd() - n.lastEnd + (n.announced >= 0 ? 1 : 0);
 }
 
 const FrameDecoder::Node* FrameDecoder::best() const
 {
-    // Of the places waiting for a reading, the one that leaves the fewest
-    // bytes unread; of those alike, the one that read the most replies.
+    // The way that leaves the fewest bytes unread; of those alike, the one
+    // that read the most replies, and a place not yet read before the
+    // message whose reading led there.
     const Node* b = nullptr;
-    for (const auto& o : m_nodes) {
-        if (o->gone || o->read)
-            continue;
-        if (!b || unread(*o) < unread(*b) ||
-            (unread(*o) == unread(*b) &&
-             (o->replies > b->replies || (o->replies == b->replies && o->serial < b->serial))))
+    auto before = [this](const Node& x, const Node& y) {
+        if (unread(x) != unread(y))
+            return unread(x) < unread(y);
+        if (x.known() != y.known())
+            return x.known() > y.known();
+        if (x.read != y.read)
+            return !x.read;
+        return x.serial < y.serial;
+    };
+    for (const auto& o : m_nodes)
+        if (!o->gone && (!b || before(*o, *b)))
             b = o.get();
-    }
     return b;
 }
 
 void FrameDecoder::give(QList<Result>& out, bool settling)
 {
+    // The ways through the bytes: every place being read, and the way that
+    // last met bytes that make no reply. What each read and was not given,
+    // by place, the best way first.
     const Node* b = best();
     if (!b)
         return;
-    // The replies on its way not yet given, oldest first.
-    std::vector<const Step*> chain;
-    for (const Step* s = b->path.get(); s && s->index >= m_given; s = s->before.get())
-        chain.push_back(s);
-    std::reverse(chain.begin(), chain.end());
-    // Whether a place read the same replies as it where both read one.
-    auto differs = [&](const Step* s) {
-        const qint64 i = s->index - m_given;
-        return i < qint64(chain.size()) && s != chain[size_t(i)] && s->result.xml != chain[size_t(i)]->result.xml;
+    std::vector<Node*> nodes;
+    for (const auto& o : m_nodes)
+        if (!o->gone)
+            nodes.push_back(o.get());
+    std::stable_partition(nodes.begin(), nodes.end(), [b](const Node* n) { return n == b; });
+    std::vector<std::vector<const Step*>> read;
+    auto gather = [&](const Step* last) {
+        std::vector<const Step*> steps;
+        for (const Step* s = last; s && s->index >= m_given; s = s->before.get())
+            steps.push_back(s);
+        std::reverse(steps.begin(), steps.end());
+        read.push_back(std::move(steps));
     };
-    // Up to the first reply that another place read otherwise, unless a
-    // pause settles it.
-    qsizetype upTo = qsizetype(chain.size());
-    if (!settling)
-        for (const auto& o : m_nodes)
-            for (const Step* s = o->last(); o.get() != b && s && s->index >= m_given; s = s->before.get())
-                if (differs(s))
-                    upTo = qMin(upTo, qsizetype(s->index - m_given));
-    if (upTo == 0)
+    for (const Node* n : nodes)
+        gather(n->last());
+    if (m_failure)
+        gather(m_failure->path.get());
+    // A reply is given once some way read it and none read another in its
+    // place; after a pause, the best way's reply is.
+    std::vector<const Step*> given;
+    for (size_t k = 0;; ++k) {
+        const Step* pick = k < read[0].size() ? read[0][k] : nullptr;
+        bool other = false;
+        for (const auto& steps : read)
+            if (k < steps.size()) {
+                if (!pick)
+                    pick = steps[k];
+                else if (steps[k]->result.xml != pick->result.xml)
+                    other = true;
+            }
+        if (!pick || (other && !(settling && k < read[0].size())))
+            break;
+        given.push_back(pick);
+    }
+    if (given.empty())
         return;
-    const qint64 before = m_given;
-    for (qsizetype i = 0; i < upTo; ++i) {
-        out << chain[size_t(i)]->result;
-        m_recent << chain[size_t(i)]->result.xml;
+    for (const Step* s : given) {
+        out << s->result;
+        m_recent << s->result.xml;
     }
     if (m_recent.size() > kMaxLag)
         m_recent.remove(0, m_recent.size() - kMaxLag);
     m_skipping = false;
-    // A place that read another reply in the place of one given, or lags
-    // too far behind, is no way through the bytes the server sent.
-    auto agrees = [&](const Step* last, qint64 known) {
-        if (known < before + upTo - kMaxLag)
+    // A way that read another reply in the place of one given, or lags too
+    // far behind, is no way through the bytes the server sent.
+    auto agrees = [&](const std::vector<const Step*>& steps, qint64 known) {
+        if (known < m_given + qint64(given.size()) - kMaxLag)
             return false;
-        for (const Step* s = last; s && s->index >= before; s = s->before.get())
-            if (s->index < before + upTo && differs(s))
+        for (size_t k = 0; k < steps.size() && k < given.size(); ++k)
+            if (steps[k]->result.xml != given[k]->result.xml)
                 return false;
         return true;
     };
-    for (const auto& o : m_nodes)
-        if (o.get() != b && !agrees(o->last(), o->known()))
-            drop(*o);
+    for (size_t w = 0; w < nodes.size(); ++w)
+        if (!agrees(read[w], nodes[w]->known()))
+            drop(*nodes[w]);
     forgetDropped();
-    if (m_failure && !agrees(m_failure->path.get(), m_failure->replies))
+    if (m_failure && !agrees(read.back(), m_failure->replies))
         m_failure.reset();
-    m_given = before + upTo;
+    m_given += qint64(given.size());
     // What was given is needed no more: the ways end before it.
     auto cut = [this](StepPtr& last, bool keepLast) {
         if (last && last->index < m_given && !keepLast) {
@@ -597,9 +622,9 @@ void FrameDecoder::trim()
     for (const auto& n : m_nodes)
         front = qMin(front, n->at);
     // Bytes every place has passed go, half the buffer or more at a time.
-    const qint64 drop = front - m_base;
-    if (drop > 0 && drop * 2 >= m_buffer.size()) {
-        m_buffer.remove(0, qsizetype(drop));
+    const qint64 passed = front - m_base;
+    if (passed > 0 && passed * 2 >= m_buffer.size()) {
+        m_buffer.remove(0, qsizetype(passed));
         m_base = front;
     }
 }

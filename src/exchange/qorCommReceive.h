@@ -159,22 +159,29 @@ std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 //
 // Where an unframed message ends is not always known when its bytes are:
 // a document that ends in blanks also reads a few bytes shorter, and the
-// bytes that follow it may read as more of its blanks. So the decoder reads
-// the bytes along every split into messages that they allow: a place where
-// a reading begins (a message, or a framed payload) is read once, by one
-// search, and each reading it finds is a place where the next one begins.
-// Each such place carries the replies read on the way to it. Replies are
-// given in order as soon as the split that leaves the fewest bytes unread
-// has read them, unless another split read other replies in their place;
-// a split that did not read a reply already given is dropped. So the time
-// to read a piece grows with its bytes, and the memory held with the bytes
-// of the longest reply still open.
-class MessageSearch;
-
+// bytes after it may read as more of its blanks. So the bytes are read
+// along every way they split into replies:
+// - a place is where a reading begins: a message, read by one search that
+//   finds every length at which it reads whole (qorCommSearch.h), or a
+//   framed payload, its announced count of bytes with the 0x00 trailers
+//   left out (one byte fewer, for a peer that counts the length, when the
+//   byte that follows does not complete it, or after a pause);
+// - each reading is a place where the next reading begins, and carries the
+//   replies read on the way there; two places at the same byte are one;
+// - a reply is given, in order, once some way read it and no way read
+//   another in its place; a way that read another reply in the place of
+//   one given, or lags too far behind, is dropped, and so is a way that
+//   meets bytes that make no reply: when none is left, they are refused;
+// - the best way is the one that leaves the fewest bytes unread: it tells
+//   what is unfinished, and a pause settles on it.
+// Each place is read once, each of its bytes a bounded number of times; at
+// most kMaxOpen places are read at once, and those a run of blanks gives
+// wait until it ends. So the time to read a piece grows linearly with its
+// bytes, and the memory held with the bytes of the longest reply open.
 class FrameDecoder {
 public:
-    // How received bytes are read: as the setting "secure" says at each
-    // arrival, or always scrambled, or always plain.
+    // How received bytes are read: as the setting "secure" says when a
+    // message begins, or always scrambled, or always plain.
     enum class Mode { AsSetting, Scrambled, Plain };
 
     // An unframed reply longer than this is not one the server sends.
