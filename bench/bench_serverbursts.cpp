@@ -222,12 +222,17 @@ int main(int argc, char** argv)
     };
     const QString crlf = QStringLiteral("\r\n");
     const QString blanks(200, QLatin1Char(' '));
+    // A reading in one pass costs about the same with a line end or without
+    // (it measures 1 to 2 times) and the same in one arrival or in pieces
+    // (about 1). A tail of 200 blanks makes its burst's bytes about four
+    // times those of the replies without it, each blank a possible end: it
+    // measures 5 to 7 times them.
     const QList<Case> cases{
         {"crlf_cut_short", scaled(300), crlf, Keys::Seeded, true, 4.0, 3.0},
         {"crlf", scaled(1000), crlf, Keys::Seeded, false, 4.0, 3.0},
         {"crlf", scaled(4000), crlf, Keys::Seeded, false, 4.0, 3.0},
-        {"blanks200_server_keys", scaled(60), blanks, Keys::Server, false, 4.0, 3.0},
-        {"blanks200_server_keys", scaled(100), blanks, Keys::Server, false, 4.0, 3.0},
+        {"blanks200_server_keys", scaled(60), blanks, Keys::Server, false, 14.0, 3.0},
+        {"blanks200_server_keys", scaled(100), blanks, Keys::Server, false, 14.0, 3.0},
     };
     if (scale != 1.0)
         std::printf("bursts_scale %.3f\n", scale);
