@@ -1,0 +1,284 @@
+// The client's frame decoder on bursts of unframed scrambled replies whose
+// ends are in doubt, all in one arrival, against
+// - as many replies whose document ends in ">" (no blank tail: an end in no
+//   doubt), in one arrival, and
+// - the same bytes in pieces of 1 KiB.
+// Bursts:
+// - replies ending in CR LF, each one that also reads cut short (the message
+//   without its last 1 to 3 bytes unscrambles to the same document);
+// - ordinary replies ending in CR LF (most do not read cut short);
+// - replies whose document ends in 200 blanks, scrambled with keys a server
+//   may choose that make almost every blank a possible end.
+// Every reading is checked: the replies' count, their texts in order, no
+// error and nothing held at the end; a wrong reading fails the bench.
+// Usage: bench_serverbursts [--scale=F]
+// F (default 1, also from TALVEN_BURSTS_SCALE) multiplies every burst's
+// count of replies: a decoder that takes minutes on the full bursts can be
+// shown so on smaller ones.
+
+#include "qorCommReceive.h"
+#include "qorSecurity.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace {
+
+constexpr qsizetype kPiece = 1024;
+// A timing is the best of up to this many runs; a run longer than
+// kLongRun tells enough on its own.
+constexpr int kRuns = 5;
+constexpr double kLongRun = 2.0;
+
+using qorComm::FrameDecoder;
+
+class SeededRandom final : public qorSecurity::RandomSource {
+public:
+    explicit SeededRandom(quint32 seed) : m_gen(seed) {}
+    double next() override { return m_gen.generateDouble(); }
+
+private:
+    QRandomGenerator m_gen;
+};
+
+// Keys a server may choose, the same for every message: k1 = k2 = k3 = 1,
+// k4 = 1 (a filler every fourth byte), k5 = 33 and every filler 33. A blank
+// then scrambles to 33 as the fillers do, so almost every cut in a tail of
+// blanks reads as the same document.
+class ServerKeys final : public qorSecurity::RandomSource {
+public:
+    double next() override { return m_drawn++ == 4 ? 32.0 / 254 : 0.0; }
+    void restart() { m_drawn = 0; }
+
+private:
+    int m_drawn = 0;
+};
+
+// A document of one of the kinds a server sends, drawn from `gen`.
+QString sampleDocument(QRandomGenerator& gen)
+{
+    switch (gen.bounded(4)) {
+    case 0:
+        return QStringLiteral("<feedback type=\"login\">%1</feedback>")
+            .arg(gen.bounded(2) ? QStringLiteral("ok") : QString::number(1040 + gen.bounded(60)));
+    case 1:
+        return QStringLiteral("<feedback type=\"dataset\">%1</feedback>").arg(1040 + gen.bounded(50));
+    case 2: {
+        QString xml = QStringLiteral("<costs>");
+        for (int s = 1, n = 1 + gen.bounded(3); s <= n; ++s)
+            xml += QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(s).arg(gen.bounded(1000));
+        return xml + QStringLiteral("</costs>");
+    }
+    default:
+        return QStringLiteral("<syncSet><country cn_iso_code=\"C%1\" cn_iso_ccy=\"EUR\"/></syncSet>")
+            .arg(gen.bounded(100));
+    }
+}
+
+// Whether the message, cut one to three bytes short, still reads as the
+// same document.
+bool readsCutShort(const QByteArray& message, const QString& xml)
+{
+    for (int cut = 1; cut <= 3; ++cut) {
+        const std::optional<QString> text = qorSecurity::Unscramble(message.chopped(cut));
+        if (text && text->trimmed() == xml && qorSecurity::CanEndAt(message, message.size() - cut) &&
+            FrameDecoder::IsOneDocument(*text))
+            return true;
+    }
+    return false;
+}
+
+struct Burst {
+    QStringList documents; // as the replies read
+    QByteArray bytes;      // all of them, one after the other
+};
+
+enum class Keys { Seeded, Server };
+
+// `count` replies of documents followed by `tail`; with `cutShort`, each
+// message drawn again until it also reads cut short.
+Burst makeBurst(int count, const QString& tail, Keys keys, bool cutShort, quint32 seed)
+{
+    SeededRandom seeded(seed);
+    ServerKeys server;
+    if (keys == Keys::Seeded)
+        qorSecurity::SetRandomSource(&seeded);
+    else
+        qorSecurity::SetRandomSource(&server);
+    QRandomGenerator gen(seed);
+    Burst b;
+    for (int i = 0; i < count; ++i) {
+        const QString xml = sampleDocument(gen);
+        QByteArray message;
+        for (;;) {
+            server.restart();
+            message = qorSecurity::Encipher(xml + tail);
+            if (!cutShort || readsCutShort(message, xml))
+                break;
+        }
+        b.documents << xml;
+        b.bytes += message;
+    }
+    qorSecurity::SetRandomSource(nullptr);
+    return b;
+}
+
+// What one reading gave, and how it went wrong, if it did.
+struct Reading {
+    double seconds = 0;
+    QString wrong; // empty: every reply read exactly
+};
+
+Reading readOnce(const Burst& burst, qsizetype piece)
+{
+    QList<FrameDecoder::Result> out;
+    FrameDecoder d(FrameDecoder::Mode::Scrambled);
+    QElapsedTimer t;
+    t.start();
+    for (qsizetype pos = 0; pos < burst.bytes.size(); pos += piece)
+        out += d.Feed(burst.bytes.sliced(pos, std::min(piece, burst.bytes.size() - pos)), 0);
+    Reading r;
+    r.seconds = double(t.nsecsElapsed()) / 1e9;
+
+    const qsizetype n = burst.documents.size();
+    for (qsizetype i = 0; i < std::min(n, out.size()) && r.wrong.isEmpty(); ++i) {
+        const FrameDecoder::Result& got = out.at(i);
+        if (got.error)
+            r.wrong = QStringLiteral("reply %1 of %2 is an error (%3 bytes)").arg(i + 1).arg(n).arg(got.bytes.size());
+        else if (got.xml != burst.documents.at(i))
+            r.wrong = QStringLiteral("reply %1 of %2 reads \"%3\", not \"%4\"")
+                          .arg(i + 1)
+                          .arg(n)
+                          .arg(got.xml.left(80), burst.documents.at(i).left(80));
+    }
+    if (r.wrong.isEmpty() && out.size() != n)
+        r.wrong = QStringLiteral("%1 results, not %2").arg(out.size()).arg(n);
+    if (r.wrong.isEmpty() && d.HasPartial())
+        r.wrong = QStringLiteral("bytes held at the end (%1 unfinished)").arg(d.Unfinished().size());
+    return r;
+}
+
+// The best of a few runs; the first wrong reading, if any.
+Reading timeReading(const Burst& burst, qsizetype piece)
+{
+    Reading best;
+    best.seconds = 1e18;
+    for (int run = 0; run < kRuns; ++run) {
+        const Reading r = readOnce(burst, piece);
+        best.seconds = std::min(best.seconds, r.seconds);
+        if (!r.wrong.isEmpty()) {
+            best.wrong = r.wrong;
+            break;
+        }
+        if (r.seconds > kLongRun)
+            break;
+    }
+    return best;
+}
+
+double scaleFrom(const QStringList& args)
+{
+    QString value = qEnvironmentVariable("TALVEN_BURSTS_SCALE");
+    for (const QString& a : args)
+        if (a.startsWith(QLatin1String("--scale=")))
+            value = a.mid(8);
+    bool ok = false;
+    const double scale = value.toDouble(&ok);
+    return ok && scale > 0 ? scale : 1.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // Settings of its own: the messages are scrambled, as by default.
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const double scale = scaleFrom(app.arguments());
+    auto scaled = [scale](int count) { return std::max(1, int(count * scale + 0.5)); };
+
+    struct Case {
+        const char* name;
+        int count;
+        QString tail;
+        Keys keys;
+        bool cutShort;
+        // The burst in one arrival at most this many times the replies
+        // ending in ">" in one arrival, and at most this many times itself
+        // in pieces.
+        double vsEndedTarget;
+        double vsPiecesTarget;
+    };
+    const QString crlf = QStringLiteral("\r\n");
+    const QString blanks(200, QLatin1Char(' '));
+    // A reading in one pass costs about the same with a line end or without
+    // (it measures 1 to 2 times) and the same in one arrival or in pieces
+    // (about 1). A tail of 200 blanks makes its burst's bytes about four
+    // times those of the replies without it, each blank a possible end: it
+    // measures 5 to 7 times them.
+    const QList<Case> cases{
+        {"crlf_cut_short", scaled(300), crlf, Keys::Seeded, true, 4.0, 3.0},
+        {"crlf", scaled(1000), crlf, Keys::Seeded, false, 4.0, 3.0},
+        {"crlf", scaled(4000), crlf, Keys::Seeded, false, 4.0, 3.0},
+        {"blanks200_server_keys", scaled(60), blanks, Keys::Server, false, 14.0, 3.0},
+        {"blanks200_server_keys", scaled(100), blanks, Keys::Server, false, 14.0, 3.0},
+    };
+    if (scale != 1.0)
+        std::printf("bursts_scale %.3f\n", scale);
+
+    bool pass = true;
+    quint32 seed = 1;
+    for (const Case& c : cases) {
+        const Burst burst = makeBurst(c.count, c.tail, c.keys, c.cutShort, seed);
+        // The same documents, ending in ">", with keys drawn alike.
+        const Burst ended = makeBurst(c.count, QString(), c.keys, false, seed);
+        ++seed;
+        const QString name = QStringLiteral("bursts_%1_%2").arg(QLatin1String(c.name)).arg(c.count);
+        const QByteArray n = name.toLatin1();
+
+        const Reading whole = timeReading(burst, burst.bytes.size());
+        const Reading pieces = timeReading(burst, kPiece);
+        const Reading reference = timeReading(ended, ended.bytes.size());
+        std::printf("%s_bytes %lld\n", n.constData(), static_cast<long long>(burst.bytes.size()));
+        std::printf("%s_one_arrival_ms %.2f\n", n.constData(), whole.seconds * 1e3);
+        std::printf("%s_in_1k_pieces_ms %.2f\n", n.constData(), pieces.seconds * 1e3);
+        std::printf("%s_ended_replies_one_arrival_ms %.2f (%lld bytes)\n", n.constData(), reference.seconds * 1e3,
+                    static_cast<long long>(ended.bytes.size()));
+
+        bool read = true;
+        for (const auto& [how, r] : {std::pair{"one_arrival", &whole}, std::pair{"in_1k_pieces", &pieces},
+                                     std::pair{"ended_replies", &reference}}) {
+            if (r->wrong.isEmpty())
+                continue;
+            read = false;
+            std::printf("%s_%s_reading WRONG: %s\n", n.constData(), how, qPrintable(r->wrong));
+        }
+        if (!read) {
+            pass = false;
+            continue;
+        }
+        std::printf("%s_reading exact\n", n.constData());
+        const double vsEnded = whole.seconds / reference.seconds;
+        const double vsPieces = whole.seconds / pieces.seconds;
+        const bool endedPass = vsEnded <= c.vsEndedTarget;
+        const bool piecesPass = vsPieces <= c.vsPiecesTarget;
+        pass = pass && endedPass && piecesPass;
+        std::printf("%s_vs_ended_replies_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsEnded, c.vsEndedTarget,
+                    endedPass ? "PASS" : "FAIL");
+        std::printf("%s_vs_1k_pieces_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsPieces, c.vsPiecesTarget,
+                    piecesPass ? "PASS" : "FAIL");
+        std::fflush(stdout);
+    }
+    return pass ? 0 : 1;
+}
