@@ -1,8 +1,8 @@
 // The client's frame decoder on bursts of unframed scrambled replies whose
 // ends are in doubt, all in one arrival, against
 // - as many replies whose document ends in ">" (no blank tail: an end in no
-//   doubt), in one arrival, and
-// - the same bytes in pieces of 1 KiB.
+//   doubt), in one arrival, byte for byte, and
+// - the same bytes in pieces of 1 KiB and of one byte.
 // Bursts:
 // - replies ending in CR LF, each one that also reads cut short (the message
 //   without its last 1 to 3 bytes unscrambles to the same document);
@@ -215,24 +215,26 @@ int main(int argc, char** argv)
         Keys keys;
         bool cutShort;
         // The burst in one arrival at most this many times the replies
-        // ending in ">" in one arrival, and at most this many times itself
-        // in pieces.
+        // ending in ">" in one arrival, byte for byte; itself in pieces at
+        // most this many times itself in one arrival, and it at most this
+        // many times itself in pieces of 1 KiB.
         double vsEndedTarget;
         double vsPiecesTarget;
+        double bytesTarget = 5.0;
     };
     const QString crlf = QStringLiteral("\r\n");
     const QString blanks(200, QLatin1Char(' '));
-    // A reading in one pass costs about the same with a line end or without
-    // (it measures 1 to 2 times) and the same in one arrival or in pieces
-    // (about 1). A tail of 200 blanks makes its burst's bytes about four
-    // times those of the replies without it, each blank a possible end: it
-    // measures 5 to 7 times them.
+    // A reading in one pass costs about the same per byte with a line end or
+    // without (it measures 1 to 2 times) and with a tail of 200 blanks each
+    // of which may end a reading (1.3 to 1.7 times); the same in one arrival
+    // or in pieces of 1 KiB (about 1), and up to about three times as much
+    // fed a byte at a time.
     const QList<Case> cases{
         {"crlf_cut_short", scaled(300), crlf, Keys::Seeded, true, 4.0, 3.0},
         {"crlf", scaled(1000), crlf, Keys::Seeded, false, 4.0, 3.0},
         {"crlf", scaled(4000), crlf, Keys::Seeded, false, 4.0, 3.0},
-        {"blanks200_server_keys", scaled(60), blanks, Keys::Server, false, 14.0, 3.0},
-        {"blanks200_server_keys", scaled(100), blanks, Keys::Server, false, 14.0, 3.0},
+        {"blanks200_server_keys", scaled(60), blanks, Keys::Server, false, 4.0, 3.0},
+        {"blanks200_server_keys", scaled(100), blanks, Keys::Server, false, 4.0, 3.0},
     };
     if (scale != 1.0)
         std::printf("bursts_scale %.3f\n", scale);
@@ -249,16 +251,18 @@ int main(int argc, char** argv)
 
         const Reading whole = timeReading(burst, burst.bytes.size());
         const Reading pieces = timeReading(burst, kPiece);
+        const Reading bytes = timeReading(burst, 1);
         const Reading reference = timeReading(ended, ended.bytes.size());
         std::printf("%s_bytes %lld\n", n.constData(), static_cast<long long>(burst.bytes.size()));
         std::printf("%s_one_arrival_ms %.2f\n", n.constData(), whole.seconds * 1e3);
         std::printf("%s_in_1k_pieces_ms %.2f\n", n.constData(), pieces.seconds * 1e3);
+        std::printf("%s_a_byte_at_a_time_ms %.2f\n", n.constData(), bytes.seconds * 1e3);
         std::printf("%s_ended_replies_one_arrival_ms %.2f (%lld bytes)\n", n.constData(), reference.seconds * 1e3,
                     static_cast<long long>(ended.bytes.size()));
 
         bool read = true;
         for (const auto& [how, r] : {std::pair{"one_arrival", &whole}, std::pair{"in_1k_pieces", &pieces},
-                                     std::pair{"ended_replies", &reference}}) {
+                                     std::pair{"a_byte_at_a_time", &bytes}, std::pair{"ended_replies", &reference}}) {
             if (r->wrong.isEmpty())
                 continue;
             read = false;
@@ -269,15 +273,20 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%s_reading exact\n", n.constData());
-        const double vsEnded = whole.seconds / reference.seconds;
+        const double vsEnded = (whole.seconds / double(burst.bytes.size())) /
+                               (reference.seconds / double(ended.bytes.size()));
         const double vsPieces = whole.seconds / pieces.seconds;
+        const double byteByByte = bytes.seconds / whole.seconds;
         const bool endedPass = vsEnded <= c.vsEndedTarget;
         const bool piecesPass = vsPieces <= c.vsPiecesTarget;
-        pass = pass && endedPass && piecesPass;
-        std::printf("%s_vs_ended_replies_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsEnded, c.vsEndedTarget,
-                    endedPass ? "PASS" : "FAIL");
+        const bool bytesPass = byteByByte <= c.bytesTarget;
+        pass = pass && endedPass && piecesPass && bytesPass;
+        std::printf("%s_vs_ended_replies_per_byte_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsEnded,
+                    c.vsEndedTarget, endedPass ? "PASS" : "FAIL");
         std::printf("%s_vs_1k_pieces_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsPieces, c.vsPiecesTarget,
                     piecesPass ? "PASS" : "FAIL");
+        std::printf("%s_a_byte_at_a_time_vs_one_arrival_ratio %.2f (target <= %.1f) %s\n", n.constData(),
+                    byteByByte, c.bytesTarget, bytesPass ? "PASS" : "FAIL");
         std::fflush(stdout);
     }
     return pass ? 0 : 1;
