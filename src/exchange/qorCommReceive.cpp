@@ -46,8 +46,6 @@ struct FrameDecoder::Node {
     qint64 need = -1;   // a payload's announced highest index; -1: a message
     StepPtr path;       // the last reply read on the way here, while not given
     qint64 replies = 0; // replies read on the way here
-    int parent = 0;     // the message of whose readings it begins after one
-    bool waiting = false; // until that message's last reading is known
     bool secure = true; // its bytes are scrambled
     bool gone = false;  // read to its end, failed, or dropped
     // A message: its search and, once its shortest reading is known, the
@@ -56,7 +54,7 @@ struct FrameDecoder::Node {
     bool read = false;
     StepPtr reading;
     qint64 announced = -1;
-    qint64 lastEnd = -1; // the stream offset just past its longest reading
+    qint64 lastEnd = -1; // the stream offset just past its longest reading yet
     // A payload: the stream offset up to which its bytes were counted, the
     // bytes among them that are no slice's 0x00 trailer, and the offset just
     // past the one the header's number names (a peer that counts the length).
@@ -101,7 +99,6 @@ void FrameDecoder::Reset()
     m_failure.reset();
     m_skipping = false;
     m_dropped = 0;
-    m_woke = false;
 }
 
 void FrameDecoder::SetGraceMs(qint64 ms)
@@ -218,13 +215,6 @@ void FrameDecoder::drop(Node& n)
         return;
     ++m_dropped;
     n.gone = true;
-    // The places its readings gave wait no more.
-    if (n.read)
-        for (const auto& o : m_nodes)
-            if (o->parent == n.serial && o->waiting) {
-                o->waiting = false;
-                m_woke = true;
-            }
 }
 
 void FrameDecoder::forgetDropped()
@@ -266,29 +256,24 @@ bool FrameDecoder::twin(const Node& n) const
 
 void FrameDecoder::advanceAll()
 {
-    // Places found on the way are read in the same pass, and those that a
-    // run of blanks held back once it ends.
-    // Places are read in the order found, so that those a few bytes off the
-    // way through end before the way goes far; what they leave is cleared
-    // once it is half of what is held.
-    do {
-        m_woke = false;
-        for (size_t i = 0; i < m_nodes.size();) {
-            Node& n = *m_nodes[i++];
-            if (n.gone)
-                continue;
-            if (n.need >= 0)
-                advancePayload(n);
-            else
-                advanceMessage(n);
-            if (m_dropped * 2 > m_nodes.size()) {
-                i = size_t(std::count_if(m_nodes.cbegin(), m_nodes.cbegin() + qsizetype(i),
-                                         [](const auto& o) { return !o->gone; }));
-                forgetDropped();
-            }
+    // Places found on the way are read in the same pass, in the order found,
+    // so that those a few bytes off the way through end before the way goes
+    // far; the places dropped are cleared once they are half of those held.
+    for (size_t i = 0; i < m_nodes.size();) {
+        Node& n = *m_nodes[i++];
+        if (n.gone)
+            continue;
+        if (n.need >= 0)
+            advancePayload(n);
+        else
+            advanceMessage(n);
+        if (m_dropped * 2 > m_nodes.size()) {
+            i = size_t(std::count_if(m_nodes.cbegin(), m_nodes.cbegin() + qsizetype(i),
+                                     [](const auto& o) { return !o->gone; }));
+            forgetDropped();
         }
-        forgetDropped();
-    } while (m_woke);
+    }
+    forgetDropped();
 }
 
 void FrameDecoder::advanceMessage(Node& n)
@@ -303,7 +288,7 @@ void FrameDecoder::advanceMessage(Node& n)
                 break;
             ++n.at;
         }
-        if (n.at == end || n.waiting)
+        if (n.at == end)
             return;
         if (twin(n) || !room(n)) {
             drop(n);
@@ -313,55 +298,62 @@ void FrameDecoder::advanceMessage(Node& n)
         n.search = MessageSearch::Make(n.secure);
     }
     n.search->Advance(from(n.at));
-    for (const qsizetype length : n.search->TakeEnds()) {
-        n.lastEnd = n.at + length;
-        readMessage(n, length);
+    switch (n.search->state()) {
+    case MessageSearch::State::Searching:
+        return;
+    case MessageSearch::State::Failed:
+        fail(n, Result{true, QString(), QByteArray(), {}}, true, streamEnd());
+        return;
+    case MessageSearch::State::Found:
+        break;
+    }
+    if (!n.read) {
+        readMessage(n);
         if (n.gone)
             return;
     }
-    if (n.search->state() == MessageSearch::State::Failed) {
-        fail(n, Result{true, QString(), QByteArray(), {}}, true, streamEnd());
-    } else if (!n.search->Open()) {
-        drop(n);
-    } else if (n.read) {
-        // The run of blanks goes on: the places well before its last
-        // reading are not where the message ends.
-        for (const auto& o : m_nodes)
-            if (o->parent == n.serial && !o->search && o->at < n.lastEnd - qorSecurity::LongerReadings::kEndWindow)
-                drop(*o);
-    }
+    const QList<qsizetype> ends = n.search->Ends();
+    n.lastEnd = n.at + ends.last();
+    // While a run of blanks after the document goes on, every byte of it
+    // may end the message, and this place stands for all of them: where the
+    // next reading begins is read once the run ends.
+    if (n.search->Open())
+        return;
+    for (const qsizetype length : ends)
+        readFrom(n, length);
+    drop(n);
 }
 
-void FrameDecoder::readMessage(Node& n, qsizetype length)
+void FrameDecoder::readMessage(Node& n)
 {
-    const QByteArray bytes = from(n.at).first(length).toByteArray();
-    if (!n.read) {
-        n.read = true;
-        const Reply& reply = n.search->reply();
-        if (isHeader(reply)) {
-            const std::optional<qint64> payload = announced(reply);
-            if (!payload) {
-                // Every reading of a message is the same document: the
-                // header is refused wherever it ends.
-                fail(n, Result{true, n.search->Text(), bytes, {}}, false);
-                return;
-            }
-            n.announced = *payload;
-        } else {
-            const QString xml = n.search->Text().trimmed();
-            if (givenOtherwise(n.replies, xml)) {
-                drop(n);
-                return;
-            }
-            n.reading = std::make_shared<Step>(Step{Result{false, xml, bytes, reply}, n.replies, n.path});
+    n.read = true;
+    const QByteArray bytes = from(n.at).first(n.search->Length()).toByteArray();
+    const Reply& reply = n.search->reply();
+    if (isHeader(reply)) {
+        const std::optional<qint64> payload = announced(reply);
+        if (!payload) {
+            // Every reading of a message is the same document: the header
+            // is refused wherever it ends.
+            fail(n, Result{true, n.search->Text(), bytes, {}}, false);
+            return;
         }
+        n.announced = *payload;
+        return;
     }
+    const QString xml = n.search->Text().trimmed();
+    if (givenOtherwise(n.replies, xml)) {
+        drop(n);
+        return;
+    }
+    n.reading = std::make_shared<Step>(Step{Result{false, xml, bytes, reply}, n.replies, n.path});
+}
+
+void FrameDecoder::readFrom(const Node& n, qsizetype length)
+{
+    // The place after one reading of a message: its reply read, or the
+    // payload it announced to come.
     auto next = std::make_unique<Node>();
     next->at = n.at + length;
-    next->parent = n.serial;
-    // While a run of blanks goes on, every byte of it may end the message:
-    // the places it gives are read once it ends.
-    next->waiting = n.search->Open();
     if (n.announced >= 0) {
         next->need = n.announced;
         next->secure = n.secure;
@@ -371,8 +363,9 @@ void FrameDecoder::readMessage(Node& n, qsizetype length)
     } else {
         StepPtr step = n.reading;
         if (step->result.bytes.size() != length) // a longer reading: the same reply, more bytes
-            step = std::make_shared<Step>(
-                Step{Result{false, step->result.xml, bytes, step->result.reply}, step->index, step->before});
+            step = std::make_shared<Step>(Step{Result{false, step->result.xml, from(n.at).first(length).toByteArray(),
+                                                      step->result.reply},
+                                               step->index, step->before});
         next->replies = step->index + 1;
         next->path = std::move(step);
     }
@@ -531,6 +524,10 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
         return;
     for (const Step* s : given) {
         out << s->result;
+        // A message whose end is still in doubt came in the bytes up to its
+        // longest reading yet.
+        if (b->read && s == b->reading.get() && b->lastEnd - b->at > s->result.bytes.size())
+            out.last().bytes = from(b->at).first(qsizetype(b->lastEnd - b->at)).toByteArray();
         m_recent << s->result.xml;
     }
     if (m_recent.size() > kMaxLag)

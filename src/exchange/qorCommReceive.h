@@ -174,10 +174,11 @@ std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 //   meets bytes that make no reply: when none is left, they are refused;
 // - the best way is the one that leaves the fewest bytes unread: it tells
 //   what is unfinished, and a pause settles on it.
-// Each place is read once, each of its bytes a bounded number of times; at
-// most kMaxOpen places are read at once, and those a run of blanks gives
-// wait until it ends. So the time to read a piece grows linearly with its
-// bytes, and the memory held with the bytes of the longest reply open.
+// Each place is read once, each of its bytes a bounded number of times, and
+// at most kMaxOpen places are read at once; while a run of blanks after a
+// document goes on, the message stands for the places it may end at. So the
+// time to read a piece grows linearly with its bytes, and the memory held
+// with the bytes of the longest reply open.
 class FrameDecoder {
 public:
     // How received bytes are read: as the setting "secure" says when a
@@ -258,7 +259,8 @@ private:
     void advanceAll();
     void advanceMessage(Node& n);
     void advancePayload(Node& n);
-    void readMessage(Node& n, qsizetype length);
+    void readMessage(Node& n);
+    void readFrom(const Node& n, qsizetype length);
     bool readPayload(Node& n, qint64 end);
     QByteArray payloadOf(const Node& n, qint64 end) const;
     void fail(Node& n, Result error, bool thenSkip, qint64 until = -1);
@@ -288,7 +290,6 @@ private:
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
     int m_serial = 0;
-    bool m_woke = false; // places held back by a run of blanks may be read
     size_t m_dropped = 0; // places dropped but still held in m_nodes
 };
 

@@ -25,9 +25,9 @@ namespace qorComm {
 void MessageSearch::found(qsizetype length, QString text, Reply reply)
 {
     m_state = State::Found;
+    m_length = length;
     m_text = std::move(text);
     m_reply = std::move(reply);
-    m_ends << length;
 }
 
 namespace {
@@ -125,7 +125,11 @@ public:
     void Advance(QByteArrayView bytes) override
     {
         if (state() == State::Found) {
-            readLonger(bytes);
+            // A document that ends in blanks also reads longer, into the
+            // bytes that follow it: only those bytes tell where the message
+            // really ends.
+            if (m_longer.Open())
+                m_longer.Scan(bytes, Length(), FrameDecoder::kMaxUnframed);
             return;
         }
         if (state() == State::Failed)
@@ -157,6 +161,16 @@ public:
     bool Open() const override
     {
         return state() == State::Searching || (state() == State::Found && m_longer.Open());
+    }
+
+    QList<qsizetype> Ends() const override
+    {
+        if (!m_longer.Active())
+            return {Length()};
+        QList<qsizetype> ends;
+        for (const qsizetype e : m_longer.Ends())
+            ends << Length() + e;
+        return ends;
     }
 
 private:
@@ -334,28 +348,13 @@ private:
         Reply reply;
         if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
             return false;
-        m_length = length;
         for (Layout& l : m_layouts)
             release(l);
         m_alive.clear();
         found(length, *text, std::move(reply));
         m_longer.Start(bytes, length);
-        readLonger(bytes);
+        Advance(bytes);
         return true;
-    }
-
-    // A document that ends in blanks also reads longer, into the bytes that
-    // follow it: only those bytes tell where the message really ends.
-    void readLonger(QByteArrayView bytes)
-    {
-        if (!m_longer.Open())
-            return;
-        m_longer.Scan(bytes, m_length, FrameDecoder::kMaxUnframed);
-        for (const qsizetype e : m_longer.Ends())
-            if (e > m_past) {
-                m_past = e;
-                ended(m_length + e);
-            }
     }
 
     // Characters gathered before the reader reads them.
@@ -364,9 +363,7 @@ private:
     std::array<Layout, 39> m_layouts;
     std::vector<Layout*> m_alive; // the layouts not dead
     qint64 m_confirmed = 0; // characters read in full
-    qsizetype m_length = 0; // of the shortest reading
     qorSecurity::LongerReadings m_longer;
-    qsizetype m_past = 0; // the longest reading given, past the shortest
 };
 
 // Plain text is read as it comes, once: the document ends where its root
@@ -399,6 +396,7 @@ public:
     }
 
     bool Open() const override { return state() == State::Searching; }
+    QList<qsizetype> Ends() const override { return {Length()}; }
 
 private:
     ReplyReader m_reader;

@@ -10,7 +10,6 @@
 #include <QByteArrayView>
 
 #include <memory>
-#include <utility>
 
 namespace qorComm {
 
@@ -34,20 +33,22 @@ public:
     // Whether bytes still to come may give a reading: a first one, or a
     // longer one (the same document followed by more blanks).
     virtual bool Open() const = 0;
-    // The lengths of the readings found since the last call, ascending.
-    QList<qsizetype> TakeEnds() { return std::exchange(m_ends, {}); }
-    // The shortest reading: its text and the reply it reads as (Found).
+    // The shortest reading (Found): its length, its text and the reply it
+    // reads as. Every reading is the same document.
+    qsizetype Length() const { return m_length; }
     const QString& Text() const { return m_text; }
     const Reply& reply() const { return m_reply; }
+    // The lengths of the readings where the message may end, ascending: the
+    // last ones found, those the bytes that follow them can tell apart.
+    virtual QList<qsizetype> Ends() const = 0;
 
 protected:
     void found(qsizetype length, QString text, Reply reply);
     void failed() { m_state = State::Failed; }
-    void ended(qsizetype length) { m_ends << length; }
 
 private:
     State m_state = State::Searching;
-    QList<qsizetype> m_ends;
+    qsizetype m_length = 0;
     QString m_text;
     Reply m_reply;
 };

@@ -1021,19 +1021,20 @@ qsizetype shortestReading(QByteArrayView bytes)
 }
 
 // The readings a search finds in `bytes` fed in pieces of `piece` bytes (0:
-// whole), and whether more may come.
+// whole): the shortest first, then those where the message may end; and
+// its state.
 QList<qsizetype> searchReadings(QByteArrayView bytes, qsizetype piece, MessageSearch::State& state)
 {
     const auto search = MessageSearch::Make(true);
-    QList<qsizetype> ends;
     for (qsizetype fed = piece > 0 ? qMin(piece, bytes.size()) : bytes.size();; fed = qMin(fed + piece, bytes.size())) {
         search->Advance(bytes.first(fed));
-        ends += search->TakeEnds();
         if (fed == bytes.size())
             break;
     }
     state = search->state();
-    return ends;
+    if (state != MessageSearch::State::Found)
+        return {};
+    return QList<qsizetype>{search->Length()} + search->Ends();
 }
 
 } // namespace
