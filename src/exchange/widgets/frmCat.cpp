@@ -89,9 +89,13 @@ frmCat::frmCat(QWidget* parent)
     // Not inside the socket's own error handler: the socket is closed there.
     connect(socQOR, &cServerSocket::ConnectFailed, this, &frmCat::socQOR_ConnectFailed, Qt::QueuedConnection);
     connect(socQOR, &cServerSocket::Broken, this, [this] {
-        // A connection that ends in the middle of a reply leaves nothing
-        // half read for the next one.
-        if (m_decoder.HasPartial() && socQOR->BytesAvailable() == 0)
+        // Bytes still to be read are read first.
+        if (socQOR->BytesAvailable() > 0)
+            return;
+        // The end of the connection tells where its last replies end; one it
+        // ended in the middle of leaves nothing half read for the next one.
+        readReplies(m_decoder.Settle(qorComm::FrameDecoder::kEnded));
+        if (isVisible() && m_decoder.HasPartial())
             replyUnfinished(QStringLiteral("The connection ended in the middle of a reply."));
     });
     connect(tmrBuffer, &QTimer::timeout, this, &frmCat::tmrBuffer_Timer);
@@ -199,8 +203,12 @@ void frmCat::socQOR_DataArrival()
     if (bytes.isEmpty())
         return;
     m_awaiting = false;
+    readReplies(m_decoder.Feed(bytes, came));
+}
+
+void frmCat::readReplies(const QList<qorComm::FrameDecoder::Result>& results)
+{
     showBox([&] {
-        const QList<qorComm::FrameDecoder::Result> results = m_decoder.Feed(bytes, came);
         for (const auto& r : results) {
             if (r.error)
                 replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
@@ -285,6 +293,14 @@ void frmCat::timConn_Timer()
         socQOR->Close();
         ui->cmdCATSend->setEnabled(false);
         ui->cmdCATReq->setEnabled(false);
+    }
+    // A pause tells where a reply ends when only what follows it could;
+    // what is left unfinished after that has waited too long.
+    const QList<qorComm::FrameDecoder::Result> settled = m_decoder.Settle(m_clock.elapsed());
+    if (!settled.isEmpty()) {
+        readReplies(settled);
+        if (!isVisible())
+            return;
     }
     if (m_decoder.Stale(m_clock.elapsed()))
         replyUnfinished(QStringLiteral("A reply stayed unfinished."));

@@ -83,6 +83,10 @@ public:
     cServerSocket* socket() const { return socQOR; }
 
 private:
+    // Handles the replies the decoder gave, in order, as one box: their
+    // messages shown, bytes that came meanwhile read after it; stops once
+    // one has closed the form.
+    void readReplies(const QList<qorComm::FrameDecoder::Result>& results);
     // Logs why, with the bytes received, and says so (1036).
     void replyUnreadable(const QString& why, const QByteArray& bytes = QByteArray());
     // A reply left unfinished (the connection ended, or it waited too long):
