@@ -122,6 +122,77 @@ QString attributesOf(const QString& xml)
     return names.join(',');
 }
 
+// `text` scrambled by the client's own code, with the first keys (drawn from
+// seeds 1, 2, ...) whose message `wanted` holds of; empty when none of the
+// first hundred thousand does.
+QByteArray scrambledSo(const QString& text, const std::function<bool(const QByteArray&)>& wanted)
+{
+    for (quint32 seed = 1; seed < 100000; ++seed) {
+        struct Seeded final : qorSecurity::RandomSource {
+            QRandomGenerator gen;
+            double next() override { return gen.generateDouble(); }
+        } keys;
+        keys.gen.seed(seed);
+        RandomScope scope(&keys);
+        const QByteArray bytes = qorSecurity::Encipher(text);
+        if (wanted(bytes))
+            return bytes;
+    }
+    return QByteArray();
+}
+
+// `text` and `tail` scrambled so that the message also reads as `text` one to
+// three bytes short: where it ends, only what follows it tells.
+QByteArray readingCutShort(const QString& text, const QString& tail)
+{
+    return scrambledSo(text + tail, [&](const QByteArray& bytes) {
+        for (int cut = 1; cut <= 3; ++cut)
+            if (qorSecurity::CanEndAt(bytes, bytes.size() - cut) &&
+                qorSecurity::Unscramble(bytes.chopped(cut)).value_or(QString()).trimmed() == text)
+                return true;
+        return false;
+    });
+}
+
+// A payload as the protocol slices it: its first 4096 bytes, then every
+// next 4095 followed by one 0x00.
+QByteArray sliced(const QByteArray& payload)
+{
+    QByteArray out = payload.left(4096);
+    for (qsizetype pos = 4096; pos < payload.size(); pos += 4095)
+        out += payload.mid(pos, 4095) + QByteArray(1, '\0');
+    return out;
+}
+
+// A framed reply whose length header and payload both end in `tail` and read
+// cut short: the header by up to three bytes, the payload by one (its length
+// counted either way). The header and the sliced payload; empty ones when no
+// keys are found.
+QList<QByteArray> framedCutShort(const QString& xml, const QString& tail)
+{
+    const QByteArray body = scrambledSo(xml + tail, [&](const QByteArray& bytes) {
+        return qorSecurity::Unscramble(bytes.chopped(1)).value_or(QString()).trimmed() == xml;
+    });
+    if (body.isEmpty())
+        return {QByteArray(), QByteArray()};
+    return {readingCutShort(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1), tail),
+            sliced(body)};
+}
+
+// Prices for service 2: a mean of `mean` and a maximum of 1, in the server's
+// currency.
+QString pricesOf(const QString& mean)
+{
+    return QStringLiteral("<costs><av sr=\"2\">%1</av><mx sr=\"2\">1</mx></costs>").arg(mean);
+}
+
+// The prices stored for service 2: its mean and maximum in the session's
+// currency (twice the server's), or nothing.
+QList<QVariantList> storedPrices(const TestEnv& env)
+{
+    return env.rows("SELECT UCR_MEANPRICE, UCR_MAX10BEST FROM COSTSRECEIVED WHERE UCR_SESID = 2 AND UCR_SERVID = 2");
+}
+
 } // namespace
 
 class TestFrmCat : public QObject {
@@ -147,6 +218,13 @@ private slots:
     void countryListThenPricesOnOneConnection();
     void loginAnswerEndingInALineEnd_data();
     void loginAnswerEndingInALineEnd();
+    void refusedHeaderEndingInALineEnd_data();
+    void refusedHeaderEndingInALineEnd();
+    void peerCountingThePayloadsLength_data();
+    void peerCountingThePayloadsLength();
+    void repliesEndingInALineEndInPieces_data();
+    void repliesEndingInALineEndInPieces();
+    void burstOfRepliesEndingInALineEnd();
     void redirectToASilentServer();
     void refusedConnection_data();
     void refusedConnection();
@@ -610,21 +688,8 @@ void TestFrmCat::loginAnswerEndingInALineEnd()
     QFETCH(QString, tail);
     TestEnv env;
     loadStudy(env);
-    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
-    QByteArray answer;
-    for (quint32 seed = 1; answer.isEmpty(); ++seed) {
-        struct Seeded final : qorSecurity::RandomSource {
-            QRandomGenerator gen;
-            double next() override { return gen.generateDouble(); }
-        } keys;
-        keys.gen.seed(seed);
-        RandomScope scope(&keys);
-        const QByteArray bytes = qorSecurity::Encipher(ok + tail);
-        for (int cut = 1; cut <= tail.size() + 1; ++cut)
-            if (qorSecurity::CanEndAt(bytes, bytes.size() - cut) &&
-                qorSecurity::Unscramble(bytes.chopped(cut)).value_or(QString()).trimmed() == ok)
-                answer = bytes;
-    }
+    const QByteArray answer = readingCutShort(QStringLiteral("<feedback type=\"login\">ok</feedback>"), tail);
+    QVERIFY(!answer.isEmpty());
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     peer.onDocument = [&answer](TestPeer& p, const QString& doc) {
@@ -646,6 +711,219 @@ void TestFrmCat::loginAnswerEndingInALineEnd()
     QCOMPARE(row.size(), 1);
     QCOMPARE(row[0][0].toInt(), 2);
     QCOMPARE(row[0][1].toDouble(), 0.5);
+}
+
+void TestFrmCat::refusedHeaderEndingInALineEnd_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::newRow("a length of 0") << "0";
+    QTest::newRow("a length that is no number") << "abc";
+    QTest::newRow("a length past the bound") << QString::number(qorComm::FrameDecoder::kMaxFramed + 1);
+}
+
+// A length header the client refuses, ending in a line end, scrambled so that
+// it also reads cut short, and a good reply behind it in the same write: the
+// reply is unreadable, what came with it is dropped, and the server's next
+// reply, after a pause, is read.
+void TestFrmCat::refusedHeaderEndingInALineEnd()
+{
+    QFETCH(QString, qty);
+    TestEnv env;
+    loadStudy(env);
+    frmCat::SetReplyGrace(200);
+    const QByteArray header =
+        readingCutShort(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty), QStringLiteral("\r\n"));
+    QVERIFY(!header.isEmpty());
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        else if (doc.startsWith(QLatin1String("<dataset")))
+            p.sendRaw(header + p.framed(pricesOf(QStringLiteral("0.25"))));
+    };
+    frmCat form;
+    HideWatch watch(&form);
+    QSignalSpy closed(&watch, &HideWatch::hidden);
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!env.ui.messages().isEmpty() || !form.isVisible(), kWait);
+    QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
+    // Well past the grace period: the prices that came with the header were
+    // dropped, not kept for later.
+    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
+    for (int i = 0; i < 10; ++i)
+        QVERIFY(ticks.wait(kWait));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QVERIFY(form.isVisible());
+    QCOMPARE(storedPrices(env), QList<QVariantList>());
+
+    // The exchange goes on: the server's next reply is read.
+    peer.sendFramed(pricesOf(QStringLiteral("0.75")));
+    QVERIFY(waitFor(closed));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QCOMPARE(storedPrices(env), (QList<QVariantList>{{1.5, 2.0}}));
+    QCOMPARE(peer.connections, 1);
+    QCOMPARE(peer.documents.size(), 2);
+    QVERIFY2(peer.violations.isEmpty(), qPrintable(peer.violations.join('\n')));
+}
+
+void TestFrmCat::peerCountingThePayloadsLength_data()
+{
+    QTest::addColumn<int>("notes");  // padding elements in the prices
+    QTest::addColumn<bool>("close"); // the server closes the connection after it
+    QTest::newRow("one slice, then a pause") << 0 << false;
+    QTest::newRow("several slices, then a pause") << 100 << false;
+    QTest::newRow("one slice, then the end of the connection") << 0 << true;
+}
+
+// A server whose header announces the payload's length, not its highest
+// index, and then sends nothing more: once it has paused longer than the
+// grace period, or closed the connection, the payload it sent is the reply,
+// and the prices are stored.
+void TestFrmCat::peerCountingThePayloadsLength()
+{
+    QFETCH(int, notes);
+    QFETCH(bool, close);
+    TestEnv env;
+    loadStudy(env);
+    // A connection that ends tells at once: its grace is never reached.
+    frmCat::SetReplyGrace(close ? kHang : 200);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    QString prices = pricesOf(QStringLiteral("0.25"));
+    for (int i = 0; i < notes; ++i)
+        prices.insert(prices.size() - 8, QStringLiteral("<note text=\"padding to make the reply longer\"/>"));
+    const QByteArray body = peer.scramble(prices);
+    QCOMPARE(body.size() > 4096, notes > 0);
+    const QByteArray reply =
+        peer.scramble(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size())) + sliced(body);
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login"))) {
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        } else if (doc.startsWith(QLatin1String("<dataset"))) {
+            p.sendRaw(reply);
+            if (close)
+                p.closeClient();
+        }
+    };
+    frmCat form;
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kWait);
+    QCOMPARE(env.ui.messages(), QStringList());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
+    QCOMPARE(peer.documents.size(), 2);
+}
+
+void TestFrmCat::repliesEndingInALineEndInPieces_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("piece"); // bytes sent at a time; 0: cut where a message may end
+    QTest::newRow("CR LF, one byte at a time") << "\r\n" << 1;
+    QTest::newRow("CR LF, two bytes at a time") << "\r\n" << 2;
+    QTest::newRow("LF, one byte at a time") << "\n" << 1;
+    QTest::newRow("CR LF, cut where a message may end") << "\r\n" << 0;
+    QTest::newRow("LF, cut where a message may end") << "\n" << 0;
+}
+
+// The login answer, two country lists (one unframed, one framed) and the
+// prices, every message of them ending in a line end with keys that let it
+// read cut short, come a byte or two at a time, or cut at each place where
+// one of them may end: each is read whole, and the prices are stored.
+void TestFrmCat::repliesEndingInALineEndInPieces()
+{
+    QFETCH(QString, tail);
+    QFETCH(int, piece);
+    TestEnv env;
+    loadStudy(env);
+    // Nothing here waits on a pause of the server's: a grace that only a hang
+    // outlasts, so that a loaded machine's stalls between the pieces, however
+    // long, settle nothing.
+    frmCat::SetReplyGrace(kWait);
+    const QByteArray answer = readingCutShort(QStringLiteral("<feedback type=\"login\">ok</feedback>"), tail);
+    const QList<QByteArray> messages =
+        QList<QByteArray>{readingCutShort(
+            QStringLiteral("<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>"), tail)} +
+        framedCutShort(QStringLiteral("<syncSet><country cn_iso_code=\"QR\" cn_iso_ccy=\"QRD\"/></syncSet>"), tail) +
+        framedCutShort(pricesOf(QStringLiteral("0.25")), tail);
+    QVERIFY(!answer.isEmpty() && !messages.contains(QByteArray()));
+    auto inPieces = [&](TestPeer& p, const QList<QByteArray>& sent) {
+        QList<int> cuts;
+        int end = 0;
+        for (const QByteArray& m : sent) {
+            for (int at = end + 1; piece > 0 && at < end + m.size(); ++at)
+                if ((at - end) % piece == 0)
+                    cuts << at;
+            end += int(m.size());
+            if (piece == 0)
+                cuts << end - 3 << end - 2 << end - 1 << end;
+        }
+        if (!cuts.isEmpty() && cuts.last() == end)
+            cuts.removeLast();
+        // Pauses long enough for each cut piece to come on its own.
+        p.sendInPieces(sent.join(), cuts, piece > 0 ? 2 : 20);
+    };
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            inPieces(p, {answer});
+        else if (doc.startsWith(QLatin1String("<dataset")))
+            inPieces(p, messages);
+    };
+    const int known = env.count("COUNTRY");
+    frmCat form;
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kWait);
+    QCOMPARE(env.ui.messages(), QStringList());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(env.count("COUNTRY"), known + 2);
+    QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
+    QCOMPARE(peer.documents.size(), 2);
+}
+
+// Many replies whose ends are in doubt, in one write, then the prices: every
+// one of them is read and stored.
+void TestFrmCat::burstOfRepliesEndingInALineEnd()
+{
+    TestEnv env;
+    loadStudy(env);
+    TestPeer peer;
+    constexpr int kReplies = 300;
+    QByteArray burst;
+    for (int i = 0; i < kReplies; ++i) {
+        const QByteArray reply =
+            readingCutShort(QStringLiteral("<syncSet><country cn_iso_code=\"X%1\" cn_iso_ccy=\"EUR\"/></syncSet>")
+                                .arg(i, 3, 10, QLatin1Char('0')),
+                            QStringLiteral("\r\n"));
+        QVERIFY(!reply.isEmpty());
+        burst += reply;
+    }
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        else if (doc.startsWith(QLatin1String("<dataset"))) {
+            p.sendRaw(burst);
+            p.sendFramed(pricesOf(QStringLiteral("0.25")));
+        }
+    };
+    const int known = env.count("COUNTRY");
+    frmCat form;
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kHang);
+    QCOMPARE(env.ui.messages(), QStringList());
+    QVERIFY(!form.isVisible());
+    QCOMPARE(env.count("COUNTRY"), known + kReplies);
+    QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
 }
 
 void TestFrmCat::redirectToASilentServer()
