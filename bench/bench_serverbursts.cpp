@@ -16,15 +16,15 @@
 // count of replies: a decoder that takes minutes on the full bursts can be
 // shown so on smaller ones.
 
+#include "BenchSupport.h"
+#include "CutShort.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSettings>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -84,18 +84,6 @@ QString sampleDocument(QRandomGenerator& gen)
     }
 }
 
-// Whether the message, cut one to three bytes short, still reads as the
-// same document.
-bool readsCutShort(const QByteArray& message, const QString& xml)
-{
-    for (int cut = 1; cut <= 3; ++cut) {
-        const std::optional<QString> text = qorSecurity::Unscramble(message.chopped(cut));
-        if (text && text->trimmed() == xml && qorSecurity::CanEndAt(message, message.size() - cut) &&
-            FrameDecoder::IsOneDocument(*text))
-            return true;
-    }
-    return false;
-}
 
 struct Burst {
     QStringList documents; // as the replies read
@@ -122,7 +110,7 @@ Burst makeBurst(int count, const QString& tail, Keys keys, bool cutShort, quint3
         for (;;) {
             server.restart();
             message = qorSecurity::Encipher(xml + tail);
-            if (!cutShort || readsCutShort(message, xml))
+            if (!cutShort || ReadsCutShort(message, xml))
                 break;
         }
         b.documents << xml;
@@ -201,10 +189,7 @@ double scaleFrom(const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Settings of its own: the messages are scrambled, as by default.
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const bench::OwnSettings settings;
     const double scale = scaleFrom(app.arguments());
     auto scaled = [scale](int count) { return std::max(1, int(count * scale + 0.5)); };
 

@@ -11,6 +11,7 @@
 //   refused in about the time of the flat one.
 // Usage: bench_serverframes
 
+#include "BenchSupport.h"
 #include "qorCommFraming.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
@@ -19,8 +20,6 @@
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -143,10 +142,7 @@ double secondsToRead(const QByteArray& bytes, qorComm::FrameDecoder::Mode mode, 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // Settings of its own: the messages are scrambled, as by default.
-    QTemporaryDir dir;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    const bench::OwnSettings settings;
     qorSecurity::SetRandomSource(&g_random);
     bool pass = true;
 

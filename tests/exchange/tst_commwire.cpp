@@ -2,6 +2,7 @@
 // packages of a message and the pump, and the frame decoder fed the way TCP
 // delivers bytes.
 
+#include "CutShort.h"
 #include "TestEnv.h"
 
 #include "cp1252.h"
@@ -480,19 +481,6 @@ QString sampleReply(int i)
     }
 }
 
-// Whether the message, cut one to three bytes short, still reads as the
-// same document: the case a decoder that takes the shortest reading gets
-// wrong.
-bool readsCutShort(const QByteArray& message, const QString& xml)
-{
-    for (int cut = 1; cut <= 3; ++cut) {
-        const std::optional<QString> text = qorSecurity::Unscramble(message.chopped(cut));
-        if (text && text->trimmed() == xml && qorSecurity::CanEndAt(message, message.size() - cut) &&
-            FrameDecoder::IsOneDocument(*text))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -527,7 +515,7 @@ void TestCommWire::decoderRepliesEndingInBlanks()
     for (int i = 0; i < 300; ++i) {
         const QString xml = sampleReply(i);
         const QByteArray m1 = qorSecurity::Encipher(xml + tail);
-        cutShort += readsCutShort(m1, xml) ? 1 : 0;
+        cutShort += ReadsCutShort(m1, xml) ? 1 : 0;
         const QByteArray m2 = qorSecurity::Encipher(sampleReply(i + 1) + tail);
         const QByteArray m3 = qorSecurity::Encipher(next);
         FrameDecoder d;
@@ -569,7 +557,7 @@ void TestCommWire::decoderRepliesEndingInBlanks()
             const QByteArray body = qorSecurity::Encipher(xml);
             const QString header = QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(body.size() - 1);
             QByteArray stream = qorSecurity::Encipher(header + tail);
-            cutShort += readsCutShort(stream, header);
+            cutShort += ReadsCutShort(stream, header);
             const QList<QByteArray> packages = SplitPackage(body);
             for (qsizetype p = 1; p < packages.size(); ++p)
                 stream += packages.at(p);
@@ -684,7 +672,7 @@ void TestCommWire::decoderRefusedHeaderBeforeAReply()
     QByteArray message;
     while (message.isEmpty()) {
         const QByteArray m = qorSecurity::Encipher(header + QStringLiteral("\r\n"));
-        if (readsCutShort(m, header))
+        if (ReadsCutShort(m, header))
             message = m;
     }
     const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
@@ -842,7 +830,7 @@ void TestCommWire::decoderPayloadWhoseLastByteComesLater()
     for (int i = 0; cases < 20 && i < 20000; ++i) {
         const QString xml = sampleReply(i);
         const QByteArray payload = qorSecurity::Encipher(xml + QStringLiteral("\r\n"));
-        if (!readsCutShort(payload.first(payload.size()), xml) ||
+        if (!ReadsCutShort(payload.first(payload.size()), xml) ||
             qorSecurity::Unscramble(payload.chopped(1)).value_or(QString()).trimmed() != xml)
             continue;
         ++cases;

@@ -2,6 +2,7 @@
 
 #include "GoldenStudy.h"
 #include "TermCheck.h"
+#include "CutShort.h"
 #include "TestEnv.h"
 #include "TestPeer.h"
 #include "ShellFixture.h"
@@ -97,6 +98,16 @@ bool waitTicks(frmCat& form, const std::function<bool()>& done)
     return done();
 }
 
+// Lets `count` ticks of the form's watchdog pass.
+bool passTicks(frmCat& form, int count)
+{
+    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
+    for (int i = 0; i < count; ++i)
+        if (!ticks.wait(kWait))
+            return false;
+    return true;
+}
+
 void connectAs(frmCat& form, const QString& user)
 {
     form.findChild<QLineEdit*>("txtCATUser")->setText(user);
@@ -145,13 +156,7 @@ QByteArray scrambledSo(const QString& text, const std::function<bool(const QByte
 // three bytes short: where it ends, only what follows it tells.
 QByteArray readingCutShort(const QString& text, const QString& tail)
 {
-    return scrambledSo(text + tail, [&](const QByteArray& bytes) {
-        for (int cut = 1; cut <= 3; ++cut)
-            if (qorSecurity::CanEndAt(bytes, bytes.size() - cut) &&
-                qorSecurity::Unscramble(bytes.chopped(cut)).value_or(QString()).trimmed() == text)
-                return true;
-        return false;
-    });
+    return scrambledSo(text + tail, [&](const QByteArray& bytes) { return ReadsCutShort(bytes, text); });
 }
 
 // A payload as the protocol slices it: its first 4096 bytes, then every
@@ -752,9 +757,7 @@ void TestFrmCat::refusedHeaderEndingInALineEnd()
     QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
     // Well past the grace period: the prices that came with the header were
     // dropped, not kept for later.
-    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
-    for (int i = 0; i < 10; ++i)
-        QVERIFY(ticks.wait(kWait));
+    QVERIFY(passTicks(form, 10));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     QVERIFY(form.isVisible());
     QCOMPARE(storedPrices(env), QList<QVariantList>());
@@ -1143,9 +1146,7 @@ void TestFrmCat::malformedReplies()
     // Everything sent has come, and a while more: the rest of a reply that
     // was refused is not refused again.
     QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
-    QSignalSpy ticks(form.findChild<QTimer*>(QStringLiteral("timConn")), &QTimer::timeout);
-    for (int i = 0; i < 10; ++i)
-        QVERIFY(ticks.wait(kWait));
+    QVERIFY(passTicks(form, 10));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
     QVERIFY(form.isVisible());
     QCOMPARE(peer.connections, 1);
