@@ -84,7 +84,6 @@ QString sampleDocument(QRandomGenerator& gen)
     }
 }
 
-
 struct Burst {
     QStringList documents; // as the replies read
     QByteArray bytes;      // all of them, one after the other
@@ -258,8 +257,8 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%s_reading exact\n", n.constData());
-        const double vsEnded = (whole.seconds / double(burst.bytes.size())) /
-                               (reference.seconds / double(ended.bytes.size()));
+        const double vsEnded =
+            (whole.seconds / double(burst.bytes.size())) / (reference.seconds / double(ended.bytes.size()));
         const double vsPieces = whole.seconds / pieces.seconds;
         const double byteByByte = bytes.seconds / whole.seconds;
         const bool endedPass = vsEnded <= c.vsEndedTarget;
@@ -270,8 +269,8 @@ int main(int argc, char** argv)
                     c.vsEndedTarget, endedPass ? "PASS" : "FAIL");
         std::printf("%s_vs_1k_pieces_ratio %.2f (target <= %.1f) %s\n", n.constData(), vsPieces, c.vsPiecesTarget,
                     piecesPass ? "PASS" : "FAIL");
-        std::printf("%s_a_byte_at_a_time_vs_one_arrival_ratio %.2f (target <= %.1f) %s\n", n.constData(),
-                    byteByByte, c.bytesTarget, bytesPass ? "PASS" : "FAIL");
+        std::printf("%s_a_byte_at_a_time_vs_one_arrival_ratio %.2f (target <= %.1f) %s\n", n.constData(), byteByByte,
+                    c.bytesTarget, bytesPass ? "PASS" : "FAIL");
         std::fflush(stdout);
     }
     return pass ? 0 : 1;

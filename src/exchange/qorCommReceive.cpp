@@ -249,9 +249,8 @@ bool FrameDecoder::twin(const Node& n) const
 {
     // Another place that reads from the same byte reads the same: the first
     // one stays.
-    return std::any_of(m_nodes.cbegin(), m_nodes.cend(), [&n](const auto& o) {
-        return o.get() != &n && !o->gone && o->at == n.at && o->need == n.need;
-    });
+    return std::any_of(m_nodes.cbegin(), m_nodes.cend(),
+                       [&n](const auto& o) { return o.get() != &n && !o->gone && o->at == n.at && o->need == n.need; });
 }
 
 void FrameDecoder::advanceAll()
@@ -363,9 +362,9 @@ void FrameDecoder::readFrom(const Node& n, qsizetype length)
     } else {
         StepPtr step = n.reading;
         if (step->result.bytes.size() != length) // a longer reading: the same reply, more bytes
-            step = std::make_shared<Step>(Step{Result{false, step->result.xml, from(n.at).first(length).toByteArray(),
-                                                      step->result.reply},
-                                               step->index, step->before});
+            step = std::make_shared<Step>(
+                Step{Result{false, step->result.xml, from(n.at).first(length).toByteArray(), step->result.reply},
+                     step->index, step->before});
         next->replies = step->index + 1;
         next->path = std::move(step);
     }
@@ -403,8 +402,7 @@ void FrameDecoder::advancePayload(Node& n)
 bool FrameDecoder::readPayload(Node& n, qint64 end)
 {
     const QByteArray payload = payloadOf(n, end);
-    const std::optional<QString> text =
-        n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
+    const std::optional<QString> text = n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
     Reply reply;
     if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
         return false;
@@ -413,7 +411,8 @@ bool FrameDecoder::readPayload(Node& n, qint64 end)
         return true;
     auto next = std::make_unique<Node>();
     next->at = end;
-    next->path = std::make_shared<Step>(Step{Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.path});
+    next->path =
+        std::make_shared<Step>(Step{Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.path});
     next->replies = n.replies + 1;
     add(std::move(next));
     return true;
@@ -606,7 +605,8 @@ void FrameDecoder::failAll(QList<Result>& out)
     const bool thenSkip = m_failure->thenSkip;
     if (!thenSkip || !m_skipping) {
         if (m_failure->until >= 0)
-            m_failure->error.bytes = from(m_failure->at).first(qsizetype(m_failure->until - m_failure->at)).toByteArray();
+            m_failure->error.bytes =
+                from(m_failure->at).first(qsizetype(m_failure->until - m_failure->at)).toByteArray();
         out << m_failure->error;
     }
     Reset();

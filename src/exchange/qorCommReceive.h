@@ -278,15 +278,15 @@ private:
     void trim();
 
     Mode m_mode;
-    bool m_secure = true;      // the mode of messages that begin now
-    bool m_secureRead = false; // the setting was read for this arrival
-    QByteArray m_buffer;     // bytes from m_base on that a reading may still need
-    qint64 m_base = 0;       // the stream offset of m_buffer's first byte
+    bool m_secure = true;                       // the mode of messages that begin now
+    bool m_secureRead = false;                  // the setting was read for this arrival
+    QByteArray m_buffer;                        // bytes from m_base on that a reading may still need
+    qint64 m_base = 0;                          // the stream offset of m_buffer's first byte
     std::vector<std::unique_ptr<Node>> m_nodes; // the places being read
-    qint64 m_given = 0;      // replies given since the last reset
-    QStringList m_recent;    // the last of them, at most kMaxLag
-    std::unique_ptr<Failure> m_failure; // the best reading that ended in bytes that make no reply
-    bool m_skipping = false; // dropping the rest of bytes that made no reply
+    qint64 m_given = 0;                         // replies given since the last reset
+    QStringList m_recent;                       // the last of them, at most kMaxLag
+    std::unique_ptr<Failure> m_failure;         // the best reading that ended in bytes that make no reply
+    bool m_skipping = false;                    // dropping the rest of bytes that made no reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
     int m_serial = 0;

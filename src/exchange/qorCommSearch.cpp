@@ -158,10 +158,7 @@ public:
             failed();
     }
 
-    bool Open() const override
-    {
-        return state() == State::Searching || (state() == State::Found && m_longer.Open());
-    }
+    bool Open() const override { return state() == State::Searching || (state() == State::Found && m_longer.Open()); }
 
     QList<qsizetype> Ends() const override
     {
@@ -186,22 +183,19 @@ private:
         int leading = 1;
         int step = 4;
         Stage stage = Stage::Keys;
-        qsizetype pos = 0;       // the next byte to read
-        qsizetype checked = -1;  // lengths up to this one + 2 looked at
+        qsizetype pos = 0;        // the next byte to read
+        qsizetype checked = -1;   // lengths up to this one + 2 looked at
         qsizetype candidate = -1; // a length at which it reads whole, not yet read in full
-        int kept = 0;            // bytes kept: neither fillers nor 0
+        int kept = 0;             // bytes kept: neither fillers nor 0
         std::array<quint8, 10> head{};
         std::array<int, 3> keys{};
-        QString text;  // characters its reader has not had
+        QString text;    // characters its reader has not had
         qint64 read = 0; // characters it has had
         std::unique_ptr<ReplyReader> reader;
         AfterRoot after;
     };
 
-    static int layoutIndex(int leading, int step)
-    {
-        return (leading - 1) * 3 + (step == 4 ? 0 : (step == 5 ? 1 : 2));
-    }
+    static int layoutIndex(int leading, int step) { return (leading - 1) * 3 + (step == 4 ? 0 : (step == 5 ? 1 : 2)); }
 
     void advance(Layout& l, QByteArrayView bytes, qsizetype avail)
     {
@@ -362,7 +356,7 @@ private:
 
     std::array<Layout, 39> m_layouts;
     std::vector<Layout*> m_alive; // the layouts not dead
-    qint64 m_confirmed = 0; // characters read in full
+    qint64 m_confirmed = 0;       // characters read in full
     qorSecurity::LongerReadings m_longer;
 };
 

@@ -481,7 +481,6 @@ QString sampleReply(int i)
     }
 }
 
-
 } // namespace
 
 void TestCommWire::decoderRepliesEndingInBlanks_data()
@@ -703,7 +702,8 @@ void TestCommWire::decoderStreams_data()
     for (const int piece : {1, 2, 0}) {
         const QByteArray cut = piece == 0 ? QByteArray("random pieces") : QByteArray::number(piece) + "-byte pieces";
         QTest::addRow("unframed, no tails, %s", cut.constData()) << 200 << 4 << piece << 0 << none << none << false;
-        QTest::addRow("unframed, blank tails, %s", cut.constData()) << 200 << 4 << piece << 0 << blanks << none << false;
+        QTest::addRow("unframed, blank tails, %s", cut.constData())
+            << 200 << 4 << piece << 0 << blanks << none << false;
         QTest::addRow("a third framed, no tails, %s", cut.constData())
             << 200 << 4 << piece << 3 << none << none << false;
         QTest::addRow("a third framed, blank tails, %s", cut.constData())
@@ -748,9 +748,8 @@ void TestCommWire::decoderStreams()
             pos += bytes.size();
             for (const FrameDecoder::Result& result : d.Feed(bytes, now += 10)) {
                 if (result.error || got.size() == s.documents.size())
-                    QFAIL(qPrintable(QStringLiteral("stream %1: reply %2 refused or more than were sent")
-                                         .arg(n)
-                                         .arg(got.size())));
+                    QFAIL(qPrintable(
+                        QStringLiteral("stream %1: reply %2 refused or more than were sent").arg(n).arg(got.size())));
                 QCOMPARE(result.xml, s.documents.at(got.size()));
                 got << result.xml;
             }
@@ -1040,8 +1039,12 @@ void TestCommWire::searchAgreesWithTheFullReading()
     QRandomGenerator gen(5);
     const QStringList before{QString(), QStringLiteral(" "), QStringLiteral("<?xml version='1.0'?>"),
                              QStringLiteral("<!-- a -->\n")};
-    const QStringList after{QString(), QStringLiteral("\r\n"), QStringLiteral(" <!-- c -->"),
-                            QStringLiteral("<?pi x?>\n"), QStringLiteral("\n\n\n"), QStringLiteral("  ")};
+    const QStringList after{QString(),
+                            QStringLiteral("\r\n"),
+                            QStringLiteral(" <!-- c -->"),
+                            QStringLiteral("<?pi x?>\n"),
+                            QStringLiteral("\n\n\n"),
+                            QStringLiteral("  ")};
     int readings = 0, found = 0;
     for (int i = 0; i < 240; ++i) {
         const QString text = before.at(i % before.size()) + sampleReply(i) + after.at((i / 4) % after.size());
