@@ -581,7 +581,11 @@ void FrameDecoder::settle(QList<Result>& out)
             readPayload(n, n.shortEnd);
     }
     advanceAll();
-    if (m_nodes.empty())
+    // Bytes that made no reply on a way that read as many replies as the
+    // best way, and as far, are refused: the pause tells that nothing comes
+    // to make the best way read further.
+    const Node* b = m_nodes.empty() ? nullptr : best();
+    if (!b || (m_failure && m_failure->replies >= b->known() && m_failure->at >= (b->read ? b->lastEnd : b->at)))
         failAll(out);
     else
         give(out, true);
