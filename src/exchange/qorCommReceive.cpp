@@ -73,8 +73,7 @@ struct FrameDecoder::Failure {
     qint64 replies = 0;
     qint64 at = 0;
     Result error;
-    qint64 until = -1;     // its bytes, taken when told: from `at` to here
-    bool thenSkip = false; // what follows it without a pause is the rest of it
+    qint64 until = -1; // its bytes, taken when told: from `at` to here
 };
 
 FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain)
@@ -301,7 +300,7 @@ void FrameDecoder::advanceMessage(Node& n)
     case MessageSearch::State::Searching:
         return;
     case MessageSearch::State::Failed:
-        fail(n, Result{true, QString(), QByteArray(), {}}, true, streamEnd());
+        fail(n, Result{true, QString(), QByteArray(), {}}, streamEnd());
         return;
     case MessageSearch::State::Found:
         break;
@@ -333,7 +332,7 @@ void FrameDecoder::readMessage(Node& n)
         if (!payload) {
             // Every reading of a message is the same document: the header
             // is refused wherever it ends.
-            fail(n, Result{true, n.search->Text(), bytes, {}}, false);
+            fail(n, Result{true, n.search->Text(), bytes, {}});
             return;
         }
         n.announced = *payload;
@@ -341,7 +340,7 @@ void FrameDecoder::readMessage(Node& n)
     }
     const QString xml = n.search->Text().trimmed();
     if (givenOtherwise(n.replies, xml)) {
-        drop(n);
+        fail(n, Result{true, QString(), QByteArray(), {}}, streamEnd());
         return;
     }
     n.reading = std::make_shared<Step>(Step{Result{false, xml, bytes, reply}, n.replies, n.path});
@@ -396,7 +395,7 @@ void FrameDecoder::advancePayload(Node& n)
     // A peer that counts the length: the last byte taken is the next reply's.
     if (n.shortEnd >= 0 && readPayload(n, n.shortEnd))
         return;
-    fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}}, false);
+    fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}});
 }
 
 bool FrameDecoder::readPayload(Node& n, qint64 end)
@@ -406,9 +405,11 @@ bool FrameDecoder::readPayload(Node& n, qint64 end)
     Reply reply;
     if (!text || ReplyReader::ReadWhole(*text, reply) != ReplyReader::Status::Done)
         return false;
-    drop(n);
-    if (givenOtherwise(n.replies, text->trimmed()))
+    if (givenOtherwise(n.replies, text->trimmed())) {
+        fail(n, Result{true, QString(), QByteArray(), {}}, streamEnd());
         return true;
+    }
+    drop(n);
     auto next = std::make_unique<Node>();
     next->at = end;
     next->path =
@@ -427,13 +428,13 @@ QByteArray FrameDecoder::payloadOf(const Node& n, qint64 end) const
     return payload;
 }
 
-void FrameDecoder::fail(Node& n, Result error, bool thenSkip, qint64 until)
+void FrameDecoder::fail(Node& n, Result error, qint64 until)
 {
     drop(n);
     // The reading that went furthest tells what made no reply.
     if (m_failure && (m_failure->replies > n.replies || (m_failure->replies == n.replies && m_failure->at > n.at)))
         return;
-    m_failure = std::make_unique<Failure>(Failure{n.path, n.replies, n.at, std::move(error), until, thenSkip});
+    m_failure = std::make_unique<Failure>(Failure{n.path, n.replies, n.at, std::move(error), until});
 }
 
 bool FrameDecoder::givenOtherwise(qint64 index, const QString& xml) const
@@ -593,10 +594,8 @@ void FrameDecoder::settle(QList<Result>& out)
 
 void FrameDecoder::failAll(QList<Result>& out)
 {
-    if (!m_failure) {
-        Reset();
-        return;
-    }
+    if (!m_failure)
+        m_failure = std::make_unique<Failure>(Failure{nullptr, m_given, m_base, Result{true, {}, {}, {}}, streamEnd()});
     // The replies read on the way are given, then the bytes that make none
     // are refused: once, for bytes that made no reply and what follows them.
     std::vector<const Step*> chain;
@@ -606,15 +605,14 @@ void FrameDecoder::failAll(QList<Result>& out)
         out << (*it)->result;
     if (!chain.empty())
         m_skipping = false;
-    const bool thenSkip = m_failure->thenSkip;
-    if (!thenSkip || !m_skipping) {
+    if (!m_skipping) {
         if (m_failure->until >= 0)
             m_failure->error.bytes =
                 from(m_failure->at).first(qsizetype(m_failure->until - m_failure->at)).toByteArray();
         out << m_failure->error;
     }
     Reset();
-    m_skipping = thenSkip;
+    m_skipping = true;
 }
 
 void FrameDecoder::trim()

@@ -263,7 +263,7 @@ private:
     void readFrom(const Node& n, qsizetype length);
     bool readPayload(Node& n, qint64 end);
     QByteArray payloadOf(const Node& n, qint64 end) const;
-    void fail(Node& n, Result error, bool thenSkip, qint64 until = -1);
+    void fail(Node& n, Result error, qint64 until = -1);
     void drop(Node& n);
     void forgetDropped();
     bool givenOtherwise(qint64 index, const QString& xml) const;
