@@ -182,7 +182,8 @@ bool FrameDecoder::HasPartial() const
 
 QByteArray FrameDecoder::Unfinished() const
 {
-    if (m_nodes.empty())
+    // Bytes being dropped as the rest of bytes that made no reply are none.
+    if (m_skipping || m_nodes.empty())
         return QByteArray();
     const Node* b = best();
     if (b->need >= 0)

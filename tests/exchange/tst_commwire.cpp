@@ -675,15 +675,27 @@ void TestCommWire::decoderRefusedHeaderBeforeAReply()
             message = m;
     }
     const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
-    FrameDecoder d;
-    QList<FrameDecoder::Result> out = d.Feed(message + qorSecurity::Encipher(ok));
-    QCOMPARE(out.size(), 1);
-    QVERIFY(out.first().error);
-    QVERIFY(!d.HasPartial());
-    out = d.Feed(qorSecurity::Encipher(ok));
-    QCOMPARE(out.size(), 1);
-    QVERIFY(!out.first().error);
-    QCOMPARE(out.first().xml, ok);
+    const QByteArray bytes = message + qorSecurity::Encipher(ok);
+    // In one piece, and in pieces: what is dropped is never held as an
+    // unfinished reply.
+    for (const qsizetype piece : {bytes.size(), qsizetype(1), qsizetype(7)}) {
+        FrameDecoder d;
+        qint64 now = 1000;
+        QList<FrameDecoder::Result> out;
+        for (qsizetype pos = 0; pos < bytes.size(); pos += piece) {
+            out += d.Feed(bytes.mid(pos, piece), now += 10);
+            QVERIFY(!d.HasPartial() || out.isEmpty());
+        }
+        out += d.Settle(now += 5000);
+        QCOMPARE(out.size(), 1);
+        QVERIFY(out.first().error);
+        QVERIFY(!d.HasPartial());
+        QVERIFY(d.Unfinished().isEmpty());
+        out = d.Feed(qorSecurity::Encipher(ok), now += 10);
+        QCOMPARE(out.size(), 1);
+        QVERIFY(!out.first().error);
+        QCOMPARE(out.first().xml, ok);
+    }
 }
 
 void TestCommWire::decoderStreams_data()

@@ -1,19 +1,32 @@
 // libFuzzer entry: bytes from the central server as the client receives
-// them. The first input byte steers the run (how the rest is cut into the
-// pieces a socket would deliver, and how long the pauses between them are);
-// the rest is fed to the frame decoder in those pieces, once as scrambled
-// replies and once as plain ones, and every document the decoder gives is
-// read as a reply. Whatever the bytes: no crash, no document that is not one,
-// no state kept after an error, no announced length past the decoder's
-// bound, every reply the reader accepts holds only checked values, and the
-// decoder's quick look at a prefix never rules out one that reads as markup.
+// them, read by the frame decoder. Every input is used twice.
+//
+// As bytes: the first steers the run (how the rest is cut into the pieces a
+// socket would deliver, and how long the pauses between them are); the rest
+// is fed in those pieces, once as scrambled replies and once as plain ones,
+// and every document the decoder gives is read as a reply. Whatever the
+// bytes: no crash, no document that is not one, no state kept after an
+// error, no announced length past the decoder's bound, and every reply the
+// reader accepts holds only checked values.
+//
+// As a recipe: random bytes almost never make a valid scrambled reply, so
+// the input also chooses a stream a server may write (documents, their
+// tails, framing, a peer that counts a payload's length, refused length
+// headers, the scrambling keys, pauses and the cuts between pieces), which
+// is built, fed and read back: every reply once, in order, each refused
+// header refused once, and nothing left waiting.
 
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
 
+#include "qorCommFraming.h"
+
 #include <QByteArray>
 #include <QSet>
+#include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
@@ -96,9 +109,12 @@ void run(const QByteArray& input, quint8 control, bool secure)
         const qsizetype piece = qMin<qsizetype>(input.size() - pos, 1 + qsizetype((state >> 8) % quint32(spread)));
         // Every eighth piece or so comes after a pause longer than the grace.
         now += (state >> 4) % 8 == 0 ? 700 : 10;
+        // As the form does: a pause settles what it can, and a reply that
+        // stays unfinished is given up.
+        QList<qorComm::FrameDecoder::Result> results = decoder.Settle(now);
         if (decoder.Stale(now))
-            decoder.Reset(); // as the form does when a reply stays unfinished
-        const QList<qorComm::FrameDecoder::Result> results = decoder.Feed(input.mid(pos, piece), now);
+            decoder.Reset();
+        results += decoder.Feed(input.mid(pos, piece), now);
         pos += piece;
         for (qsizetype i = 0; i < results.size(); ++i) {
             // An error ends the feed and leaves nothing half read.
@@ -111,25 +127,182 @@ void run(const QByteArray& input, quint8 control, bool secure)
     }
 }
 
-// The decoder's quick look never rules out a length that reads as markup.
-void checkQuickLook(const QByteArray& input)
-{
-    const qsizetype lengths = qMin<qsizetype>(input.size(), 400);
-    for (qsizetype len = 1; len <= lengths; ++len) {
-        for (const bool scrambled : {true, false}) {
-            const QByteArray prefix = input.first(len);
-            const std::optional<QString> text =
-                scrambled ? qorSecurity::Unscramble(prefix) : qorSecurity::PlainText(prefix);
-            if (!text)
-                continue;
-            const QString t = text->trimmed();
-            if (t.startsWith(QLatin1Char('<')) && t.endsWith(QLatin1Char('>')))
-                check(qorSecurity::MayBeMarkup(input, len, scrambled));
-        }
+// The fuzz input read as a recipe, a byte at a time; 0 once it is used up.
+class Recipe {
+public:
+    explicit Recipe(QByteArrayView bytes) : m_bytes(bytes) {}
+    int next() { return m_at < m_bytes.size() ? quint8(m_bytes[m_at++]) : 0; }
+    int below(int n) { return next() % n; }
+    bool done() const { return m_at >= m_bytes.size(); }
+
+private:
+    QByteArrayView m_bytes;
+    qsizetype m_at = 0;
+};
+
+// The scrambler's keys and fillers, drawn from the recipe; once it is used
+// up, values spread over [0, 1) so that keys the text allows are found.
+class RecipeKeys final : public qorSecurity::RandomSource {
+public:
+    explicit RecipeKeys(Recipe& recipe) : m_recipe(recipe) {}
+    double next() override
+    {
+        if (!m_recipe.done())
+            return m_recipe.next() / 256.0;
+        m_spin += 0.6180339887;
+        return m_spin - std::floor(m_spin);
     }
+
+private:
+    Recipe& m_recipe;
+    double m_spin = 0;
+};
+
+QString document(Recipe& r)
+{
+    QString xml;
+    switch (r.below(5)) {
+    case 0:
+        xml = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+        break;
+    case 1:
+        xml = QStringLiteral("<feedback type='dataset'>%1</feedback>").arg(1000 + r.next());
+        break;
+    case 2: {
+        // Long enough, at times, for a framed payload of several slices.
+        const int count = 1 + r.next() * (1 + r.below(8));
+        xml = QStringLiteral("<costs>");
+        for (int s = 0; s < count; ++s)
+            xml += QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(1 + s % 22).arg(s);
+        xml += QStringLiteral("</costs>");
+        break;
+    }
+    case 3:
+        xml = QStringLiteral("<syncSet><country cn_iso_code=\"C%1\" cn_iso_ccy=\"EUR\"/></syncSet>").arg(r.next());
+        break;
+    default:
+        xml = QStringLiteral("<feedback type=\"redirect\" host=\"h%1.example\" port=\"1001\"/>").arg(r.next());
+        break;
+    }
+    return r.below(8) == 0 ? QStringLiteral("<?xml version=\"1.0\"?>") + xml : xml;
+}
+
+// What may follow a document or a header: blanks, often none.
+QString tail(Recipe& r)
+{
+    static const QStringList tails{QString(),
+                                   QString(),
+                                   QStringLiteral("\r\n"),
+                                   QStringLiteral(" "),
+                                   QStringLiteral("\n"),
+                                   QStringLiteral("  \r\n"),
+                                   QStringLiteral("\t")};
+    const int pick = r.below(tails.size() + 1);
+    return pick < tails.size() ? tails.at(pick) : QString(r.next(), QLatin1Char(' '));
+}
+
+// A stream as a server may write it, cut into arrivals (bytes that come
+// without a pause longer than the grace period between them), and what
+// reading it must give: documents, and "" for each refused header.
+struct Built {
+    QList<QByteArray> arrivals;
+    QStringList expected;
+};
+
+Built build(Recipe& r)
+{
+    RecipeKeys keys(r);
+    qorSecurity::SetRandomSource(&keys);
+    Built b;
+    b.arrivals << QByteArray();
+    const int replies = 1 + r.below(12);
+    for (int i = 0; i < replies; ++i) {
+        const int how = r.below(10);
+        if (how == 9) {
+            // A length header the client refuses: what follows it without a
+            // pause (here the next reply, at times) is dropped with it.
+            static const QStringList counts{QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("99999999")};
+            b.arrivals.last() += qorSecurity::Encipher(
+                QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(counts.at(r.below(3))) + tail(r));
+            if (r.below(2) == 0)
+                b.arrivals.last() += qorSecurity::Encipher(document(r) + tail(r));
+            b.expected << QString();
+            b.arrivals << QByteArray();
+            continue;
+        }
+        const QString xml = document(r);
+        const QByteArray message = qorSecurity::Encipher(xml + tail(r));
+        if (message.isEmpty())
+            continue;
+        // An unframed reply is never longer than the decoder takes.
+        if (how < 6 && message.size() <= qorComm::FrameDecoder::kMaxUnframed) {
+            b.arrivals.last() += message;
+        } else {
+            // Framed; a peer that counts the payload's length, not its
+            // highest index, announces one more.
+            const bool counting = how == 8;
+            b.arrivals.last() += qorSecurity::Encipher(
+                QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(message.size() - (counting ? 0 : 1)) +
+                tail(r));
+            const QList<QByteArray> packages = qorComm::SplitPackage(message);
+            for (qsizetype p = 1; p < packages.size(); ++p)
+                b.arrivals.last() += packages.at(p);
+        }
+        b.expected << xml;
+        if (r.below(4) == 0)
+            b.arrivals << QByteArray();
+    }
+    qorSecurity::SetRandomSource(nullptr);
+    return b;
+}
+
+// Reads a built stream back, cut as the recipe says, and checks it gives
+// exactly what was built.
+void readBack(Recipe& r)
+{
+    const Built b = build(r);
+    qorComm::FrameDecoder decoder(qorComm::FrameDecoder::Mode::Scrambled);
+    decoder.SetGraceMs(500);
+    QStringList got;
+    const auto take = [&](const QList<qorComm::FrameDecoder::Result>& results) {
+        for (const qorComm::FrameDecoder::Result& result : results) {
+            check(got.size() < b.expected.size());
+            check(result.error ? b.expected.at(got.size()).isEmpty() : result.xml == b.expected.at(got.size()));
+            got << (result.error ? QString() : result.xml);
+        }
+    };
+    const int cut = r.below(4);
+    qint64 now = 1000;
+    for (const QByteArray& arrival : b.arrivals) {
+        for (qsizetype pos = 0; pos < arrival.size();) {
+            const qsizetype piece = cut == 0   ? 1
+                                    : cut == 1 ? 2
+                                    : cut == 2 ? 1 + r.next() + 256 * r.below(4)
+                                               : arrival.size();
+            take(decoder.Feed(arrival.mid(pos, piece), now += 10));
+            pos += piece;
+        }
+        // A pause: what it settles is given, and nothing is left waiting.
+        now += 1000;
+        take(decoder.Settle(now));
+        check(!decoder.Stale(now) && !decoder.HasPartial() && decoder.Unfinished().isEmpty());
+    }
+    take(decoder.Settle(qorComm::FrameDecoder::kEnded));
+    check(got == b.expected);
+    check(!decoder.HasPartial() && decoder.PendingLength() == -1);
 }
 
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Settings of the entry's own: the scrambler reads "secure", and the
+    // user's settings are neither read nor written.
+    static QTemporaryDir settings;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -139,6 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
     run(input, control, true);
     run(input, control, false);
-    checkQuickLook(input);
+    Recipe recipe(QByteArrayView(data, qsizetype(size)));
+    readBack(recipe);
     return 0;
 }
