@@ -207,6 +207,12 @@ QString tail(Recipe& r)
 struct Built {
     QList<QByteArray> arrivals;
     QStringList expected;
+    QList<bool> behindRefusal; // by expected: a reply behind a refused header
+    void expect(const QString& xml, bool dropped = false)
+    {
+        expected << xml;
+        behindRefusal << dropped;
+    }
 };
 
 Built build(Recipe& r)
@@ -219,14 +225,17 @@ Built build(Recipe& r)
     for (int i = 0; i < replies; ++i) {
         const int how = r.below(10);
         if (how == 9) {
-            // A length header the client refuses: what follows it without a
-            // pause (here the next reply, at times) is dropped with it.
+            // A length header the client refuses, and at times a reply
+            // behind it without a pause.
             static const QStringList counts{QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral("99999999")};
             b.arrivals.last() += qorSecurity::Encipher(
                 QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(counts.at(r.below(3))) + tail(r));
-            if (r.below(2) == 0)
-                b.arrivals.last() += qorSecurity::Encipher(document(r) + tail(r));
-            b.expected << QString();
+            b.expect(QString());
+            if (r.below(2) == 0) {
+                const QString xml = document(r);
+                b.arrivals.last() += qorSecurity::Encipher(xml + tail(r));
+                b.expect(xml, true);
+            }
             b.arrivals << QByteArray();
             continue;
         }
@@ -248,7 +257,7 @@ Built build(Recipe& r)
             for (qsizetype p = 1; p < packages.size(); ++p)
                 b.arrivals.last() += packages.at(p);
         }
-        b.expected << xml;
+        b.expect(xml);
         if (r.below(4) == 0)
             b.arrivals << QByteArray();
     }
@@ -263,12 +272,21 @@ void readBack(Recipe& r)
     const Built b = build(r);
     qorComm::FrameDecoder decoder(qorComm::FrameDecoder::Mode::Scrambled);
     decoder.SetGraceMs(500);
-    QStringList got;
+    qsizetype next = 0;   // the first of b.expected not yet given
+    bool refused = false; // a refused header was the last given
     const auto take = [&](const QList<qorComm::FrameDecoder::Result>& results) {
         for (const qorComm::FrameDecoder::Result& result : results) {
-            check(got.size() < b.expected.size());
-            check(result.error ? b.expected.at(got.size()).isEmpty() : result.xml == b.expected.at(got.size()));
-            got << (result.error ? QString() : result.xml);
+            const QString xml = result.error ? QString() : result.xml;
+            if (refused && next < b.expected.size() && b.behindRefusal.at(next)) {
+                // What follows a refused header in its arrival is dropped
+                // with it; where the bytes are cut, a piece may begin with
+                // what reads as a reply, and the rest be refused.
+                check(xml.isEmpty() || xml == b.expected.at(next));
+                continue;
+            }
+            check(next < b.expected.size() && b.expected.at(next) == xml);
+            refused = xml.isEmpty();
+            ++next;
         }
     };
     const int cut = r.below(4);
@@ -286,9 +304,12 @@ void readBack(Recipe& r)
         now += 1000;
         take(decoder.Settle(now));
         check(!decoder.Stale(now) && !decoder.HasPartial() && decoder.Unfinished().isEmpty());
+        if (next < b.expected.size() && b.behindRefusal.at(next))
+            ++next;
+        refused = false;
     }
     take(decoder.Settle(qorComm::FrameDecoder::kEnded));
-    check(got == b.expected);
+    check(next == b.expected.size());
     check(!decoder.HasPartial() && decoder.PendingLength() == -1);
 }
 
