@@ -884,7 +884,9 @@ void TestFrmCat::repliesEndingInALineEndInPieces()
     form.show();
     connectAs(form, QStringLiteral("bench"));
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kWait);
-    QCOMPARE(env.ui.messages(), QStringList());
+    // The box, and what the log says of it.
+    QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                                                     env.errLogEntries().value(0).join(QLatin1Char('|'))));
     QVERIFY(!form.isVisible());
     QCOMPARE(env.count("COUNTRY"), known + 2);
     QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));

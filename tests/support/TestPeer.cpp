@@ -148,20 +148,37 @@ QByteArray TestPeer::framed(const QString& xml) const
 
 void TestPeer::sendRaw(const QByteArray& bytes)
 {
+    // A server writes its replies in order: what is sent while pieces of an
+    // earlier one wait goes after them.
+    if (!m_pieces.isEmpty()) {
+        m_pieces.append({bytes, 0});
+        return;
+    }
     if (m_client)
         m_client->write(bytes);
 }
 
 void TestPeer::sendInPieces(const QByteArray& bytes, const QList<int>& cuts, int pauseMs)
 {
+    const bool idle = m_pieces.isEmpty();
     int from = 0;
-    int delay = 0;
     for (int cut : cuts + QList<int>{int(bytes.size())}) {
-        const QByteArray piece = bytes.mid(from, cut - from);
+        m_pieces.append({bytes.mid(from, cut - from), from == 0 ? 0 : pauseMs});
         from = cut;
-        QTimer::singleShot(delay, this, [this, piece] { sendRaw(piece); });
-        delay += pauseMs;
     }
+    if (idle)
+        QTimer::singleShot(0, this, &TestPeer::sendNextPiece);
+}
+
+void TestPeer::sendNextPiece()
+{
+    if (m_pieces.isEmpty())
+        return;
+    const Piece piece = m_pieces.takeFirst();
+    if (m_client)
+        m_client->write(piece.bytes);
+    if (!m_pieces.isEmpty())
+        QTimer::singleShot(m_pieces.first().pauseMs, this, &TestPeer::sendNextPiece);
 }
 
 void TestPeer::closeClient()

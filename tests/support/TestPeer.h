@@ -46,7 +46,8 @@ public:
     // The header and the slices, as the protocol frames them.
     QByteArray framed(const QString& xml) const;
     void sendFramed(const QString& xml) { sendRaw(framed(xml)); }
-    // Bytes in pieces cut at `cuts`, each after a pause of `pauseMs`.
+    // Bytes in pieces cut at `cuts`, each after a pause of `pauseMs`, after
+    // whatever pieces still wait to be sent.
     void sendInPieces(const QByteArray& bytes, const QList<int>& cuts, int pauseMs);
     void closeClient();
     void abortClient();
@@ -60,6 +61,7 @@ private:
     void onConnection();
     void onData();
     void take(const QString& document);
+    void sendNextPiece();
 
     QTcpServer m_server;
     QPointer<QTcpSocket> m_client;
@@ -69,4 +71,9 @@ private:
     bool m_firstSlice = true;
     bool m_needZero = false;
     QByteArray m_payload;
+    struct Piece {
+        QByteArray bytes;
+        int pauseMs = 0; // after the piece before it
+    };
+    QList<Piece> m_pieces; // waiting to be sent, in order
 };
