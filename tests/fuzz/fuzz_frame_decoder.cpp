@@ -109,20 +109,22 @@ void run(const QByteArray& input, quint8 control, bool secure)
         const qsizetype piece = qMin<qsizetype>(input.size() - pos, 1 + qsizetype((state >> 8) % quint32(spread)));
         // Every eighth piece or so comes after a pause longer than the grace.
         now += (state >> 4) % 8 == 0 ? 700 : 10;
+        // An error ends what a call gives and leaves nothing half read.
+        const auto take = [&](const QList<qorComm::FrameDecoder::Result>& results) {
+            for (qsizetype i = 0; i < results.size(); ++i) {
+                if (results.at(i).error)
+                    check(i == results.size() - 1 && !decoder.HasPartial());
+                else
+                    readDocument(results.at(i).xml);
+            }
+        };
         // As the form does: a pause settles what it can, and a reply that
         // stays unfinished is given up.
-        QList<qorComm::FrameDecoder::Result> results = decoder.Settle(now);
+        take(decoder.Settle(now));
         if (decoder.Stale(now))
             decoder.Reset();
-        results += decoder.Feed(input.mid(pos, piece), now);
+        take(decoder.Feed(input.mid(pos, piece), now));
         pos += piece;
-        for (qsizetype i = 0; i < results.size(); ++i) {
-            // An error ends the feed and leaves nothing half read.
-            if (results.at(i).error)
-                check(i == results.size() - 1 && !decoder.HasPartial());
-            else
-                readDocument(results.at(i).xml);
-        }
         check(decoder.PendingLength() <= qorComm::FrameDecoder::kMaxFramed);
     }
 }
