@@ -198,6 +198,21 @@ QList<QVariantList> storedPrices(const TestEnv& env)
     return env.rows("SELECT UCR_MEANPRICE, UCR_MAX10BEST FROM COSTSRECEIVED WHERE UCR_SESID = 2 AND UCR_SERVID = 2");
 }
 
+// Opens the form for the prices and waits for the exchange to end: it ends
+// with no box (else the box and what the log says of it show) and the form
+// closed. The caller returns when this failed.
+void exchangeEndsWithoutABox(TestEnv& env, int timeoutMs)
+{
+    frmCat form;
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    connectAs(form, QStringLiteral("bench"));
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), timeoutMs);
+    QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(QLatin1Char('\n')) + QLatin1Char('\n') +
+                                                     env.errLogEntries().value(0).join(QLatin1Char('|'))));
+    QVERIFY(!form.isVisible());
+}
+
 } // namespace
 
 class TestFrmCat : public QObject {
@@ -811,13 +826,9 @@ void TestFrmCat::peerCountingThePayloadsLength()
                 p.closeClient();
         }
     };
-    frmCat form;
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kWait);
-    QCOMPARE(env.ui.messages(), QStringList());
-    QVERIFY(!form.isVisible());
+    exchangeEndsWithoutABox(env, kWait);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
     QCOMPARE(peer.documents.size(), 2);
 }
@@ -879,15 +890,9 @@ void TestFrmCat::repliesEndingInALineEndInPieces()
             inPieces(p, messages);
     };
     const int known = env.count("COUNTRY");
-    frmCat form;
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kWait);
-    // The box, and what the log says of it.
-    QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(QLatin1Char('\n')) + QLatin1Char('\n') +
-                                                     env.errLogEntries().value(0).join(QLatin1Char('|'))));
-    QVERIFY(!form.isVisible());
+    exchangeEndsWithoutABox(env, kWait);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(env.count("COUNTRY"), known + 2);
     QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
     QCOMPARE(peer.documents.size(), 2);
@@ -920,13 +925,9 @@ void TestFrmCat::burstOfRepliesEndingInALineEnd()
         }
     };
     const int known = env.count("COUNTRY");
-    frmCat form;
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
-    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), kHang);
-    QCOMPARE(env.ui.messages(), QStringList());
-    QVERIFY(!form.isVisible());
+    exchangeEndsWithoutABox(env, kHang);
+    if (QTest::currentTestFailed())
+        return;
     QCOMPARE(env.count("COUNTRY"), known + kReplies);
     QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
 }
