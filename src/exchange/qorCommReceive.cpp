@@ -391,12 +391,14 @@ void FrameDecoder::advancePayload(Node& n)
     }
     if (n.count < need)
         return;
-    if (readPayload(n, n.scanned))
-        return;
-    // A peer that counts the length: the last byte taken is the next reply's.
-    if (n.shortEnd >= 0 && readPayload(n, n.shortEnd))
-        return;
-    fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}});
+    // A peer that counts the length, not the highest index, sends one byte
+    // fewer: the last byte taken is the next reply's. Where both readings
+    // make a document, both ends are followed, and the bytes after them tell
+    // which one is the payload's.
+    const bool strict = readPayload(n, n.scanned);
+    const bool counted = n.shortEnd >= 0 && readPayload(n, n.shortEnd);
+    if (!strict && !counted)
+        fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}});
 }
 
 bool FrameDecoder::readPayload(Node& n, qint64 end)

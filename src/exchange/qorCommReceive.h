@@ -164,8 +164,8 @@ std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 // - a place is where a reading begins: a message, read by one search that
 //   finds every length at which it reads whole (qorCommSearch.h), or a
 //   framed payload, its announced count of bytes with the 0x00 trailers
-//   left out (one byte fewer, for a peer that counts the length, when the
-//   byte that follows does not complete it, or after a pause);
+//   left out (and one byte fewer, for a peer that counts the length, once
+//   the byte that follows has come, or after a pause);
 // - each reading is a place where the next reading begins, and carries the
 //   replies read on the way there; two places at the same byte are one;
 // - a reply is given, in order, once some way read it and no way read

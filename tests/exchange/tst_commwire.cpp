@@ -97,6 +97,7 @@ private slots:
     void decoderStreams();
     void decoderPeerThatCountsTheLength_data();
     void decoderPeerThatCountsTheLength();
+    void decoderPeerThatCountsTheLengthBeforeAReplyThatCompletesIt();
     void decoderPayloadWhoseLastByteComesLater();
     void decoderDepth_data();
     void decoderDepth();
@@ -827,6 +828,36 @@ void TestCommWire::decoderPeerThatCountsTheLength()
         QCOMPARE(out.at(1).xml, ok);
     QVERIFY(!d.HasPartial());
     QVERIFY(!d.Stale(5000));
+}
+
+// A peer that counts the length, followed at once by a reply whose first
+// byte, taken for the payload's last, reads as the same document too: both
+// ends are followed, and the bytes after them tell the payload's.
+void TestCommWire::decoderPeerThatCountsTheLengthBeforeAReplyThatCompletesIt()
+{
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    const QString next = sampleReply(3);
+    QByteArray bytes;
+    for (int i = 0; i < 100000 && bytes.isEmpty(); ++i) {
+        const QByteArray payload = qorSecurity::Encipher(ok + QStringLiteral("\r\n"));
+        const QByteArray after = framed(next);
+        if (qorSecurity::Unscramble(payload + after.first(1)).value_or(QString()).trimmed() == ok)
+            bytes = qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size())) +
+                    payload + after;
+    }
+    QVERIFY(!bytes.isEmpty());
+    for (const qsizetype piece : {bytes.size(), qsizetype(1)}) {
+        FrameDecoder d;
+        QStringList got;
+        for (qsizetype pos = 0; pos < bytes.size(); pos += piece)
+            for (const FrameDecoder::Result& result : d.Feed(bytes.mid(pos, piece), 1000 + pos))
+                got << (result.error ? QStringLiteral("error") : result.xml);
+        QCOMPARE(got, (QStringList{ok, next}));
+        QVERIFY(!d.HasPartial());
+    }
 }
 
 // A payload whose bytes, short of the last, already read as the same
