@@ -198,6 +198,20 @@ QList<QVariantList> storedPrices(const TestEnv& env)
     return env.rows("SELECT UCR_MEANPRICE, UCR_MAX10BEST FROM COSTSRECEIVED WHERE UCR_SESID = 2 AND UCR_SERVID = 2");
 }
 
+// The form open for the prices, connected as "bench", and a spy on its
+// closing.
+struct DatasetExchange {
+    frmCat form;
+    HideWatch watch{&form};
+    QSignalSpy closed{&watch, &HideWatch::hidden};
+    DatasetExchange()
+    {
+        form.setMode(QStringLiteral("DATASET"));
+        form.show();
+        connectAs(form, QStringLiteral("bench"));
+    }
+};
+
 // Opens the form for the prices and waits for the exchange to end: it ends
 // with no box (else the box and what the log says of it show) and the form
 // closed. The caller returns when this failed.
@@ -665,12 +679,9 @@ void TestFrmCat::countryListThenPricesOnOneConnection()
                                         "<country cn_iso_code=\"zz\" cn_iso_ccy=\"EUR\"/></syncSet>"));
     };
     const int countries = env.count("COUNTRY");
-    frmCat form;
-    HideWatch watch(&form);
-    QSignalSpy closed(&watch, &HideWatch::hidden);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QSignalSpy& closed = exchange.closed;
     // The country list is stored and the form waits for more.
     QVERIFY(waitTicks(form, [&] { return env.count("COUNTRY") == countries + 1; }));
     QVERIFY(form.isVisible());
@@ -718,13 +729,8 @@ void TestFrmCat::loginAnswerEndingInALineEnd()
         else if (doc.startsWith(QLatin1String("<dataset")))
             p.sendFramed(QStringLiteral("<costs><av sr=\"2\">0.25</av><mx sr=\"2\">1</mx></costs>"));
     };
-    frmCat form;
-    HideWatch watch(&form);
-    QSignalSpy closed(&watch, &HideWatch::hidden);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
-    QVERIFY(waitFor(closed));
+    DatasetExchange exchange;
+    QVERIFY(waitFor(exchange.closed));
     QCOMPARE(env.ui.messages(), QStringList());
     QCOMPARE(peer.documents.size(), 2);
     const auto row = env.rows("SELECT UCR_SERVID, UCR_MEANPRICE FROM COSTSRECEIVED WHERE UCR_SESID = 2");
@@ -762,12 +768,9 @@ void TestFrmCat::refusedHeaderEndingInALineEnd()
         else if (doc.startsWith(QLatin1String("<dataset")))
             p.sendRaw(header + p.framed(pricesOf(QStringLiteral("0.25"))));
     };
-    frmCat form;
-    HideWatch watch(&form);
-    QSignalSpy closed(&watch, &HideWatch::hidden);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QSignalSpy& closed = exchange.closed;
     QTRY_VERIFY_WITH_TIMEOUT(!env.ui.messages().isEmpty() || !form.isVisible(), kWait);
     QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
     // Well past the grace period: the prices that came with the header were
@@ -944,12 +947,9 @@ void TestFrmCat::redirectToASilentServer()
         p.sendUnframed(
             QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"%1\"/>").arg(silent.port()));
     };
-    frmCat form;
-    HideWatch watch(&form);
-    QSignalSpy closed(&watch, &HideWatch::hidden);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QSignalSpy& closed = exchange.closed;
     // The second server's silence is watched as the first one's was.
     QVERIFY(waitFor(closed));
     QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1071}));
@@ -1395,12 +1395,9 @@ void TestFrmCat::cannotCarryBoxHoldsTheReply()
     TestPeer peer;
     frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
     QSignalSpy login(&peer, &TestPeer::documentReceived);
-    frmCat form;
-    HideWatch watch(&form);
-    QSignalSpy closed(&watch, &HideWatch::hidden);
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QSignalSpy& closed = exchange.closed;
     QVERIFY(waitFor(login));
     frmCat::SetWatchdogLimit(200);
 
