@@ -10,12 +10,10 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,21 +36,6 @@ inline QString sqlite3Tool()
     return QStringLiteral("sqlite3");
 #endif
 }
-
-// Settings of the benchmark's own, in a folder that goes with it: the
-// user's are neither read nor written (the messages are scrambled, as by
-// default).
-class OwnSettings {
-public:
-    OwnSettings()
-    {
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_dir.path());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 struct Run {
     bool ok = false;

@@ -17,6 +17,7 @@
 // shown so on smaller ones.
 
 #include "BenchSupport.h"
+#include "OwnSettings.h"
 #include "CutShort.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
@@ -188,7 +189,7 @@ double scaleFrom(const QStringList& args)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bench::OwnSettings settings;
+    const OwnSettings settings;
     const double scale = scaleFrom(app.arguments());
     auto scaled = [scale](int count) { return std::max(1, int(count * scale + 0.5)); };
 

@@ -12,6 +12,7 @@
 // Usage: bench_serverframes
 
 #include "BenchSupport.h"
+#include "OwnSettings.h"
 #include "qorCommFraming.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
@@ -142,7 +143,7 @@ double secondsToRead(const QByteArray& bytes, qorComm::FrameDecoder::Mode mode, 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const bench::OwnSettings settings;
+    const OwnSettings settings;
     qorSecurity::SetRandomSource(&g_random);
     bool pass = true;
 

@@ -217,10 +217,8 @@ struct DatasetExchange {
 // closed. The caller returns when this failed.
 void exchangeEndsWithoutABox(TestEnv& env, int timeoutMs)
 {
-    frmCat form;
-    form.setMode(QStringLiteral("DATASET"));
-    form.show();
-    connectAs(form, QStringLiteral("bench"));
+    DatasetExchange exchange;
+    const frmCat& form = exchange.form;
     QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || !env.ui.messages().isEmpty(), timeoutMs);
     QVERIFY2(env.ui.messages().isEmpty(), qPrintable(env.ui.messages().join(QLatin1Char('\n')) + QLatin1Char('\n') +
                                                      env.errLogEntries().value(0).join(QLatin1Char('|'))));

@@ -16,17 +16,15 @@
 // is built, fed and read back: every reply once, in order, each refused
 // header refused once, and nothing left waiting.
 
+#include "OwnSettings.h"
+#include "qorCommFraming.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
 
-#include "qorCommFraming.h"
-
 #include <QByteArray>
 #include <QSet>
-#include <QSettings>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdint>
@@ -319,11 +317,8 @@ void readBack(Recipe& r)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Settings of the entry's own: the scrambler reads "secure", and the
-    // user's settings are neither read nor written.
-    static QTemporaryDir settings;
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settings.path());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+    // The scrambler reads the setting "secure".
+    static const OwnSettings settings;
     return 0;
 }
 
