@@ -34,20 +34,35 @@ std::optional<qint64> announced(const Reply& reply)
 
 // A reply read on the way to a place, and the one read before it.
 struct FrameDecoder::Step {
+    Step(Result r, qint64 i, StepPtr b) : result(std::move(r)), index(i), before(std::move(b)) {}
+    Step(const Step&) = delete;
+    Step& operator=(const Step&) = delete;
+
     Result result;
     qint64 index = 0; // its place among the replies read since the last reset
     StepPtr before;   // none once that one is given
+
+    // A chain of many replies (one arrival may bring hundreds of thousands)
+    // is released a step at a time: nested destructors would take a frame
+    // of the stack for every reply.
+    ~Step()
+    {
+        StepPtr next = std::move(before);
+        while (next && next.use_count() == 1)
+            next = std::move(next->before);
+    }
 };
 
 // A place where a reading begins: a message, or a framed payload.
-struct FrameDecoder::Node {
+struct FrameDecoder::Place {
     int serial = 0;
     qint64 at = 0;      // the stream offset of its first byte
     qint64 need = -1;   // a payload's announced highest index; -1: a message
-    StepPtr path;       // the last reply read on the way here, while not given
+    StepPtr way;       // the last reply read on the way here, while not given
     qint64 replies = 0; // replies read on the way here
     bool secure = true; // its bytes are scrambled
     bool gone = false;  // read to its end, failed, or dropped
+    bool guess = false; // begun at an arrival while bytes that made no reply were dropped
     // A message: its search and, once its shortest reading is known, the
     // reply it reads as, or the payload it announces.
     std::unique_ptr<MessageSearch> search;
@@ -64,16 +79,20 @@ struct FrameDecoder::Node {
 
     // Its replies: those on the way here, and its own reading's.
     qint64 known() const { return replies + (reading ? 1 : 0); }
-    const Step* last() const { return reading ? reading.get() : path.get(); }
+    const Step* last() const { return reading ? reading.get() : way.get(); }
 };
 
 // A reading that met bytes that make no reply.
 struct FrameDecoder::Failure {
-    StepPtr path;
+    StepPtr way;
     qint64 replies = 0;
     qint64 at = 0;
     Result error;
-    qint64 until = -1; // its bytes, taken when told: from `at` to here
+    qint64 until = -1; // its bytes, taken when told: from `at` to here; -1: a document read and refused
+
+    // How far it got: a document read and refused (a length header, a
+    // payload) counts as one more reading on the way.
+    qint64 progress() const { return replies + (until < 0 ? 1 : 0); }
 };
 
 FrameDecoder::FrameDecoder(Mode mode) : m_mode(mode), m_secure(mode != Mode::Plain)
@@ -92,7 +111,7 @@ void FrameDecoder::Reset()
 {
     m_buffer.clear();
     m_base = 0;
-    m_nodes.clear();
+    m_places.clear();
     m_given = 0;
     m_recent.clear();
     m_failure.reset();
@@ -115,29 +134,49 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
     QList<Result> out;
     if (bytes.isEmpty())
         return out;
-    const bool paused = nowMs - m_lastByteMs > m_graceMs;
-    if (paused)
+    if (nowMs - m_lastByteMs > m_graceMs) {
+        // A pause ends what came before it: what it leaves unfinished is
+        // given up, so that the reply after it is read from its first byte.
         settle(out);
-    if (m_skipping) {
-        // What is left is the rest of bytes that made no reply; a reply
-        // begins an arrival, or follows a pause.
+        if (HasPartial())
+            out << Result{true, QString(), Unfinished(), {}, true};
         Reset();
-        m_skipping = !paused;
     }
     m_lastByteMs = nowMs;
     m_secureRead = false;
-    if (m_nodes.empty()) {
-        auto first = std::make_unique<Node>();
-        first->at = streamEnd();
-        add(std::move(first));
+    // A reply may begin the arrival, even while the rest of bytes that made
+    // no reply is being dropped: a reading begins at its first byte. Those
+    // begun at earlier arrivals go on while they may read a reply, since a
+    // reply may come in several arrivals; past kMaxGuesses, the last begun
+    // makes room.
+    if (m_places.empty() || m_skipping) {
+        std::vector<Place*> guesses;
+        for (const auto& o : m_places)
+            if (!o->gone && o->guess)
+                guesses.push_back(o.get());
+        if (qsizetype(guesses.size()) >= kMaxGuesses)
+            drop(**std::max_element(guesses.begin(), guesses.end(),
+                                    [](const Place* x, const Place* y) { return x->at < y->at; }));
+        forgetDropped();
+        auto place = std::make_unique<Place>();
+        place->at = streamEnd();
+        place->guess = m_skipping;
+        add(std::move(place));
     }
-    m_buffer += bytes;
-    advanceAll();
-    if (m_nodes.empty())
-        failAll(out);
-    else
-        give(out, false);
-    trim();
+    // Read in bounded pieces, each given before the next is read: what is
+    // held while reading grows with a piece, not with what the arrival holds.
+    for (qsizetype at = 0; at < bytes.size(); at += kFeedPiece) {
+        m_buffer.append(QByteArrayView(bytes).sliced(at, qMin(kFeedPiece, bytes.size() - at)));
+        advanceAll();
+        if (m_places.empty())
+            failAll(out);
+        else
+            give(out, false);
+        trim();
+        // The rest of the arrival is the rest of the bytes that made no reply.
+        if (m_places.empty())
+            break;
+    }
     return out;
 }
 
@@ -173,19 +212,19 @@ bool FrameDecoder::Stale(qint64 nowMs) const
 
 bool FrameDecoder::HasPartial() const
 {
-    if (m_skipping || m_nodes.empty())
+    if (m_skipping || m_places.empty())
         return false;
     // Bytes the best way has not read, or replies two ways disagree on.
-    const Node* b = best();
+    const Place* b = best();
     return unread(*b) > 0 || (b->last() && b->last()->index >= m_given);
 }
 
 QByteArray FrameDecoder::Unfinished() const
 {
     // Bytes being dropped as the rest of bytes that made no reply are none.
-    if (m_skipping || m_nodes.empty())
+    if (m_skipping || m_places.empty())
         return QByteArray();
-    const Node* b = best();
+    const Place* b = best();
     if (b->need >= 0)
         return payloadOf(*b, streamEnd());
     return from(b->read ? b->lastEnd : b->at).toByteArray();
@@ -193,23 +232,23 @@ QByteArray FrameDecoder::Unfinished() const
 
 qint64 FrameDecoder::PendingLength() const
 {
-    const Node* b = m_nodes.empty() ? nullptr : best();
+    const Place* b = m_places.empty() ? nullptr : best();
     if (!b)
         return -1;
     return b->need >= 0 ? b->need : (b->read ? b->announced : -1);
 }
 
-void FrameDecoder::add(std::unique_ptr<Node> node)
+void FrameDecoder::add(std::unique_ptr<Place> place)
 {
-    node->serial = ++m_serial;
-    if (node->path && node->path->index < m_given)
-        node->path = nullptr;
-    if (twin(*node))
+    place->serial = ++m_serial;
+    if (place->way && place->way->index < m_given)
+        place->way = nullptr;
+    if (twin(*place))
         return;
-    m_nodes.push_back(std::move(node));
+    m_places.push_back(std::move(place));
 }
 
-void FrameDecoder::drop(Node& n)
+void FrameDecoder::drop(Place& n)
 {
     if (n.gone)
         return;
@@ -219,17 +258,17 @@ void FrameDecoder::drop(Node& n)
 
 void FrameDecoder::forgetDropped()
 {
-    std::erase_if(m_nodes, [](const auto& n) { return n->gone; });
+    std::erase_if(m_places, [](const auto& n) { return n->gone; });
     m_dropped = 0;
 }
 
-bool FrameDecoder::room(const Node& n)
+bool FrameDecoder::room(const Place& n)
 {
     // Of the places being read before their first reading, the one that
     // leaves the most bytes unread goes first.
     int open = 0;
-    Node* worst = nullptr;
-    for (const auto& o : m_nodes) {
+    Place* worst = nullptr;
+    for (const auto& o : m_places) {
         if (o->gone || o->read || !(o->search || o->need >= 0))
             continue;
         ++open;
@@ -245,11 +284,11 @@ bool FrameDecoder::room(const Node& n)
     return false;
 }
 
-bool FrameDecoder::twin(const Node& n) const
+bool FrameDecoder::twin(const Place& n) const
 {
     // Another place that reads from the same byte reads the same: the first
     // one stays.
-    return std::any_of(m_nodes.cbegin(), m_nodes.cend(),
+    return std::any_of(m_places.cbegin(), m_places.cend(),
                        [&n](const auto& o) { return o.get() != &n && !o->gone && o->at == n.at && o->need == n.need; });
 }
 
@@ -258,16 +297,16 @@ void FrameDecoder::advanceAll()
     // Places found on the way are read in the same pass, in the order found,
     // so that those a few bytes off the way through end before the way goes
     // far; the places dropped are cleared once they are half of those held.
-    for (size_t i = 0; i < m_nodes.size();) {
-        Node& n = *m_nodes[i++];
+    for (size_t i = 0; i < m_places.size();) {
+        Place& n = *m_places[i++];
         if (n.gone)
             continue;
         if (n.need >= 0)
             advancePayload(n);
         else
             advanceMessage(n);
-        if (m_dropped * 2 > m_nodes.size()) {
-            i = size_t(std::count_if(m_nodes.cbegin(), m_nodes.cbegin() + qsizetype(i),
+        if (m_dropped * 2 > m_places.size()) {
+            i = size_t(std::count_if(m_places.cbegin(), m_places.cbegin() + qsizetype(i),
                                      [](const auto& o) { return !o->gone; }));
             forgetDropped();
         }
@@ -275,7 +314,7 @@ void FrameDecoder::advanceAll()
     forgetDropped();
 }
 
-void FrameDecoder::advanceMessage(Node& n)
+void FrameDecoder::advanceMessage(Place& n)
 {
     if (!n.search) {
         // Nothing the server sends begins with 0x00, a slice's trailer, nor
@@ -323,7 +362,7 @@ void FrameDecoder::advanceMessage(Node& n)
     drop(n);
 }
 
-void FrameDecoder::readMessage(Node& n)
+void FrameDecoder::readMessage(Place& n)
 {
     n.read = true;
     const QByteArray bytes = from(n.at).first(n.search->Length()).toByteArray();
@@ -344,34 +383,33 @@ void FrameDecoder::readMessage(Node& n)
         fail(n, Result{true, QString(), QByteArray(), {}}, streamEnd());
         return;
     }
-    n.reading = std::make_shared<Step>(Step{Result{false, xml, bytes, reply}, n.replies, n.path});
+    n.reading = std::make_shared<Step>(Result{false, xml, bytes, reply}, n.replies, n.way);
 }
 
-void FrameDecoder::readFrom(const Node& n, qsizetype length)
+void FrameDecoder::readFrom(const Place& n, qsizetype length)
 {
     // The place after one reading of a message: its reply read, or the
     // payload it announced to come.
-    auto next = std::make_unique<Node>();
+    auto next = std::make_unique<Place>();
     next->at = n.at + length;
     if (n.announced >= 0) {
         next->need = n.announced;
         next->secure = n.secure;
         next->scanned = next->at;
-        next->path = n.path;
+        next->way = n.way;
         next->replies = n.replies;
     } else {
         StepPtr step = n.reading;
         if (step->result.bytes.size() != length) // a longer reading: the same reply, more bytes
-            step = std::make_shared<Step>(
-                Step{Result{false, step->result.xml, from(n.at).first(length).toByteArray(), step->result.reply},
-                     step->index, step->before});
+            step = std::make_shared<Step>(Result{false, step->result.xml, from(n.at).first(length).toByteArray(), step->result.reply},
+                     step->index, step->before);
         next->replies = step->index + 1;
-        next->path = std::move(step);
+        next->way = std::move(step);
     }
     add(std::move(next));
 }
 
-void FrameDecoder::advancePayload(Node& n)
+void FrameDecoder::advancePayload(Place& n)
 {
     // Neither mode's payload holds a 0x00 byte: every one is a slice's
     // trailer. The bytes between them are counted in runs.
@@ -401,7 +439,7 @@ void FrameDecoder::advancePayload(Node& n)
         fail(n, Result{true, QString(), payloadOf(n, n.scanned), {}});
 }
 
-bool FrameDecoder::readPayload(Node& n, qint64 end)
+bool FrameDecoder::readPayload(Place& n, qint64 end)
 {
     const QByteArray payload = payloadOf(n, end);
     const std::optional<QString> text = n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
@@ -413,16 +451,16 @@ bool FrameDecoder::readPayload(Node& n, qint64 end)
         return true;
     }
     drop(n);
-    auto next = std::make_unique<Node>();
+    auto next = std::make_unique<Place>();
     next->at = end;
-    next->path =
-        std::make_shared<Step>(Step{Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.path});
+    next->way =
+        std::make_shared<Step>(Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.way);
     next->replies = n.replies + 1;
     add(std::move(next));
     return true;
 }
 
-QByteArray FrameDecoder::payloadOf(const Node& n, qint64 end) const
+QByteArray FrameDecoder::payloadOf(const Place& n, qint64 end) const
 {
     const QByteArrayView bytes = from(n.at).first(qsizetype(end - n.at));
     QByteArray payload(bytes.size(), Qt::Uninitialized);
@@ -431,13 +469,15 @@ QByteArray FrameDecoder::payloadOf(const Node& n, qint64 end) const
     return payload;
 }
 
-void FrameDecoder::fail(Node& n, Result error, qint64 until)
+void FrameDecoder::fail(Place& n, Result error, qint64 until)
 {
     drop(n);
     // The reading that went furthest tells what made no reply.
-    if (m_failure && (m_failure->replies > n.replies || (m_failure->replies == n.replies && m_failure->at > n.at)))
+    auto failure = std::make_unique<Failure>(Failure{n.way, n.replies, n.at, std::move(error), until});
+    if (m_failure && (m_failure->progress() > failure->progress() ||
+                      (m_failure->progress() == failure->progress() && m_failure->at > failure->at)))
         return;
-    m_failure = std::make_unique<Failure>(Failure{n.path, n.replies, n.at, std::move(error), until});
+    m_failure = std::move(failure);
 }
 
 bool FrameDecoder::givenOtherwise(qint64 index, const QString& xml) const
@@ -450,7 +490,7 @@ bool FrameDecoder::givenOtherwise(qint64 index, const QString& xml) const
     return k < 0 || m_recent.at(qsizetype(k)) != xml;
 }
 
-qint64 FrameDecoder::unread(const Node& n) const
+qint64 FrameDecoder::unread(const Place& n) const
 {
     // A payload announced is a reply unfinished, even before its first byte.
     if (n.need >= 0)
@@ -460,13 +500,13 @@ qint64 FrameDecoder::unread(const Node& n) const
     return streamEnd() - n.lastEnd + (n.announced >= 0 ? 1 : 0);
 }
 
-const FrameDecoder::Node* FrameDecoder::best() const
+const FrameDecoder::Place* FrameDecoder::best() const
 {
     // The way that leaves the fewest bytes unread; of those alike, the one
     // that read the most replies, and a place not yet read before the
     // message whose reading led there.
-    const Node* b = nullptr;
-    auto before = [this](const Node& x, const Node& y) {
+    const Place* b = nullptr;
+    auto before = [this](const Place& x, const Place& y) {
         if (unread(x) != unread(y))
             return unread(x) < unread(y);
         if (x.known() != y.known())
@@ -475,7 +515,7 @@ const FrameDecoder::Node* FrameDecoder::best() const
             return !x.read;
         return x.serial < y.serial;
     };
-    for (const auto& o : m_nodes)
+    for (const auto& o : m_places)
         if (!o->gone && (!b || before(*o, *b)))
             b = o.get();
     return b;
@@ -486,14 +526,14 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
     // The ways through the bytes: every place being read, and the way that
     // last met bytes that make no reply. What each read and was not given,
     // by place, the best way first.
-    const Node* b = best();
+    const Place* b = best();
     if (!b)
         return;
-    std::vector<Node*> nodes;
-    for (const auto& o : m_nodes)
+    std::vector<Place*> places;
+    for (const auto& o : m_places)
         if (!o->gone)
-            nodes.push_back(o.get());
-    std::stable_partition(nodes.begin(), nodes.end(), [b](const Node* n) { return n == b; });
+            places.push_back(o.get());
+    std::stable_partition(places.begin(), places.end(), [b](const Place* n) { return n == b; });
     std::vector<std::vector<const Step*>> read;
     auto gather = [&](const Step* last) {
         std::vector<const Step*> steps;
@@ -502,10 +542,10 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
         std::reverse(steps.begin(), steps.end());
         read.push_back(std::move(steps));
     };
-    for (const Node* n : nodes)
+    for (const Place* n : places)
         gather(n->last());
     if (m_failure)
-        gather(m_failure->path.get());
+        gather(m_failure->way.get());
     // A reply is given once some way read it and none read another in its
     // place; after a pause, the best way's reply is.
     std::vector<const Step*> given;
@@ -535,7 +575,8 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
     }
     if (m_recent.size() > kMaxLag)
         m_recent.remove(0, m_recent.size() - kMaxLag);
-    m_skipping = false;
+    const bool skipped = m_skipping;
+    endSkipping(m_given + qint64(given.size()));
     // A way that read another reply in the place of one given, or lags too
     // far behind, is no way through the bytes the server sent.
     auto agrees = [&](const std::vector<const Step*>& steps, qint64 known) {
@@ -546,11 +587,11 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
                 return false;
         return true;
     };
-    for (size_t w = 0; w < nodes.size(); ++w)
-        if (!agrees(read[w], nodes[w]->known()))
-            drop(*nodes[w]);
+    for (size_t w = 0; w < places.size(); ++w)
+        if (!agrees(read[w], places[w]->known()))
+            drop(*places[w]);
     forgetDropped();
-    if (m_failure && !agrees(read.back(), m_failure->replies))
+    if (m_failure && (!agrees(read.back(), m_failure->replies) || (skipped && m_failure->replies == 0)))
         m_failure.reset();
     m_given += qint64(given.size());
     // What was given is needed no more: the ways end before it.
@@ -565,34 +606,100 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
                 return;
             }
     };
-    for (const auto& o : m_nodes) {
-        cut(o->path, false);
+    for (const auto& o : m_places) {
+        cut(o->way, false);
         cut(o->reading, true);
     }
     if (m_failure)
-        cut(m_failure->path, false);
+        cut(m_failure->way, false);
 }
 
 void FrameDecoder::settle(QList<Result>& out)
 {
-    if (m_nodes.empty())
+    // Nothing more comes of bytes that made no reply.
+    if (m_skipping) {
+        Reset();
+        return;
+    }
+    if (m_places.empty())
         return;
     // A payload one byte short of what its header announced, and nothing
     // after it: a peer that counts the length.
-    for (size_t i = 0, count = m_nodes.size(); i < count; ++i) {
-        Node& n = *m_nodes[i];
+    for (size_t i = 0, count = m_places.size(); i < count; ++i) {
+        Place& n = *m_places[i];
         if (!n.gone && n.need >= 0 && n.count == n.need && n.shortEnd >= 0)
             readPayload(n, n.shortEnd);
     }
     advanceAll();
-    // Bytes that made no reply on a way that read as many replies as the
-    // best way, and as far, are refused: the pause tells that nothing comes
-    // to make the best way read further.
-    const Node* b = m_nodes.empty() ? nullptr : best();
-    if (!b || (m_failure && m_failure->replies >= b->known() && m_failure->at >= (b->read ? b->lastEnd : b->at)))
+    // Nothing follows: a run of blanks after a document ends here, and the
+    // message ends at one of its readings.
+    for (bool open = true; open;) {
+        open = false;
+        for (size_t i = 0, count = m_places.size(); i < count; ++i) {
+            Place& n = *m_places[i];
+            if (n.gone || !n.read || !n.search->Open())
+                continue;
+            for (const qsizetype length : n.search->Ends())
+                readFrom(n, length);
+            drop(n);
+            open = true;
+        }
+        if (open)
+            advanceAll();
+    }
+    // The way that read every byte is the server's: its replies are given.
+    // Else the bytes that made no reply are refused, unless a reply is left
+    // unfinished further on than they are: that one stays, for the caller
+    // to give up, and the replies before it are given.
+    const Place* whole = nullptr;
+    for (const auto& o : m_places)
+        if (!o->gone && o->need < 0 && !o->search && o->at == streamEnd())
+            whole = o.get();
+    if (whole) {
+        takeWay(whole->way.get(), out);
+        Reset();
+        return;
+    }
+    Place* b = const_cast<Place*>(best());
+    if (!b || (m_failure && (m_failure->progress() > b->known() ||
+                             (m_failure->progress() == b->known() && m_failure->at >= b->at)))) {
         failAll(out);
-    else
-        give(out, true);
+        Reset();
+        return;
+    }
+    takeWay(b->way.get(), out);
+    b->way = nullptr;
+    for (const auto& o : m_places)
+        if (o.get() != b)
+            drop(*o);
+    forgetDropped();
+    m_failure.reset();
+}
+
+void FrameDecoder::takeWay(const Step* last, QList<Result>& out)
+{
+    // The replies on a way not yet given, in order.
+    std::vector<const Step*> chain;
+    for (const Step* s = last; s && s->index >= m_given; s = s->before.get())
+        chain.push_back(s);
+    for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
+        out << (*it)->result;
+        m_recent << (*it)->result.xml;
+    }
+    if (m_recent.size() > kMaxLag)
+        m_recent.remove(0, m_recent.size() - kMaxLag);
+    m_given += qint64(chain.size());
+    endSkipping(m_given);
+}
+
+void FrameDecoder::endSkipping(qint64 given)
+{
+    // A reply read where an arrival began may itself have begun before it,
+    // among the bytes that made no reply, and been read from inside: what
+    // follows it is still taken for the rest of those bytes. A second reply
+    // shows the bytes read again as the server sent them.
+    if (given > 1)
+        m_skipping = false;
 }
 
 void FrameDecoder::failAll(QList<Result>& out)
@@ -601,13 +708,7 @@ void FrameDecoder::failAll(QList<Result>& out)
         m_failure = std::make_unique<Failure>(Failure{nullptr, m_given, m_base, Result{true, {}, {}, {}}, streamEnd()});
     // The replies read on the way are given, then the bytes that make none
     // are refused: once, for bytes that made no reply and what follows them.
-    std::vector<const Step*> chain;
-    for (const Step* s = m_failure->path.get(); s && s->index >= m_given; s = s->before.get())
-        chain.push_back(s);
-    for (auto it = chain.crbegin(); it != chain.crend(); ++it)
-        out << (*it)->result;
-    if (!chain.empty())
-        m_skipping = false;
+    takeWay(m_failure->way.get(), out);
     if (!m_skipping) {
         if (m_failure->until >= 0)
             m_failure->error.bytes =
@@ -621,7 +722,7 @@ void FrameDecoder::failAll(QList<Result>& out)
 void FrameDecoder::trim()
 {
     qint64 front = m_failure && m_failure->until >= 0 ? m_failure->at : streamEnd();
-    for (const auto& n : m_nodes)
+    for (const auto& n : m_places)
         front = qMin(front, n->at);
     // Bytes every place has passed go, half the buffer or more at a time.
     const qint64 passed = front - m_base;

@@ -1,159 +1,24 @@
 #pragma once
 // The receive side of the central-server client, free of sockets and
-// widgets: a frame decoder fed bytes as they arrive, giving whole replies,
-// and a reply reader that reads a document once, as it streams, into a
-// typed, checked reply.
+// widgets: a frame decoder fed bytes as they arrive, giving whole replies.
 //
 // A reply arrives either unframed (one scrambled document) or announced by a
 // "<feedback type='ordinal' qty='N'/>" header and followed by N + 1 payload
-// bytes in slices, every slice but the first ending in a 0x00 byte. Every
-// document of the server is a root and its elements: a deeper one, one with
-// a document type, or text that is no document is unreadable, found so in
-// one pass, in a time that grows with its length whatever its shape.
+// bytes in slices, every slice but the first ending in a 0x00 byte.
+
+#include "qorCommReply.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QXmlStreamReader>
 
-#include <array>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace qorComm {
-
-// The deepest any reply of the server goes: a root and its elements.
-inline constexpr int kMaxReplyDepth = 2;
-// The longest host name there is (the name system's limit): a redirect to a
-// longer one is no reply of a server.
-inline constexpr qsizetype kMaxHostLength = 253;
-// Attributes of one element, far more than any of the server's has: the
-// reader compares each attribute with all before it, so that an element of
-// very many would cost it the square of their number.
-inline constexpr int kMaxAttributes = 16;
-
-// A look at a document's text before the reader sees it, in one pass that
-// may be fed in pieces: it finds what no reply of the server holds and what
-// would cost the reader more than its length (an element of more than
-// kMaxAttributes attributes; a document type or other declaration).
-class MarkupGuard {
-public:
-    // The place in `text` (the next piece) of the first such thing; -1 when
-    // there is none so far.
-    qsizetype Scan(QStringView text);
-    QString Why() const { return m_why; }
-
-private:
-    enum class State { Text, Open, Tag, Quote, Comment, CData, Instruction, Refused };
-    State m_state = State::Text;
-    QString m_open; // what follows "<" until the kind of markup is known
-    QChar m_quote;
-    int m_attributes = 0;
-    QChar m_last[2];
-    QString m_why;
-};
-
-// A reply as the client acts on it.
-struct Reply {
-    enum Kind { Feedback, Assets, Costs, SyncSet, Unknown, Invalid };
-    Kind kind = Invalid;
-    QString root;    // the root's name without prefix
-    QString problem; // why it is Invalid
-
-    // feedback
-    bool hasType = false;
-    QString type;
-    QString text;
-    QString host;
-    int port = 0;
-    QString qty; // an ordinal header's highest index, as written
-
-    // assets: elements 17 to 22 at 0 to 5
-    std::array<double, 6> assets{};
-    int assetCount = 0;
-
-    // costs
-    struct Cost {
-        QString kind; // av, bs, mi, mx
-        int service = 0;
-        double value = 0;
-    };
-    QList<Cost> costs;
-
-    // syncSet
-    struct Country {
-        QString code;
-        QString currency;
-    };
-    QList<Country> countries;
-};
-
-// One reading of a reply's text with a streaming reader: every field checked
-// as it comes (sr a whole number, 17 to 22 for assets; numbers with "." and
-// finite; a redirect's port 1 to 65535 and host not empty and at most
-// kMaxHostLength characters; country and
-// currency codes of 1 to 8 letters or digits). A root the client does not
-// know is Unknown; a value that is wrong makes the reply Invalid with its
-// problem, while the reading goes on to the document's end.
-class ReplyReader {
-public:
-    enum class Status {
-        NeedMore, // the text so far may begin a document
-        Done,     // a whole document: Reply() and, fed in pieces, End()
-        Broken,   // no text that begins so is a reply of the server: Why()
-    };
-
-    // The whole text as one reply: Done when it is exactly one document
-    // (blanks, comments or a declaration around it allowed).
-    static Status ReadWhole(const QString& text, Reply& reply, QString* why = nullptr);
-
-    ReplyReader();
-    // Text in pieces: Read() stops at the end of the root element, End()
-    // characters from the start.
-    void Add(const QString& text);
-    Status Read();
-    qint64 End() const { return m_end; }
-    const Reply& reply() const { return m_reply; }
-    QString Why() const { return m_why; }
-
-private:
-    Status read(bool whole);
-    Status broken(const QString& why);
-    void startRoot();
-    void startChild();
-    void endChild();
-
-    QXmlStreamReader m_xml;
-    MarkupGuard m_guard;
-    qint64 m_added = 0;  // characters of text added
-    qint64 m_badAt = -1; // where the guard found what no reply holds
-    int m_depth = 0;
-    Reply m_reply;
-    bool m_rootText = false; // the root's text is wanted (feedback)
-    enum class Child { None, Asset, Cost, Country } m_child = Child::None;
-    qint64 m_childSr = 0;
-    QString m_childKind;
-    QString m_childText;
-    qint64 m_end = -1;
-    QString m_why;
-};
-
-// Reads a document whole: ReplyReader::ReadWhole, a text that is no
-// document of the server Invalid with why, then CheckServices.
-Reply ReadReply(const QString& xml, const QSet<int>& serviceIds);
-// A costs reply names only services of `serviceIds`; otherwise Invalid.
-void CheckServices(Reply& reply, const QSet<int>& serviceIds);
-
-// A number of the server: "[sign]digits[.digits][E[sign]digits]", finite.
-std::optional<double> ReadServerNumber(const QString& text);
-// A whole number of the server: at most ten digits, blanks around them
-// allowed, no more than `max`.
-std::optional<qint64> ReadWholeNumber(QStringView text, qint64 max);
 
 // The reading of the bytes the server sends, as they arrive, into replies.
 //
@@ -202,6 +67,11 @@ public:
     // at most: a reading that ends a few bytes off the true end can read the
     // next reply shifted by those bytes, before the true way reads it.
     static constexpr int kMaxLag = 8;
+    // Readings begun at arrivals after bytes that made no reply, at most.
+    static constexpr int kMaxGuesses = 8;
+    // Bytes read at once: an arrival is read in pieces of this many, each
+    // given before the next is read.
+    static constexpr qsizetype kFeedPiece = 64 * 1024;
     // The time given to Settle() for a connection that ended.
     static constexpr qint64 kEnded = std::numeric_limits<qint64>::max();
 
@@ -216,6 +86,7 @@ public:
         QByteArray bytes;   // the bytes it came in (of a framed one, its payload);
                             // with an error, the bytes that made no reply
         Reply reply;        // the document read (services not yet checked)
+        bool unfinished = false; // with an error: a reply a pause left unfinished
     };
     // Feeds bytes received at `nowMs`; gives the documents completed and the
     // errors met, in order. After bytes that made no reply, what follows
@@ -249,31 +120,33 @@ public:
 
 private:
     struct Step;
-    struct Node;
+    struct Place;
     struct Failure;
     using StepPtr = std::shared_ptr<Step>;
 
     qint64 streamEnd() const { return m_base + m_buffer.size(); }
     QByteArrayView from(qint64 at) const;
-    void add(std::unique_ptr<Node> node);
+    void add(std::unique_ptr<Place> node);
     void advanceAll();
-    void advanceMessage(Node& n);
-    void advancePayload(Node& n);
-    void readMessage(Node& n);
-    void readFrom(const Node& n, qsizetype length);
-    bool readPayload(Node& n, qint64 end);
-    QByteArray payloadOf(const Node& n, qint64 end) const;
-    void fail(Node& n, Result error, qint64 until = -1);
-    void drop(Node& n);
+    void advanceMessage(Place& n);
+    void advancePayload(Place& n);
+    void readMessage(Place& n);
+    void readFrom(const Place& n, qsizetype length);
+    bool readPayload(Place& n, qint64 end);
+    QByteArray payloadOf(const Place& n, qint64 end) const;
+    void fail(Place& n, Result error, qint64 until = -1);
+    void drop(Place& n);
     void forgetDropped();
     bool givenOtherwise(qint64 index, const QString& xml) const;
     bool secureNow();
-    bool twin(const Node& n) const;
-    bool room(const Node& n);
-    const Node* best() const;
-    qint64 unread(const Node& n) const;
+    bool twin(const Place& n) const;
+    bool room(const Place& n);
+    const Place* best() const;
+    qint64 unread(const Place& n) const;
     void give(QList<Result>& out, bool settling);
     void settle(QList<Result>& out);
+    void takeWay(const Step* last, QList<Result>& out);
+    void endSkipping(qint64 given);
     void failAll(QList<Result>& out);
     void trim();
 
@@ -282,7 +155,7 @@ private:
     bool m_secureRead = false;                  // the setting was read for this arrival
     QByteArray m_buffer;                        // bytes from m_base on that a reading may still need
     qint64 m_base = 0;                          // the stream offset of m_buffer's first byte
-    std::vector<std::unique_ptr<Node>> m_nodes; // the places being read
+    std::vector<std::unique_ptr<Place>> m_places; // the places being read
     qint64 m_given = 0;                         // replies given since the last reset
     QStringList m_recent;                       // the last of them, at most kMaxLag
     std::unique_ptr<Failure> m_failure;         // the best reading that ended in bytes that make no reply
@@ -290,7 +163,7 @@ private:
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
     int m_serial = 0;
-    size_t m_dropped = 0; // places dropped but still held in m_nodes
+    size_t m_dropped = 0; // places dropped but still held in m_places
 };
 
 } // namespace qorComm

@@ -1,7 +1,7 @@
 // The reading of one document of the server: what no reply holds found
 // before the reader sees it, then every field checked as it streams.
 
-#include "qorCommReceive.h"
+#include "qorCommReply.h"
 
 #include "qorErrors.h"
 #include "qorExportFormat.h"

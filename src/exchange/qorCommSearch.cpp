@@ -14,6 +14,8 @@
 
 #include "qorCommSearch.h"
 
+#include "qorCommReceive.h"
+
 #include "cp1252.h"
 #include "qorSecurity.h"
 

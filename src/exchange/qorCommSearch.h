@@ -5,7 +5,7 @@
 // so a search costs time linear in the bytes it reads, and a place where no
 // message can begin is known as such within a few bytes.
 
-#include "qorCommReceive.h"
+#include "qorCommReply.h"
 
 #include <QByteArrayView>
 

@@ -91,8 +91,11 @@ private slots:
     void decoderMessageWhoseLastByteCanBeCutOff();
     void decoderRepliesEndingInBlanks_data();
     void decoderRepliesEndingInBlanks();
-    void decoderRefusedHeaderBeforeAReply_data();
-    void decoderRefusedHeaderBeforeAReply();
+    void decoderRefusedHeaderBetweenReplies_data();
+    void decoderRefusedHeaderBetweenReplies();
+    void decoderReplyAfterARefusalInPieces();
+    void decoderOneHugeArrival_data();
+    void decoderOneHugeArrival();
     void decoderStreams_data();
     void decoderStreams();
     void decoderPeerThatCountsTheLength_data();
@@ -650,53 +653,151 @@ Stream buildStream(int count, const StreamShape& shape, int first = 0)
 
 } // namespace
 
-void TestCommWire::decoderRefusedHeaderBeforeAReply_data()
+namespace {
+
+// Keys and fillers a server may choose: any value each, drawn from a
+// generator of a given seed.
+class AnyKeys final : public qorSecurity::RandomSource {
+public:
+    explicit AnyKeys(quint32 seed) : gen(seed) {}
+    QRandomGenerator gen;
+    double next() override { return double(gen.bounded(256)) / 256.0; }
+};
+
+// Seeds of streams, found by a search of 60,000, where a reply ending in
+// blanks also reads longer, into the header after it, and a reading begun
+// there is still open at the pause (for the count 0, "abc" and past the
+// bound, three each).
+const QList<quint32> kOpenAtThePause{8889, 12667, 21432, 10792, 10880, 40820, 2610, 17111, 23489};
+
+} // namespace
+
+void TestCommWire::decoderRefusedHeaderBetweenReplies_data()
 {
     QTest::addColumn<QString>("qty");
-    QTest::newRow("0") << "0";
-    QTest::newRow("not a number") << "abc";
-    QTest::newRow("past the bound") << QString::number(FrameDecoder::kMaxFramed + 1);
+    QTest::addColumn<int>("piece"); // 0: each arrival whole
+    for (const QString& qty : {QStringLiteral("0"), QStringLiteral("abc"), QString::number(FrameDecoder::kMaxFramed + 1)})
+        for (const int piece : {0, 1, 2})
+            QTest::addRow("qty %s, %s", qPrintable(qty), piece == 0 ? "whole arrivals" : piece == 1 ? "1-byte pieces" : "2-byte pieces")
+                << qty << piece;
 }
 
-// A length header the client refuses, whose message ends in a line end and
-// also reads cut short, with a good reply behind it in the same piece: the
-// header is refused once and the rest of the piece dropped; the next reply
-// is read.
-void TestCommWire::decoderRefusedHeaderBeforeAReply()
+// A reply, a length header the client refuses and a reply behind it in one
+// arrival, a pause, then one more reply and a pause, with keys a server may
+// choose and every tail: the reply before the header is read, the header
+// refused once, the reply behind it read or dropped with it (where a piece
+// begins with it), the reply after the pause read, and nothing is held at
+// either pause.
+void TestCommWire::decoderRefusedHeaderBetweenReplies()
 {
     QFETCH(QString, qty);
+    QFETCH(int, piece);
+    TestEnv env(TestEnv::NoDatabase);
+    const QStringList tails{QString(),         QStringLiteral("\r\n"), QStringLiteral(" "),
+                            QStringLiteral("\n"), QStringLiteral("  \r\n"), QStringLiteral("\t"),
+                            QString(30, QLatin1Char(' '))};
+    QList<quint32> seeds = kOpenAtThePause;
+    for (quint32 seed = 1; seed <= 300; ++seed)
+        seeds << seed * 2 + 1;
+
+    for (const quint32 seed : seeds) {
+        AnyKeys keys(seed);
+        qorSecurity::SetRandomSource(&keys);
+        QRandomGenerator g(seed);
+        const QString a = sampleReply(int(g.bounded(40)));
+        const QString aTail = tails.at(int(g.bounded(tails.size())));
+        g.bounded(3); // the count, given by the row
+        const QString headTail = tails.at(int(g.bounded(tails.size())));
+        const QString b = sampleReply(int(g.bounded(40)));
+        const QString c = sampleReply(int(g.bounded(40)));
+        const QByteArray first =
+            qorSecurity::Encipher(a + aTail) +
+            qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty) + headTail) +
+            qorSecurity::Encipher(b + tails.at(int(g.bounded(tails.size()))));
+        const QByteArray second = qorSecurity::Encipher(c + tails.at(int(g.bounded(tails.size()))));
+        FrameDecoder d(FrameDecoder::Mode::Scrambled);
+        d.SetGraceMs(500);
+        qint64 now = 1000;
+        QStringList got;
+        auto take = [&got](const QList<FrameDecoder::Result>& results) {
+            for (const FrameDecoder::Result& r : results)
+                got << (r.error ? QStringLiteral("refused") : r.xml);
+        };
+        const QString where = QStringLiteral("keys of seed %1").arg(seed);
+        for (const QByteArray& arrival : {first, second}) {
+            const qsizetype step = piece > 0 ? piece : arrival.size();
+            for (qsizetype pos = 0; pos < arrival.size(); pos += step)
+                take(d.Feed(arrival.mid(pos, step), now += 10));
+            take(d.Settle(now += 1000));
+            QVERIFY2(!d.HasPartial() && d.Unfinished().isEmpty() && !d.Stale(now + 1000), qPrintable(where));
+        }
+        const QStringList read{a, QStringLiteral("refused"), c};
+        const QStringList readBehind{a, QStringLiteral("refused"), b, c};
+        QVERIFY2(got == read || (piece > 0 && got == readBehind),
+                 qPrintable(where + QStringLiteral(": ") + got.join(QStringLiteral(" | "))));
+    }
+}
+
+// After a refused length header, a reply that begins the next arrival is
+// read however the rest of it is cut.
+void TestCommWire::decoderReplyAfterARefusalInPieces()
+{
     TestEnv env(TestEnv::NoDatabase);
     SeededRandom r;
     qorSecurity::SetRandomSource(&r);
-    const QString header = QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty);
-    QByteArray message;
-    while (message.isEmpty()) {
-        const QByteArray m = qorSecurity::Encipher(header + QStringLiteral("\r\n"));
-        if (ReadsCutShort(m, header))
-            message = m;
-    }
-    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
-    const QByteArray bytes = message + qorSecurity::Encipher(ok);
-    // In one piece, and in pieces: what is dropped is never held as an
-    // unfinished reply.
-    for (const qsizetype piece : {bytes.size(), qsizetype(1), qsizetype(7)}) {
+    const QByteArray header = qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='0'/>"));
+    const QString xml = sampleReply(2);
+    const QByteArray reply = qorSecurity::Encipher(xml);
+    for (qsizetype cut = 1; cut < reply.size(); ++cut) {
         FrameDecoder d;
-        qint64 now = 1000;
-        QList<FrameDecoder::Result> out;
-        for (qsizetype pos = 0; pos < bytes.size(); pos += piece) {
-            out += d.Feed(bytes.mid(pos, piece), now += 10);
-            QVERIFY(!d.HasPartial() || out.isEmpty());
-        }
-        out += d.Settle(now += 5000);
+        QStringList got;
+        for (const QByteArray& arrival : {header, reply.first(cut), reply.sliced(cut)})
+            for (const FrameDecoder::Result& result : d.Feed(arrival, 1000 + got.size()))
+                got << (result.error ? QStringLiteral("refused") : result.xml);
+        QCOMPARE(got, (QStringList{QStringLiteral("refused"), xml}));
+        QVERIFY(!d.HasPartial());
+    }
+}
+
+void TestCommWire::decoderOneHugeArrival_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("afterJunk"); // bytes that make no reply in an arrival before
+    QTest::newRow("a root the client does not know") << "<a></a>" << false;
+    QTest::newRow("feedback of a type the client ignores, after bytes that made no reply")
+        << "<feedback type=\"n\"/>" << true;
+}
+
+// Hundreds of thousands of short replies in one arrival, as a socket holds
+// them after a box was open a while: every one is given, in order, and
+// reading them takes a bounded stack.
+void TestCommWire::decoderOneHugeArrival()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, afterJunk);
+    TestEnv env(TestEnv::NoDatabase);
+    SeededRandom r;
+    qorSecurity::SetRandomSource(&r);
+    constexpr int kReplies = 400000;
+    // A thousand messages with keys of their own, again and again.
+    QByteArray some;
+    for (int i = 0; i < 1000; ++i)
+        some += qorSecurity::Encipher(xml);
+    const QByteArray bytes = some.repeated(kReplies / 1000);
+    FrameDecoder d;
+    qint64 now = 1000;
+    QList<FrameDecoder::Result> out;
+    if (afterJunk) {
+        out = d.Feed(QByteArray("this is no reply at all, not even scrambled"), now);
         QCOMPARE(out.size(), 1);
         QVERIFY(out.first().error);
-        QVERIFY(!d.HasPartial());
-        QVERIFY(d.Unfinished().isEmpty());
-        out = d.Feed(qorSecurity::Encipher(ok), now += 10);
-        QCOMPARE(out.size(), 1);
-        QVERIFY(!out.first().error);
-        QCOMPARE(out.first().xml, ok);
     }
+    out = d.Feed(bytes, now += 10);
+    QCOMPARE(out.size(), kReplies);
+    for (const FrameDecoder::Result& result : std::as_const(out))
+        if (result.error || result.xml != xml)
+            QFAIL("a reply read wrong");
+    QVERIFY(!d.HasPartial());
 }
 
 void TestCommWire::decoderStreams_data()
@@ -959,8 +1060,9 @@ void TestCommWire::decoderJunkIsRefusedOnce_data()
 }
 
 // A long run of bytes that make no reply is refused once; what follows it
-// without a pause is the rest of it. A reply that comes on its own, or after
-// a pause, is read.
+// without a pause is the rest of it, until a second reply read since shows
+// the bytes read as the server sent them. A reply that comes on its own, or
+// after a pause, is read.
 void TestCommWire::decoderJunkIsRefusedOnce()
 {
     QFETCH(bool, plain);
@@ -993,15 +1095,23 @@ void TestCommWire::decoderJunkIsRefusedOnce()
     QCOMPARE(out.size(), 1);
     QVERIFY(!out.first().error);
     QCOMPARE(out.first().xml, ok);
-    // Junk again, then after a pause a reply that comes in pieces.
-    out = d.Feed(junk.first(20000), now += 1);
+    // Junk again without a pause: a reply read where an arrival began may
+    // have begun among the bytes before it, so this is still their rest.
+    QVERIFY(d.Feed(junk.first(20000), now += 1).isEmpty());
+    // After a pause, junk is refused anew; after a second reply read since
+    // the refusal, too.
     const QByteArray reply = qorSecurity::Encipher(ok);
+    out = d.Feed(junk.first(20000), now += 1000);
+    out += d.Feed(reply, now += 1);
+    out += d.Feed(reply, now += 1);
+    out += d.Feed(junk.first(20000), now += 1);
+    // Then, after a pause, a reply that comes in pieces.
     out += d.Feed(reply.first(8), now += 1000);
     out += d.Feed(reply.sliced(8), now += 1);
-    QCOMPARE(out.size(), 2);
-    QVERIFY(out.at(0).error);
-    QVERIFY(!out.at(1).error);
-    QCOMPARE(out.at(1).xml, ok);
+    QStringList got;
+    for (const FrameDecoder::Result& o : out)
+        got << (o.error ? QStringLiteral("error") : o.xml);
+    QCOMPARE(got, (QStringList{QStringLiteral("error"), ok, ok, QStringLiteral("error"), ok}));
 }
 
 void TestCommWire::decoderGivesTheBytesItRefused_data()

@@ -211,7 +211,9 @@ void frmCat::readReplies(const QList<qorComm::FrameDecoder::Result>& results)
     showBox([&] {
         for (const auto& r : results) {
             if (r.error)
-                replyUnreadable(QStringLiteral("Bytes that make no reply."), r.bytes);
+                replyUnreadable(r.unfinished ? QStringLiteral("A reply stayed unfinished.")
+                                             : QStringLiteral("Bytes that make no reply."),
+                                r.bytes);
             else
                 qorComm::ServerResponse(r, *this);
             if (!isVisible())
