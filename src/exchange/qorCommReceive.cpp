@@ -58,7 +58,7 @@ struct FrameDecoder::Place {
     int serial = 0;
     qint64 at = 0;      // the stream offset of its first byte
     qint64 need = -1;   // a payload's announced highest index; -1: a message
-    StepPtr way;       // the last reply read on the way here, while not given
+    StepPtr way;        // the last reply read on the way here, while not given
     qint64 replies = 0; // replies read on the way here
     bool secure = true; // its bytes are scrambled
     bool gone = false;  // read to its end, failed, or dropped
@@ -401,8 +401,9 @@ void FrameDecoder::readFrom(const Place& n, qsizetype length)
     } else {
         StepPtr step = n.reading;
         if (step->result.bytes.size() != length) // a longer reading: the same reply, more bytes
-            step = std::make_shared<Step>(Result{false, step->result.xml, from(n.at).first(length).toByteArray(), step->result.reply},
-                     step->index, step->before);
+            step = std::make_shared<Step>(
+                Result{false, step->result.xml, from(n.at).first(length).toByteArray(), step->result.reply},
+                step->index, step->before);
         next->replies = step->index + 1;
         next->way = std::move(step);
     }
@@ -453,8 +454,7 @@ bool FrameDecoder::readPayload(Place& n, qint64 end)
     drop(n);
     auto next = std::make_unique<Place>();
     next->at = end;
-    next->way =
-        std::make_shared<Step>(Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.way);
+    next->way = std::make_shared<Step>(Result{false, text->trimmed(), payload, std::move(reply)}, n.replies, n.way);
     next->replies = n.replies + 1;
     add(std::move(next));
     return true;

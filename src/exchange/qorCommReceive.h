@@ -38,12 +38,17 @@ namespace qorComm {
 //   one given, or lags too far behind, is dropped, and so is a way that
 //   meets bytes that make no reply: when none is left, they are refused;
 // - the best way is the one that leaves the fewest bytes unread: it tells
-//   what is unfinished, and a pause settles on it.
+//   what is unfinished;
+// - a pause ends every reading: the way that read every byte is taken;
+//   else the bytes that made no reply are refused, unless a reply is left
+//   unfinished further on, which is held for the caller to give up.
 // Each place is read once, each of its bytes a bounded number of times, and
 // at most kMaxOpen places are read at once; while a run of blanks after a
-// document goes on, the message stands for the places it may end at. So the
-// time to read a piece grows linearly with its bytes, and the memory held
-// with the bytes of the longest reply open.
+// document goes on, the message stands for the places it may end at. An
+// arrival is read in pieces of kFeedPiece bytes, each given before the next,
+// and a chain of replies read is released a step at a time. So the time to
+// read a piece grows linearly with its bytes, and the memory held with the
+// bytes of the longest reply open and one piece.
 class FrameDecoder {
 public:
     // How received bytes are read: as the setting "secure" says when a
@@ -81,24 +86,28 @@ public:
     FrameDecoder& operator=(const FrameDecoder&) = delete;
 
     struct Result {
-        bool error = false; // the bytes make no reply: the state was reset
-        QString xml;        // a whole document
-        QByteArray bytes;   // the bytes it came in (of a framed one, its payload);
-                            // with an error, the bytes that made no reply
-        Reply reply;        // the document read (services not yet checked)
+        bool error = false;      // the bytes make no reply: the state was reset
+        QString xml;             // a whole document
+        QByteArray bytes;        // the bytes it came in (of a framed one, its payload);
+                                 // with an error, the bytes that made no reply
+        Reply reply;             // the document read (services not yet checked)
         bool unfinished = false; // with an error: a reply a pause left unfinished
     };
     // Feeds bytes received at `nowMs`; gives the documents completed and the
-    // errors met, in order. After bytes that made no reply, what follows
-    // them without a pause longer than the grace period is taken for the
-    // rest of them and dropped without another error; a document that
-    // begins an arrival is still read.
+    // errors met, in order. After a pause longer than the grace period, a
+    // reply the pause left unfinished is given up first (an error marked
+    // unfinished). After bytes that made no reply, what follows them without
+    // such a pause is taken for the rest of them and dropped without another
+    // error; a document that begins an arrival is still read, in one piece
+    // or several, and a second reply read after it ends that rest.
     QList<Result> Feed(const QByteArray& bytes, qint64 nowMs = 0);
     // What a pause longer than the grace period settles, at `nowMs`: where
     // the end of a reply is still in doubt, the reading that leaves no byte
     // unread is taken (a peer that counts a payload's length, not its
-    // highest index, is read so). Gives the replies this completes. A
-    // connection that ended settles as a pause does: pass kEnded.
+    // highest index, is read so); bytes no reading takes are refused once.
+    // Gives the replies this completes and the refusal; afterwards nothing
+    // is held but a reply left unfinished (HasPartial, Stale). A connection
+    // that ended settles as a pause does: pass kEnded.
     QList<Result> Settle(qint64 nowMs);
     // Whether bytes of an unfinished reply have waited longer than the grace
     // period since the last byte came.
@@ -151,15 +160,15 @@ private:
     void trim();
 
     Mode m_mode;
-    bool m_secure = true;                       // the mode of messages that begin now
-    bool m_secureRead = false;                  // the setting was read for this arrival
-    QByteArray m_buffer;                        // bytes from m_base on that a reading may still need
-    qint64 m_base = 0;                          // the stream offset of m_buffer's first byte
+    bool m_secure = true;                         // the mode of messages that begin now
+    bool m_secureRead = false;                    // the setting was read for this arrival
+    QByteArray m_buffer;                          // bytes from m_base on that a reading may still need
+    qint64 m_base = 0;                            // the stream offset of m_buffer's first byte
     std::vector<std::unique_ptr<Place>> m_places; // the places being read
-    qint64 m_given = 0;                         // replies given since the last reset
-    QStringList m_recent;                       // the last of them, at most kMaxLag
-    std::unique_ptr<Failure> m_failure;         // the best reading that ended in bytes that make no reply
-    bool m_skipping = false;                    // dropping the rest of bytes that made no reply
+    qint64 m_given = 0;                           // replies given since the last reset
+    QStringList m_recent;                         // the last of them, at most kMaxLag
+    std::unique_ptr<Failure> m_failure;           // the best reading that ended in bytes that make no reply
+    bool m_skipping = false;                      // dropping the rest of bytes that made no reply
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
     int m_serial = 0;

@@ -676,9 +676,13 @@ void TestCommWire::decoderRefusedHeaderBetweenReplies_data()
 {
     QTest::addColumn<QString>("qty");
     QTest::addColumn<int>("piece"); // 0: each arrival whole
-    for (const QString& qty : {QStringLiteral("0"), QStringLiteral("abc"), QString::number(FrameDecoder::kMaxFramed + 1)})
+    for (const QString& qty :
+         {QStringLiteral("0"), QStringLiteral("abc"), QString::number(FrameDecoder::kMaxFramed + 1)})
         for (const int piece : {0, 1, 2})
-            QTest::addRow("qty %s, %s", qPrintable(qty), piece == 0 ? "whole arrivals" : piece == 1 ? "1-byte pieces" : "2-byte pieces")
+            QTest::addRow("qty %s, %s", qPrintable(qty),
+                          piece == 0   ? "whole arrivals"
+                          : piece == 1 ? "1-byte pieces"
+                                       : "2-byte pieces")
                 << qty << piece;
 }
 
@@ -693,8 +697,12 @@ void TestCommWire::decoderRefusedHeaderBetweenReplies()
     QFETCH(QString, qty);
     QFETCH(int, piece);
     TestEnv env(TestEnv::NoDatabase);
-    const QStringList tails{QString(),         QStringLiteral("\r\n"), QStringLiteral(" "),
-                            QStringLiteral("\n"), QStringLiteral("  \r\n"), QStringLiteral("\t"),
+    const QStringList tails{QString(),
+                            QStringLiteral("\r\n"),
+                            QStringLiteral(" "),
+                            QStringLiteral("\n"),
+                            QStringLiteral("  \r\n"),
+                            QStringLiteral("\t"),
                             QString(30, QLatin1Char(' '))};
     QList<quint32> seeds = kOpenAtThePause;
     for (quint32 seed = 1; seed <= 300; ++seed)

@@ -13,8 +13,9 @@
 // the input also chooses a stream a server may write (documents, their
 // tails, framing, a peer that counts a payload's length, refused length
 // headers, the scrambling keys, pauses and the cuts between pieces), which
-// is built, fed and read back: every reply once, in order, each refused
-// header refused once, and nothing left waiting.
+// is built, fed and read back: every reply once, in order, as soon as its
+// last byte has come where its end is in no doubt then, each refused header
+// refused once, and nothing left waiting.
 
 #include "OwnSettings.h"
 #include "qorCommFraming.h"
@@ -107,10 +108,13 @@ void run(const QByteArray& input, quint8 control, bool secure)
         const qsizetype piece = qMin<qsizetype>(input.size() - pos, 1 + qsizetype((state >> 8) % quint32(spread)));
         // Every eighth piece or so comes after a pause longer than the grace.
         now += (state >> 4) % 8 == 0 ? 700 : 10;
-        // An error ends what a call gives and leaves nothing half read.
+        // An error ends what a call gives and leaves nothing half read; a
+        // reply a pause left unfinished is given up before what follows.
         const auto take = [&](const QList<qorComm::FrameDecoder::Result>& results) {
             for (qsizetype i = 0; i < results.size(); ++i) {
-                if (results.at(i).error)
+                if (results.at(i).unfinished)
+                    check(i == 0 && results.at(i).error);
+                else if (results.at(i).error)
                     check(i == results.size() - 1 && !decoder.HasPartial());
                 else
                     readDocument(results.at(i).xml);
@@ -208,10 +212,18 @@ struct Built {
     QList<QByteArray> arrivals;
     QStringList expected;
     QList<bool> behindRefusal; // by expected: a reply behind a refused header
-    void expect(const QString& xml, bool dropped = false)
+    // By expected: its arrival, and where in it its last byte lies (just
+    // past it) when its end is in no doubt once that byte has come; -1 for
+    // a refused header, a reply behind one, or a payload whose peer counts
+    // its length (read once the byte after it comes).
+    QList<qsizetype> arrival;
+    QList<qsizetype> end;
+    void expect(const QString& xml, bool dropped = false, qsizetype last = -1)
     {
         expected << xml;
         behindRefusal << dropped;
+        arrival << arrivals.size() - 1;
+        end << last;
     }
 };
 
@@ -244,8 +256,10 @@ Built build(Recipe& r)
         if (message.isEmpty())
             continue;
         // An unframed reply is never longer than the decoder takes.
+        qsizetype last = -1;
         if (how < 6 && message.size() <= qorComm::FrameDecoder::kMaxUnframed) {
             b.arrivals.last() += message;
+            last = b.arrivals.last().size();
         } else {
             // Framed; a peer that counts the payload's length, not its
             // highest index, announces one more.
@@ -256,8 +270,11 @@ Built build(Recipe& r)
             const QList<QByteArray> packages = qorComm::SplitPackage(message);
             for (qsizetype p = 1; p < packages.size(); ++p)
                 b.arrivals.last() += packages.at(p);
+            // The last slice but the first ends in a 0x00.
+            if (!counting)
+                last = b.arrivals.last().size() - (packages.size() > 2 ? 1 : 0);
         }
-        b.expect(xml);
+        b.expect(xml, false, last);
         if (r.below(4) == 0)
             b.arrivals << QByteArray();
     }
@@ -266,7 +283,9 @@ Built build(Recipe& r)
 }
 
 // Reads a built stream back, cut as the recipe says, and checks it gives
-// exactly what was built.
+// exactly what was built: every reply once, in order, each given by the
+// piece that brought its last byte where its end is in no doubt then; each
+// refused header refused once; nothing left waiting at a pause.
 void readBack(Recipe& r)
 {
     const Built b = build(r);
@@ -276,22 +295,29 @@ void readBack(Recipe& r)
     bool refused = false; // a refused header was the last given
     const auto take = [&](const QList<qorComm::FrameDecoder::Result>& results) {
         for (const qorComm::FrameDecoder::Result& result : results) {
+            // Every arrival is whole: no reply is left unfinished.
+            check(!result.unfinished);
             const QString xml = result.error ? QString() : result.xml;
-            if (refused && next < b.expected.size() && b.behindRefusal.at(next)) {
+            check(next < b.expected.size());
+            if (refused && b.behindRefusal.at(next)) {
                 // What follows a refused header in its arrival is dropped
                 // with it; where the bytes are cut, a piece may begin with
-                // what reads as a reply, and the rest be refused.
-                check(xml.isEmpty() || xml == b.expected.at(next));
+                // the reply behind it, which is then read, once. Nothing
+                // else is refused.
+                check(!result.error && xml == b.expected.at(next));
+                refused = false;
+                ++next;
                 continue;
             }
-            check(next < b.expected.size() && b.expected.at(next) == xml);
+            check(b.expected.at(next) == xml);
             refused = xml.isEmpty();
             ++next;
         }
     };
     const int cut = r.below(4);
     qint64 now = 1000;
-    for (const QByteArray& arrival : b.arrivals) {
+    for (qsizetype a = 0; a < b.arrivals.size(); ++a) {
+        const QByteArray& arrival = b.arrivals.at(a);
         for (qsizetype pos = 0; pos < arrival.size();) {
             const qsizetype piece = cut == 0   ? 1
                                     : cut == 1 ? 2
@@ -299,6 +325,8 @@ void readBack(Recipe& r)
                                                : arrival.size();
             take(decoder.Feed(arrival.mid(pos, piece), now += 10));
             pos += piece;
+            for (qsizetype k = next; k < b.expected.size() && b.arrival.at(k) == a; ++k)
+                check(b.end.at(k) < 0 || b.end.at(k) > pos);
         }
         // A pause: what it settles is given, and nothing is left waiting.
         now += 1000;
