@@ -137,11 +137,16 @@ std::optional<double> ReadServerNumber(const QString& text)
     return v;
 }
 
-ReplyReader::ReplyReader()
+ReplyReader::ReplyReader() : ReplyReader(std::make_unique<QXmlStreamReader>())
 {
+}
+
+ReplyReader::ReplyReader(std::unique_ptr<QXmlStreamReader> stream) : m_xml(std::move(stream))
+{
+    m_xml->clear();
     // Names are read as written: a prefix the document does not declare is
     // no error, and the root's name is taken without it.
-    m_xml.setNamespaceProcessing(false);
+    m_xml->setNamespaceProcessing(false);
 }
 
 void ReplyReader::Add(const QString& text)
@@ -152,21 +157,25 @@ void ReplyReader::Add(const QString& text)
     const qsizetype bad = m_guard.Scan(text);
     if (bad >= 0) {
         m_badAt = m_added + bad;
-        m_xml.addData(text.first(bad));
+        m_xml->addData(text.first(bad));
     } else {
-        m_xml.addData(text);
+        m_xml->addData(text);
     }
     m_added += text.size();
 }
 
 ReplyReader::Status ReplyReader::ReadWhole(const QString& text, Reply& reply, QString* why)
 {
-    ReplyReader r;
+    // One stream reader serves every whole reading of the thread.
+    static thread_local std::unique_ptr<QXmlStreamReader> spare;
+    ReplyReader r(spare ? std::move(spare) : std::make_unique<QXmlStreamReader>());
     r.Add(text);
     const Status status = r.m_badAt >= 0 ? r.broken(r.m_guard.Why()) : r.read(true);
     if (why)
         *why = r.m_why;
     reply = std::move(r.m_reply);
+    spare = r.TakeStream();
+    spare->clear();
     return status;
 }
 
@@ -191,7 +200,7 @@ ReplyReader::Status ReplyReader::broken(const QString& why)
 ReplyReader::Status ReplyReader::read(bool whole)
 {
     for (;;) {
-        switch (m_xml.readNext()) {
+        switch (m_xml->readNext()) {
         case QXmlStreamReader::StartElement:
             if (m_end >= 0)
                 return broken(QStringLiteral("a second root"));
@@ -206,7 +215,7 @@ ReplyReader::Status ReplyReader::read(bool whole)
             if (m_depth == 2)
                 endChild();
             if (--m_depth == 0) {
-                m_end = m_xml.characterOffset();
+                m_end = m_xml->characterOffset();
                 m_rootText = false;
                 if (m_reply.kind == Reply::Feedback)
                     m_reply.text = m_reply.text.trimmed();
@@ -218,9 +227,9 @@ ReplyReader::Status ReplyReader::read(bool whole)
             break;
         case QXmlStreamReader::Characters:
             if (m_rootText)
-                m_reply.text += m_xml.text();
+                m_reply.text += m_xml->text();
             if (m_child != Child::None)
-                m_childText += m_xml.text();
+                m_childText += m_xml->text();
             break;
         case QXmlStreamReader::DTD:
             return broken(QStringLiteral("a document type"));
@@ -229,9 +238,9 @@ ReplyReader::Status ReplyReader::read(bool whole)
         case QXmlStreamReader::EndDocument:
             return m_end >= 0 ? Status::Done : broken(QStringLiteral("no root"));
         case QXmlStreamReader::Invalid:
-            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+            if (m_xml->error() == QXmlStreamReader::PrematureEndOfDocumentError)
                 return whole ? broken(QStringLiteral("it ends within its document")) : Status::NeedMore;
-            return broken(m_xml.errorString());
+            return broken(m_xml->errorString());
         default: // the declaration, comments, processing instructions
             break;
         }
@@ -241,8 +250,8 @@ ReplyReader::Status ReplyReader::read(bool whole)
 void ReplyReader::startRoot()
 {
     Reply& r = m_reply;
-    r.root = baseNameOf(m_xml.qualifiedName()).toString();
-    const QXmlStreamAttributes a = m_xml.attributes();
+    r.root = baseNameOf(m_xml->qualifiedName()).toString();
+    const QXmlStreamAttributes a = m_xml->attributes();
     if (r.root == QLatin1String("feedback")) {
         r.kind = Reply::Feedback;
         m_rootText = true;
@@ -284,8 +293,8 @@ void ReplyReader::startChild()
         return; // the first problem is the one told
     if (r.kind != Reply::Assets && r.kind != Reply::Costs && r.kind != Reply::SyncSet)
         return;
-    const QStringView name = baseNameOf(m_xml.qualifiedName());
-    const QXmlStreamAttributes a = m_xml.attributes();
+    const QStringView name = baseNameOf(m_xml->qualifiedName());
+    const QXmlStreamAttributes a = m_xml->attributes();
     const QStringView sr = a.value(QLatin1String("sr"));
     if (r.kind == Reply::Assets && name == QLatin1String("as")) {
         const auto n = ReadWholeNumber(sr, 1000);

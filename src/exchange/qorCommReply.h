@@ -13,6 +13,7 @@
 #include <QXmlStreamReader>
 
 #include <array>
+#include <memory>
 #include <optional>
 
 namespace qorComm {
@@ -103,6 +104,11 @@ public:
     static Status ReadWhole(const QString& text, Reply& reply, QString* why = nullptr);
 
     ReplyReader();
+    // A reader that reads with the stream reader of one done with (see
+    // TakeStream): making a stream reader costs more than reading a short
+    // reply.
+    explicit ReplyReader(std::unique_ptr<QXmlStreamReader> stream);
+    std::unique_ptr<QXmlStreamReader> TakeStream() { return std::move(m_xml); }
     // Text in pieces: Read() stops at the end of the root element, End()
     // characters from the start.
     void Add(const QString& text);
@@ -118,7 +124,7 @@ private:
     void startChild();
     void endChild();
 
-    QXmlStreamReader m_xml;
+    std::unique_ptr<QXmlStreamReader> m_xml;
     MarkupGuard m_guard;
     qint64 m_added = 0;  // characters of text added
     qint64 m_badAt = -1; // where the guard found what no reply holds

@@ -267,7 +267,7 @@ private:
                 break;
             }
             l.text += c;
-            l.reader = std::make_unique<ReplyReader>();
+            l.reader = reader();
             l.stage = Stage::Markup;
             break;
         }
@@ -328,9 +328,36 @@ private:
 
     static void release(Layout& l)
     {
-        l.reader.reset();
+        if (l.reader) {
+            auto& spare = spareStreams();
+            if (spare.size() < kSpareStreams)
+                spare.push_back(l.reader->TakeStream());
+            l.reader.reset();
+        }
         l.text = QString();
     }
+
+    // A reader for a layout, with a stream reader a layout is done with
+    // where there is one: making a stream reader costs more than reading a
+    // short reply, and a search may make one for several layouts.
+    static std::unique_ptr<ReplyReader> reader()
+    {
+        auto& spare = spareStreams();
+        if (spare.empty())
+            return std::make_unique<ReplyReader>();
+        auto stream = std::move(spare.back());
+        spare.pop_back();
+        return std::make_unique<ReplyReader>(std::move(stream));
+    }
+
+    static std::vector<std::unique_ptr<QXmlStreamReader>>& spareStreams()
+    {
+        static thread_local std::vector<std::unique_ptr<QXmlStreamReader>> streams;
+        return streams;
+    }
+    // Stream readers kept for the next layouts, at most: the layouts of a
+    // few searches.
+    static constexpr size_t kSpareStreams = 64;
 
     // The message of the first `length` bytes read in full.
     bool confirm(QByteArrayView bytes, qsizetype length)
