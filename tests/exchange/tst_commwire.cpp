@@ -109,6 +109,10 @@ private slots:
     void decoderGivesTheBytesItRefused_data();
     void decoderGivesTheBytesItRefused();
     void searchAgreesWithTheFullReading();
+    void decoderReadingRefutedInFull_data();
+    void decoderReadingRefutedInFull();
+    void decoderBytesThatReadInManyWays_data();
+    void decoderBytesThatReadInManyWays();
     void replyReader_data();
     void replyReader();
 };
@@ -1248,6 +1252,290 @@ void TestCommWire::searchAgreesWithTheFullReading()
         QVERIFY(searchReadings(junk, 0, state).isEmpty() || shortestReading(junk) >= 0);
         if (shortestReading(junk) < 0)
             QCOMPARE(state, MessageSearch::State::Failed);
+    }
+}
+
+void TestCommWire::decoderReadingRefutedInFull_data()
+{
+    QTest::addColumn<QString>("after");         // what follows the root
+    QTest::addColumn<bool>("refusedBeforeEnd"); // fed a byte at a time
+    const QString declaration = QStringLiteral("<?xml version='1.0'?>");
+    QTest::newRow("a declaration after the root") << declaration << false;
+    QTest::newRow("a comment holding two dashes after the root") << QStringLiteral("<!-- a -- b -->") << false;
+    QTest::newRow("a declaration after the root, then 10,000 blanks")
+        << declaration + QString(10000, QLatin1Char(' ')) << true;
+}
+
+// Markup after the root that only the reader refuses (a declaration, a
+// comment holding two dashes) reads whole by the search's own look at it, at
+// the message's end and, with keys that scramble a blank as the fillers are,
+// at nearly every byte of the blanks that follow: each such length is read
+// in full and refuted. The message is refused once and the reply after it
+// read; one whose blanks go on is refused once reading its lengths in full
+// has cost more than kSearchBudget, before its last byte came.
+void TestCommWire::decoderReadingRefutedInFull()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, refusedBeforeEnd);
+    TestEnv env(TestEnv::NoDatabase);
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    BlankKeys keys;
+    qorSecurity::SetRandomSource(&keys);
+    const QByteArray message = qorSecurity::Encipher(ok + after);
+    keys.drawn = 0;
+    const QByteArray next = qorSecurity::Encipher(ok);
+    QCOMPARE(qorSecurity::Unscramble(message), std::optional<QString>(ok + after));
+    QVERIFY(!FrameDecoder::IsOneDocument(ok + after));
+    QVERIFY(message.size() < FrameDecoder::kMaxUnframed); // not refused for its length
+    for (const qsizetype piece : {message.size(), qsizetype(1)}) {
+        FrameDecoder d(FrameDecoder::Mode::Scrambled);
+        d.SetGraceMs(500);
+        qint64 now = 1000;
+        QList<FrameDecoder::Result> out;
+        qsizetype fedWhenRefused = -1;
+        for (qsizetype pos = 0; pos < message.size(); pos += piece) {
+            out += d.Feed(message.mid(pos, piece), now += 1);
+            if (fedWhenRefused < 0 && !out.isEmpty())
+                fedWhenRefused = qMin(pos + piece, message.size());
+        }
+        out += d.Feed(next, now += 1000);
+        out += d.Settle(now += 1000);
+        QCOMPARE(out.size(), 2);
+        QVERIFY(out.at(0).error);
+        QVERIFY(!out.at(1).error);
+        QCOMPARE(out.at(1).xml, ok);
+        QVERIFY(!d.HasPartial());
+        // The refusal gives the bytes that had come when it was made.
+        QCOMPARE(out.at(0).bytes, message.first(fedWhenRefused));
+        if (piece == 1)
+            QCOMPARE(fedWhenRefused < message.size(), refusedBeforeEnd);
+    }
+}
+
+namespace {
+
+// A message scrambled with keys of one's choice: the three text keys alike,
+// the fourth (which tells the step between fillers) and the fifth (which
+// tells the leading fillers); every filler 144.
+QByteArray scrambledWithKeys(const QString& text, int key, int k4, int k5)
+{
+    ScriptedRandom r;
+    r.values = {(key - 1) / 19.0, (key - 1) / 19.0, (key - 1) / 19.0, (k4 - 1) / 254.0, (k5 - 1) / 254.0};
+    qorSecurity::SetRandomSource(&r);
+    const QByteArray bytes = qorSecurity::Encipher(text);
+    qorSecurity::SetRandomSource(nullptr);
+    return bytes;
+}
+
+// A document whose comment holds the bytes of another message as they are:
+// read from its first byte it is one document, and from the inner message's
+// first byte that message. Its keys (20) turn the inner message's bytes, all
+// above 51 but its keys (below 20), into characters a comment may hold.
+struct Around {
+    QByteArray bytes;
+    qsizetype inner = 0; // where the inner message begins
+    QString xml;         // the outer document
+};
+
+Around around(const QByteArray& inner)
+{
+    Around a;
+    a.bytes = scrambledWithKeys(
+        QStringLiteral("<a/><!--") + QString(inner.size() + 30, QLatin1Char('x')) + QStringLiteral("-->"), 20, 60, 90);
+    a.inner = a.bytes.size() - 12 - inner.size(); // inside the comment, before its end
+    a.bytes.replace(a.inner, inner.size(), inner);
+    a.xml = qorSecurity::Unscramble(a.bytes).value_or(QString()).trimmed();
+    return a;
+}
+
+} // namespace
+
+void TestCommWire::decoderBytesThatReadInManyWays_data()
+{
+    QTest::addColumn<bool>("plain");
+    QTest::addColumn<QList<QByteArray>>("arrivals"); // then a pause and `after`
+    QTest::addColumn<QByteArray>("after");
+    // Read with each arrival whole, "|" where each of `arrivals` ends; and
+    // read with every byte an arrival of its own, where that differs.
+    QTest::addColumn<QStringList>("whole");
+    QTest::addColumn<QStringList>("bytewise");
+    const QString cut = QStringLiteral("|");
+    TestEnv env(TestEnv::NoDatabase);
+    const QString refused = QStringLiteral("refused");
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    const QString assets = QStringLiteral("<assets><as sr=\"17\">100</as></assets>");
+    const QString sync = QStringLiteral("<syncSet><country cn_iso_code=\"ZZ\" cn_iso_ccy=\"ZZD\"/></syncSet>");
+    const QByteArray okBytes = scrambledWithKeys(ok, 4, 20, 100);
+    const QByteArray after = scrambledWithKeys(sync, 9, 55, 66);
+    // A length header the client refuses: what follows it without a pause is
+    // taken for its rest, but for readings begun where an arrival begins.
+    const QByteArray refusedHeader = scrambledWithKeys(QStringLiteral("<feedback type='ordinal' qty='0'/>"), 5, 50, 60);
+    const QByteArray junk("this is no reply at all");
+
+    {
+        // In plain text a payload that ends in a line end is also whole
+        // without its last byte, for a peer that counts its length: both
+        // ends are followed, and the reading after the shorter one skips the
+        // line end to the byte where the other begins: the two are one.
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("n"));
+        QByteArray bytes;
+        for (const QString& xml : {ok + QStringLiteral("\n"), assets + QStringLiteral("\r\n")})
+            for (const QByteArray& p : SplitPackage(xml.toLatin1()))
+                bytes += p;
+        bytes += ok.toLatin1();
+        qorSettings::SaveSetting(QLatin1String(qorSettings::kSecure), QStringLiteral("y"));
+        QTest::newRow("plain, payloads ending in a line end: two readings at one byte are one")
+            << true << QList<QByteArray>{bytes} << sync.toLatin1() << QStringList{ok, assets, ok, cut, sync}
+            << QStringList();
+    }
+    {
+        // A length header's thirteen leading fillers are free bytes, so that
+        // read from its j-th byte with 13 - j of them it is the same header.
+        // Which count a reading has is told by its last byte: the header's
+        // blanks come in runs (carriage returns, spaces, tabs, line ends, with
+        // keys 2) that end the readings begun 10, 4, 1 and 0 bytes in, each
+        // run longer than the 32 bytes in which a reading's ends are kept,
+        // and each filler in them repeats the byte before it. Begun at
+        // arrivals there, the readings leave more payloads waiting at once
+        // than kMaxOpen: the reading begun 10 bytes in finds no room behind
+        // them, and each reading begun later makes room by dropping the
+        // payload that began first. The one that began where the header ends
+        // is read.
+        QString costs = QStringLiteral("<costs>");
+        for (int s = 1; s <= 20; ++s)
+            costs += QStringLiteral("<av sr=\"%1\">0.5</av>").arg(s);
+        costs += QStringLiteral("</costs>");
+        const QByteArray payload = scrambledWithKeys(costs, 7, 60, 77);
+        QString blanks;
+        for (const QChar blank : {u'\r', u' ', u'\t', u'\n'})
+            blanks += QString(26, blank);
+        const QString header = QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1);
+        QByteArray bytes = scrambledWithKeys(header + blanks, 2, 40, 38); // 13 leading fillers, a step of 4
+        for (qsizetype x = 14; x < bytes.size() - 2; ++x)
+            if ((x - 13) % 4 == 0)
+                bytes[x] = bytes[x - 1];
+        QCOMPARE(qorSecurity::Unscramble(bytes), std::optional<QString>(header + blanks));
+        QTest::newRow("a length header read from four of its bytes: more payloads wait than are read at once")
+            << false
+            << QList<QByteArray>{refusedHeader,
+                                 bytes.first(1),
+                                 bytes.sliced(1, 3),
+                                 bytes.sliced(4, 6),
+                                 bytes.sliced(10) + payload.first(5),
+                                 payload.sliced(5, 5),
+                                 payload.sliced(10) + okBytes}
+            << after << QStringList{refused, cut, cut, cut, cut, cut, cut, costs, ok, cut, sync} << QStringList();
+    }
+    {
+        // A length header of a long payload begun at one arrival, ten
+        // replies at the next: the payload lags too far behind the replies
+        // read and is dropped.
+        const QByteArray header =
+            scrambledWithKeys(QStringLiteral("<feedback type='ordinal' qty='100000'/>"), 3, 40, 70);
+        QByteArray replies;
+        QStringList read{refused, cut, cut};
+        for (int i = 0; i < 10; ++i) {
+            const QString xml = QStringLiteral("<feedback type=\"dataset\">%1</feedback>").arg(1040 + i);
+            replies += scrambledWithKeys(xml, 1 + i, 30 + i, 90 + i);
+            read << xml;
+        }
+        read << cut << sync;
+        QTest::newRow("a payload begun at an arrival, ten replies at the next: the payload lags and is dropped")
+            << false << QList<QByteArray>{refusedHeader, header, replies} << after << read << QStringList();
+    }
+    const QString inner = QStringLiteral("<feedback>1049</feedback>");
+    const QByteArray innerBytes = scrambledWithKeys(inner, 19, 70, 80);
+    const Around outer = around(innerBytes);
+    QVERIFY(outer.xml.startsWith(QStringLiteral("<a/><!--")) && FrameDecoder::IsOneDocument(outer.xml));
+    {
+        // Both read in one arrival, the outer document and the inner one
+        // disagree on the reply in their place: it waits, until the way of
+        // the outer one, having read the reply after it too, meets bytes
+        // that make no reply and is taken.
+        QTest::newRow("a message inside another's comment, both read in one arrival")
+            << false
+            << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner),
+                                 outer.bytes.sliced(outer.inner) + okBytes, junk}
+            << after << QStringList{refused, cut, cut, cut, outer.xml, ok, refused, cut, sync} << QStringList();
+    }
+    {
+        // The inner message read first, in an arrival of its own, is given;
+        // the outer document, read after it in the place of the reply given,
+        // is dropped with its way: the reply that follows it in the same
+        // arrival, read on that way only, is not given. A byte at a time, the
+        // reading begun inside the outer document is the last begun when
+        // kMaxGuesses readings are open, and makes room: the outer document
+        // and the reply after it are read.
+        const qsizetype end = outer.inner + innerBytes.size();
+        QTest::newRow("a message inside another's comment, the inner one read first")
+            << false
+            << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner), innerBytes,
+                                 outer.bytes.sliced(end) + okBytes}
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
+            << QStringList{refused, outer.xml, ok, sync};
+        // The same, the outer document the payload of a length header.
+        const QByteArray header = scrambledWithKeys(
+            QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(outer.bytes.size() - 1), 3, 30, 50);
+        QTest::newRow("a payload holding a message in its comment, the message read first")
+            << false
+            << QList<QByteArray>{refusedHeader, header + outer.bytes.first(outer.inner), innerBytes,
+                                 outer.bytes.sliced(end) + okBytes}
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
+            << QStringList{refused, outer.xml, ok, sync};
+    }
+    {
+        // An arrival is read in pieces of kFeedPiece bytes: bytes that make
+        // no reply in its first piece make the rest of it, later pieces and
+        // a reply in them too, the rest of those bytes. A byte at a time, the
+        // reply begins an arrival and is read.
+        QByteArray noise(70000, '\0');
+        QRandomGenerator gen(3);
+        for (char& c : noise)
+            c = char(1 + gen.bounded(255));
+        QVERIFY(okBytes.size() + noise.size() > FrameDecoder::kFeedPiece);
+        const QByteArray last = scrambledWithKeys(assets, 8, 44, 140);
+        QTest::newRow("bytes that make no reply in the first piece of a long arrival")
+            << false << QList<QByteArray>{okBytes + noise + last} << after << QStringList{ok, refused, cut, sync}
+            << QStringList{ok, refused, assets, sync};
+    }
+}
+
+// Bytes made to read in more ways than a server's do: the reading stays
+// within its bounds and gives each reply once, in order, as soon as the ways
+// through the bytes agree on it; a pause then reads on from the next reply,
+// and nothing is held.
+void TestCommWire::decoderBytesThatReadInManyWays()
+{
+    QFETCH(bool, plain);
+    QFETCH(QList<QByteArray>, arrivals);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, whole);
+    QFETCH(QStringList, bytewise);
+    TestEnv env(TestEnv::NoDatabase);
+    for (const bool oneByte : {false, true}) {
+        FrameDecoder d(plain ? FrameDecoder::Mode::Plain : FrameDecoder::Mode::Scrambled);
+        d.SetGraceMs(500);
+        qint64 now = 1000;
+        QStringList got;
+        auto take = [&got](const QList<FrameDecoder::Result>& results) {
+            for (const FrameDecoder::Result& r : results)
+                got << (r.error ? QStringLiteral("refused") : r.xml);
+        };
+        for (const QByteArray& arrival : std::as_const(arrivals)) {
+            const qsizetype step = oneByte ? 1 : arrival.size();
+            for (qsizetype pos = 0; pos < arrival.size(); pos += step)
+                take(d.Feed(arrival.mid(pos, step), now += 1));
+            if (!oneByte)
+                got << QStringLiteral("|");
+        }
+        take(d.Feed(after, now += 1000));
+        take(d.Settle(now += 1000));
+        QStringList wanted = oneByte && !bytewise.isEmpty() ? bytewise : whole;
+        if (oneByte)
+            wanted.removeAll(QStringLiteral("|"));
+        QCOMPARE(got, wanted);
+        QVERIFY(!d.HasPartial());
+        QVERIFY(d.Unfinished().isEmpty());
     }
 }
 
