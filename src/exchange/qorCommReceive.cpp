@@ -160,6 +160,7 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
         forgetDropped();
         auto place = std::make_unique<Place>();
         place->at = streamEnd();
+        place->replies = m_given;
         place->guess = m_skipping;
         add(std::move(place));
     }
@@ -171,7 +172,7 @@ QList<FrameDecoder::Result> FrameDecoder::Feed(const QByteArray& bytes, qint64 n
         if (m_places.empty())
             failAll(out);
         else
-            give(out, false);
+            give(out);
         trim();
         // The rest of the arrival is the rest of the bytes that made no reply.
         if (m_places.empty())
@@ -521,7 +522,7 @@ const FrameDecoder::Place* FrameDecoder::best() const
     return b;
 }
 
-void FrameDecoder::give(QList<Result>& out, bool settling)
+void FrameDecoder::give(QList<Result>& out)
 {
     // The ways through the bytes: every place being read, and the way that
     // last met bytes that make no reply. What each read and was not given,
@@ -547,7 +548,7 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
     if (m_failure)
         gather(m_failure->way.get());
     // A reply is given once some way read it and none read another in its
-    // place; after a pause, the best way's reply is.
+    // place.
     std::vector<const Step*> given;
     for (size_t k = 0;; ++k) {
         const Step* pick = k < read[0].size() ? read[0][k] : nullptr;
@@ -559,7 +560,7 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
                 else if (steps[k]->result.xml != pick->result.xml)
                     other = true;
             }
-        if (!pick || (other && !(settling && k < read[0].size())))
+        if (!pick || other)
             break;
         given.push_back(pick);
     }
@@ -577,21 +578,17 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
         m_recent.remove(0, m_recent.size() - kMaxLag);
     const bool skipped = m_skipping;
     endSkipping(m_given + qint64(given.size()));
-    // A way that read another reply in the place of one given, or lags too
-    // far behind, is no way through the bytes the server sent.
-    auto agrees = [&](const std::vector<const Step*>& steps, qint64 known) {
-        if (known < m_given + qint64(given.size()) - kMaxLag)
-            return false;
-        for (size_t k = 0; k < steps.size() && k < given.size(); ++k)
-            if (steps[k]->result.xml != given[k]->result.xml)
-                return false;
-        return true;
-    };
-    for (size_t w = 0; w < places.size(); ++w)
-        if (!agrees(read[w], places[w]->known()))
-            drop(*places[w]);
+    // A way that lags too far behind is no way through the bytes the server
+    // sent; one that reads another reply in the place of one given is
+    // dropped when it reads it (givenOtherwise).
+    auto lags = [&](qint64 known) { return known < m_given + qint64(given.size()) - kMaxLag; };
+    for (Place* n : places)
+        if (lags(n->known()))
+            drop(*n);
     forgetDropped();
-    if (m_failure && (!agrees(read.back(), m_failure->replies) || (skipped && m_failure->replies == 0)))
+    // A reading begun at an arrival that met the rest of bytes that made no
+    // reply is refuted by a reply read in its place.
+    if (m_failure && (lags(m_failure->replies) || (skipped && m_failure->replies < m_given + qint64(given.size()))))
         m_failure.reset();
     m_given += qint64(given.size());
     // What was given is needed no more: the ways end before it.
@@ -616,13 +613,10 @@ void FrameDecoder::give(QList<Result>& out, bool settling)
 
 void FrameDecoder::settle(QList<Result>& out)
 {
-    // Nothing more comes of bytes that made no reply.
-    if (m_skipping) {
+    if (m_places.empty()) {
         Reset();
         return;
     }
-    if (m_places.empty())
-        return;
     // A payload one byte short of what its header announced, and nothing
     // after it: a peer that counts the length.
     for (size_t i = 0, count = m_places.size(); i < count; ++i) {
@@ -657,6 +651,11 @@ void FrameDecoder::settle(QList<Result>& out)
             whole = o.get();
     if (whole) {
         takeWay(whole->way.get(), out);
+        Reset();
+        return;
+    }
+    // Nothing more comes of bytes that made no reply: their rest is dropped.
+    if (m_skipping) {
         Reset();
         return;
     }

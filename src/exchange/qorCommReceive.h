@@ -72,8 +72,11 @@ public:
     // at most: a reading that ends a few bytes off the true end can read the
     // next reply shifted by those bytes, before the true way reads it.
     static constexpr int kMaxLag = 8;
-    // Readings begun at arrivals after bytes that made no reply, at most.
-    static constexpr int kMaxGuesses = 8;
+    // Readings begun at arrivals after bytes that made no reply and still
+    // open, at most: one begun among such bytes is mostly found no reply
+    // within a few dozen bytes, so that arrivals of a byte or two leave room
+    // for the one where a reply begins.
+    static constexpr int kMaxGuesses = 32;
     // Bytes read at once: an arrival is read in pieces of this many, each
     // given before the next is read.
     static constexpr qsizetype kFeedPiece = 64 * 1024;
@@ -152,7 +155,7 @@ private:
     bool room(const Place& n);
     const Place* best() const;
     qint64 unread(const Place& n) const;
-    void give(QList<Result>& out, bool settling);
+    void give(QList<Result>& out);
     void settle(QList<Result>& out);
     void takeWay(const Step* last, QList<Result>& out);
     void endSkipping(qint64 given);

@@ -1456,23 +1456,21 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
             << false
             << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner),
                                  outer.bytes.sliced(outer.inner) + okBytes, junk}
-            << after << QStringList{refused, cut, cut, cut, outer.xml, ok, refused, cut, sync} << QStringList();
+            << after << QStringList{refused, cut, cut, cut, outer.xml, ok, refused, cut, sync}
+            << QStringList{refused, inner, ok, refused, sync};
     }
     {
         // The inner message read first, in an arrival of its own, is given;
         // the outer document, read after it in the place of the reply given,
         // is dropped with its way: the reply that follows it in the same
-        // arrival, read on that way only, is not given. A byte at a time, the
-        // reading begun inside the outer document is the last begun when
-        // kMaxGuesses readings are open, and makes room: the outer document
-        // and the reply after it are read.
+        // arrival, read on that way only, is not given. A byte at a time,
+        // that reply begins an arrival too, and is read.
         const qsizetype end = outer.inner + innerBytes.size();
         QTest::newRow("a message inside another's comment, the inner one read first")
             << false
             << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner), innerBytes,
                                  outer.bytes.sliced(end) + okBytes}
-            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
-            << QStringList{refused, outer.xml, ok, sync};
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync} << QStringList{refused, inner, ok, sync};
         // The same, the outer document the payload of a length header.
         const QByteArray header = scrambledWithKeys(
             QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(outer.bytes.size() - 1), 3, 30, 50);
@@ -1480,8 +1478,25 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
             << false
             << QList<QByteArray>{refusedHeader, header + outer.bytes.first(outer.inner), innerBytes,
                                  outer.bytes.sliced(end) + okBytes}
-            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
-            << QStringList{refused, outer.xml, ok, sync};
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync} << QStringList{refused, inner, ok, sync};
+    }
+    {
+        // After a refusal, a run of bytes each of which begins a reading that
+        // stays open (with keys 1 and fillers 33, each reads as blanks): past
+        // kMaxGuesses, the last begun makes room, and a reply that begins an
+        // arrival after the run is read.
+        QTest::newRow("a long run of blanks after a refusal, each byte an arrival")
+            << false << QList<QByteArray>{refusedHeader, QByteArray(100, '!'), okBytes} << after
+            << QStringList{refused, cut, cut, ok, cut, sync} << QStringList();
+    }
+    {
+        // After a refusal, a reply read where an arrival began and the start
+        // of another: a reply that begins the next arrival is read, counted
+        // after the one given.
+        const QByteArray next = scrambledWithKeys(assets, 6, 33, 120);
+        QTest::newRow("a reply begun at an arrival after a reply given since a refusal")
+            << false << QList<QByteArray>{refusedHeader, okBytes + after.first(20), next} << after
+            << QStringList{refused, cut, ok, cut, assets, cut, sync} << QStringList();
     }
     {
         // An arrival is read in pieces of kFeedPiece bytes: bytes that make
