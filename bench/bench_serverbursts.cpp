@@ -48,7 +48,8 @@ constexpr qsizetype kFormPiece = 64 * 1024;
 // kLongRun tells enough on its own. A run reads the bytes again and again,
 // each time with a decoder of its own, until it has taken kMinRun: timings
 // of a few milliseconds swing with the load of the machine, ones of a few
-// hundred do not.
+// hundred do not. The readings a figure compares take their runs in turn,
+// so that a change in the load falls on all of them alike.
 constexpr int kRuns = 5;
 constexpr double kLongRun = 2.0;
 constexpr double kMinRun = 0.25;
@@ -151,8 +152,8 @@ Burst framedReply(qsizetype wire, const QString& headTail)
     server.restart();
     Burst b;
     b.documents << xml;
-    b.bytes = qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1) +
-                                    headTail);
+    b.bytes =
+        qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1) + headTail);
     const QList<QByteArray> packages = qorComm::SplitPackage(payload);
     for (qsizetype p = 1; p < packages.size(); ++p)
         b.bytes += packages.at(p);
@@ -195,27 +196,38 @@ Reading readOnce(const Burst& burst, qsizetype piece)
     return r;
 }
 
-// The time of one reading: of the best of a few runs, each of as many
-// readings as fill kMinRun, the time per reading; the first wrong reading,
-// if any.
-Reading timeReading(const Burst& burst, qsizetype piece)
+// The time of each reading (bytes cut into pieces of a size): of the best
+// of a few runs, each of as many readings as fill kMinRun, the time per
+// reading; the first wrong reading, if any.
+QList<Reading> timeReadings(const QList<std::pair<const Burst*, qsizetype>>& readings)
 {
-    const Reading first = readOnce(burst, piece);
-    if (!first.wrong.isEmpty() || first.seconds > kLongRun)
-        return first;
-    const int repeat = std::max(1, int(std::ceil(kMinRun / std::max(first.seconds, 1e-6))));
-    Reading best;
-    best.seconds = 1e18;
+    QList<Reading> best;
+    QList<int> repeat;
+    for (const auto& [burst, piece] : readings) {
+        const Reading first = readOnce(*burst, piece);
+        best << first;
+        repeat << (!first.wrong.isEmpty() || first.seconds > kLongRun
+                       ? 0
+                       : std::max(1, int(std::ceil(kMinRun / std::max(first.seconds, 1e-6)))));
+    }
     for (int run = 0; run < kRuns; ++run) {
-        double total = 0;
-        for (int i = 0; i < repeat; ++i) {
-            const Reading r = readOnce(burst, piece);
-            if (!r.wrong.isEmpty())
-                return r;
-            total += r.seconds;
+        bool more = false;
+        for (qsizetype k = 0; k < readings.size(); ++k) {
+            if (repeat[k] == 0)
+                continue;
+            double total = 0;
+            for (int i = 0; i < repeat[k] && best[k].wrong.isEmpty(); ++i) {
+                const Reading r = readOnce(*readings[k].first, readings[k].second);
+                best[k].wrong = r.wrong;
+                total += r.seconds;
+            }
+            if (!best[k].wrong.isEmpty() || total > kLongRun)
+                repeat[k] = 0;
+            else
+                best[k].seconds = std::min(best[k].seconds, total / repeat[k]);
+            more = more || repeat[k] > 0;
         }
-        best.seconds = std::min(best.seconds, total / repeat);
-        if (total > kLongRun)
+        if (!more)
             break;
     }
     return best;
@@ -282,10 +294,12 @@ int main(int argc, char** argv)
         const QString name = QStringLiteral("bursts_%1_%2").arg(QLatin1String(c.name)).arg(c.count);
         const QByteArray n = name.toLatin1();
 
-        const Reading whole = timeReading(burst, burst.bytes.size());
-        const Reading pieces = timeReading(burst, kPiece);
-        const Reading bytes = timeReading(burst, 1);
-        const Reading reference = timeReading(ended, ended.bytes.size());
+        const QList<Reading> timed =
+            timeReadings({{&burst, burst.bytes.size()}, {&burst, kPiece}, {&burst, 1}, {&ended, ended.bytes.size()}});
+        const Reading& whole = timed[0];
+        const Reading& pieces = timed[1];
+        const Reading& bytes = timed[2];
+        const Reading& reference = timed[3];
         std::printf("%s_bytes %lld\n", n.constData(), static_cast<long long>(burst.bytes.size()));
         std::printf("%s_one_arrival_ms %.2f\n", n.constData(), whole.seconds * 1e3);
         std::printf("%s_in_1k_pieces_ms %.2f\n", n.constData(), pieces.seconds * 1e3);
@@ -346,12 +360,14 @@ int main(int argc, char** argv)
         std::printf("%s_bytes %lld (no tail: %lld)\n", n.constData(), static_cast<long long>(tailed.bytes.size()),
                     static_cast<long long>(plain.bytes.size()));
         for (const qsizetype piece : f.pieces) {
-            const QByteArray how = piece == 0             ? QByteArray("one_arrival")
-                                   : piece == 1           ? QByteArray("a_byte_at_a_time")
+            const QByteArray how = piece == 0            ? QByteArray("one_arrival")
+                                   : piece == 1          ? QByteArray("a_byte_at_a_time")
                                    : piece == kFormPiece ? QByteArray("in_64k_pieces")
-                                                          : "in_" + QByteArray::number(piece / 1024) + "k_pieces";
-            const Reading withTail = timeReading(tailed, piece == 0 ? tailed.bytes.size() : piece);
-            const Reading noTail = timeReading(plain, piece == 0 ? plain.bytes.size() : piece);
+                                                         : "in_" + QByteArray::number(piece / 1024) + "k_pieces";
+            const QList<Reading> timed = timeReadings({{&tailed, piece == 0 ? tailed.bytes.size() : piece},
+                                                       {&plain, piece == 0 ? plain.bytes.size() : piece}});
+            const Reading& withTail = timed[0];
+            const Reading& noTail = timed[1];
             std::printf("%s_%s_ms %.2f\n", n.constData(), how.constData(), withTail.seconds * 1e3);
             std::printf("%s_no_tail_%s_ms %.2f\n", n.constData(), how.constData(), noTail.seconds * 1e3);
             bool read = true;
@@ -359,16 +375,15 @@ int main(int argc, char** argv)
                 if (r->wrong.isEmpty())
                     continue;
                 read = false;
-                std::printf("%s%s_%s_reading WRONG: %s\n", n.constData(), which, how.constData(),
-                            qPrintable(r->wrong));
+                std::printf("%s%s_%s_reading WRONG: %s\n", n.constData(), which, how.constData(), qPrintable(r->wrong));
             }
             if (!read) {
                 pass = false;
                 continue;
             }
             std::printf("%s_%s_reading exact\n", n.constData(), how.constData());
-            const double ratio = (withTail.seconds / double(tailed.bytes.size())) /
-                                 (noTail.seconds / double(plain.bytes.size()));
+            const double ratio =
+                (withTail.seconds / double(tailed.bytes.size())) / (noTail.seconds / double(plain.bytes.size()));
             const QByteArray figure = n + "_" + how + "_vs_no_tail_per_byte_ratio";
             pass = bench::report(figure.constData(), ratio, kFramedTarget) && pass;
             std::fflush(stdout);
