@@ -9,16 +9,22 @@
 // - ordinary replies ending in CR LF (most do not read cut short);
 // - replies whose document ends in 200 blanks, scrambled with keys a server
 //   may choose that make almost every blank a possible end.
+// Then a framed costs reply (about 0.6 MB and 8.6 MB; 150 KB a byte at a
+// time) scrambled with those keys, behind a length header that ends in 200
+// blanks, against the same reply behind a header without a tail, byte for
+// byte, each in one arrival, in pieces of 64 KiB and of 1 KiB, or a byte at
+// a time.
 // Every reading is checked: the replies' count, their texts in order, no
 // error and nothing held at the end; a wrong reading fails the bench.
 // Usage: bench_serverbursts [--scale=F]
 // F (default 1, also from TALVEN_BURSTS_SCALE) multiplies every burst's
-// count of replies: a decoder that takes minutes on the full bursts can be
-// shown so on smaller ones.
+// count of replies and the framed replies' sizes: a decoder that takes
+// minutes on the full bursts can be shown so on smaller ones.
 
 #include "BenchSupport.h"
 #include "OwnSettings.h"
 #include "CutShort.h"
+#include "qorCommFraming.h"
 #include "qorCommReceive.h"
 #include "qorSecurity.h"
 
@@ -28,6 +34,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,10 +42,17 @@
 namespace {
 
 constexpr qsizetype kPiece = 1024;
+// What the form hands the decoder at once.
+constexpr qsizetype kFormPiece = 64 * 1024;
 // A timing is the best of up to this many runs; a run longer than
-// kLongRun tells enough on its own.
+// kLongRun tells enough on its own. A run reads the bytes again and again,
+// each time with a decoder of its own, until it has taken kMinRun: timings
+// of a few milliseconds swing with the load of the machine, ones of a few
+// hundred do not. The readings a figure compares take their runs in turn,
+// so that a change in the load falls on all of them alike.
 constexpr int kRuns = 5;
 constexpr double kLongRun = 2.0;
+constexpr double kMinRun = 0.25;
 
 using qorComm::FrameDecoder;
 
@@ -120,6 +134,33 @@ Burst makeBurst(int count, const QString& tail, Keys keys, bool cutShort, quint3
     return b;
 }
 
+// A framed costs reply of about `wire` bytes on the wire (a document of many
+// "<av sr=..>..</av>" elements), scrambled with the server's keys, behind a
+// length header whose text ends in `headTail`.
+Burst framedReply(qsizetype wire, const QString& headTail)
+{
+    ServerKeys server;
+    qorSecurity::SetRandomSource(&server);
+    // The server's keys put a filler before every three bytes of text.
+    const qsizetype length = wire * 3 / 4;
+    QString xml = QStringLiteral("<costs>");
+    xml.reserve(length + 64);
+    for (qsizetype i = 0; xml.size() < length; ++i)
+        xml += QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(1 + i % 21).arg(i % 100000);
+    xml += QStringLiteral("</costs>");
+    const QByteArray payload = qorSecurity::Encipher(xml);
+    server.restart();
+    Burst b;
+    b.documents << xml;
+    b.bytes =
+        qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1) + headTail);
+    const QList<QByteArray> packages = qorComm::SplitPackage(payload);
+    for (qsizetype p = 1; p < packages.size(); ++p)
+        b.bytes += packages.at(p);
+    qorSecurity::SetRandomSource(nullptr);
+    return b;
+}
+
 // What one reading gave, and how it went wrong, if it did.
 struct Reading {
     double seconds = 0;
@@ -155,19 +196,38 @@ Reading readOnce(const Burst& burst, qsizetype piece)
     return r;
 }
 
-// The best of a few runs; the first wrong reading, if any.
-Reading timeReading(const Burst& burst, qsizetype piece)
+// The time of each reading (bytes cut into pieces of a size): of the best
+// of a few runs, each of as many readings as fill kMinRun, the time per
+// reading; the first wrong reading, if any.
+QList<Reading> timeReadings(const QList<std::pair<const Burst*, qsizetype>>& readings)
 {
-    Reading best;
-    best.seconds = 1e18;
+    QList<Reading> best;
+    QList<int> repeat;
+    for (const auto& [burst, piece] : readings) {
+        const Reading first = readOnce(*burst, piece);
+        best << first;
+        repeat << (!first.wrong.isEmpty() || first.seconds > kLongRun
+                       ? 0
+                       : std::max(1, int(std::ceil(kMinRun / std::max(first.seconds, 1e-6)))));
+    }
     for (int run = 0; run < kRuns; ++run) {
-        const Reading r = readOnce(burst, piece);
-        best.seconds = std::min(best.seconds, r.seconds);
-        if (!r.wrong.isEmpty()) {
-            best.wrong = r.wrong;
-            break;
+        bool more = false;
+        for (qsizetype k = 0; k < readings.size(); ++k) {
+            if (repeat[k] == 0)
+                continue;
+            double total = 0;
+            for (int i = 0; i < repeat[k] && best[k].wrong.isEmpty(); ++i) {
+                const Reading r = readOnce(*readings[k].first, readings[k].second);
+                best[k].wrong = r.wrong;
+                total += r.seconds;
+            }
+            if (!best[k].wrong.isEmpty() || total > kLongRun)
+                repeat[k] = 0;
+            else
+                best[k].seconds = std::min(best[k].seconds, total / repeat[k]);
+            more = more || repeat[k] > 0;
         }
-        if (r.seconds > kLongRun)
+        if (!more)
             break;
     }
     return best;
@@ -234,10 +294,12 @@ int main(int argc, char** argv)
         const QString name = QStringLiteral("bursts_%1_%2").arg(QLatin1String(c.name)).arg(c.count);
         const QByteArray n = name.toLatin1();
 
-        const Reading whole = timeReading(burst, burst.bytes.size());
-        const Reading pieces = timeReading(burst, kPiece);
-        const Reading bytes = timeReading(burst, 1);
-        const Reading reference = timeReading(ended, ended.bytes.size());
+        const QList<Reading> timed =
+            timeReadings({{&burst, burst.bytes.size()}, {&burst, kPiece}, {&burst, 1}, {&ended, ended.bytes.size()}});
+        const Reading& whole = timed[0];
+        const Reading& pieces = timed[1];
+        const Reading& bytes = timed[2];
+        const Reading& reference = timed[3];
         std::printf("%s_bytes %lld\n", n.constData(), static_cast<long long>(burst.bytes.size()));
         std::printf("%s_one_arrival_ms %.2f\n", n.constData(), whole.seconds * 1e3);
         std::printf("%s_in_1k_pieces_ms %.2f\n", n.constData(), pieces.seconds * 1e3);
@@ -273,6 +335,59 @@ int main(int argc, char** argv)
         std::printf("%s_a_byte_at_a_time_vs_one_arrival_ratio %.2f (target <= %.1f) %s\n", n.constData(), byteByByte,
                     c.bytesTarget, bytesPass ? "PASS" : "FAIL");
         std::fflush(stdout);
+    }
+
+    // A framed reply behind a length header that ends in 200 blanks, each of
+    // which may end the header: a payload may begin after any of them. Per
+    // byte, at most kFramedTarget times the same reply behind a header
+    // without a tail, cut the same way: in one arrival, in the form's pieces
+    // of 64 KiB, in pieces of 1 KiB, and (a smaller reply) a byte at a time.
+    constexpr double kFramedTarget = 4.0;
+    struct Framed {
+        qsizetype wire;
+        QList<qsizetype> pieces; // 0: one arrival
+    };
+    const QList<Framed> framedCases{
+        {600 * 1000, {0, kFormPiece, kPiece}},
+        {8600 * 1000, {0, kFormPiece, kPiece}},
+        {150 * 1000, {1}},
+    };
+    for (const Framed& f : framedCases) {
+        const qsizetype wire = std::max<qsizetype>(16 * 1024, qsizetype(double(f.wire) * scale));
+        const Burst tailed = framedReply(wire, blanks);
+        const Burst plain = framedReply(wire, QString());
+        const QByteArray n = QStringLiteral("framed_blanks200_server_keys_%1k").arg(wire / 1000).toLatin1();
+        std::printf("%s_bytes %lld (no tail: %lld)\n", n.constData(), static_cast<long long>(tailed.bytes.size()),
+                    static_cast<long long>(plain.bytes.size()));
+        for (const qsizetype piece : f.pieces) {
+            const QByteArray how = piece == 0            ? QByteArray("one_arrival")
+                                   : piece == 1          ? QByteArray("a_byte_at_a_time")
+                                   : piece == kFormPiece ? QByteArray("in_64k_pieces")
+                                                         : "in_" + QByteArray::number(piece / 1024) + "k_pieces";
+            const QList<Reading> timed = timeReadings({{&tailed, piece == 0 ? tailed.bytes.size() : piece},
+                                                       {&plain, piece == 0 ? plain.bytes.size() : piece}});
+            const Reading& withTail = timed[0];
+            const Reading& noTail = timed[1];
+            std::printf("%s_%s_ms %.2f\n", n.constData(), how.constData(), withTail.seconds * 1e3);
+            std::printf("%s_no_tail_%s_ms %.2f\n", n.constData(), how.constData(), noTail.seconds * 1e3);
+            bool read = true;
+            for (const auto& [which, r] : {std::pair{"", &withTail}, std::pair{"_no_tail", &noTail}}) {
+                if (r->wrong.isEmpty())
+                    continue;
+                read = false;
+                std::printf("%s%s_%s_reading WRONG: %s\n", n.constData(), which, how.constData(), qPrintable(r->wrong));
+            }
+            if (!read) {
+                pass = false;
+                continue;
+            }
+            std::printf("%s_%s_reading exact\n", n.constData(), how.constData());
+            const double ratio =
+                (withTail.seconds / double(tailed.bytes.size())) / (noTail.seconds / double(plain.bytes.size()));
+            const QByteArray figure = n + "_" + how + "_vs_no_tail_per_byte_ratio";
+            pass = bench::report(figure.constData(), ratio, kFramedTarget) && pass;
+            std::fflush(stdout);
+        }
     }
     return pass ? 0 : 1;
 }

@@ -15,6 +15,76 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+bool isBlank(QChar c)
+{
+    return c.unicode() < 0x80 && isBlank(char(c.unicode()));
+}
+
+// Bytes of a payload's head looked at before the whole of it is copied and
+// read: with a filler every four bytes or fewer and at most 13 leading ones,
+// some eighty characters.
+constexpr qsizetype kHeadBytes = 128;
+
+// The first kHeadBytes of a payload's own bytes, at most: `wire` holds its
+// bytes as they came, its slices' 0x00 trailers among them.
+QByteArray headOf(QByteArrayView wire)
+{
+    QByteArray head;
+    head.reserve(kHeadBytes);
+    for (qsizetype i = 0; i < wire.size() && head.size() < kHeadBytes; ++i)
+        if (wire[i] != '\0')
+            head += wire[i];
+    return head;
+}
+
+// Whether the first characters of a payload's text may begin a document:
+// "<" or a blank first, and nothing the reader of a document already finds
+// broken.
+bool beginsDocument(const std::optional<QString>& text)
+{
+    if (!text)
+        return false;
+    if (text->isEmpty())
+        return true;
+    if (text->front() != QLatin1Char('<') && !isBlank(text->front()))
+        return false;
+    ReplyReader reader;
+    reader.Add(*text);
+    return reader.Read() != ReplyReader::Status::Broken;
+}
+
+// Whether a payload may read as a document, told from its head and its last
+// two bytes, the layout of a scrambled one: `wire` its bytes as they came,
+// `length` of them its own. A place where no payload begins (one of the many
+// ends a header may have) costs this look, not a copy and a reading of the
+// whole.
+bool mayBeDocument(QByteArrayView wire, qsizetype length, bool secure)
+{
+    const QByteArray head = headOf(wire);
+    if (!secure)
+        return beginsDocument(qorSecurity::PlainText(head));
+    char last[2] = {};
+    int found = 0;
+    for (qsizetype i = wire.size(); i-- > 0 && found < 2;)
+        if (wire[i] != '\0')
+            last[1 - found++] = wire[i];
+    return found == 2 && beginsDocument(qorSecurity::UnscrambleHead(head, length, last[0], last[1]));
+}
+
+// Whether a payload of at least `length` bytes whose head has come may read
+// as a document whatever its last two bytes: under some layout, its head
+// begins one.
+bool mayBeginDocument(QByteArrayView wire, qsizetype length, bool secure)
+{
+    const QByteArray head = headOf(wire);
+    if (!secure)
+        return beginsDocument(qorSecurity::PlainText(head));
+    const auto& layouts = qorSecurity::LayoutKeys();
+    return std::any_of(layouts.cbegin(), layouts.cend(), [&](const std::array<char, 2>& keys) {
+        return beginsDocument(qorSecurity::UnscrambleHead(head, length, keys[0], keys[1]));
+    });
+}
+
 bool isHeader(const Reply& reply)
 {
     return reply.kind == Reply::Feedback && reply.type == QLatin1String("ordinal");
@@ -76,6 +146,14 @@ struct FrameDecoder::Place {
     qint64 scanned = 0;
     qint64 count = 0;
     qint64 shortEnd = -1;
+    // Places further back that this payload stands for: each went once its
+    // head showed that no document begins there, and fails where its count
+    // would have completed. Their first bytes, up to this place's first.
+    struct Behind {
+        qint64 at = 0;
+        QByteArray lead;
+    };
+    std::vector<Behind> behind; // nearest last
 
     // Its replies: those on the way here, and its own reading's.
     qint64 known() const { return replies + (reading ? 1 : 0); }
@@ -417,20 +495,68 @@ void FrameDecoder::advancePayload(Place& n)
     // trailer. The bytes between them are counted in runs.
     const qint64 end = streamEnd();
     const qint64 need = n.need + 1;
+    const qint64 before = n.count;
     const char* data = m_buffer.constData();
+    std::vector<qint64> behindEnds; // where the places it stands for complete
     while (n.scanned < end && n.count < need) {
         const void* zero = std::memchr(data + (n.scanned - m_base), 0, size_t(end - n.scanned));
         const qint64 runEnd = zero ? m_base + (static_cast<const char*>(zero) - data) : end;
         const qint64 run = qMin(runEnd - n.scanned, need - n.count);
         if (n.count < n.need && n.count + run >= n.need)
             n.shortEnd = n.scanned + (n.need - n.count);
+        while (behindEnds.size() < n.behind.size()) {
+            const qint64 last = need - n.behind[behindEnds.size()].lead.size();
+            if (n.count + run < last)
+                break;
+            behindEnds.push_back(n.scanned + (last - n.count));
+        }
         n.count += run;
         n.scanned += run;
         if (n.scanned == runEnd && runEnd < end && n.count < need)
             ++n.scanned; // the trailer
     }
-    if (n.count < need)
+    // The places it stands for fail as they would have, with their own
+    // bytes: the payload's bytes are copied for the failure kept only.
+    for (size_t k = 0; k < behindEnds.size(); ++k) {
+        Place back;
+        back.at = n.behind[k].at;
+        back.need = n.need;
+        back.way = n.way;
+        back.replies = n.replies;
+        back.gone = true;
+        const Failure* kept = m_failure.get();
+        fail(back, Result{true, QString(), QByteArray(), {}});
+        if (m_failure.get() != kept)
+            m_failure->error.bytes = n.behind[k].lead + payloadOf(n, behindEnds[k]);
+    }
+    n.behind.erase(n.behind.begin(), n.behind.begin() + qsizetype(behindEnds.size()));
+    if (n.count < need) {
+        // A header that ends in a run of blanks opens a place at each of its
+        // possible ends, and each counts the whole payload. One whose head
+        // begins no document under any layout would only fail at its end:
+        // it goes as soon as its head has come, and a place further on from
+        // the same header stands for it, failing where it would have.
+        if (before < kHeadBytes && n.count >= kHeadBytes && n.need > kHeadBytes + 2 &&
+            !mayBeginDocument(from(n.at).first(qsizetype(n.scanned - n.at)), qsizetype(n.need), n.secure)) {
+            // The nearest place further on that reads the same payload after
+            // the same replies; without one, this one reads to its end.
+            Place* next = nullptr;
+            for (const auto& o : m_places)
+                if (!o->gone && o->need == n.need && o->at > n.at && o->way == n.way && o->replies == n.replies &&
+                    (!next || o->at < next->at))
+                    next = o.get();
+            if (next) {
+                const QByteArray lead = payloadOf(n, next->at);
+                for (const Place::Behind& b : n.behind)
+                    next->behind.push_back({b.at, b.lead + lead});
+                next->behind.push_back({n.at, lead});
+                std::sort(next->behind.begin(), next->behind.end(),
+                          [](const Place::Behind& x, const Place::Behind& y) { return x.at < y.at; });
+                drop(n);
+            }
+        }
         return;
+    }
     // A peer that counts the length, not the highest index, sends one byte
     // fewer: the last byte taken is the next reply's. Where both readings
     // make a document, both ends are followed, and the bytes after them tell
@@ -443,6 +569,10 @@ void FrameDecoder::advancePayload(Place& n)
 
 bool FrameDecoder::readPayload(Place& n, qint64 end)
 {
+    // Its own bytes: the announced count, one fewer at the end one byte short.
+    const qint64 length = end == n.shortEnd ? n.need : n.need + 1;
+    if (!mayBeDocument(from(n.at).first(qsizetype(end - n.at)), qsizetype(length), n.secure))
+        return false;
     const QByteArray payload = payloadOf(n, end);
     const std::optional<QString> text = n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
     Reply reply;
@@ -463,10 +593,20 @@ bool FrameDecoder::readPayload(Place& n, qint64 end)
 
 QByteArray FrameDecoder::payloadOf(const Place& n, qint64 end) const
 {
+    // The runs between the slices' trailers, copied a run at a time.
     const QByteArrayView bytes = from(n.at).first(qsizetype(end - n.at));
+    if (bytes.isEmpty())
+        return QByteArray();
     QByteArray payload(bytes.size(), Qt::Uninitialized);
-    const auto last = std::copy_if(bytes.begin(), bytes.end(), payload.begin(), [](char c) { return c != '\0'; });
-    payload.truncate(last - payload.begin());
+    char* to = payload.data();
+    for (const char *at = bytes.data(), *stop = at + bytes.size(); at < stop;) {
+        const auto* zero = static_cast<const char*>(std::memchr(at, 0, size_t(stop - at)));
+        const char* runEnd = zero ? zero : stop;
+        std::memcpy(to, at, size_t(runEnd - at));
+        to += runEnd - at;
+        at = zero ? zero + 1 : stop;
+    }
+    payload.truncate(to - payload.constData());
     return payload;
 }
 

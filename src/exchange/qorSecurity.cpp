@@ -184,6 +184,49 @@ std::optional<QString> Unscramble(const QByteArray& bytes)
     return cp1252::Decode(out);
 }
 
+std::optional<QString> UnscrambleHead(QByteArrayView head, qsizetype length, char k4, char k5)
+{
+    // The layout Unscramble reads: q leading fillers, a filler every s bytes
+    // after them, and the two keys at the end; every other byte is kept.
+    const qsizetype n = length;
+    if (n < 2)
+        return std::nullopt;
+    const qsizetype q = quint8(k5) % 13 + 1;
+    if (n < q + 2)
+        return std::nullopt;
+    const qsizetype s = stepOf(quint8(k4));
+    const qsizetype span = n - 2 - q;
+    if (span - (span + s - 1) / s < 10)
+        return std::nullopt;
+    QByteArray kept;
+    kept.reserve(head.size());
+    for (qsizetype x = q, end = qMin(head.size(), n - 2); x < end; ++x)
+        if ((x - q) % s != 0)
+            kept += head[x];
+    if (kept.size() < 10)
+        return QString();
+    const int k[3] = {quint8(kept[3]), quint8(kept[7]), quint8(kept[9])};
+    QByteArray out;
+    out.reserve(kept.size());
+    for (qsizetype c = 0; c < kept.size(); ++c)
+        if (!reserved(c))
+            out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
+    return cp1252::Decode(out);
+}
+
+const QList<std::array<char, 2>>& LayoutKeys()
+{
+    // k5 % 13 + 1 leading fillers, and the step the range of k4 tells.
+    static const QList<std::array<char, 2>> keys = [] {
+        QList<std::array<char, 2>> all;
+        for (const int k4 : {1, 86, 171})
+            for (int k5 = 0; k5 < 13; ++k5)
+                all.append({char(k4), char(k5)});
+        return all;
+    }();
+    return keys;
+}
+
 bool CanEndAt(QByteArrayView bytes, qsizetype length)
 {
     const qsizetype n = qMin(length, bytes.size());

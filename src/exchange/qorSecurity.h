@@ -41,6 +41,15 @@ std::optional<QString> Decipher(const QByteArray& bytes);
 // unscrambling, and the plain mode's code-page text.
 std::optional<QString> Unscramble(const QByteArray& bytes);
 std::optional<QString> PlainText(const QByteArray& bytes);
+// The first characters of what Unscramble gives for a message of `length`
+// bytes, none of them 0x00, read from its first bytes `head` and its last
+// two, `k4` and `k5`, without the bytes between: as many characters as the
+// bytes of `head` hold (none when they hold fewer than the three keys);
+// nothing when Unscramble gives nothing for the message.
+std::optional<QString> UnscrambleHead(QByteArrayView head, qsizetype length, char k4, char k5);
+// One pair of last two bytes (k4, k5) for each layout a message may have:
+// the leading fillers and the step between fillers its last two bytes tell.
+const QList<std::array<char, 2>>& LayoutKeys();
 // Whether the first `length` bytes can be a whole message of Encipher's,
 // which never puts the fourth key where Decipher removes a filler. A message
 // whose fourth key follows a filler may unscramble to the same text without

@@ -113,6 +113,8 @@ private slots:
     void decoderReadingRefutedInFull();
     void decoderBytesThatReadInManyWays_data();
     void decoderBytesThatReadInManyWays();
+    void decoderFramedReplyBehindAHeaderEndingInBlanks_data();
+    void decoderFramedReplyBehindAHeaderEndingInBlanks();
     void replyReader_data();
     void replyReader();
 };
@@ -1551,6 +1553,78 @@ void TestCommWire::decoderBytesThatReadInManyWays()
         QCOMPARE(got, wanted);
         QVERIFY(!d.HasPartial());
         QVERIFY(d.Unfinished().isEmpty());
+    }
+}
+
+void TestCommWire::decoderFramedReplyBehindAHeaderEndingInBlanks_data()
+{
+    QTest::addColumn<int>("piece");     // bytes a piece; 0: all in one
+    QTest::addColumn<bool>("document"); // the payload's text is a document
+    for (const int piece : {1, 2, 64 * 1024, 0}) {
+        const QByteArray cut = piece == 0 ? QByteArray("one piece") : QByteArray::number(piece) + "-byte pieces";
+        QTest::addRow("a costs reply, %s", cut.constData()) << piece << true;
+        QTest::addRow("a payload that is no document, %s", cut.constData()) << piece << false;
+    }
+}
+
+// A framed reply of many slices behind a length header whose text ends in
+// 200 blanks, with keys a server may choose: nearly every blank may end the
+// header, and a payload place opens at each of them. Behind a header with
+// the tail or without it, however the bytes are cut: the reply is read once
+// and exactly, and so is a short reply after it, while the wrong places
+// fail on the way; a payload that is no document is refused once, with its
+// own bytes, as soon as its last byte has come.
+void TestCommWire::decoderFramedReplyBehindAHeaderEndingInBlanks()
+{
+    QFETCH(int, piece);
+    QFETCH(bool, document);
+    TestEnv env(TestEnv::NoDatabase);
+    BlankKeys keys;
+    qorSecurity::SetRandomSource(&keys);
+    QString text = document ? QStringLiteral("<costs>") : QString();
+    for (int s = 0; text.size() < 200000; ++s)
+        text += document ? QStringLiteral("<av sr=\"%1\">0.%2</av>").arg(1 + s % 16).arg(s)
+                         : QStringLiteral("no document, line %1\n").arg(s);
+    if (document)
+        text += QStringLiteral("</costs>");
+    const QByteArray payload = scrambledWith(text, &keys);
+    const QString next = sampleReply(3);
+    for (const QString& headTail : {QString(200, QLatin1Char(' ')), QString()}) {
+        QByteArray stream = scrambledWith(
+            QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(payload.size() - 1) + headTail, &keys);
+        const QList<QByteArray> packages = SplitPackage(payload);
+        for (qsizetype p = 1; p < packages.size(); ++p)
+            stream += packages.at(p);
+        const qsizetype last = stream.size() - 1; // the last slice's 0x00 follows its last byte
+        if (document)
+            stream += scrambledWith(next, &keys);
+        const QString where = headTail.isEmpty() ? QStringLiteral("behind a header without a tail")
+                                                 : QStringLiteral("behind a header ending in 200 blanks");
+        FrameDecoder d(FrameDecoder::Mode::Scrambled);
+        QList<FrameDecoder::Result> out;
+        qint64 now = 1000;
+        const qsizetype step = piece > 0 ? piece : stream.size();
+        for (qsizetype pos = 0; pos < stream.size(); pos += step) {
+            out += d.Feed(stream.mid(pos, step), now += 1);
+            // Given as soon as its last byte has come.
+            if (pos + step >= last)
+                QVERIFY2(!out.isEmpty(), qPrintable(where));
+        }
+        if (document) {
+            QVERIFY2(!d.HasPartial(), qPrintable(where));
+            QCOMPARE(d.Settle(now + 100000).size(), 0);
+            QCOMPARE(out.size(), 2);
+            QVERIFY2(!out.at(0).error && !out.at(1).error, qPrintable(where));
+            QVERIFY2(out.at(0).xml == text, qPrintable(where));
+            QCOMPARE(out.at(0).bytes, payload);
+            QCOMPARE(out.at(1).xml, next);
+        } else {
+            QCOMPARE(out.size(), 1);
+            QVERIFY2(out.first().error && !out.first().unfinished, qPrintable(where));
+            QVERIFY2(out.first().bytes == payload, qPrintable(where));
+            QCOMPARE(d.Settle(now + 100000).size(), 0);
+        }
+        QVERIFY2(!d.HasPartial() && d.Unfinished().isEmpty(), qPrintable(where));
     }
 }
 
