@@ -146,14 +146,6 @@ struct FrameDecoder::Place {
     qint64 scanned = 0;
     qint64 count = 0;
     qint64 shortEnd = -1;
-    // Places further back that this payload stands for: each went once its
-    // head showed that no document begins there, and fails where its count
-    // would have completed. Their first bytes, up to this place's first.
-    struct Behind {
-        qint64 at = 0;
-        QByteArray lead;
-    };
-    std::vector<Behind> behind; // nearest last
 
     // Its replies: those on the way here, and its own reading's.
     qint64 known() const { return replies + (reading ? 1 : 0); }
@@ -195,6 +187,7 @@ void FrameDecoder::Reset()
     m_failure.reset();
     m_skipping = false;
     m_dropped = 0;
+    m_changed = true;
 }
 
 void FrameDecoder::SetGraceMs(qint64 ms)
@@ -319,6 +312,7 @@ qint64 FrameDecoder::PendingLength() const
 
 void FrameDecoder::add(std::unique_ptr<Place> place)
 {
+    m_changed = true;
     place->serial = ++m_serial;
     if (place->way && place->way->index < m_given)
         place->way = nullptr;
@@ -333,6 +327,7 @@ void FrameDecoder::drop(Place& n)
         return;
     ++m_dropped;
     n.gone = true;
+    m_changed = true;
 }
 
 void FrameDecoder::forgetDropped()
@@ -463,6 +458,7 @@ void FrameDecoder::readMessage(Place& n)
         return;
     }
     n.reading = std::make_shared<Step>(Result{false, xml, bytes, reply}, n.replies, n.way);
+    m_changed = true;
 }
 
 void FrameDecoder::readFrom(const Place& n, qsizetype length)
@@ -497,64 +493,29 @@ void FrameDecoder::advancePayload(Place& n)
     const qint64 need = n.need + 1;
     const qint64 before = n.count;
     const char* data = m_buffer.constData();
-    std::vector<qint64> behindEnds; // where the places it stands for complete
     while (n.scanned < end && n.count < need) {
         const void* zero = std::memchr(data + (n.scanned - m_base), 0, size_t(end - n.scanned));
         const qint64 runEnd = zero ? m_base + (static_cast<const char*>(zero) - data) : end;
         const qint64 run = qMin(runEnd - n.scanned, need - n.count);
         if (n.count < n.need && n.count + run >= n.need)
             n.shortEnd = n.scanned + (n.need - n.count);
-        while (behindEnds.size() < n.behind.size()) {
-            const qint64 last = need - n.behind[behindEnds.size()].lead.size();
-            if (n.count + run < last)
-                break;
-            behindEnds.push_back(n.scanned + (last - n.count));
-        }
         n.count += run;
         n.scanned += run;
         if (n.scanned == runEnd && runEnd < end && n.count < need)
             ++n.scanned; // the trailer
     }
-    // The places it stands for fail as they would have, with their own
-    // bytes: the payload's bytes are copied for the failure kept only.
-    for (size_t k = 0; k < behindEnds.size(); ++k) {
-        Place back;
-        back.at = n.behind[k].at;
-        back.need = n.need;
-        back.way = n.way;
-        back.replies = n.replies;
-        back.gone = true;
-        const Failure* kept = m_failure.get();
-        fail(back, Result{true, QString(), QByteArray(), {}});
-        if (m_failure.get() != kept)
-            m_failure->error.bytes = n.behind[k].lead + payloadOf(n, behindEnds[k]);
-    }
-    n.behind.erase(n.behind.begin(), n.behind.begin() + qsizetype(behindEnds.size()));
     if (n.count < need) {
         // A header that ends in a run of blanks opens a place at each of its
         // possible ends, and each counts the whole payload. One whose head
-        // begins no document under any layout would only fail at its end:
-        // it goes as soon as its head has come, and a place further on from
-        // the same header stands for it, failing where it would have.
+        // begins no document under any layout goes as soon as its head has
+        // come, while a place further on from the same header reads on: what
+        // it would have met is met there.
         if (before < kHeadBytes && n.count >= kHeadBytes && n.need > kHeadBytes + 2 &&
-            !mayBeginDocument(from(n.at).first(qsizetype(n.scanned - n.at)), qsizetype(n.need), n.secure)) {
-            // The nearest place further on that reads the same payload after
-            // the same replies; without one, this one reads to its end.
-            Place* next = nullptr;
-            for (const auto& o : m_places)
-                if (!o->gone && o->need == n.need && o->at > n.at && o->way == n.way && o->replies == n.replies &&
-                    (!next || o->at < next->at))
-                    next = o.get();
-            if (next) {
-                const QByteArray lead = payloadOf(n, next->at);
-                for (const Place::Behind& b : n.behind)
-                    next->behind.push_back({b.at, b.lead + lead});
-                next->behind.push_back({n.at, lead});
-                std::sort(next->behind.begin(), next->behind.end(),
-                          [](const Place::Behind& x, const Place::Behind& y) { return x.at < y.at; });
-                drop(n);
-            }
-        }
+            !mayBeginDocument(from(n.at).first(qsizetype(n.scanned - n.at)), qsizetype(n.need), n.secure) &&
+            std::any_of(m_places.cbegin(), m_places.cend(), [&n](const auto& o) {
+                return !o->gone && o->need == n.need && o->at > n.at && o->way == n.way && o->replies == n.replies;
+            }))
+            drop(n);
         return;
     }
     // A peer that counts the length, not the highest index, sends one byte
@@ -613,6 +574,7 @@ QByteArray FrameDecoder::payloadOf(const Place& n, qint64 end) const
 void FrameDecoder::fail(Place& n, Result error, qint64 until)
 {
     drop(n);
+    m_changed = true;
     // The reading that went furthest tells what made no reply.
     auto failure = std::make_unique<Failure>(Failure{n.way, n.replies, n.at, std::move(error), until});
     if (m_failure && (m_failure->progress() > failure->progress() ||
@@ -664,6 +626,11 @@ const FrameDecoder::Place* FrameDecoder::best() const
 
 void FrameDecoder::give(QList<Result>& out)
 {
+    // Bytes that only went on with readings under way (a payload counted, a
+    // message searched) give nothing new: a byte at a time, that is most.
+    if (!m_changed)
+        return;
+    m_changed = false;
     // The ways through the bytes: every place being read, and the way that
     // last met bytes that make no reply. What each read and was not given,
     // by place, the best way first.

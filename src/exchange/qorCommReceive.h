@@ -175,7 +175,8 @@ private:
     qint64 m_lastByteMs = 0;
     qint64 m_graceMs = 3000;
     int m_serial = 0;
-    size_t m_dropped = 0; // places dropped but still held in m_places
+    size_t m_dropped = 0;   // places dropped but still held in m_places
+    bool m_changed = false; // a reply read, a place begun or dropped since the last give
 };
 
 } // namespace qorComm
