@@ -41,6 +41,19 @@ bool reserved(qsizetype i)
     return i == 3 || i == 7 || i == 9;
 }
 
+// The text of a message's kept bytes (its fillers and last two bytes left
+// out), at least ten: the keys are the fourth, eighth and tenth of them.
+std::optional<QString> textOf(const QByteArray& kept)
+{
+    const int k[3] = {quint8(kept[3]), quint8(kept[7]), quint8(kept[9])};
+    QByteArray out;
+    out.reserve(kept.size());
+    for (qsizetype c = 0; c < kept.size(); ++c)
+        if (!reserved(c))
+            out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
+    return cp1252::Decode(out);
+}
+
 } // namespace
 
 void SetRandomSource(RandomSource* source)
@@ -175,13 +188,7 @@ std::optional<QString> Unscramble(const QByteArray& bytes)
             kept += c;
     if (kept.size() < 10)
         return std::nullopt;
-    const int k[3] = {quint8(kept[3]), quint8(kept[7]), quint8(kept[9])};
-    QByteArray out;
-    out.reserve(kept.size());
-    for (qsizetype c = 0; c < kept.size(); ++c)
-        if (!reserved(c))
-            out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
-    return cp1252::Decode(out);
+    return textOf(kept);
 }
 
 std::optional<QString> UnscrambleHead(QByteArrayView head, qsizetype length, char k4, char k5)
@@ -205,13 +212,7 @@ std::optional<QString> UnscrambleHead(QByteArrayView head, qsizetype length, cha
             kept += head[x];
     if (kept.size() < 10)
         return QString();
-    const int k[3] = {quint8(kept[3]), quint8(kept[7]), quint8(kept[9])};
-    QByteArray out;
-    out.reserve(kept.size());
-    for (qsizetype c = 0; c < kept.size(); ++c)
-        if (!reserved(c))
-            out += char((quint8(kept[c]) - k[c % 3] + 256) % 256);
-    return cp1252::Decode(out);
+    return textOf(kept);
 }
 
 const QList<std::array<char, 2>>& LayoutKeys()
