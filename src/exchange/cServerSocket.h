@@ -24,7 +24,8 @@ public:
     void Connect();
     // Closes at once and forgets a closing or error state: state() reads 0.
     void Close();
-    QByteArray ReadAll() { return m_socket.readAll(); }
+    // At most `maxSize` of the bytes received; the rest wait for the next read.
+    QByteArray Read(qint64 maxSize) { return m_socket.read(maxSize); }
     // Why the last connection failed or broke, as the socket layer says it.
     QString ErrorString() const { return m_socket.errorString(); }
     qint64 BytesAvailable() const { return m_socket.bytesAvailable(); }

@@ -80,6 +80,15 @@ struct RandomScope {
     ~RandomScope() { qorSecurity::SetRandomSource(nullptr); }
 };
 
+// Keys and fillers a server may choose: any value each, drawn from a
+// generator of a given seed.
+class AnyKeys final : public qorSecurity::RandomSource {
+public:
+    explicit AnyKeys(quint32 seed) : gen(seed) {}
+    QRandomGenerator gen;
+    double next() override { return double(gen.bounded(256)) / 256.0; }
+};
+
 // Waits for a signal, unless it has come already.
 bool waitFor(QSignalSpy& spy)
 {
@@ -270,6 +279,10 @@ private slots:
     void repliesTracedInADebugRun();
     void cannotCarryBoxHoldsTheReply_data();
     void cannotCarryBoxHoldsTheReply();
+    void refusedHeaderBetweenRepliesThenAPause_data();
+    void refusedHeaderBetweenRepliesThenAPause();
+    void replyInTwoWritesAfterARefusedHeader_data();
+    void replyInTwoWritesAfterARefusedHeader();
     void terms();
 };
 
@@ -795,6 +808,8 @@ void TestFrmCat::peerCountingThePayloadsLength_data()
     QTest::newRow("one slice, then a pause") << 0 << false;
     QTest::newRow("several slices, then a pause") << 100 << false;
     QTest::newRow("one slice, then the end of the connection") << 0 << true;
+    // Read in several pieces, the last of them after the connection ended.
+    QTest::newRow("past 64 KiB, then the end of the connection") << 5000 << true;
 }
 
 // A server whose header announces the payload's length, not its highest
@@ -1427,6 +1442,127 @@ void TestFrmCat::cannotCarryBoxHoldsTheReply()
     // The refusal names the user who logged in, not what the box holds now.
     QCOMPARE(env.ui.messages(), reply ? TestEnv::messageTexts({1166, 1048}).replaceInStrings("%1", "bench")
                                       : TestEnv::messageTexts({1166, 1071}));
+    QCOMPARE(peer.connections, 1);
+}
+
+void TestFrmCat::refusedHeaderBetweenRepliesThenAPause_data()
+{
+    QTest::addColumn<quint32>("seed");     // of the server's keys
+    QTest::addColumn<QString>("qty");      // of the refused header
+    QTest::addColumn<QStringList>("sent"); // a country list, the header's tail, a reply; after the pause, one more
+    QTest::addColumn<long>("refusal");     // the message of the reply after the pause; 0: it is the login's "ok"
+    const QString ok = QStringLiteral("<feedback type=\"login\">ok</feedback>");
+    auto country = [](const QString& code) {
+        return QStringLiteral("<syncSet><country cn_iso_code=\"%1\" cn_iso_ccy=\"EUR\"/></syncSet>").arg(code);
+    };
+    auto refused = [](int message) { return QStringLiteral("<feedback type=\"dataset\">%1</feedback>").arg(message); };
+    // Keys and tails with which the country list, ending in blanks, also
+    // reads longer, into the header after it, and a reading begun there is
+    // still open at the pause.
+    QTest::newRow("a length of 0") << quint32(12667) << "0"
+                                   << QStringList{country("C23") + "\r\n", "\t", refused(1049) + "\r\n",
+                                                  ok + QString(30, QLatin1Char(' '))}
+                                   << 0L;
+    QTest::newRow("a length that is no number")
+        << quint32(40820) << "abc" << QStringList{country("C27") + "\n", "\r\n", refused(1057), refused(1065)} << 1065L;
+    QTest::newRow("a length past the bound")
+        << quint32(23489) << QString::number(qorComm::FrameDecoder::kMaxFramed + 1)
+        << QStringList{country("C35") + "\n", "  \r\n", ok, refused(1041) + "\r\n"} << 1041L;
+}
+
+// A country list, a length header the client refuses and a reply behind it
+// in one write, then, after a pause, one more reply, with keys a server may
+// choose: the country list is stored, the header said unreadable once, and
+// the reply after the pause read; the pause leaves nothing unfinished.
+void TestFrmCat::refusedHeaderBetweenRepliesThenAPause()
+{
+    QFETCH(quint32, seed);
+    QFETCH(QString, qty);
+    QFETCH(QStringList, sent);
+    QFETCH(long, refusal);
+    TestEnv env;
+    loadStudy(env);
+    frmCat::SetReplyGrace(200);
+    QByteArray first;
+    QByteArray after;
+    {
+        // The keys are drawn in this order: the reply behind the header, the
+        // header, the country list, the reply after the pause.
+        AnyKeys keys(seed);
+        RandomScope scope(&keys);
+        const QByteArray behind = qorSecurity::Encipher(sent.at(2));
+        const QByteArray header =
+            qorSecurity::Encipher(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty) + sent.at(1));
+        first = qorSecurity::Encipher(sent.at(0)) + header + behind;
+        after = qorSecurity::Encipher(sent.at(3));
+    }
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        else if (p.documents.size() == 2)
+            p.sendRaw(first);
+    };
+    const int known = env.count("COUNTRY");
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty() || !form.isVisible(); }));
+    QVERIFY(waitTicks(form, [&] { return peer.allWritten() && form.socket()->BytesAvailable() == 0; }));
+    // Well past the grace period.
+    QVERIFY(passTicks(form, 10));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QCOMPARE(env.count("COUNTRY"), known + 1);
+
+    // A refusal closes the form; the login's "ok" sends the dataset again.
+    peer.sendRaw(after);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible() || peer.documents.size() == 3, kWait);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts(refusal ? QList<long>{1036, refusal} : QList<long>{1036}));
+    QCOMPARE(peer.documents.size(), refusal ? 2 : 3);
+    const QList<QStringList> log = env.errLogEntries();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().at(1).startsWith(QLatin1String("Bytes that make no reply.\n")), qPrintable(log.first().at(1)));
+    form.CloseForm();
+}
+
+void TestFrmCat::replyInTwoWritesAfterARefusedHeader_data()
+{
+    QTest::addColumn<QString>("qty"); // of the refused header
+    QTest::addColumn<int>("cut");     // where the reply is cut; negative: from its end
+    QTest::newRow("a length of 0, cut after its first byte") << "0" << 1;
+    QTest::newRow("a length of 0, cut in its length header") << "0" << 20;
+    QTest::newRow("a length that is no number, cut in its payload") << "abc" << -40;
+    QTest::newRow("a length past the bound, cut before its last byte")
+        << QString::number(qorComm::FrameDecoder::kMaxFramed + 1) << -1;
+}
+
+// A length header the client refuses, then, with no pause, a good reply in
+// two writes: the reply is read and the prices it holds are stored.
+void TestFrmCat::replyInTwoWritesAfterARefusedHeader()
+{
+    QFETCH(QString, qty);
+    QFETCH(int, cut);
+    TestEnv env;
+    loadStudy(env);
+    // No pause of the server's here, however slow the machine.
+    frmCat::SetReplyGrace(kHang);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    const QByteArray reply = peer.framed(pricesOf(QStringLiteral("0.25")));
+    peer.onDocument = [&](TestPeer& p, const QString& doc) {
+        if (doc.startsWith(QLatin1String("<login")))
+            p.sendUnframed(QStringLiteral("<feedback type=\"login\">ok</feedback>"));
+        else if (doc.startsWith(QLatin1String("<dataset")))
+            p.sendUnframed(QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(qty));
+    };
+    DatasetExchange exchange;
+    frmCat& form = exchange.form;
+    QVERIFY(waitTicks(form, [&] { return !env.ui.messages().isEmpty() || !form.isVisible(); }));
+    // The reply's two pieces come apart.
+    peer.sendInPieces(reply, {int(cut > 0 ? cut : reply.size() + cut)}, 50);
+    QVERIFY(waitFor(exchange.closed));
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QCOMPARE(storedPrices(env), (QList<QVariantList>{{0.5, 2.0}}));
     QCOMPARE(peer.connections, 1);
 }
 

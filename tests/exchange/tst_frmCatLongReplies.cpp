@@ -1,6 +1,7 @@
 // The communication form against replies of any length, from a peer of our
 // own on loopback: what a server sends is shown short in a message box and
-// kept to its first 64 KiB, with its size, in the error log and the trace.
+// kept to its first 64 KiB, with its size, in the error log and the trace;
+// megabytes that wait in the socket are read a piece at a time.
 
 #include "GoldenStudy.h"
 #include "TestEnv.h"
@@ -9,9 +10,11 @@
 #include "cServerSocket.h"
 #include "frmCat.h"
 #include "qorModule.h"
+#include "qorSecurity.h"
 #include "qorSettings.h"
 
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -21,6 +24,9 @@
 namespace {
 
 constexpr int kWait = 30000;
+// Longer than reading megabytes takes on a slow machine: only a hang waits it
+// out.
+constexpr int kHang = 300000;
 
 // The golden study's session, current, with an operator to log in with.
 void loadSession(const TestEnv& env)
@@ -44,6 +50,30 @@ void letTick(frmCat& form, int n)
     for (int i = 0; i < n; ++i)
         QVERIFY(ticks.wait(kWait));
 }
+
+// Lets the event loop turn until the form's socket holds `size` bytes.
+bool waitForBytes(const frmCat& form, qint64 size)
+{
+    QTimer poll;
+    poll.start(10);
+    QSignalSpy ticks(&poll, &QTimer::timeout);
+    while (form.socket()->BytesAvailable() < size)
+        if (!ticks.wait(kWait))
+            return false;
+    return true;
+}
+
+// The client draws its keys and fillers, while this lives, as a server may:
+// any value each, from a generator of a given seed.
+class AnyKeys final : public qorSecurity::RandomSource {
+public:
+    explicit AnyKeys(quint32 seed) : m_gen(seed) { qorSecurity::SetRandomSource(this); }
+    ~AnyKeys() override { qorSecurity::SetRandomSource(nullptr); }
+    double next() override { return double(m_gen.bounded(256)) / 256.0; }
+
+private:
+    QRandomGenerator m_gen;
+};
 
 // A text as the log keeps one, then `close`: its first 64 KiB and, when
 // longer, its size.
@@ -73,6 +103,9 @@ private slots:
     void refusedBytesInTheLog();
     void longReplyTracedCut_data();
     void longReplyTracedCut();
+    void pileOfRepliesUnderTheBox_data();
+    void pileOfRepliesUnderTheBox();
+    void pileReadInBoundedPieces();
 };
 
 void TestFrmCatLongReplies::redirectToAHostNoNameCanBe_data()
@@ -247,6 +280,131 @@ void TestFrmCatLongReplies::longReplyTracedCut()
     QVERIFY2(traced.at(1) == prefix + keptInTheLog(assets),
              qPrintable(traced.at(1).left(100) + "..." + traced.at(1).right(60)));
     QVERIFY(traced.at(1).size() <= 65536 + 100);
+}
+
+void TestFrmCatLongReplies::pileOfRepliesUnderTheBox_data()
+{
+    QTest::addColumn<bool>("realBox");
+    QTest::newRow("the recording seam") << false;
+    QTest::newRow("a real modal box") << true;
+}
+
+// Bytes that make no reply, then, while the box that says so is open,
+// megabytes of short replies the client ignores and a country list: once the
+// user has clicked OK the pile is read to its end with no other box, and the
+// form stays usable.
+void TestFrmCatLongReplies::pileOfRepliesUnderTheBox()
+{
+    QFETCH(bool, realBox);
+    TestEnv env;
+    loadSession(env);
+    // Far shorter than the time the pile, or a piece of it, takes to read:
+    // that time is no pause of the server's.
+    frmCat::SetReplyGrace(10);
+    QByteArray pile;
+    {
+        AnyKeys keys(7);
+        // A thousand messages with keys of their own, again and again: 15 MB,
+        // enough for a reading that went down the chain of replies one call
+        // deeper each to overflow the stack.
+        QByteArray some;
+        for (int i = 0; i < 1000; ++i)
+            some += qorSecurity::Encipher(QStringLiteral("<feedback type=\"n\"/>"));
+        const QString countries = QStringLiteral("<syncSet><country cn_iso_code=\"QQ\" cn_iso_ccy=\"QQD\"/></syncSet>");
+        pile = some.repeated(400) + qorSecurity::Encipher(countries);
+    }
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    peer.onDocument = [](TestPeer& p, const QString&) { p.sendRaw("this is no reply at all, not even scrambled"); };
+    frmCat form;
+    // The box stays open until the whole pile waits in the socket.
+    bool held = false;
+    auto underTheBox = [&] {
+        if (env.ui.messages().size() != 1)
+            return;
+        peer.sendRaw(pile);
+        held = waitForBytes(form, pile.size());
+    };
+    if (realBox) {
+        env.ui.realModalBoxes = true;
+        env.ui.whileBoxOpen = [&](QWidget* box) {
+            underTheBox();
+            QTest::mouseClick(qobject_cast<QMessageBox*>(box)->button(QMessageBox::Ok), Qt::LeftButton);
+        };
+    } else {
+        env.ui.onMessage = [&](const QString&) { underTheBox(); };
+    }
+    const int known = env.count("COUNTRY");
+    form.setMode(QStringLiteral("DATASET"));
+    form.show();
+    logIn(form);
+    QTRY_VERIFY_WITH_TIMEOUT(env.count("COUNTRY") > known || env.ui.messages().size() > 1 || !form.isVisible(), kHang);
+    QVERIFY(held);
+    letTick(form, 5);
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QCOMPARE(env.count("COUNTRY"), known + 1);
+    const QList<QStringList> log = env.errLogEntries();
+    QCOMPARE(log.size(), 1);
+    QVERIFY2(log.first().at(1).startsWith(QLatin1String("Bytes that make no reply.\n")), qPrintable(log.first().at(1)));
+    QCOMPARE(form.socket()->BytesAvailable(), 0);
+    // The form is usable: Close closes it.
+    QVERIFY(form.isVisible());
+    QTest::mouseClick(form.findChild<QPushButton*>("cmdCATClose"), Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(form.socket()->state(), 0);
+}
+
+// A pile of megabytes that waited in the socket while a box was open is read
+// a piece of at most 64 KiB at a time, the event loop turning between two
+// pieces; the reply it holds is stored.
+void TestFrmCatLongReplies::pileReadInBoundedPieces()
+{
+    TestEnv env;
+    loadSession(env);
+    frmCat::SetReplyGrace(kHang);
+    TestPeer peer;
+    frmCat::SetDefaultEndpoint(QStringLiteral("127.0.0.1"), peer.port());
+    const QByteArray pile = peer.framed(QStringLiteral("<assets note=\"%1\"><as sr=\"18\">5</as></assets>")
+                                            .arg(QString(4 * 1024 * 1024, QLatin1Char('n'))));
+    // A redirect the client cannot follow: a box, and the form stays open.
+    peer.onDocument = [](TestPeer& p, const QString&) {
+        p.sendUnframed(QStringLiteral("<feedback type=\"redirect\" host=\"127.0.0.1\" port=\"0\"/>"));
+    };
+    frmCat form;
+    // What the socket holds at each turn of the event loop, once the pile
+    // waits in it.
+    QList<qint64> waiting;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, [&] { waiting << form.socket()->BytesAvailable(); });
+    env.ui.onMessage = [&](const QString&) {
+        if (env.ui.messages().size() != 1)
+            return;
+        peer.sendRaw(pile);
+        if (!waitForBytes(form, pile.size()))
+            return;
+        waiting << form.socket()->BytesAvailable();
+        turn.start();
+    };
+    form.setMode(QStringLiteral("REQUEST"));
+    form.show();
+    logIn(form);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), kWait);
+    turn.stop();
+    QCOMPARE(env.ui.messages(), TestEnv::messageTexts({1036}));
+    QCOMPARE(env.scalar("SELECT ND_PERC FROM NETWDISTRIB WHERE ND_SESID = 2 AND ND_ELEMENTID = 2").toDouble(), 100.0);
+    QVERIFY(!waiting.isEmpty());
+    QCOMPARE(waiting.first(), pile.size());
+    QCOMPARE(waiting.last(), 0);
+    // Between two turns, one piece at most was read.
+    qsizetype pieces = 0;
+    for (qsizetype i = 1; i < waiting.size(); ++i) {
+        const qint64 read = waiting.at(i - 1) - waiting.at(i);
+        QVERIFY2(read >= 0 && read <= qorComm::FrameDecoder::kFeedPiece,
+                 qPrintable(QStringLiteral("%1 bytes read at once").arg(read)));
+        pieces += read > 0 ? 1 : 0;
+    }
+    QCOMPARE(pieces, (pile.size() + qorComm::FrameDecoder::kFeedPiece - 1) / qorComm::FrameDecoder::kFeedPiece);
 }
 
 QTEST_MAIN(TestFrmCatLongReplies)

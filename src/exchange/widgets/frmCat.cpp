@@ -89,14 +89,11 @@ frmCat::frmCat(QWidget* parent)
     // Not inside the socket's own error handler: the socket is closed there.
     connect(socQOR, &cServerSocket::ConnectFailed, this, &frmCat::socQOR_ConnectFailed, Qt::QueuedConnection);
     connect(socQOR, &cServerSocket::Broken, this, [this] {
-        // Bytes still to be read are read first.
+        // Bytes still to be read are read first: the read of the last of them
+        // settles the end.
         if (socQOR->BytesAvailable() > 0)
             return;
-        // The end of the connection tells where its last replies end; one it
-        // ended in the middle of leaves nothing half read for the next one.
-        readReplies(m_decoder.Settle(qorComm::FrameDecoder::kEnded));
-        if (isVisible() && m_decoder.HasPartial())
-            replyUnfinished(QStringLiteral("The connection ended in the middle of a reply."));
+        connectionEnded();
     });
     connect(tmrBuffer, &QTimer::timeout, this, &frmCat::tmrBuffer_Timer);
     connect(timConn, &QTimer::timeout, this, &frmCat::timConn_Timer);
@@ -195,15 +192,33 @@ void frmCat::socQOR_DataArrival()
         m_awaiting = false;
         return;
     }
-    const QByteArray bytes = socQOR->ReadAll();
-    // Bytes held while a box was open came, at the latest, when it opened:
-    // a box left open a while is no pause of the server's.
+    // Bytes held while a box was open came, at the latest, when it opened;
+    // the rest of a pile read a piece at a time, when its first piece was
+    // read: neither a box left open a while nor the time spent on a piece is
+    // a pause of the server's.
     const qint64 came = m_heldSince >= 0 ? m_heldSince : m_clock.elapsed();
-    m_heldSince = -1;
-    if (bytes.isEmpty())
-        return;
-    m_awaiting = false;
-    readReplies(m_decoder.Feed(bytes, came));
+    // One piece at a time, the event loop turning before the next (showBox
+    // asks for it): a pile of megabytes holds the window no longer than a
+    // piece does.
+    const QByteArray bytes = socQOR->Read(qorComm::FrameDecoder::kFeedPiece);
+    m_heldSince = socQOR->BytesAvailable() > 0 ? came : -1;
+    if (!bytes.isEmpty()) {
+        m_awaiting = false;
+        readReplies(m_decoder.Feed(bytes, came));
+    }
+    // The last piece of a connection that ended has been read.
+    const int state = socQOR->state();
+    if ((state == 8 || state == 9) && socQOR->BytesAvailable() == 0)
+        connectionEnded();
+}
+
+void frmCat::connectionEnded()
+{
+    // The end of the connection tells where its last replies end; one it
+    // ended in the middle of leaves nothing half read for the next one.
+    readReplies(m_decoder.Settle(qorComm::FrameDecoder::kEnded));
+    if (isVisible() && m_decoder.HasPartial())
+        replyUnfinished(QStringLiteral("The connection ended in the middle of a reply."));
 }
 
 void frmCat::readReplies(const QList<qorComm::FrameDecoder::Result>& results)
@@ -224,7 +239,7 @@ void frmCat::readReplies(const QList<qorComm::FrameDecoder::Result>& results)
 
 void frmCat::showBox(const std::function<void()>& box)
 {
-    if (m_busy++ == 0)
+    if (m_busy++ == 0 && m_heldSince < 0)
         m_heldSince = m_clock.elapsed();
     box();
     if (--m_busy > 0)
@@ -290,6 +305,10 @@ void frmCat::timConn_Timer()
         CloseForm();
         return;
     }
+    // Bytes still waiting are read first, a piece at a time: closing would
+    // drop them, and the time they take is no pause of the server's.
+    if (socQOR->BytesAvailable() > 0)
+        return;
     const int state = socQOR->state();
     if (state == 8 || state == 9) {
         socQOR->Close();

@@ -93,8 +93,11 @@ private:
     // forgotten, logged with what came of it, and said so.
     void replyUnfinished(const QString& why);
     // Shows one of the form's boxes; a reply that arrives while any is open
-    // is read once the last one has closed.
+    // is read once the last one has closed, and so is the next piece of
+    // bytes that wait.
     void showBox(const std::function<void()>& box);
+    // The connection ended and its bytes are read: settles its last replies.
+    void connectionEnded();
 
     Ui::frmCat* ui;
     cServerSocket* socQOR;
@@ -106,7 +109,7 @@ private:
     bool m_awaiting = false;
     int m_busy = 0; // a reply being handled or a box open, nested
     bool m_readLater = false;
-    qint64 m_heldSince = -1; // when the outermost box opened, while bytes wait for it
+    qint64 m_heldSince = -1; // while bytes wait: when they came, at the latest
     int m_redirects = 0;
     QString m_loginUser; // of the login sent on this connection
 };
