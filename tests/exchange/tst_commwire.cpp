@@ -115,6 +115,7 @@ private slots:
     void decoderBytesThatReadInManyWays();
     void decoderFramedReplyBehindAHeaderEndingInBlanks_data();
     void decoderFramedReplyBehindAHeaderEndingInBlanks();
+    void waitingBytesDateEachPiece();
     void replyReader_data();
     void replyReader();
 };
@@ -1626,6 +1627,36 @@ void TestCommWire::decoderFramedReplyBehindAHeaderEndingInBlanks()
         }
         QVERIFY2(!d.HasPartial() && d.Unfinished().isEmpty(), qPrintable(where));
     }
+}
+
+// A pile waiting in the socket read a piece at a time: each piece is dated
+// when its bytes came, at the latest, not when it is read.
+void TestCommWire::waitingBytesDateEachPiece()
+{
+    WaitingBytes w;
+    constexpr qint64 kPiece = FrameDecoder::kFeedPiece;
+    // 160 KiB seen at 100, read from 100 on; 50 bytes come at 250, while the
+    // second piece is being read.
+    w.Notice(160 * 1024, 100);
+    QCOMPARE(w.Take(kPiece, 100), 100);
+    w.Notice(160 * 1024 - kPiece, 180); // nothing new
+    QCOMPARE(w.Take(kPiece, 180), 100);
+    w.Notice(32 * 1024 + 50, 250);
+    QCOMPARE(w.Take(16 * 1024, 260), 100);
+    // The rest of the pile, and 10 of the bytes seen at 250.
+    QCOMPARE(w.Take(16 * 1024 + 10, 270), 250);
+    QCOMPARE(w.Take(40, 280), 250);
+    // Bytes never seen waiting came when read.
+    QCOMPARE(w.Take(5, 300), 300);
+    // The socket closed and dropped what waited: forgotten.
+    w.Notice(500, 400);
+    w.Notice(0, 450);
+    w.Notice(10, 900);
+    QCOMPARE(w.Take(10, 950), 900);
+    // More than was seen: they came now.
+    w.Notice(20, 1000);
+    QCOMPARE(w.Take(30, 1100), 1100);
+    QCOMPARE(w.Take(0, 1200), 1200);
 }
 
 void TestCommWire::replyReader_data()

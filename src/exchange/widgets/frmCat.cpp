@@ -152,6 +152,7 @@ void frmCat::cmdCATConn_Click()
         // an earlier one.
         qorComm::ResetSendBuffers(2);
         m_decoder.Reset();
+        m_waiting.Clear();
         m_decoder.SetGraceMs(g_graceMs);
         m_redirects = 0;
         ConnectToServer();
@@ -185,6 +186,7 @@ void frmCat::socQOR_Connect()
 
 void frmCat::socQOR_DataArrival()
 {
+    noticeWaiting();
     // Data that come while a reply is being handled or a box is open wait
     // for it; the server has answered, all the same.
     if (m_busy > 0) {
@@ -192,16 +194,12 @@ void frmCat::socQOR_DataArrival()
         m_awaiting = false;
         return;
     }
-    // Bytes held while a box was open came, at the latest, when it opened;
-    // the rest of a pile read a piece at a time, when its first piece was
-    // read: neither a box left open a while nor the time spent on a piece is
-    // a pause of the server's.
-    const qint64 came = m_heldSince >= 0 ? m_heldSince : m_clock.elapsed();
+    m_heldSince = -1;
     // One piece at a time, the event loop turning before the next (showBox
     // asks for it): a pile of megabytes holds the window no longer than a
-    // piece does.
+    // piece does, and the time spent on a piece is no pause of the server's.
     const QByteArray bytes = socQOR->Read(qorComm::FrameDecoder::kFeedPiece);
-    m_heldSince = socQOR->BytesAvailable() > 0 ? came : -1;
+    const qint64 came = m_waiting.Take(bytes.size(), m_clock.elapsed());
     if (!bytes.isEmpty()) {
         m_awaiting = false;
         readReplies(m_decoder.Feed(bytes, came));
@@ -210,6 +208,14 @@ void frmCat::socQOR_DataArrival()
     const int state = socQOR->state();
     if ((state == 8 || state == 9) && socQOR->BytesAvailable() == 0)
         connectionEnded();
+}
+
+void frmCat::noticeWaiting()
+{
+    // Bytes that came while a box was open (or a reply was being handled)
+    // came, at the latest, when it opened: a box left open a while is no
+    // pause of the server's.
+    m_waiting.Notice(socQOR->BytesAvailable(), m_heldSince >= 0 ? m_heldSince : m_clock.elapsed());
 }
 
 void frmCat::connectionEnded()
@@ -239,7 +245,7 @@ void frmCat::readReplies(const QList<qorComm::FrameDecoder::Result>& results)
 
 void frmCat::showBox(const std::function<void()>& box)
 {
-    if (m_busy++ == 0 && m_heldSince < 0)
+    if (m_busy++ == 0)
         m_heldSince = m_clock.elapsed();
     box();
     if (--m_busy > 0)

@@ -98,6 +98,9 @@ private:
     void showBox(const std::function<void()>& box);
     // The connection ended and its bytes are read: settles its last replies.
     void connectionEnded();
+    // Records when the bytes that came to the socket since it was last
+    // looked at came, at the latest.
+    void noticeWaiting();
 
     Ui::frmCat* ui;
     cServerSocket* socQOR;
@@ -109,7 +112,8 @@ private:
     bool m_awaiting = false;
     int m_busy = 0; // a reply being handled or a box open, nested
     bool m_readLater = false;
-    qint64 m_heldSince = -1; // while bytes wait: when they came, at the latest
+    qint64 m_heldSince = -1;         // when the outermost box opened, while bytes wait for it
+    qorComm::WaitingBytes m_waiting; // what waits in the socket, by when it came
     int m_redirects = 0;
     QString m_loginUser; // of the login sent on this connection
 };
