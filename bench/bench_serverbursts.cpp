@@ -22,6 +22,7 @@
 // minutes on the full bursts can be shown so on smaller ones.
 
 #include "BenchSupport.h"
+#include "ChosenKeys.h"
 #include "OwnSettings.h"
 #include "CutShort.h"
 #include "qorCommFraming.h"
@@ -65,19 +66,6 @@ private:
     QRandomGenerator m_gen;
 };
 
-// Keys a server may choose, the same for every message: k1 = k2 = k3 = 1,
-// k4 = 1 (a filler every fourth byte), k5 = 33 and every filler 33. A blank
-// then scrambles to 33 as the fillers do, so almost every cut in a tail of
-// blanks reads as the same document.
-class ServerKeys final : public qorSecurity::RandomSource {
-public:
-    double next() override { return m_drawn++ == 4 ? 32.0 / 254 : 0.0; }
-    void restart() { m_drawn = 0; }
-
-private:
-    int m_drawn = 0;
-};
-
 // A document of one of the kinds a server sends, drawn from `gen`.
 QString sampleDocument(QRandomGenerator& gen)
 {
@@ -111,7 +99,7 @@ enum class Keys { Seeded, Server };
 Burst makeBurst(int count, const QString& tail, Keys keys, bool cutShort, quint32 seed)
 {
     SeededRandom seeded(seed);
-    ServerKeys server;
+    BlankKeys server;
     if (keys == Keys::Seeded)
         qorSecurity::SetRandomSource(&seeded);
     else
@@ -139,7 +127,7 @@ Burst makeBurst(int count, const QString& tail, Keys keys, bool cutShort, quint3
 // length header whose text ends in `headTail`.
 Burst framedReply(qsizetype wire, const QString& headTail)
 {
-    ServerKeys server;
+    BlankKeys server;
     qorSecurity::SetRandomSource(&server);
     // The server's keys put a filler before every three bytes of text.
     const qsizetype length = wire * 3 / 4;

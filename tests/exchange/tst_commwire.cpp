@@ -2,6 +2,7 @@
 // packages of a message and the pump, and the frame decoder fed the way TCP
 // delivers bytes.
 
+#include "ChosenKeys.h"
 #include "CutShort.h"
 #include "TestEnv.h"
 
@@ -587,15 +588,6 @@ void TestCommWire::decoderRepliesEndingInBlanks()
 
 namespace {
 
-// Keys a server may choose: every key 1, the fourth 1 (fillers every four
-// bytes), the fifth 33 and every filler 33. A space then scrambles to 33 too,
-// so that nearly every cut in a run of spaces reads as the same document.
-class BlankKeys final : public qorSecurity::RandomSource {
-public:
-    int drawn = 0;
-    double next() override { return ++drawn == 5 ? 32.0 / 254 : 0.0; }
-};
-
 // A stream of replies as a server writes it, and where each reply's last
 // byte lies.
 struct Stream {
@@ -614,7 +606,7 @@ struct StreamShape {
 QByteArray scrambledWith(const QString& text, BlankKeys* keys)
 {
     if (keys)
-        keys->drawn = 0;
+        keys->restart();
     return qorSecurity::Encipher(text);
 }
 
@@ -661,15 +653,6 @@ Stream buildStream(int count, const StreamShape& shape, int first = 0)
 } // namespace
 
 namespace {
-
-// Keys and fillers a server may choose: any value each, drawn from a
-// generator of a given seed.
-class AnyKeys final : public qorSecurity::RandomSource {
-public:
-    explicit AnyKeys(quint32 seed) : gen(seed) {}
-    QRandomGenerator gen;
-    double next() override { return double(gen.bounded(256)) / 256.0; }
-};
 
 // Seeds of streams, found by a search of 60,000, where a reply ending in
 // blanks also reads longer, into the header after it, and a reading begun
@@ -1285,7 +1268,7 @@ void TestCommWire::decoderReadingRefutedInFull()
     BlankKeys keys;
     qorSecurity::SetRandomSource(&keys);
     const QByteArray message = qorSecurity::Encipher(ok + after);
-    keys.drawn = 0;
+    keys.restart();
     const QByteArray next = qorSecurity::Encipher(ok);
     QCOMPARE(qorSecurity::Unscramble(message), std::optional<QString>(ok + after));
     QVERIFY(!FrameDecoder::IsOneDocument(ok + after));

@@ -1,5 +1,6 @@
 // The communication form end to end against a peer of our own on loopback.
 
+#include "ChosenKeys.h"
 #include "GoldenStudy.h"
 #include "TermCheck.h"
 #include "CutShort.h"
@@ -72,21 +73,6 @@ protected:
 class HalfRandom final : public qorSecurity::RandomSource {
 public:
     double next() override { return 0.5; }
-};
-
-// The client draws from `source` while it lives (nullptr: the program's own).
-struct RandomScope {
-    explicit RandomScope(qorSecurity::RandomSource* source) { qorSecurity::SetRandomSource(source); }
-    ~RandomScope() { qorSecurity::SetRandomSource(nullptr); }
-};
-
-// Keys and fillers a server may choose: any value each, drawn from a
-// generator of a given seed.
-class AnyKeys final : public qorSecurity::RandomSource {
-public:
-    explicit AnyKeys(quint32 seed) : gen(seed) {}
-    QRandomGenerator gen;
-    double next() override { return double(gen.bounded(256)) / 256.0; }
 };
 
 // Waits for a signal, unless it has come already.

@@ -3,6 +3,7 @@
 // kept to its first 64 KiB, with its size, in the error log and the trace;
 // megabytes that wait in the socket are read a piece at a time.
 
+#include "ChosenKeys.h"
 #include "GoldenStudy.h"
 #include "TestEnv.h"
 #include "TestPeer.h"
@@ -62,18 +63,6 @@ bool waitForBytes(const frmCat& form, qint64 size)
             return false;
     return true;
 }
-
-// The client draws its keys and fillers, while this lives, as a server may:
-// any value each, from a generator of a given seed.
-class AnyKeys final : public qorSecurity::RandomSource {
-public:
-    explicit AnyKeys(quint32 seed) : m_gen(seed) { qorSecurity::SetRandomSource(this); }
-    ~AnyKeys() override { qorSecurity::SetRandomSource(nullptr); }
-    double next() override { return double(m_gen.bounded(256)) / 256.0; }
-
-private:
-    QRandomGenerator m_gen;
-};
 
 // A text as the log keeps one, then `close`: its first 64 KiB and, when
 // longer, its size.
@@ -304,6 +293,7 @@ void TestFrmCatLongReplies::pileOfRepliesUnderTheBox()
     QByteArray pile;
     {
         AnyKeys keys(7);
+        RandomScope scope(&keys);
         // A thousand messages with keys of their own, again and again: 15 MB,
         // enough for a reading that went down the chain of replies one call
         // deeper each to overflow the stack.
