@@ -453,7 +453,10 @@ void FrameDecoder::readMessage(Place& n)
         return;
     }
     const QString xml = n.search->Text().trimmed();
-    if (givenOtherwise(n.replies, xml)) {
+    // Bytes read from any place now and then make some document: among the
+    // rest of bytes that made no reply, a reading begun where an arrival
+    // began is a reply only if the client knows its root.
+    if (givenOtherwise(n.replies, xml) || (n.guess && reply.kind == Reply::Unknown)) {
         fail(n, Result{true, QString(), QByteArray(), {}}, streamEnd());
         return;
     }
@@ -804,8 +807,14 @@ void FrameDecoder::endSkipping(qint64 given)
     // among the bytes that made no reply, and been read from inside: what
     // follows it is still taken for the rest of those bytes. A second reply
     // shows the bytes read again as the server sent them.
-    if (given > 1)
-        m_skipping = false;
+    if (given < 2 || !m_skipping)
+        return;
+    m_skipping = false;
+    // The readings begun at arrivals that have read nothing began inside
+    // those bytes or inside the replies read since.
+    for (const auto& o : m_places)
+        if (o->guess)
+            drop(*o);
 }
 
 void FrameDecoder::failAll(QList<Result>& out)

@@ -1326,8 +1326,9 @@ struct Around {
 Around around(const QByteArray& inner)
 {
     Around a;
-    a.bytes = scrambledWithKeys(
-        QStringLiteral("<a/><!--") + QString(inner.size() + 30, QLatin1Char('x')) + QStringLiteral("-->"), 20, 60, 90);
+    a.bytes = scrambledWithKeys(QStringLiteral("<feedback/><!--") + QString(inner.size() + 30, QLatin1Char('x')) +
+                                    QStringLiteral("-->"),
+                                20, 60, 90);
     a.inner = a.bytes.size() - 12 - inner.size(); // inside the comment, before its end
     a.bytes.replace(a.inner, inner.size(), inner);
     a.xml = qorSecurity::Unscramble(a.bytes).value_or(QString()).trimmed();
@@ -1432,7 +1433,12 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
     const QString inner = QStringLiteral("<feedback>1049</feedback>");
     const QByteArray innerBytes = scrambledWithKeys(inner, 19, 70, 80);
     const Around outer = around(innerBytes);
-    QVERIFY(outer.xml.startsWith(QStringLiteral("<a/><!--")) && FrameDecoder::IsOneDocument(outer.xml));
+    QVERIFY(outer.xml.startsWith(QStringLiteral("<feedback/><!--")) && FrameDecoder::IsOneDocument(outer.xml));
+    // A byte at a time, a reading begins at every byte after the refusal: one
+    // begun among the outer message's leading fillers reads its start, with
+    // other keys, as a document of its own, and the rest of those bytes is
+    // the rest of what that reading read.
+    const QString outerStart = QStringLiteral("<feedback/>");
     {
         // Both read in one arrival, the outer document and the inner one
         // disagree on the reply in their place: it waits, until the way of
@@ -1443,20 +1449,20 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
             << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner),
                                  outer.bytes.sliced(outer.inner) + okBytes, junk}
             << after << QStringList{refused, cut, cut, cut, outer.xml, ok, refused, cut, sync}
-            << QStringList{refused, inner, ok, refused, sync};
+            << QStringList{refused, outerStart, inner, refused, sync};
     }
     {
         // The inner message read first, in an arrival of its own, is given;
         // the outer document, read after it in the place of the reply given,
         // is dropped with its way: the reply that follows it in the same
-        // arrival, read on that way only, is not given. A byte at a time,
-        // that reply begins an arrival too, and is read.
+        // arrival, read on that way only, is not given.
         const qsizetype end = outer.inner + innerBytes.size();
         QTest::newRow("a message inside another's comment, the inner one read first")
             << false
             << QList<QByteArray>{refusedHeader, outer.bytes.first(outer.inner), innerBytes,
                                  outer.bytes.sliced(end) + okBytes}
-            << after << QStringList{refused, cut, cut, inner, cut, cut, sync} << QStringList{refused, inner, ok, sync};
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
+            << QStringList{refused, outerStart, inner, refused, sync};
         // The same, the outer document the payload of a length header.
         const QByteArray header = scrambledWithKeys(
             QStringLiteral("<feedback type='ordinal' qty='%1'/>").arg(outer.bytes.size() - 1), 3, 30, 50);
@@ -1464,7 +1470,8 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
             << false
             << QList<QByteArray>{refusedHeader, header + outer.bytes.first(outer.inner), innerBytes,
                                  outer.bytes.sliced(end) + okBytes}
-            << after << QStringList{refused, cut, cut, inner, cut, cut, sync} << QStringList{refused, inner, ok, sync};
+            << after << QStringList{refused, cut, cut, inner, cut, cut, sync}
+            << QStringList{refused, outerStart, ok, sync};
     }
     {
         // After a refusal, a run of bytes each of which begins a reading that
@@ -1473,6 +1480,15 @@ void TestCommWire::decoderBytesThatReadInManyWays_data()
         // arrival after the run is read.
         QTest::newRow("a long run of blanks after a refusal, each byte an arrival")
             << false << QList<QByteArray>{refusedHeader, QByteArray(100, '!'), okBytes} << after
+            << QStringList{refused, cut, cut, ok, cut, sync} << QStringList();
+    }
+    {
+        // After a refusal, a document whose root the client does not know,
+        // read where an arrival began, is taken for the rest of the refused
+        // bytes: bytes read from any place now and then make some document.
+        const QByteArray unknown = scrambledWithKeys(QStringLiteral("<a>no reply of a server</a>"), 7, 25, 150);
+        QTest::newRow("a document of a root the client does not know, begun at an arrival after a refusal")
+            << false << QList<QByteArray>{refusedHeader, unknown, okBytes} << after
             << QStringList{refused, cut, cut, ok, cut, sync} << QStringList();
     }
     {
@@ -1534,6 +1550,8 @@ void TestCommWire::decoderBytesThatReadInManyWays()
         QStringList wanted = oneByte && !bytewise.isEmpty() ? bytewise : whole;
         if (oneByte)
             wanted.removeAll(QStringLiteral("|"));
+        if (got != wanted)
+            qDebug() << oneByte << got;
         QCOMPARE(got, wanted);
         QVERIFY(!d.HasPartial());
         QVERIFY(d.Unfinished().isEmpty());
