@@ -101,8 +101,9 @@ public:
     // reply the pause left unfinished is given up first (an error marked
     // unfinished). After bytes that made no reply, what follows them without
     // such a pause is taken for the rest of them and dropped without another
-    // error; a document that begins an arrival is still read, in one piece
-    // or several, and a second reply read after it ends that rest.
+    // error; a reply that begins an arrival is still read, in one piece or
+    // several, if the client knows its root, and a second reply read after
+    // it ends that rest.
     QList<Result> Feed(const QByteArray& bytes, qint64 nowMs = 0);
     // What a pause longer than the grace period settles, at `nowMs`: where
     // the end of a reply is still in doubt, the reading that leaves no byte
