@@ -15,76 +15,6 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-bool isBlank(QChar c)
-{
-    return c.unicode() < 0x80 && isBlank(char(c.unicode()));
-}
-
-// Bytes of a payload's head looked at before the whole of it is copied and
-// read: with a filler every four bytes or fewer and at most 13 leading ones,
-// some eighty characters.
-constexpr qsizetype kHeadBytes = 128;
-
-// The first kHeadBytes of a payload's own bytes, at most: `wire` holds its
-// bytes as they came, its slices' 0x00 trailers among them.
-QByteArray headOf(QByteArrayView wire)
-{
-    QByteArray head;
-    head.reserve(kHeadBytes);
-    for (qsizetype i = 0; i < wire.size() && head.size() < kHeadBytes; ++i)
-        if (wire[i] != '\0')
-            head += wire[i];
-    return head;
-}
-
-// Whether the first characters of a payload's text may begin a document:
-// "<" or a blank first, and nothing the reader of a document already finds
-// broken.
-bool beginsDocument(const std::optional<QString>& text)
-{
-    if (!text)
-        return false;
-    if (text->isEmpty())
-        return true;
-    if (text->front() != QLatin1Char('<') && !isBlank(text->front()))
-        return false;
-    ReplyReader reader;
-    reader.Add(*text);
-    return reader.Read() != ReplyReader::Status::Broken;
-}
-
-// Whether a payload may read as a document, told from its head and its last
-// two bytes, the layout of a scrambled one: `wire` its bytes as they came,
-// `length` of them its own. A place where no payload begins (one of the many
-// ends a header may have) costs this look, not a copy and a reading of the
-// whole.
-bool mayBeDocument(QByteArrayView wire, qsizetype length, bool secure)
-{
-    const QByteArray head = headOf(wire);
-    if (!secure)
-        return beginsDocument(qorSecurity::PlainText(head));
-    char last[2] = {};
-    int found = 0;
-    for (qsizetype i = wire.size(); i-- > 0 && found < 2;)
-        if (wire[i] != '\0')
-            last[1 - found++] = wire[i];
-    return found == 2 && beginsDocument(qorSecurity::UnscrambleHead(head, length, last[0], last[1]));
-}
-
-// Whether a payload of at least `length` bytes whose head has come may read
-// as a document whatever its last two bytes: under some layout, its head
-// begins one.
-bool mayBeginDocument(QByteArrayView wire, qsizetype length, bool secure)
-{
-    const QByteArray head = headOf(wire);
-    if (!secure)
-        return beginsDocument(qorSecurity::PlainText(head));
-    const auto& layouts = qorSecurity::LayoutKeys();
-    return std::any_of(layouts.cbegin(), layouts.cend(), [&](const std::array<char, 2>& keys) {
-        return beginsDocument(qorSecurity::UnscrambleHead(head, length, keys[0], keys[1]));
-    });
-}
-
 bool isHeader(const Reply& reply)
 {
     return reply.kind == Reply::Feedback && reply.type == QLatin1String("ordinal");
@@ -513,8 +443,8 @@ void FrameDecoder::advancePayload(Place& n)
         // begins no document under any layout goes as soon as its head has
         // come, while a place further on from the same header reads on: what
         // it would have met is met there.
-        if (before < kHeadBytes && n.count >= kHeadBytes && n.need > kHeadBytes + 2 &&
-            !mayBeginDocument(from(n.at).first(qsizetype(n.scanned - n.at)), qsizetype(n.need), n.secure) &&
+        if (before < kPayloadHead && n.count >= kPayloadHead && n.need > kPayloadHead + 2 &&
+            !PayloadMayBeginDocument(from(n.at).first(qsizetype(n.scanned - n.at)), qsizetype(n.need), n.secure) &&
             std::any_of(m_places.cbegin(), m_places.cend(), [&n](const auto& o) {
                 return !o->gone && o->need == n.need && o->at > n.at && o->way == n.way && o->replies == n.replies;
             }))
@@ -535,7 +465,7 @@ bool FrameDecoder::readPayload(Place& n, qint64 end)
 {
     // Its own bytes: the announced count, one fewer at the end one byte short.
     const qint64 length = end == n.shortEnd ? n.need : n.need + 1;
-    if (!mayBeDocument(from(n.at).first(qsizetype(end - n.at)), qsizetype(length), n.secure))
+    if (!PayloadMayBeDocument(from(n.at).first(qsizetype(end - n.at)), qsizetype(length), n.secure))
         return false;
     const QByteArray payload = payloadOf(n, end);
     const std::optional<QString> text = n.secure ? qorSecurity::Unscramble(payload) : qorSecurity::PlainText(payload);
@@ -682,10 +612,8 @@ void FrameDecoder::give(QList<Result>& out)
         // longest reading yet.
         if (b->read && s == b->reading.get() && b->lastEnd - b->at > s->result.bytes.size())
             out.last().bytes = from(b->at).first(qsizetype(b->lastEnd - b->at)).toByteArray();
-        m_recent << s->result.xml;
+        remember(s->result.xml);
     }
-    if (m_recent.size() > kMaxLag)
-        m_recent.remove(0, m_recent.size() - kMaxLag);
     const bool skipped = m_skipping;
     endSkipping(m_given + qint64(given.size()));
     // A way that lags too far behind is no way through the bytes the server
@@ -793,12 +721,18 @@ void FrameDecoder::takeWay(const Step* last, QList<Result>& out)
         chain.push_back(s);
     for (auto it = chain.crbegin(); it != chain.crend(); ++it) {
         out << (*it)->result;
-        m_recent << (*it)->result.xml;
+        remember((*it)->result.xml);
     }
-    if (m_recent.size() > kMaxLag)
-        m_recent.remove(0, m_recent.size() - kMaxLag);
     m_given += qint64(chain.size());
     endSkipping(m_given);
+}
+
+void FrameDecoder::remember(const QString& xml)
+{
+    // The last replies given, for the ways that lag behind to be told by.
+    m_recent << xml;
+    if (m_recent.size() > kMaxLag)
+        m_recent.removeFirst();
 }
 
 void FrameDecoder::endSkipping(qint64 given)
@@ -845,43 +779,6 @@ void FrameDecoder::trim()
         m_buffer.remove(0, qsizetype(passed));
         m_base = front;
     }
-}
-
-void WaitingBytes::Notice(qint64 available, qint64 seenMs)
-{
-    if (available < m_known)
-        Clear();
-    if (available > m_known) {
-        m_seen.append(Seen{available - m_known, seenMs});
-        m_known = available;
-    }
-}
-
-qint64 WaitingBytes::Take(qint64 bytes, qint64 nowMs)
-{
-    qint64 came = nowMs;
-    if (bytes > m_known) {
-        // Some of them were never seen waiting: they came now.
-        Clear();
-        return came;
-    }
-    while (bytes > 0) {
-        Seen& first = m_seen.first();
-        came = first.atMs;
-        const qint64 taken = qMin(bytes, first.bytes);
-        first.bytes -= taken;
-        bytes -= taken;
-        m_known -= taken;
-        if (first.bytes == 0)
-            m_seen.removeFirst();
-    }
-    return came;
-}
-
-void WaitingBytes::Clear()
-{
-    m_seen.clear();
-    m_known = 0;
 }
 
 } // namespace qorComm

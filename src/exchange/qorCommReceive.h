@@ -160,6 +160,7 @@ private:
     void settle(QList<Result>& out);
     void takeWay(const Step* last, QList<Result>& out);
     void endSkipping(qint64 given);
+    void remember(const QString& xml);
     void failAll(QList<Result>& out);
     void trim();
 
@@ -178,30 +179,6 @@ private:
     int m_serial = 0;
     size_t m_dropped = 0;   // places dropped but still held in m_places
     bool m_changed = false; // a reply read, a place begun or dropped since the last give
-};
-
-// Bytes waiting to be read from a socket, by when each was first seen there.
-// A reader that takes a pile a piece at a time dates each piece by when its
-// bytes came, at the latest, not by when it was read: the time spent on the
-// pieces before is no pause of the server's, and bytes that came meanwhile
-// keep their own time.
-class WaitingBytes {
-public:
-    // `available` bytes wait now; those not seen before were seen at `seenMs`.
-    // Fewer than were seen: the socket dropped them, and they are forgotten.
-    void Notice(qint64 available, qint64 seenMs);
-    // Takes `bytes` read from the front: when they came, at the latest, the
-    // time their last byte was first seen; `nowMs` for bytes never seen.
-    qint64 Take(qint64 bytes, qint64 nowMs);
-    void Clear();
-
-private:
-    struct Seen {
-        qint64 bytes = 0;
-        qint64 atMs = 0;
-    };
-    QList<Seen> m_seen; // in the order they came
-    qint64 m_known = 0; // the bytes of m_seen
 };
 
 } // namespace qorComm

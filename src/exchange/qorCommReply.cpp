@@ -7,6 +7,7 @@
 #include "qorExportFormat.h"
 
 #include <cmath>
+#include <vector>
 
 namespace qorComm {
 
@@ -27,6 +28,15 @@ bool isCode(QStringView text)
               (c >= QLatin1Char('0') && c <= QLatin1Char('9'))))
             return false;
     return true;
+}
+
+// Stream readers of readers given back, for the next readers of the thread;
+// at most the readers of a few searches are kept.
+constexpr size_t kSpareStreams = 64;
+std::vector<std::unique_ptr<QXmlStreamReader>>& spareStreams()
+{
+    static thread_local std::vector<std::unique_ptr<QXmlStreamReader>> streams;
+    return streams;
 }
 
 // The kinds of price a costs reply carries, as shared texts.
@@ -149,6 +159,23 @@ ReplyReader::ReplyReader(std::unique_ptr<QXmlStreamReader> stream) : m_xml(std::
     m_xml->setNamespaceProcessing(false);
 }
 
+std::unique_ptr<ReplyReader> ReplyReader::Reuse()
+{
+    auto& spare = spareStreams();
+    if (spare.empty())
+        return std::make_unique<ReplyReader>();
+    std::unique_ptr<QXmlStreamReader> stream = std::move(spare.back());
+    spare.pop_back();
+    return std::unique_ptr<ReplyReader>(new ReplyReader(std::move(stream)));
+}
+
+void ReplyReader::Recycle(std::unique_ptr<ReplyReader> reader)
+{
+    auto& spare = spareStreams();
+    if (reader && spare.size() < kSpareStreams)
+        spare.push_back(std::move(reader->m_xml));
+}
+
 void ReplyReader::Add(const QString& text)
 {
     // The reader gets the text up to what no reply holds, and no further.
@@ -166,16 +193,13 @@ void ReplyReader::Add(const QString& text)
 
 ReplyReader::Status ReplyReader::ReadWhole(const QString& text, Reply& reply, QString* why)
 {
-    // One stream reader serves every whole reading of the thread.
-    static thread_local std::unique_ptr<QXmlStreamReader> spare;
-    ReplyReader r(spare ? std::move(spare) : std::make_unique<QXmlStreamReader>());
-    r.Add(text);
-    const Status status = r.m_badAt >= 0 ? r.broken(r.m_guard.Why()) : r.read(true);
+    std::unique_ptr<ReplyReader> r = Reuse();
+    r->Add(text);
+    const Status status = r->m_badAt >= 0 ? r->broken(r->m_guard.Why()) : r->read(true);
     if (why)
-        *why = r.m_why;
-    reply = std::move(r.m_reply);
-    spare = r.TakeStream();
-    spare->clear();
+        *why = r->m_why;
+    reply = std::move(r->m_reply);
+    Recycle(std::move(r));
     return status;
 }
 

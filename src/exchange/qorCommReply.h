@@ -104,11 +104,12 @@ public:
     static Status ReadWhole(const QString& text, Reply& reply, QString* why = nullptr);
 
     ReplyReader();
-    // A reader that reads with the stream reader of one done with (see
-    // TakeStream): making a stream reader costs more than reading a short
-    // reply.
-    explicit ReplyReader(std::unique_ptr<QXmlStreamReader> stream);
-    std::unique_ptr<QXmlStreamReader> TakeStream() { return std::move(m_xml); }
+    // A reader with the stream reader of one given back (Recycle) where
+    // there is one: making a stream reader costs more than reading a short
+    // reply, and a search makes readers by the dozen.
+    static std::unique_ptr<ReplyReader> Reuse();
+    // Takes back a reader done with; its stream reader serves the next Reuse.
+    static void Recycle(std::unique_ptr<ReplyReader> reader);
     // Text in pieces: Read() stops at the end of the root element, End()
     // characters from the start.
     void Add(const QString& text);
@@ -118,6 +119,7 @@ public:
     QString Why() const { return m_why; }
 
 private:
+    explicit ReplyReader(std::unique_ptr<QXmlStreamReader> stream);
     Status read(bool whole);
     Status broken(const QString& why);
     void startRoot();

@@ -19,6 +19,7 @@
 #include "cp1252.h"
 #include "qorSecurity.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -267,7 +268,7 @@ private:
                 break;
             }
             l.text += c;
-            l.reader = reader();
+            l.reader = ReplyReader::Reuse();
             l.stage = Stage::Markup;
             break;
         }
@@ -328,36 +329,9 @@ private:
 
     static void release(Layout& l)
     {
-        if (l.reader) {
-            auto& spare = spareStreams();
-            if (spare.size() < kSpareStreams)
-                spare.push_back(l.reader->TakeStream());
-            l.reader.reset();
-        }
+        ReplyReader::Recycle(std::move(l.reader));
         l.text = QString();
     }
-
-    // A reader for a layout, with a stream reader a layout is done with
-    // where there is one: making a stream reader costs more than reading a
-    // short reply, and a search may make one for several layouts.
-    static std::unique_ptr<ReplyReader> reader()
-    {
-        auto& spare = spareStreams();
-        if (spare.empty())
-            return std::make_unique<ReplyReader>();
-        auto stream = std::move(spare.back());
-        spare.pop_back();
-        return std::make_unique<ReplyReader>(std::move(stream));
-    }
-
-    static std::vector<std::unique_ptr<QXmlStreamReader>>& spareStreams()
-    {
-        static thread_local std::vector<std::unique_ptr<QXmlStreamReader>> streams;
-        return streams;
-    }
-    // Stream readers kept for the next layouts, at most: the layouts of a
-    // few searches.
-    static constexpr size_t kSpareStreams = 64;
 
     // The message of the first `length` bytes read in full.
     bool confirm(QByteArrayView bytes, qsizetype length)
@@ -426,6 +400,36 @@ private:
     qsizetype m_fed = 0;
 };
 
+// The first kPayloadHead of a payload's own bytes, at most: `wire` holds its
+// bytes as they came, its slices' 0x00 trailers among them.
+QByteArray headOf(QByteArrayView wire)
+{
+    QByteArray head;
+    head.reserve(kPayloadHead);
+    for (qsizetype i = 0; i < wire.size() && head.size() < kPayloadHead; ++i)
+        if (wire[i] != '\0')
+            head += wire[i];
+    return head;
+}
+
+// Whether the first characters of a payload's text may begin a document:
+// "<" or a blank first, and nothing the reader of a document already finds
+// broken.
+bool beginsDocument(const std::optional<QString>& text)
+{
+    if (!text)
+        return false;
+    if (text->isEmpty())
+        return true;
+    if (text->front() != QLatin1Char('<') && !isXmlSpace(text->front()))
+        return false;
+    std::unique_ptr<ReplyReader> reader = ReplyReader::Reuse();
+    reader->Add(*text);
+    const bool broken = reader->Read() == ReplyReader::Status::Broken;
+    ReplyReader::Recycle(std::move(reader));
+    return !broken;
+}
+
 } // namespace
 
 std::unique_ptr<MessageSearch> MessageSearch::Make(bool scrambled)
@@ -433,6 +437,30 @@ std::unique_ptr<MessageSearch> MessageSearch::Make(bool scrambled)
     if (scrambled)
         return std::make_unique<ScrambledSearch>();
     return std::make_unique<PlainSearch>();
+}
+
+bool PayloadMayBeDocument(QByteArrayView wire, qsizetype length, bool secure)
+{
+    const QByteArray head = headOf(wire);
+    if (!secure)
+        return beginsDocument(qorSecurity::PlainText(head));
+    char last[2] = {};
+    int found = 0;
+    for (qsizetype i = wire.size(); i-- > 0 && found < 2;)
+        if (wire[i] != '\0')
+            last[1 - found++] = wire[i];
+    return found == 2 && beginsDocument(qorSecurity::UnscrambleHead(head, length, last[0], last[1]));
+}
+
+bool PayloadMayBeginDocument(QByteArrayView wire, qsizetype length, bool secure)
+{
+    const QByteArray head = headOf(wire);
+    if (!secure)
+        return beginsDocument(qorSecurity::PlainText(head));
+    const auto& layouts = qorSecurity::LayoutKeys();
+    return std::any_of(layouts.cbegin(), layouts.cend(), [&](const std::array<char, 2>& keys) {
+        return beginsDocument(qorSecurity::UnscrambleHead(head, length, keys[0], keys[1]));
+    });
 }
 
 } // namespace qorComm

@@ -3,7 +3,8 @@
 // the lengths at which the bytes from there read as one whole document,
 // found as bytes arrive. Every byte is looked at a bounded number of times,
 // so a search costs time linear in the bytes it reads, and a place where no
-// message can begin is known as such within a few bytes.
+// message can begin is known as such within a few bytes. And whether a
+// framed payload may read as a document, told from its first bytes.
 
 #include "qorCommReply.h"
 
@@ -52,5 +53,20 @@ private:
     QString m_text;
     Reply m_reply;
 };
+
+// A framed payload's head: its bytes looked at before the whole of it is
+// copied and read. With a filler every four bytes or fewer and at most 13
+// leading ones, some eighty characters.
+inline constexpr qsizetype kPayloadHead = 128;
+// Whether a payload may read as a document, told from its head and its last
+// two bytes, the layout of a scrambled one: `wire` its bytes as they came,
+// its slices' 0x00 trailers among them, `length` of them its own. A place
+// where no payload begins (one of the many ends a header may have) costs
+// this look, not a copy and a reading of the whole.
+bool PayloadMayBeDocument(QByteArrayView wire, qsizetype length, bool secure);
+// Whether a payload of at least `length` bytes whose head (`wire`) has come
+// may read as a document whatever its last two bytes: under some layout,
+// its head begins one.
+bool PayloadMayBeginDocument(QByteArrayView wire, qsizetype length, bool secure);
 
 } // namespace qorComm

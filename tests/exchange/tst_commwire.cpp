@@ -10,6 +10,7 @@
 #include "qorCommFraming.h"
 #include "qorCommReceive.h"
 #include "qorCommSearch.h"
+#include "qorCommWaiting.h"
 #include "qorSecurity.h"
 #include "qorSettings.h"
 

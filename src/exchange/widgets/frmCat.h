@@ -10,6 +10,7 @@
 #include "TalvenForm.h"
 #include "qorComm.h"
 #include "qorCommReceive.h"
+#include "qorCommWaiting.h"
 
 #include <QElapsedTimer>
 
